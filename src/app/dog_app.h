@@ -1,0 +1,79 @@
+#pragma once
+// The program's shell: the style sheet, the section table, the wheel guard,
+// asset lookup and the main window.
+
+#include <QList>
+#include <QMainWindow>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+class QApplication;
+class QLabel;
+class QListWidget;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class HomePage;
+class ProfilePage;
+class WeightPage;
+
+namespace dog_app {
+
+extern const QString APP_ICON;
+extern const QString APP_QSS;
+
+struct Section {
+    QString title;
+    QString description;
+};
+extern const QList<Section> SECTIONS;
+
+// Full path of a read-only asset: beside the executable, then
+// ../share/quillaby/, then a macOS bundle's Contents/Resources.
+QString _asset(const QString& name);
+
+// Steps 2 to 5 of start-up on an existing application object: icon, font,
+// style sheet, wheel guard.
+void setup_application(QApplication& app);
+
+// The whole program: builds the application, shows the window, runs the loop.
+int main(int argc, char** argv);
+
+} // namespace dog_app
+
+// Stops the mouse wheel from changing drop-downs and number boxes.
+class WheelGuard : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow();
+
+    QListWidget* nav = nullptr;
+    QStackedWidget* stack = nullptr;
+    QLabel* chip = nullptr;
+    QTabWidget* my_dog = nullptr;
+    HomePage* home_page = nullptr;
+    ProfilePage* profile_page = nullptr;
+    WeightPage* weight_page = nullptr;
+    QTimer* timer = nullptr;
+
+    void _refresh_time();
+    void _on_nav(int row);
+    void _show_emergency();
+
+private:
+    QWidget* _build_header();
+    QWidget* _build_page(const dog_app::Section& section);
+    QWidget* _placeholder(const dog_app::Section& section);
+    QWidget* _my_dog_tabs();
+};
+
+// Calls reload() on a page that offers it (a Q_INVOKABLE or slot named reload).
+bool reload_page(QWidget* page);

@@ -1,0 +1,85 @@
+#pragma once
+// Small pieces every page uses: the card and scroll-page builders, the
+// message-box and file-dialog wrapper (with its test hook), and the handler
+// guard that turns a data-store failure into a calm warning box.
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QMargins>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class QFormLayout;
+class QPushButton;
+
+namespace ui {
+
+// ---- Look ----------------------------------------------------------------------
+// A label with a role (object name); word-wrapped when asked.
+QLabel* label(const QString& text, const QString& role = QString(), bool wrap = false);
+
+// A card: a frame with role "card", the given inner margins and spacing, and,
+// when heading is not empty, a "sectionTitle" label as its first row. The
+// card's layout is handed back through `layout`.
+QFrame* card(const QString& heading, QVBoxLayout** layout,
+             const QMargins& margins = QMargins(20, 16, 20, 18), int spacing = 10);
+
+// The page-level scroll area: `page` gets a layout with the outer margins,
+// holding a scroll area (role "scroll", resizing its content, no horizontal
+// scroll bar, content aligned top-left) whose content is a column without
+// margins, `spacing` apart, at most 900 px wide. Returns that column.
+QVBoxLayout* scroll_page(QWidget* page, const QMargins& outer = QMargins(18, 16, 18, 16),
+                         int spacing = 14);
+
+// A two-column form with right-aligned labels.
+QFormLayout* form(int spacing = 10);
+
+// A row with a stretch followed by the given widgets (the main action at the
+// right end of its row).
+QHBoxLayout* right_row(const QList<QWidget*>& widgets);
+
+// A push button with a role.
+QPushButton* button(const QString& text, const QString& role = QString());
+
+// ---- Messages and file dialogs --------------------------------------------------
+void info(QWidget* parent, const QString& title, const QString& text);
+void warn(QWidget* parent, const QString& title, const QString& text);
+// A Yes/No question; No is the default. True only for Yes.
+bool ask_yes_no(QWidget* parent, const QString& title, const QString& text);
+// Empty text when cancelled.
+QString save_file_name(QWidget* parent, const QString& caption, const QString& suggested,
+                       const QString& filter);
+QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
+                       const QString& filter);
+
+// Test hook. While on, nothing modal is shown: every message is recorded,
+// questions take the next queued answer (No when none is queued) and file
+// dialogs the next queued file name (cancel when none is queued).
+struct Shown {
+    QString kind;   // "info", "warn" or "question"
+    QString title;
+    QString text;
+};
+void set_test_mode(bool on);
+bool test_mode();
+QList<Shown>& shown();
+void queue_answer(bool yes);
+void queue_file(const QString& path);
+
+// ---- Handler guard ----------------------------------------------------------------
+enum class Op { Save, Read };
+
+// Runs fn; a data-store failure (or any other exception) becomes the warning
+// "Sorry, that couldn't be saved." (or "… read."), a blank line and the
+// failure's own description. Read failures are shown once per description,
+// so a file that stays unreadable does not raise a box on every refresh.
+// Returns false when fn failed.
+bool guarded(QWidget* parent, Op op, const std::function<void()>& fn);
+
+// The text of such a warning.
+QString sorry_text(Op op, const QString& description);
+
+} // namespace ui

@@ -1,0 +1,37 @@
+#pragma once
+// The friendly input boxes: EasySpin for every number, EasyTime for every
+// clock time.
+
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QTime>
+
+class EasySpin : public QDoubleSpinBox {
+    Q_OBJECT
+public:
+    explicit EasySpin(QWidget* parent = nullptr);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+};
+
+class EasyTime : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit EasyTime(QWidget* parent = nullptr);
+    explicit EasyTime(const QString& text, QWidget* parent = nullptr);
+
+    void setDisplayFormat(const QString& format);  // accepted and ignored: always HH:mm
+    void setTime(const QTime& t);                   // an invalid time leaves the text alone
+    QTime time() const;                             // always valid; unreadable text is 00:00
+
+    // How a typed text reads as a time of day.
+    static QTime _parse(const QString& text);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void _normalise();
+};

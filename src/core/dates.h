@@ -1,0 +1,24 @@
+#pragma once
+// Dates shown to the owner are English whatever the system language; stored
+// dates are ISO yyyy-MM-dd.
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+namespace dates {
+
+// The locale every shown date and month name is formatted with.
+const QLocale& english();
+
+// Reads a strict ISO date (yyyy-MM-dd, a real calendar day); absent otherwise.
+std::optional<QDate> parse_iso(const QString& text);
+
+// d formatted with an English-locale pattern such as "d MMM yyyy".
+QString format(const QDate& d, const QString& pattern);
+
+// ISO text of a date.
+QString iso(const QDate& d);
+
+} // namespace dates

@@ -1,0 +1,162 @@
+#pragma once
+// The data store: eight CSV files in the `data` folder beside the program.
+// Every operation opens, reads and closes its file; every change rewrites the
+// whole file through one atomic write. Failures to read or write are thrown
+// as storage::StorageError, whose text names the file and the reason.
+
+#include "core/food.h"
+
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace storage {
+
+class StorageError : public std::runtime_error {
+public:
+    explicit StorageError(const QString& what);
+    QString message() const;
+};
+
+// A row of a row file: field name -> text. An absent field differs from an
+// empty one.
+using Record = QMap<QString, QString>;
+
+// The profile record: key -> text, keys kept in first-insertion order.
+class Profile {
+public:
+    bool isEmpty() const { return items_.isEmpty(); }
+    int size() const { return items_.size(); }
+    bool contains(const QString& key) const;
+    // The value of key, or an empty text when the key is absent.
+    QString value(const QString& key) const;
+    std::optional<QString> find(const QString& key) const;
+    // Replaces the value of key, or adds the key at the end.
+    void set(const QString& key, const QString& text);
+    QStringList keys() const;
+    const QList<QPair<QString, QString>>& items() const { return items_; }
+
+private:
+    QList<QPair<QString, QString>> items_;
+};
+
+inline const QString PROFILE_FILE = QStringLiteral("dog_profile.csv");
+inline const QString WEIGHT_FILE = QStringLiteral("weight_log.csv");
+inline const QString OBS_FILE = QStringLiteral("observations.csv");
+inline const QString READINGS_FILE = QStringLiteral("glucose_readings.csv");
+inline const QString EXERCISE_FILE = QStringLiteral("curve_exercise.csv");
+inline const QString DIET_FILE = QStringLiteral("diet_plan.csv");
+inline const QString USER_FOODS_FILE = QStringLiteral("my_foods.csv");
+inline const QString SETTINGS_FILE = QStringLiteral("app_settings.csv");
+
+// The eight data files, in catalogue order.
+const QStringList& known_files();
+
+inline const QStringList WEIGHT_FIELDS = {"date", "weight_kg"};
+inline const QStringList OBS_FIELDS = {"date", "eating", "drinking", "weeing", "energy", "notes"};
+inline const QStringList READING_FIELDS = {"date", "time", "value", "unit", "context", "note", "curve"};
+inline const QStringList EXERCISE_FIELDS = {"curve", "start", "end"};
+inline const QStringList DIET_FIELDS = {"name", "grams", "kcal", "fat", "moist"};
+inline const QStringList USER_FOODS_FIELDS = {"name", "type", "cals_per_g", "fat", "moist"};
+
+// ---- CSV dialect -------------------------------------------------------
+// One record: fields quoted only when they hold a comma, a quote, CR or LF;
+// quotes doubled; ended by CR LF.
+QString csv_record(const QStringList& fields);
+// Every record of a CSV text; a blank line is an empty record.
+QList<QStringList> csv_parse(const QString& text);
+
+// ---- Folders -------------------------------------------------------------
+QString app_dir();
+QString data_dir();                          // created when missing, on every call
+QString data_path(const QString& filename);
+// Tests point the program at a folder of their own; an empty text goes back
+// to the folder of the executable.
+void set_app_dir_for_tests(const QString& dir);
+
+// ---- Files -----------------------------------------------------------------
+// Replaces the file at path with what write_fn appends to the text it is
+// handed, through a temporary "*.tmp" file beside it that is synced and then
+// renamed over the target. On failure the target is untouched, the temporary
+// file is removed, and StorageError is thrown.
+void _atomic_write(const QString& path, const std::function<void(QString&)>& write_fn);
+// The same for raw bytes.
+void _atomic_write_bytes(const QString& path, const QByteArray& bytes);
+
+// The text of a data file, or absent when it does not exist. Throws when it
+// cannot be read or is not valid UTF-8. One leading byte-order mark is dropped.
+std::optional<QString> _read_text(const QString& path);
+
+// ---- Key-value files ---------------------------------------------------------
+Profile load_profile();
+void save_profile(const Profile& record);
+std::optional<QString> get_setting(const QString& key, const std::optional<QString>& dflt = std::nullopt);
+QString get_setting_or(const QString& key, const QString& dflt);
+void set_setting(const QString& key, const QString& value);
+
+// ---- Row files ------------------------------------------------------------------
+QList<Record> _load_rows(const QString& filename);
+void _rewrite(const QString& filename, const QStringList& fields, const QList<Record>& rows);
+void _append_row(const QString& filename, const QStringList& fields, const Record& row);
+
+// Weights
+QList<QPair<QString, double>> load_weights();
+void add_weight(const QString& date_text, double weight);
+void clear_weights();
+
+// Observations
+QList<Record> load_observations();
+std::optional<Record> load_observation(const QString& date_text);
+void save_observation(const QString& date_text, const Record& fields);
+
+// Glucose readings
+QList<Record> load_readings();
+void add_reading(const QString& date_text, const QString& time_text, double value,
+                 const QString& unit, const QString& context, const QString& note = QString(),
+                 const QString& curve = QString());
+QList<Record> spot_readings();
+QList<Record> curve_readings(const QString& curve_date);
+void delete_reading(const Record& record);
+
+// Exercise bands
+QList<Record> load_exercise(const QString& curve_date);
+void add_exercise(const QString& curve_date, const QString& start, const QString& end);
+void delete_exercise(const Record& record);
+
+// Diet. A component holds name, grams, kcal, fat, moist; grams and kcal are
+// numbers (absent counts as 0), fat and moist optional numbers.
+struct DietComponent {
+    QString name;
+    std::optional<double> grams;
+    std::optional<double> kcal;
+    std::optional<double> fat;
+    std::optional<double> moist;
+};
+struct SavedDiet {
+    QString daily_target;
+    QString meals_per_day;
+    QString saved_date;
+    QList<Record> components;
+};
+void save_diet(double daily_target, double meals_per_day, const QList<DietComponent>& components,
+               const std::optional<QDate>& today = std::nullopt);
+SavedDiet load_diet();
+
+// Own foods
+QList<FoodEntry> load_user_foods();
+void save_user_food(const QString& name, const QString& ftype, double cals_per_g,
+                    std::optional<double> fat, std::optional<double> moist);
+void delete_user_food(const QString& name);
+
+// ---- Backup -----------------------------------------------------------------------
+QString backup_default_name(const std::optional<QDate>& today = std::nullopt);
+void export_backup(const QString& zip_path);
+int restore_backup(const QString& zip_path);
+
+} // namespace storage
