@@ -1,0 +1,36 @@
+#pragma once
+// Glucose helpers shared by the Monitoring page and the vet report: the two
+// units and their conversion, display rounding, clock-time minutes, short
+// dates, feed marks and the spot-check contexts.
+
+#include "core/storage.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace glucose {
+
+inline const QString MMOL = QStringLiteral("mmol/L");
+inline const QString MGDL = QStringLiteral("mg/dL");
+inline constexpr double FACTOR = 18.0;
+
+// Spot-check contexts, in the order offered.
+extern const QStringList CONTEXTS;
+
+// A feed mark: minute of the day and its label ("fed 07:30").
+using FeedMark = QPair<int, QString>;
+
+double _convert(double value, const QString& from_unit, const QString& to_unit);
+// 0 decimals for mg/dL, 1 otherwise, halves to even; text that is not a
+// number comes back unchanged.
+QString _disp(const QString& value, const QString& unit);
+// H * 60 + M for "H:M" (blanks around the numbers allowed); absent otherwise.
+std::optional<int> _to_min(const QString& text);
+// "d MMM" (5 Mar) for an ISO date, the text unchanged otherwise.
+QString _nice_date(const QString& iso_text);
+QList<FeedMark> feed_marks(const storage::Profile& profile);
+
+} // namespace glucose
