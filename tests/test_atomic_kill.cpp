@@ -1,0 +1,297 @@
+// Kills a process that keeps saving, at random moments, and checks that every
+// data file it was writing is whole afterwards: exactly what was last saved,
+// or exactly what was being saved, never a mix and never a short file.
+//
+// The test re-runs its own executable as the saving child. The child picks
+// up from whatever the files hold, alternates between a settings save and an
+// added glucose reading, and reports each completed save on stdout.
+
+#include "core/storage.h"
+#include "testing.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const char CHILD_ENV[] = "QUILLABY_KILL_CHILD_DIR";
+const QString ROUND_KEY = QStringLiteral("round");
+
+// What the two files hold after k settings saves and m added readings.
+struct State {
+    int settings = 0;
+    int readings = 0;
+    bool operator==(const State&) const = default;
+};
+
+// The child's next save from a given state: settings when they are not ahead.
+State next(State s)
+{
+    if (s.settings <= s.readings)
+        ++s.settings;
+    else
+        ++s.readings;
+    return s;
+}
+
+// Records that are in the settings file before the first round and must
+// survive every save whole, the three-field one included.
+const QByteArray SETTINGS_PREFIX = "glucose_unit,mg/dL\r\n"
+                                   "target_low,4.50,kept third field\r\n";
+
+// A value that needs quoting (comma, quotes, a line break) and is long enough
+// that the write takes a moment.
+QString round_value(int k)
+{
+    return QStringLiteral("%1, \"saved\"\nline two %1 ").arg(k)
+           + QString(3000, QLatin1Char('a' + k % 26));
+}
+
+QByteArray expected_settings(int k)
+{
+    if (k == 0)
+        return SETTINGS_PREFIX;
+    QByteArray value = QStringLiteral("%1, \"\"saved\"\"\nline two %1 ").arg(k).toUtf8()
+                       + QByteArray(3000, char('a' + k % 26));
+    return SETTINGS_PREFIX + "round,\"" + value + "\"\r\n";
+}
+
+// Reading number i: a value with one decimal and a note that needs quoting.
+QString reading_date(int i)
+{
+    return QDate(2021, 1, 1).addDays(i / 6).toString(Qt::ISODate);
+}
+QString reading_time(int i)
+{
+    return QStringLiteral("%1:%2").arg(i % 24, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
+}
+int reading_tenths(int i)
+{
+    return 30 + i % 200;
+}
+QString reading_note(int i)
+{
+    return QStringLiteral("after walk, reading %1").arg(i);
+}
+
+QByteArray expected_readings(int m)
+{
+    if (m == 0)
+        return QByteArray();  // nothing saved yet: no file
+    QByteArray out = "date,time,value,unit,context,note,curve\r\n";
+    for (int i = 0; i < m; ++i) {
+        const bool curve = i % 3 == 0;
+        out += QStringLiteral("%1,%2,%3.%4,mmol/L,%5,\"%6\",%7\r\n")
+                   .arg(reading_date(i), reading_time(i))
+                   .arg(reading_tenths(i) / 10)
+                   .arg(reading_tenths(i) % 10)
+                   .arg(curve ? QStringLiteral("Curve") : QStringLiteral("Before breakfast"),
+                        reading_note(i), curve ? reading_date(i) : QString())
+                   .toUtf8();
+    }
+    return out;
+}
+
+void report(const QByteArray& line)
+{
+    // Unbuffered: a line on the pipe means the save before it has returned.
+    const QByteArray out = line + '\n';
+    qsizetype done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::write(1, out.constData() + done, size_t(out.size() - done));
+        if (n <= 0)
+            _exit(4);
+        done += n;
+    }
+}
+
+// The saving child. Exits on its own only on a failure or when the parent
+// has forgotten it for far too long.
+int run_child(const QString& dir)
+{
+    storage::set_app_dir_for_tests(dir);
+    try {
+        State s;
+        if (const auto v = storage::get_setting(ROUND_KEY))
+            s.settings = v->section(QLatin1Char(','), 0, 0).toInt();
+        s.readings = int(storage::load_readings().size());
+        report(QByteArray("start ") + QByteArray::number(s.settings) + ' '
+               + QByteArray::number(s.readings));
+        const QDeadlineTimer give_up(20000);
+        while (!give_up.hasExpired()) {
+            const State n = next(s);
+            if (n.settings != s.settings) {
+                storage::set_setting(ROUND_KEY, round_value(n.settings));
+            } else {
+                const int i = s.readings;
+                const bool curve = i % 3 == 0;
+                storage::add_reading(reading_date(i), reading_time(i), reading_tenths(i) / 10.0,
+                                     QStringLiteral("mmol/L"),
+                                     curve ? QStringLiteral("Curve") : QStringLiteral("Before breakfast"),
+                                     reading_note(i), curve ? reading_date(i) : QString());
+            }
+            s = n;
+            report(QByteArray("saved ") + QByteArray::number(s.settings) + ' '
+                   + QByteArray::number(s.readings));
+        }
+        return 3;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "child failed: %s\n", e.what());
+        return 2;
+    }
+}
+
+// The last state a child's output reports, starting from `from`.
+State last_reported(const QByteArray& output, State from, bool* started)
+{
+    *started = false;
+    State s = from;
+    for (const QByteArray& line : output.split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 3)
+            continue;  // empty, or cut off by the kill
+        if (parts[0] == "start")
+            *started = true;
+        s = State{parts[1].toInt(), parts[2].toInt()};
+    }
+    return s;
+}
+
+} // namespace
+
+class TestAtomicKill : public QObject {
+    Q_OBJECT
+private slots:
+    void killed_saves_leave_whole_files();
+};
+
+void TestAtomicKill::killed_saves_leave_whole_files()
+{
+    testing::AppDir dir;
+    dir.write(storage::SETTINGS_FILE, SETTINGS_PREFIX);
+
+    const int rounds = 400;
+    QRandomGenerator rng(20240301u);
+    State known;            // what the files hold, as checked after the last kill
+    int mid_save = 0;       // kills that landed after a rename but before the report
+    int stray_tmp = 0;      // kills that landed inside a write
+    qint64 save_time_us = 0; // how long the children's saves take, for the kill delay
+    int timed_saves = 0;
+    QElapsedTimer clock;
+    clock.start();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(CHILD_ENV), dir.path());
+
+    for (int round = 0; round < rounds; ++round) {
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
+
+        // Wait until the child has read the files and finished a random number
+        // of saves (none to two, so the row file keeps growing however slow
+        // the disk), then let it go on for a random part of about two saves.
+        QByteArray output;
+        const int wait_for = 1 + int(rng.bounded(3));
+        QElapsedTimer since_start;
+        while (output.count('\n') < wait_for && child.waitForReadyRead(5000)) {
+            output += child.readAllStandardOutput();
+            if (!since_start.isValid() && output.contains('\n'))
+                since_start.start();
+        }
+        QVERIFY2(output.startsWith("start") && output.count('\n') >= wait_for, output.constData());
+        if (wait_for > 1) {
+            save_time_us += since_start.nsecsElapsed() / 1000;
+            timed_saves += wait_for - 1;
+        }
+        const qint64 mean_us = timed_saves ? save_time_us / timed_saves : 4000;
+        const qint64 span_us = std::clamp<qint64>(2 * mean_us, 2000, 50000);
+        std::this_thread::sleep_for(std::chrono::microseconds(rng.bounded(quint64(span_us))));
+        child.kill();
+        QVERIFY(child.waitForFinished(5000));
+        output += child.readAllStandardOutput();
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit,
+                 qPrintable(QStringLiteral("child ended by itself (%1): %2")
+                                .arg(child.exitCode())
+                                .arg(QString::fromUtf8(child.readAllStandardError()))));
+
+        bool started = false;
+        const State reported = last_reported(output, known, &started);
+        QVERIFY(started);
+        const State being_saved = next(reported);
+
+        // Each file holds the last reported save or the one after it, byte for
+        // byte, and reads back through the store.
+        const QByteArray settings = dir.read(storage::SETTINGS_FILE);
+        const QByteArray readings = dir.read(storage::READINGS_FILE);
+        State found;
+        if (settings == expected_settings(reported.settings))
+            found.settings = reported.settings;
+        else if (settings == expected_settings(being_saved.settings))
+            found.settings = being_saved.settings;
+        else
+            QFAIL(qPrintable(QStringLiteral("round %1: settings file is neither save %2 nor %3 (%4 bytes)")
+                                 .arg(round).arg(reported.settings).arg(being_saved.settings)
+                                 .arg(settings.size())));
+        if (readings == expected_readings(reported.readings))
+            found.readings = reported.readings;
+        else if (readings == expected_readings(being_saved.readings))
+            found.readings = being_saved.readings;
+        else
+            QFAIL(qPrintable(QStringLiteral("round %1: readings file is neither %2 nor %3 rows (%4 bytes)")
+                                 .arg(round).arg(reported.readings).arg(being_saved.readings)
+                                 .arg(readings.size())));
+        // Only one save was under way: the two files cannot both be ahead.
+        QVERIFY2(found == reported || found == being_saved, qPrintable(QString::number(round)));
+        if (found == being_saved)
+            ++mid_save;
+
+        QCOMPARE(storage::load_readings().size(), qsizetype(found.readings));
+        QCOMPARE(storage::get_setting(ROUND_KEY).value_or(QString()),
+                 found.settings ? round_value(found.settings) : QString());
+        QCOMPARE(storage::get_setting_or("target_low", "?"), QString("4.50"));
+
+        // A temporary file left by the kill is never one of the data files;
+        // clear it away so the next round's count starts afresh.
+        for (const QString& name : dir.entries()) {
+            if (name == storage::SETTINGS_FILE || name == storage::READINGS_FILE)
+                continue;
+            QVERIFY2(name.endsWith(".tmp"), qPrintable(name));
+            ++stray_tmp;
+            QVERIFY(QFile::remove(dir.file(name)));
+        }
+        known = found;
+    }
+
+    qInfo("%d rounds in %lld ms: %d settings saves, %d readings; %d kills inside a write, "
+          "%d between the rename and the report",
+          rounds, clock.elapsed(), known.settings, known.readings, stray_tmp, mid_save);
+    // The kills must really have landed while saves were under way, or the
+    // checks above proved nothing.
+    QVERIFY2(known.readings >= rounds / 4, "the row file hardly grew");
+    QVERIFY2(stray_tmp > 0, "no kill landed inside a write");
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet(CHILD_ENV))
+        return run_child(qEnvironmentVariable(CHILD_ENV));
+    QCoreApplication app(argc, argv);
+    TestAtomicKill test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_atomic_kill.moc"
