@@ -55,7 +55,7 @@ const QByteArray SETTINGS_PREFIX = "glucose_unit,mg/dL\r\n"
 QString round_value(int k)
 {
     return QStringLiteral("%1, \"saved\"\nline two %1 ").arg(k)
-           + QString(3000, QLatin1Char('a' + k % 26));
+        + QString(3000, QLatin1Char('a' + k % 26));
 }
 
 QByteArray expected_settings(int k)
@@ -63,7 +63,7 @@ QByteArray expected_settings(int k)
     if (k == 0)
         return SETTINGS_PREFIX;
     QByteArray value = QStringLiteral("%1, \"\"saved\"\"\nline two %1 ").arg(k).toUtf8()
-                       + QByteArray(3000, char('a' + k % 26));
+        + QByteArray(3000, char('a' + k % 26));
     return SETTINGS_PREFIX + "round,\"" + value + "\"\r\n";
 }
 
@@ -74,7 +74,9 @@ QString reading_date(int i)
 }
 QString reading_time(int i)
 {
-    return QStringLiteral("%1:%2").arg(i % 24, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(i % 24, 2, 10, QLatin1Char('0'))
+        .arg(i % 60, 2, 10, QLatin1Char('0'));
 }
 int reading_tenths(int i)
 {
@@ -88,7 +90,7 @@ QString reading_note(int i)
 QByteArray expected_readings(int m)
 {
     if (m == 0)
-        return QByteArray();  // nothing saved yet: no file
+        return QByteArray(); // nothing saved yet: no file
     QByteArray out = "date,time,value,unit,context,note,curve\r\n";
     for (int i = 0; i < m; ++i) {
         const bool curve = i % 3 == 0;
@@ -97,7 +99,7 @@ QByteArray expected_readings(int m)
                    .arg(reading_tenths(i) / 10)
                    .arg(reading_tenths(i) % 10)
                    .arg(curve ? QStringLiteral("Curve") : QStringLiteral("Before breakfast"),
-                        reading_note(i), curve ? reading_date(i) : QString())
+                       reading_note(i), curve ? reading_date(i) : QString())
                    .toUtf8();
     }
     return out;
@@ -127,7 +129,7 @@ int run_child(const QString& dir)
             s.settings = v->section(QLatin1Char(','), 0, 0).toInt();
         s.readings = int(storage::load_readings().size());
         report(QByteArray("start ") + QByteArray::number(s.settings) + ' '
-               + QByteArray::number(s.readings));
+            + QByteArray::number(s.readings));
         const QDeadlineTimer give_up(20000);
         while (!give_up.hasExpired()) {
             const State n = next(s);
@@ -137,13 +139,13 @@ int run_child(const QString& dir)
                 const int i = s.readings;
                 const bool curve = i % 3 == 0;
                 storage::add_reading(reading_date(i), reading_time(i), reading_tenths(i) / 10.0,
-                                     QStringLiteral("mmol/L"),
-                                     curve ? QStringLiteral("Curve") : QStringLiteral("Before breakfast"),
-                                     reading_note(i), curve ? reading_date(i) : QString());
+                    QStringLiteral("mmol/L"),
+                    curve ? QStringLiteral("Curve") : QStringLiteral("Before breakfast"),
+                    reading_note(i), curve ? reading_date(i) : QString());
             }
             s = n;
             report(QByteArray("saved ") + QByteArray::number(s.settings) + ' '
-                   + QByteArray::number(s.readings));
+                + QByteArray::number(s.readings));
         }
         return 3;
     } catch (const std::exception& e) {
@@ -160,10 +162,10 @@ State last_reported(const QByteArray& output, State from, bool* started)
     for (const QByteArray& line : output.split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() != 3)
-            continue;  // empty, or cut off by the kill
+            continue; // empty, or cut off by the kill
         if (parts[0] == "start")
             *started = true;
-        s = State{parts[1].toInt(), parts[2].toInt()};
+        s = State { parts[1].toInt(), parts[2].toInt() };
     }
     return s;
 }
@@ -183,9 +185,9 @@ void TestAtomicKill::killed_saves_leave_whole_files()
 
     const int rounds = 400;
     QRandomGenerator rng(20240301u);
-    State known;            // what the files hold, as checked after the last kill
-    int mid_save = 0;       // kills that landed after a rename but before the report
-    int stray_tmp = 0;      // kills that landed inside a write
+    State known; // what the files hold, as checked after the last kill
+    int mid_save = 0; // kills that landed after a rename but before the report
+    int stray_tmp = 0; // kills that landed inside a write
     qint64 save_time_us = 0; // how long the children's saves take, for the kill delay
     int timed_saves = 0;
     QElapsedTimer clock;
@@ -224,9 +226,9 @@ void TestAtomicKill::killed_saves_leave_whole_files()
         QVERIFY(child.waitForFinished(5000));
         output += child.readAllStandardOutput();
         QVERIFY2(child.exitStatus() == QProcess::CrashExit,
-                 qPrintable(QStringLiteral("child ended by itself (%1): %2")
-                                .arg(child.exitCode())
-                                .arg(QString::fromUtf8(child.readAllStandardError()))));
+            qPrintable(QStringLiteral("child ended by itself (%1): %2")
+                           .arg(child.exitCode())
+                           .arg(QString::fromUtf8(child.readAllStandardError()))));
 
         bool started = false;
         const State reported = last_reported(output, known, &started);
@@ -243,17 +245,23 @@ void TestAtomicKill::killed_saves_leave_whole_files()
         else if (settings == expected_settings(being_saved.settings))
             found.settings = being_saved.settings;
         else
-            QFAIL(qPrintable(QStringLiteral("round %1: settings file is neither save %2 nor %3 (%4 bytes)")
-                                 .arg(round).arg(reported.settings).arg(being_saved.settings)
-                                 .arg(settings.size())));
+            QFAIL(qPrintable(
+                QStringLiteral("round %1: settings file is neither save %2 nor %3 (%4 bytes)")
+                    .arg(round)
+                    .arg(reported.settings)
+                    .arg(being_saved.settings)
+                    .arg(settings.size())));
         if (readings == expected_readings(reported.readings))
             found.readings = reported.readings;
         else if (readings == expected_readings(being_saved.readings))
             found.readings = being_saved.readings;
         else
-            QFAIL(qPrintable(QStringLiteral("round %1: readings file is neither %2 nor %3 rows (%4 bytes)")
-                                 .arg(round).arg(reported.readings).arg(being_saved.readings)
-                                 .arg(readings.size())));
+            QFAIL(qPrintable(
+                QStringLiteral("round %1: readings file is neither %2 nor %3 rows (%4 bytes)")
+                    .arg(round)
+                    .arg(reported.readings)
+                    .arg(being_saved.readings)
+                    .arg(readings.size())));
         // Only one save was under way: the two files cannot both be ahead.
         QVERIFY2(found == reported || found == being_saved, qPrintable(QString::number(round)));
         if (found == being_saved)
@@ -261,7 +269,7 @@ void TestAtomicKill::killed_saves_leave_whole_files()
 
         QCOMPARE(storage::load_readings().size(), qsizetype(found.readings));
         QCOMPARE(storage::get_setting(ROUND_KEY).value_or(QString()),
-                 found.settings ? round_value(found.settings) : QString());
+            found.settings ? round_value(found.settings) : QString());
         QCOMPARE(storage::get_setting_or("target_low", "?"), QString("4.50"));
 
         // A temporary file left by the kill is never one of the data files;
@@ -278,7 +286,7 @@ void TestAtomicKill::killed_saves_leave_whole_files()
 
     qInfo("%d rounds in %lld ms: %d settings saves, %d readings; %d kills inside a write, "
           "%d between the rename and the report",
-          rounds, clock.elapsed(), known.settings, known.readings, stray_tmp, mid_save);
+        rounds, clock.elapsed(), known.settings, known.readings, stray_tmp, mid_save);
     // The kills must really have landed while saves were under way, or the
     // checks above proved nothing.
     QVERIFY2(known.readings >= rounds / 4, "the row file hardly grew");

@@ -32,18 +32,23 @@ using Save = std::function<void()>;
 const QMap<QString, Save>& saves()
 {
     static const QMap<QString, Save> table = {
-        {"set_setting", [] { storage::set_setting("glucose_unit", "mmol/L"); }},
-        {"add_reading",
-         [] { storage::add_reading("2024-05-01", "08:00", 7.5, "mmol/L", "Before breakfast"); }},
-        {"save_profile",
-         [] {
-             storage::Profile p = storage::load_profile();
-             p.set("vet_phone", "01632 960001");
-             storage::save_profile(p);
-         }},
-        {"add_weight", [] { storage::add_weight("2024-05-01", 21.4); }},
-        {"save_observation",
-         [] { storage::save_observation("2024-05-01", {{"eating", "Normal"}, {"notes", "fine"}}); }},
+        { "set_setting", [] { storage::set_setting("glucose_unit", "mmol/L"); } },
+        { "add_reading",
+            [] {
+                storage::add_reading("2024-05-01", "08:00", 7.5, "mmol/L", "Before breakfast");
+            } },
+        { "save_profile",
+            [] {
+                storage::Profile p = storage::load_profile();
+                p.set("vet_phone", "01632 960001");
+                storage::save_profile(p);
+            } },
+        { "add_weight", [] { storage::add_weight("2024-05-01", 21.4); } },
+        { "save_observation",
+            [] {
+                storage::save_observation(
+                    "2024-05-01", { { "eating", "Normal" }, { "notes", "fine" } });
+            } },
     };
     return table;
 }
@@ -59,7 +64,7 @@ QByteArray fixture(const QString& file)
         out = "date,time,value,unit,context,note,curve\r\n";
         for (int i = 0; out.size() < 8000; ++i)
             out += "2024-04-" + QByteArray::number(10 + i % 20) + ",07:30,"
-                   + QByteArray::number(5 + i % 10) + ".5,mmol/L,Curve,,2024-04-10\r\n";
+                + QByteArray::number(5 + i % 10) + ".5,mmol/L,Curve,,2024-04-10\r\n";
     } else if (file == storage::PROFILE_FILE) {
         out = "name,Fennick\r\nnotes,\"" + QByteArray(8000, 'n') + "\"\r\n";
     } else if (file == storage::WEIGHT_FILE) {
@@ -111,7 +116,7 @@ void TestFullDisk::initTestCase()
     disk_ = base_.filePath("disk");
     QVERIFY(QDir().mkpath(disk_));
     if (::mount("tmpfs", QFile::encodeName(disk_).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                "size=64k,mode=0700")
+            "size=64k,mode=0700")
         != 0) {
         const QByteArray reason = QByteArray("cannot mount a tmpfs here: ") + std::strerror(errno);
         QSKIP(reason.constData());
@@ -210,7 +215,7 @@ void TestFullDisk::failed_save_leaves_the_file()
 
     QCOMPARE(QFile::exists(data(file)), !before.isEmpty());
     QCOMPARE(read_file(data(file)), before);
-    QStringList expected{FILLER};
+    QStringList expected { FILLER };
     if (!before.isEmpty())
         expected << file;
     expected.sort();
@@ -246,7 +251,8 @@ void TestFullDisk::guarded_save_reports_the_full_disk()
     QCOMPARE(box.kind, QString("warn"));
     QVERIFY2(box.text.startsWith("Sorry, that couldn't be saved.\n\n"), qPrintable(box.text));
     QVERIFY2(box.text.contains(storage::SETTINGS_FILE), qPrintable(box.text));
-    QVERIFY2(box.text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(box.text));
+    QVERIFY2(
+        box.text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(box.text));
     QCOMPARE(read_file(data(storage::SETTINGS_FILE)), before);
 }
 
