@@ -3,6 +3,9 @@
 #include "app/ui.h"
 #include "core/dosing.h"
 #include "core/storage.h"
+#include "pages/learn_page.h"
+#include "pages/sources_page.h"
+#include "pages/support_page.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -287,13 +290,13 @@ QWidget* MainWindow::_build_page(const Section& section)
     if (t == QLatin1String("Diet & weight"))
         return _placeholder(section);
     if (t == QLatin1String("Learn"))
-        return _placeholder(section);
+        return new LearnPage;
     if (t == QLatin1String("Support"))
-        return _placeholder(section);
+        return new SupportPage;
     if (t == QLatin1String("Reports"))
         return _placeholder(section);
     if (t == QLatin1String("Sources"))
-        return _placeholder(section);
+        return new SourcesPage;
     return _placeholder(section);
 }
 
