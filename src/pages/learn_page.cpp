@@ -3,12 +3,36 @@
 #include "app/ui.h"
 #include "content/learn_content.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTextBrowser>
 
+#include <algorithm>
+
 namespace reading {
+
+namespace {
+
+// Items are 56 px high, room for a title on two lines. Where the platform's
+// font is wide enough to push a title onto a third line, its item grows to
+// fit, so that no title is cut short.
+int item_height(const QString& title)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(15);  // the list items' type size in the style sheet
+    const QFontMetrics metrics(font);
+    // The list's 260 px less its border (1 + 1), its padding (4 + 4) and the
+    // items' own side padding (10 + 10).
+    const int text_width = 260 - 2 - 8 - 20;
+    const int text_height =
+        metrics.boundingRect(QRect(0, 0, text_width, 10000), Qt::TextWordWrap, title).height();
+    return std::max(56, text_height + 2 * 8 + 4);
+}
+
+} // namespace
 
 QVBoxLayout* frame(QWidget* page, const QString& title, const QString& description)
 {
@@ -37,7 +61,7 @@ QListWidget* list_beside(QVBoxLayout* column, const QStringList& titles, QWidget
     list->setTextElideMode(Qt::ElideNone);
     for (const QString& title : titles) {
         auto* item = new QListWidgetItem(title, list);
-        item->setSizeHint(QSize(232, 56));
+        item->setSizeHint(QSize(232, item_height(title)));
     }
 
     auto* row = new QHBoxLayout;
