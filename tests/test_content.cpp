@@ -19,9 +19,9 @@ const QString GROUP = QStringLiteral("https://groups.example.org/hollowmere");
 struct Markup {
     QString error;
     QSet<QString> tags;
-    QStringList h3;       // heading texts, in order, entities decoded
-    QStringList italics;  // texts of <i> elements, in order
-    QStringList hrefs;    // link addresses, in order
+    QStringList h3; // heading texts, in order, entities decoded
+    QStringList italics; // texts of <i> elements, in order
+    QStringList hrefs; // link addresses, in order
     // For each <h3>: the <li> and <a> counts of the list that follows it.
     QList<int> items_after_h3;
     QList<int> links_after_h3;
@@ -71,7 +71,7 @@ Markup read_markup(const QString& fragment)
     }
     if (xml.hasError())
         m.error = xml.errorString() + QStringLiteral(" at column ")
-                  + QString::number(xml.columnNumber());
+            + QString::number(xml.columnNumber());
     return m;
 }
 
@@ -81,7 +81,7 @@ QString refs_markup(const QList<learn_content::Reference>& refs)
     QString html;
     for (const auto& ref : refs)
         html += QStringLiteral("<li><a href='") + ref.second + QStringLiteral("'>") + ref.first
-                + QStringLiteral("</a></li>");
+            + QStringLiteral("</a></li>");
     return html;
 }
 
@@ -95,7 +95,7 @@ void verify_https(const QString& link)
     QVERIFY2(!link.contains(QLatin1Char('\'')), qPrintable(link));
 }
 
-const QSet<QString> BODY_TAGS = {"p", "h3", "b", "i", "ul", "li"};
+const QSet<QString> BODY_TAGS = { "p", "h3", "b", "i", "ul", "li" };
 
 } // namespace
 
@@ -108,50 +108,49 @@ private slots:
         QTest::addColumn<QStringList>("sections");
         QTest::addColumn<int>("sources");
 
-        QTest::newRow("1") << "Glucose meters & sensors — what the numbers mean"
-                           << QStringList{"First, a surprising fact: a dog's blood isn't like ours",
-                                          "Human meters", "Dog (and cat) meters",
-                                          "Flash sensors (the FreeStyle Libre and similar)",
-                                          "The safe rules, whatever you use"}
-                           << 4;
+        QTest::newRow("1")
+            << "Glucose meters & sensors — what the numbers mean"
+            << QStringList { "First, a surprising fact: a dog's blood isn't like ours",
+                   "Human meters", "Dog (and cat) meters",
+                   "Flash sensors (the FreeStyle Libre and similar)",
+                   "The safe rules, whatever you use" }
+            << 4;
         QTest::newRow("2") << "Understanding the numbers — target range and the nadir"
-                           << QStringList{"The target range", "The nadir — the most important number",
-                                          "Highs and lows — what they mean", "The big picture"}
+                           << QStringList { "The target range",
+                                  "The nadir — the most important number",
+                                  "Highs and lows — what they mean", "The big picture" }
                            << 2;
         QTest::newRow("3") << "When a reading can't be trusted"
-                           << QStringList{"Stress, fear and excitement", "Heat",
-                                          "Illness, pain and some medicines",
-                                          "Just eaten or just exercised",
-                                          "What to do on an \"off\" day"}
+                           << QStringList { "Stress, fear and excitement", "Heat",
+                                  "Illness, pain and some medicines",
+                                  "Just eaten or just exercised", "What to do on an \"off\" day" }
                            << 4;
         QTest::newRow("4") << "Monitoring at home — spot checks and curves"
-                           << QStringList{"There's no single \"right\" way",
-                                          "The daily bit: observation", "A spot check",
-                                          "A glucose curve"}
+                           << QStringList { "There's no single \"right\" way",
+                                  "The daily bit: observation", "A spot check", "A glucose curve" }
                            << 2;
         QTest::newRow("5") << "Once-daily and twice-daily insulin — what's the difference"
-                           << QStringList{"It depends on the insulin, not the dog",
-                                          "Why it matters for watching your dog"}
+                           << QStringList { "It depends on the insulin, not the dog",
+                                  "Why it matters for watching your dog" }
                            << 2;
         QTest::newRow("6") << "Exercise, heat and other things that move glucose"
-                           << QStringList{"Exercise — the big lever", "When the risk is highest",
-                                          "What helps", "Heat, stress and illness"}
+                           << QStringList { "Exercise — the big lever", "When the risk is highest",
+                                  "What helps", "Heat, stress and illness" }
                            << 3;
         QTest::newRow("7") << "Urine testing — what it can and can't tell you"
-                           << QStringList{"What urine glucose actually shows",
-                                          "So what is urine testing good for?",
-                                          "Ketones — the warning sign that matters"}
+                           << QStringList { "What urine glucose actually shows",
+                                  "So what is urine testing good for?",
+                                  "Ketones — the warning sign that matters" }
                            << 2;
         QTest::newRow("8") << "Diet & weight — why consistency matters"
-                           << QStringList{"Why consistency matters so much", "When to feed",
-                                          "What makes a food suitable",
-                                          "What \"dry-matter basis\" means", "Weight"}
+                           << QStringList { "Why consistency matters so much", "When to feed",
+                                  "What makes a food suitable", "What \"dry-matter basis\" means",
+                                  "Weight" }
                            << 4;
         QTest::newRow("9") << "Eyes & cataracts in the diabetic dog"
-                           << QStringList{"Very common, and not anyone's fault", "Why it happens",
-                                          "It is not only about going blind",
-                                          "What can help — medically", "What can help — surgery",
-                                          "Living well with a blind dog"}
+                           << QStringList { "Very common, and not anyone's fault", "Why it happens",
+                                  "It is not only about going blind", "What can help — medically",
+                                  "What can help — surgery", "Living well with a blind dog" }
                            << 3;
     }
 
@@ -171,7 +170,7 @@ private slots:
         QVERIFY2(body.error.isEmpty(), qPrintable(body.error));
         QCOMPARE(body.h3, sections);
         QVERIFY2((body.tags - BODY_TAGS).isEmpty(),
-                 qPrintable(QStringList((body.tags - BODY_TAGS).values()).join(", ")));
+            qPrintable(QStringList((body.tags - BODY_TAGS).values()).join(", ")));
         QCOMPARE(a.sources.size(), sources);
 
         const Markup refs = read_markup(refs_markup(a.sources));
@@ -186,27 +185,27 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("sections");
-        QTest::addColumn<int>("links");             // with the group's address empty
-        QTest::addColumn<int>("links_with_group");  // with an address set
+        QTest::addColumn<int>("links"); // with the group's address empty
+        QTest::addColumn<int>("links_with_group"); // with an address set
         QTest::addColumn<bool>("qol");
 
         QTest::newRow("1") << "Where to turn — the community and helplines"
-                           << QStringList{"The community", "When you need to talk to someone"}
+                           << QStringList { "The community", "When you need to talk to someone" }
                            << 2 << 3 << false;
-        QTest::newRow("2") << "Is my dog doing OK? — a quality-of-life check" << QStringList{}
-                           << 0 << 0 << true;
+        QTest::newRow("2") << "Is my dog doing OK? — a quality-of-life check" << QStringList {} << 0
+                           << 0 << true;
         QTest::newRow("3") << "When it's hard — coping and the difficult decision"
-                           << QStringList{"Grieving before the end", "The \"is it time?\" question",
-                                          "About guilt", "Children and family"}
+                           << QStringList { "Grieving before the end",
+                                  "The \"is it time?\" question", "About guilt",
+                                  "Children and family" }
                            << 2 << 2 << false;
         QTest::newRow("4") << "After a loss — grief is real"
-                           << QStringList{"It really is a bereavement",
-                                          "There is no right way, and no timetable",
-                                          "What tends to help"}
+                           << QStringList { "It really is a bereavement",
+                                  "There is no right way, and no timetable", "What tends to help" }
                            << 3 << 3 << false;
         QTest::newRow("5") << "Looking after yourself"
-                           << QStringList{"Be kind to yourself about it", "Share the load",
-                                          "If it's weighing on you"}
+                           << QStringList { "Be kind to yourself about it", "Share the load",
+                                  "If it's weighing on you" }
                            << 0 << 0 << false;
     }
 
@@ -226,7 +225,7 @@ private slots:
         QCOMPARE(without.size(), 5);
         QCOMPARE(with.size(), 5);
 
-        for (const auto* list : {&without, &with}) {
+        for (const auto* list : { &without, &with }) {
             const support_content::Article& a = (*list)[n];
             QCOMPARE(a.title, title);
             QCOMPARE(a.interactive, qol ? QStringLiteral("qol") : QString());
@@ -239,7 +238,7 @@ private slots:
             QVERIFY2(body.error.isEmpty(), qPrintable(body.error));
             QCOMPARE(body.h3, sections);
             QSet<QString> allowed = BODY_TAGS;
-            allowed.insert("a");  // the group's link paragraph
+            allowed.insert("a"); // the group's link paragraph
             QVERIFY((body.tags - allowed).isEmpty());
             QCOMPARE(a.links.size(), list == &with ? links_with_group : links);
 
@@ -250,7 +249,7 @@ private slots:
         }
         QCOMPARE(support_content::ARTICLES.size(), 5);
         QCOMPARE(support_content::ARTICLES[n].links.size(),
-                 support_content::COMMUNITY_GROUP_URL.isEmpty() ? links : links_with_group);
+            support_content::COMMUNITY_GROUP_URL.isEmpty() ? links : links_with_group);
     }
 
     // The paragraph after "The community" is the placeholder while the
@@ -261,23 +260,24 @@ private slots:
         const QString placeholder = QStringLiteral(
             "<p><i>(The direct link to the group will be added here once it's confirmed.)</i></p>");
         const QString open_link = QStringLiteral("<p><b><a href='") + GROUP
-                                  + QStringLiteral("'>Open the Hollowmere group</a></b></p>");
+            + QStringLiteral("'>Open the Hollowmere group</a></b></p>");
 
         const QString without = support_content::build_articles(QString())[0].body;
         const QString with = support_content::build_articles(GROUP)[0].body;
-        for (const QString& body : {without, with}) {
+        for (const QString& body : { without, with }) {
             const QString expected = body == without ? placeholder : open_link;
             const QString other = body == without ? open_link : placeholder;
             const int heading = body.indexOf(QStringLiteral("<h3>The community</h3>"));
             QVERIFY(heading >= 0);
-            const int paragraph_end =
-                body.indexOf(QStringLiteral("</p>"), heading) + int(strlen("</p>"));
+            const int paragraph_end
+                = body.indexOf(QStringLiteral("</p>"), heading) + int(strlen("</p>"));
             QCOMPARE(body.mid(paragraph_end, expected.size()), expected);
             QVERIFY(!body.contains(other));
         }
         QVERIFY(!without.contains(QStringLiteral("<a ")));
         QCOMPARE(support_content::build_articles(GROUP)[0].links.first().second, GROUP);
-        for (const auto& ref : support_content::build_articles(QString())[0].links)
+        const auto articles = support_content::build_articles(QString());
+        for (const auto& ref : articles[0].links)
             QVERIFY(!ref.second.isEmpty());
     }
 
@@ -298,39 +298,39 @@ private slots:
         for (const auto& a : support_content::build_articles(QString()))
             for (const QString& ref : read_markup(a.body).italics)
                 QVERIFY2(support_titles.contains(ref)
-                             || ref.startsWith(QStringLiteral("(The direct link")),
-                         qPrintable(ref));
+                        || ref.startsWith(QStringLiteral("(The direct link")),
+                    qPrintable(ref));
     }
 
     void coming_placeholder_reads_in_the_reader()
     {
         const Markup m = read_markup(learn_content::COMING);
         QVERIFY(m.error.isEmpty());
-        QCOMPARE(m.italics, QStringList{"We're still writing this one — it's coming soon."});
+        QCOMPARE(m.italics, QStringList { "We're still writing this one — it's coming soon." });
     }
 
     void article_markup()
     {
         using learn_content::article_html;
-        const QString wrap_open =
-            QStringLiteral("<div style='font-size:15px; color:#1b2d3d; line-height:1.5;'>");
+        const QString wrap_open
+            = QStringLiteral("<div style='font-size:15px; color:#1b2d3d; line-height:1.5;'>");
         QCOMPARE(learn_content::reader_html("x"), wrap_open + "x</div>");
         QCOMPARE(article_html("T & U", "<p>b</p>", "Sources", {}),
-                 wrap_open + "<h2 style='color:#16293b;'>T & U</h2><p>b</p></div>");
-        QCOMPARE(article_html("T", "", "Links", {{"one", "https://a.example/"},
-                                                 {"two", "https://b.example/"}}),
-                 wrap_open
-                     + "<h2 style='color:#16293b;'>T</h2><h3 style='color:#16293b;'>Links</h3><ul>"
-                       "<li><a href='https://a.example/'>one</a></li>"
-                       "<li><a href='https://b.example/'>two</a></li></ul></div>");
+            wrap_open + "<h2 style='color:#16293b;'>T & U</h2><p>b</p></div>");
+        QCOMPARE(article_html("T", "", "Links",
+                     { { "one", "https://a.example/" }, { "two", "https://b.example/" } }),
+            wrap_open
+                + "<h2 style='color:#16293b;'>T</h2><h3 style='color:#16293b;'>Links</h3><ul>"
+                  "<li><a href='https://a.example/'>one</a></li>"
+                  "<li><a href='https://b.example/'>two</a></li></ul></div>");
     }
 
     void sources_sections_data()
     {
         QTest::addColumn<QString>("heading");
-        QTest::addColumn<int>("items");  // with the group's address empty
+        QTest::addColumn<int>("items"); // with the group's address empty
         QTest::addColumn<int>("links");
-        QTest::addColumn<int>("group");  // the group's item and link, once it has an address
+        QTest::addColumn<int>("group"); // the group's item and link, once it has an address
 
         QTest::newRow("1") << "Daily calories & feeding" << 3 << 4 << 0;
         QTest::newRow("2") << "Food data" << 3 << 0 << 0;
@@ -339,8 +339,7 @@ private slots:
         QTest::newRow("5") << "Glucose meters & sensors" << 3 << 7 << 0;
         QTest::newRow("6") << "Insulin types & once- vs twice-daily" << 3 << 5 << 0;
         QTest::newRow("7") << "Insulin handling & doses" << 3 << 3 << 0;
-        QTest::newRow("8") << "Things that affect glucose — stress, heat & exercise" << 3 << 5
-                           << 0;
+        QTest::newRow("8") << "Things that affect glucose — stress, heat & exercise" << 3 << 5 << 0;
         QTest::newRow("9") << "Eyes & cataracts" << 3 << 3 << 0;
         QTest::newRow("10") << "Quality of life, coping & pet loss" << 3 << 5 << 1;
     }
@@ -353,7 +352,7 @@ private slots:
         QFETCH(int, group);
         const int n = QString::fromLatin1(QTest::currentDataTag()).toInt() - 1;
 
-        for (const QString& url : {QString(), GROUP}) {
+        for (const QString& url : { QString(), GROUP }) {
             const QString html = sources_page::sources_html(url);
             const Markup m = read_markup(html);
             QVERIFY2(m.error.isEmpty(), qPrintable(m.error));
@@ -393,7 +392,7 @@ private slots:
         QVERIFY((with.tags - allowed).isEmpty());
 
         QCOMPARE(sources_page::SOURCES_HTML,
-                 sources_page::sources_html(support_content::COMMUNITY_GROUP_URL));
+            sources_page::sources_html(support_content::COMMUNITY_GROUP_URL));
     }
 };
 

@@ -69,11 +69,10 @@ void check_list(QListWidget* list, const QStringList& titles)
         QCOMPARE(hint.width(), 232);
         QVERIFY(hint.height() >= 56);
     }
-    const int shortest = int(std::min_element(titles.begin(), titles.end(),
-                                              [](const QString& a, const QString& b) {
-                                                  return a.size() < b.size();
-                                              })
-                             - titles.begin());
+    const int shortest
+        = int(std::min_element(titles.begin(), titles.end(),
+                  [](const QString& a, const QString& b) { return a.size() < b.size(); })
+            - titles.begin());
     QCOMPARE(list->item(shortest)->sizeHint().height(), 56);
 }
 
@@ -90,9 +89,9 @@ void show_sized(QWidget* page)
     QVERIFY(QTest::qWaitForWindowExposed(page));
 }
 
-const QString VERY_LOW =
-    QStringLiteral(" Even one area being very low — pain especially — is worth a vet conversation "
-                   "on its own.");
+const QString VERY_LOW = QStringLiteral(
+    " Even one area being very low — pain especially — is worth a vet conversation "
+    "on its own.");
 const QString VERDICT = QStringLiteral(
     "<br><br><i>This is only a reflection to help you and your vet — it isn’t a verdict.</i>");
 
@@ -109,18 +108,16 @@ private slots:
         LearnPage page;
         QCOMPARE(role_text(&page, "pageTitle"), QStringLiteral("Learn"));
         QCOMPARE(role_text(&page, "pageDesc"),
-                 QStringLiteral("Plain-English explanations, built from veterinary sources. Pick "
-                                "a topic on the left to read it. These pages work without an "
-                                "internet connection."));
-        QStringList titles;
-        for (const auto& a : learn_content::ARTICLES)
-            titles << a.title;
-        check_list(page.list, titles);
+            QStringLiteral("Plain-English explanations, built from veterinary sources. Pick "
+                           "a topic on the left to read it. These pages work without an "
+                           "internet connection."));
+        check_list(page.list, reading::titles_of(learn_content::ARTICLES));
         check_reader(page.reader);
 
         QCOMPARE(page.list->currentRow(), 0);
         const QString text = page.reader->toPlainText();
-        QVERIFY(text.startsWith(QStringLiteral("Glucose meters & sensors — what the numbers mean")));
+        QVERIFY(
+            text.startsWith(QStringLiteral("Glucose meters & sensors — what the numbers mean")));
         QVERIFY(text.contains(QStringLiteral("\nSources\n")));
         QCOMPARE(anchors(page.reader), links_of(learn_content::ARTICLES[0].sources));
         QCOMPARE(anchors(page.reader).size(), 4);
@@ -149,7 +146,7 @@ private slots:
 
         page.list->scrollToItem(page.list->item(8));
         QTest::mouseClick(page.list->viewport(), Qt::LeftButton, {},
-                          page.list->visualItemRect(page.list->item(8)).center());
+            page.list->visualItemRect(page.list->item(8)).center());
         QCOMPARE(page.list->currentRow(), 8);
         const QString eyes = page.reader->toPlainText();
         QVERIFY(eyes.startsWith(QStringLiteral("Eyes & cataracts in the diabetic dog")));
@@ -168,14 +165,11 @@ private slots:
         SupportPage page;
         QCOMPARE(role_text(&page, "pageTitle"), QStringLiteral("Support"));
         QCOMPARE(role_text(&page, "pageDesc"),
-                 QStringLiteral("A gentle, optional space — for help from other owners, for the "
-                                "harder times, and for looking after yourself. None of this is "
-                                "medical advice; for anything about your dog's care, your vet "
-                                "comes first."));
-        QStringList titles;
-        for (const auto& a : support_content::ARTICLES)
-            titles << a.title;
-        check_list(page.list, titles);
+            QStringLiteral("A gentle, optional space — for help from other owners, for the "
+                           "harder times, and for looking after yourself. None of this is "
+                           "medical advice; for anything about your dog's care, your vet "
+                           "comes first."));
+        check_list(page.list, reading::titles_of(support_content::ARTICLES));
         check_reader(page.reader);
 
         QCOMPARE(page.list->currentRow(), 0);
@@ -227,23 +221,23 @@ private slots:
             "Several areas look difficult at the moment. Please do talk this through with your "
             "vet — they can help you weigh things up, and there may be things that help.");
 
-        QTest::newRow("all 7") << QList<int>{7, 7, 7, 7, 7, 7, 7} << 49 << good << "#1f7a4d"
+        QTest::newRow("all 7") << QList<int> { 7, 7, 7, 7, 7, 7, 7 } << 49 << good << "#1f7a4d"
                                << false;
-        QTest::newRow("one at 3") << QList<int>{7, 7, 3, 7, 7, 7, 7} << 45 << mixed << "#34495e"
+        QTest::newRow("one at 3") << QList<int> { 7, 7, 3, 7, 7, 7, 7 } << 45 << mixed << "#34495e"
                                   << false;
-        QTest::newRow("one at 2") << QList<int>{2, 7, 7, 7, 7, 7, 7} << 44 << mixed << "#34495e"
+        QTest::newRow("one at 2") << QList<int> { 2, 7, 7, 7, 7, 7, 7 } << 44 << mixed << "#34495e"
                                   << true;
-        QTest::newRow("44, none low") << QList<int>{7, 7, 7, 7, 7, 5, 4} << 44 << mixed
-                                      << "#34495e" << false;
-        QTest::newRow("all 4") << QList<int>{4, 4, 4, 4, 4, 4, 4} << 28 << hard << "#b9770f"
+        QTest::newRow("44, none low")
+            << QList<int> { 7, 7, 7, 7, 7, 5, 4 } << 44 << mixed << "#34495e" << false;
+        QTest::newRow("all 4") << QList<int> { 4, 4, 4, 4, 4, 4, 4 } << 28 << hard << "#b9770f"
                                << false;
-        QTest::newRow("29, two low") << QList<int>{3, 3, 4, 4, 5, 5, 5} << 29 << mixed
-                                     << "#34495e" << false;
+        QTest::newRow("29, two low")
+            << QList<int> { 3, 3, 4, 4, 5, 5, 5 } << 29 << mixed << "#34495e" << false;
         QTest::newRow("three at 3, four at 10")
-            << QList<int>{3, 10, 3, 10, 3, 10, 10} << 49 << hard << "#b9770f" << false;
-        QTest::newRow("all 0") << QList<int>{0, 0, 0, 0, 0, 0, 0} << 0 << hard << "#b9770f"
+            << QList<int> { 3, 10, 3, 10, 3, 10, 10 } << 49 << hard << "#b9770f" << false;
+        QTest::newRow("all 0") << QList<int> { 0, 0, 0, 0, 0, 0, 0 } << 0 << hard << "#b9770f"
                                << true;
-        QTest::newRow("all 10") << QList<int>{10, 10, 10, 10, 10, 10, 10} << 70 << good
+        QTest::newRow("all 10") << QList<int> { 10, 10, 10, 10, 10, 10, 10 } << 70 << good
                                 << "#1f7a4d" << false;
     }
 
@@ -263,10 +257,10 @@ private slots:
             check.sliders[i]->setValue(scores[i]);
 
         const QString expected = QStringLiteral("<b>%1 out of 70.</b> ").arg(total) + message
-                                 + (very_low ? VERY_LOW : QString()) + VERDICT;
+            + (very_low ? VERY_LOW : QString()) + VERDICT;
         QCOMPARE(check.summary->text(), expected);
-        QCOMPARE(check.summary->styleSheet(),
-                 QStringLiteral("color:%1; font-size:15px;").arg(colour));
+        QCOMPARE(
+            check.summary->styleSheet(), QStringLiteral("color:%1; font-size:15px;").arg(colour));
         for (int i = 0; i < 7; ++i)
             QCOMPARE(check.numbers[i]->text(), QString::number(scores[i]));
     }
@@ -285,9 +279,9 @@ private slots:
         }
         QVERIFY(check.summary->text().startsWith(QStringLiteral("<b>49 out of 70.</b> Taken")));
         QCOMPARE(role_text(&check, "fieldHint"),
-                 QStringLiteral("Based on the HHHHHMM Scale — Hurt, Hunger, Hydration, Hygiene, "
-                                "Happiness, Mobility, More good days than bad — by Dr Alice "
-                                "Villalobos."));
+            QStringLiteral("Based on the HHHHHMM Scale — Hurt, Hunger, Hydration, Hygiene, "
+                           "Happiness, Mobility, More good days than bad — by Dr Alice "
+                           "Villalobos."));
         QCOMPARE(check.findChild<QWidget*>(QStringLiteral("scroll")) != nullptr, true);
         QCOMPARE(check.findChild<QWidget*>(QStringLiteral("card")) != nullptr, true);
     }
@@ -327,31 +321,25 @@ private slots:
         SourcesPage page;
         QCOMPARE(role_text(&page, "pageTitle"), QStringLiteral("Sources"));
         QCOMPARE(role_text(&page, "pageDesc"),
-                 QStringLiteral("Every source the app's information is built on, in one place. "
-                                "Each Learn and Support article also lists its own sources at "
-                                "its foot."));
+            QStringLiteral("Every source the app's information is built on, in one place. "
+                           "Each Learn and Support article also lists its own sources at "
+                           "its foot."));
         check_reader(page.reader);
         const QString text = page.reader->toPlainText();
         QVERIFY(!text.contains(QStringLiteral("&amp;")));
-        const QStringList headings = {
-            "Daily calories & feeding",
-            "Food data",
-            "Glucose levels, targets & monitoring",
-            "The emergencies — hypoglycaemia & DKA",
-            "Glucose meters & sensors",
-            "Insulin types & once- vs twice-daily",
-            "Insulin handling & doses",
-            "Things that affect glucose — stress, heat & exercise",
-            "Eyes & cataracts",
-            "Quality of life, coping & pet loss"};
+        const QStringList headings = { "Daily calories & feeding", "Food data",
+            "Glucose levels, targets & monitoring", "The emergencies — hypoglycaemia & DKA",
+            "Glucose meters & sensors", "Insulin types & once- vs twice-daily",
+            "Insulin handling & doses", "Things that affect glucose — stress, heat & exercise",
+            "Eyes & cataracts", "Quality of life, coping & pet loss" };
         int from = 0;
         for (const QString& heading : headings) {
             const int at = text.indexOf(QLatin1Char('\n') + heading + QLatin1Char('\n'), from);
             QVERIFY2(at > from, qPrintable(heading));
             from = at;
         }
-        QCOMPARE(anchors(page.reader).size(),
-                 support_content::COMMUNITY_GROUP_URL.isEmpty() ? 38 : 39);
+        QCOMPARE(
+            anchors(page.reader).size(), support_content::COMMUNITY_GROUP_URL.isEmpty() ? 38 : 39);
 
         show_sized(&page);
         testing::save_png(&page, QStringLiteral("sources"));

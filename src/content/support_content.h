@@ -12,10 +12,10 @@ namespace support_content {
 using learn_content::Reference;
 
 struct Article {
-    QString title;            // plain text for the list and the heading
-    QString body;             // HTML, the same vocabulary as the Learn guides
-    QList<Reference> links;   // in the order listed; may be empty
-    QString interactive;      // "qol": shows the quality-of-life check instead of text
+    QString title; // plain text for the list and the heading
+    QString body; // HTML, the same vocabulary as the Learn guides
+    QList<Reference> links; // in the order listed; may be empty
+    QString interactive; // "qol": shows the quality-of-life check instead of text
 };
 
 // Web address of the Hollowmere owners' group. While it is empty the first

@@ -22,13 +22,13 @@ namespace {
 int item_height(const QString& title)
 {
     QFont font = QApplication::font();
-    font.setPixelSize(15);  // the list items' type size in the style sheet
+    font.setPixelSize(15); // the list items' type size in the style sheet
     const QFontMetrics metrics(font);
     // The list's 260 px less its border (1 + 1), its padding (4 + 4) and the
     // items' own side padding (10 + 10).
     const int text_width = 260 - 2 - 8 - 20;
-    const int text_height =
-        metrics.boundingRect(QRect(0, 0, text_width, 10000), Qt::TextWordWrap, title).height();
+    const int text_height
+        = metrics.boundingRect(QRect(0, 0, text_width, 10000), Qt::TextWordWrap, title).height();
     return std::max(56, text_height + 2 * 8 + 4);
 }
 
@@ -80,23 +80,20 @@ void show(QTextBrowser* reader, const QString& html)
 
 } // namespace reading
 
-LearnPage::LearnPage(QWidget* parent) : QWidget(parent)
+LearnPage::LearnPage(QWidget* parent)
+    : QWidget(parent)
 {
     _build();
 }
 
 void LearnPage::_build()
 {
-    QVBoxLayout* column = reading::frame(
-        this, QStringLiteral("Learn"),
+    QVBoxLayout* column = reading::frame(this, QStringLiteral("Learn"),
         QStringLiteral("Plain-English explanations, built from veterinary sources. Pick a topic "
                        "on the left to read it. These pages work without an internet "
                        "connection."));
-    QStringList titles;
-    for (const learn_content::Article& article : learn_content::ARTICLES)
-        titles << article.title;
     reader = reading::reader();
-    list = reading::list_beside(column, titles, reader);
+    list = reading::list_beside(column, reading::titles_of(learn_content::ARTICLES), reader);
     connect(list, &QListWidget::currentRowChanged, this, &LearnPage::_show);
     list->setCurrentRow(0);
 }
@@ -106,7 +103,7 @@ void LearnPage::_show(int row)
     if (row < 0 || row >= learn_content::ARTICLES.size())
         return;
     const learn_content::Article& article = learn_content::ARTICLES[row];
-    reading::show(reader, learn_content::article_html(article.title, article.body,
-                                                      QStringLiteral("Sources"),
-                                                      article.sources));
+    reading::show(reader,
+        learn_content::article_html(
+            article.title, article.body, QStringLiteral("Sources"), article.sources));
 }

@@ -25,6 +25,15 @@ QTextBrowser* reader();
 // in the remaining width. Returns the list, with no row selected yet.
 QListWidget* list_beside(QVBoxLayout* column, const QStringList& titles, QWidget* pane);
 
+// The titles of a list of articles, in order, for list_beside.
+template <typename Articles> QStringList titles_of(const Articles& articles)
+{
+    QStringList titles;
+    for (const auto& article : articles)
+        titles << article.title;
+    return titles;
+}
+
 // Puts `html` into the reader and scrolls back to the top.
 void show(QTextBrowser* reader, const QString& html);
 

@@ -14,15 +14,15 @@
 namespace support_page {
 
 const QList<QPair<QString, QString>> QOL_ITEMS = {
-    {QStringLiteral("Hurt"), QStringLiteral("Free of pain, and breathing comfortably?")},
-    {QStringLiteral("Hunger"), QStringLiteral("Eating enough, and willingly?")},
-    {QStringLiteral("Hydration"), QStringLiteral("Drinking enough to stay hydrated?")},
-    {QStringLiteral("Hygiene"), QStringLiteral("Able to stay clean, dry and comfortable?")},
-    {QStringLiteral("Happiness"),
-     QStringLiteral("Still interested in you and the things they enjoy?")},
-    {QStringLiteral("Mobility"), QStringLiteral("Able to get about and do what they want to?")},
-    {QStringLiteral("More good days than bad"),
-     QStringLiteral("Are the good days outnumbering the hard ones?")},
+    { QStringLiteral("Hurt"), QStringLiteral("Free of pain, and breathing comfortably?") },
+    { QStringLiteral("Hunger"), QStringLiteral("Eating enough, and willingly?") },
+    { QStringLiteral("Hydration"), QStringLiteral("Drinking enough to stay hydrated?") },
+    { QStringLiteral("Hygiene"), QStringLiteral("Able to stay clean, dry and comfortable?") },
+    { QStringLiteral("Happiness"),
+        QStringLiteral("Still interested in you and the things they enjoy?") },
+    { QStringLiteral("Mobility"), QStringLiteral("Able to get about and do what they want to?") },
+    { QStringLiteral("More good days than bad"),
+        QStringLiteral("Are the good days outnumbering the hard ones?") },
 };
 
 QolSummary qol_summary(const QList<int>& scores)
@@ -41,21 +41,24 @@ QolSummary qol_summary(const QList<int>& scores)
     const QString head = QStringLiteral("<b>%1 out of 70.</b> ").arg(total);
     QolSummary summary;
     if (total >= 45 && low == 0) {
-        summary = {head + QStringLiteral("Taken together, these answers paint a reasonably "
-                                         "positive picture. Keep doing what you’re doing, and "
-                                         "keep watching."),
-                   QStringLiteral("#1f7a4d")};
+        summary = { head
+                + QStringLiteral("Taken together, these answers paint a reasonably "
+                                 "positive picture. Keep doing what you’re doing, and "
+                                 "keep watching."),
+            QStringLiteral("#1f7a4d") };
     } else if (total <= 28 || low >= 3) {
-        summary = {head + QStringLiteral("Several areas look difficult at the moment. Please "
-                                         "do talk this through with your vet — they can help "
-                                         "you weigh things up, and there may be things that "
-                                         "help."),
-                   QStringLiteral("#b9770f")};
+        summary = { head
+                + QStringLiteral("Several areas look difficult at the moment. Please "
+                                 "do talk this through with your vet — they can help "
+                                 "you weigh things up, and there may be things that "
+                                 "help."),
+            QStringLiteral("#b9770f") };
     } else {
-        summary = {head + QStringLiteral("Some areas look harder than others. It’s worth "
-                                         "keeping an eye on those, and mentioning them to your "
-                                         "vet."),
-                   QStringLiteral("#34495e")};
+        summary = { head
+                + QStringLiteral("Some areas look harder than others. It’s worth "
+                                 "keeping an eye on those, and mentioning them to your "
+                                 "vet."),
+            QStringLiteral("#34495e") };
     }
     if (very_low)
         summary.text += QStringLiteral(" Even one area being very low — pain especially — is "
@@ -67,7 +70,8 @@ QolSummary qol_summary(const QList<int>& scores)
 
 } // namespace support_page
 
-QolCheck::QolCheck(QWidget* parent) : QWidget(parent)
+QolCheck::QolCheck(QWidget* parent)
+    : QWidget(parent)
 {
     QVBoxLayout* column = ui::scroll_page(this, QMargins(0, 0, 0, 0), 12);
     column->setContentsMargins(2, 2, 14, 2);
@@ -117,11 +121,11 @@ QolCheck::QolCheck(QWidget* parent) : QWidget(parent)
     summary->setWordWrap(true);
     column->addWidget(summary);
 
-    column->addWidget(ui::label(
-        QStringLiteral("Based on the HHHHHMM Scale — Hurt, Hunger, Hydration, Hygiene, "
-                       "Happiness, Mobility, More good days than bad — by Dr Alice "
-                       "Villalobos."),
-        QStringLiteral("fieldHint"), true));
+    column->addWidget(
+        ui::label(QStringLiteral("Based on the HHHHHMM Scale — Hurt, Hunger, Hydration, Hygiene, "
+                                 "Happiness, Mobility, More good days than bad — by Dr Alice "
+                                 "Villalobos."),
+            QStringLiteral("fieldHint"), true));
     column->addStretch(1);
 
     _update();
@@ -139,15 +143,15 @@ void QolCheck::_update()
     summary->setStyleSheet(QStringLiteral("color:%1; font-size:15px;").arg(result.colour));
 }
 
-SupportPage::SupportPage(QWidget* parent) : QWidget(parent)
+SupportPage::SupportPage(QWidget* parent)
+    : QWidget(parent)
 {
     _build();
 }
 
 void SupportPage::_build()
 {
-    QVBoxLayout* column = reading::frame(
-        this, QStringLiteral("Support"),
+    QVBoxLayout* column = reading::frame(this, QStringLiteral("Support"),
         QStringLiteral("A gentle, optional space — for help from other owners, for the harder "
                        "times, and for looking after yourself. None of this is medical advice; "
                        "for anything about your dog's care, your vet comes first."));
@@ -157,10 +161,7 @@ void SupportPage::_build()
     stack->addWidget(reader);
     stack->addWidget(qol);
 
-    QStringList titles;
-    for (const support_content::Article& article : support_content::ARTICLES)
-        titles << article.title;
-    list = reading::list_beside(column, titles, stack);
+    list = reading::list_beside(column, reading::titles_of(support_content::ARTICLES), stack);
     connect(list, &QListWidget::currentRowChanged, this, &SupportPage::_show);
     list->setCurrentRow(0);
 }
@@ -174,7 +175,8 @@ void SupportPage::_show(int row)
         stack->setCurrentWidget(qol);
         return;
     }
-    reading::show(reader, learn_content::article_html(article.title, article.body,
-                                                      QStringLiteral("Links"), article.links));
+    reading::show(reader,
+        learn_content::article_html(
+            article.title, article.body, QStringLiteral("Links"), article.links));
     stack->setCurrentWidget(reader);
 }
