@@ -1,5 +1,6 @@
 #include "testing.h"
 
+#include "app/ui.h"
 #include "core/dates.h"
 #include "core/storage.h"
 #include "pages/home_page.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -30,8 +32,12 @@ QString today_iso()
 class TestHomePage : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<testing::AppDir> dir_;
+
 private slots:
-    void init() { testing::fresh_data(); }
+    void initTestCase() { testing::setup_app(); }
+    void init() { dir_ = std::make_unique<testing::AppDir>(); }
+    void cleanup() { dir_.reset(); }
 
     void first_run_shows_the_empty_state();
     void status_follows_the_worst_answer_data();

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -31,8 +32,12 @@ int option_index(const QString& label)
 class TestInsulinPage : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<testing::AppDir> dir_;
+
 private slots:
-    void init() { testing::fresh_data(); }
+    void initTestCase() { testing::setup_app(); }
+    void init() { dir_ = std::make_unique<testing::AppDir>(); }
+    void cleanup() { dir_.reset(); }
 
     void part_dose_data();
     void part_dose();

@@ -2,6 +2,7 @@
 
 #include "app/dog_app.h"
 #include "app/widgets.h"
+#include "app/ui.h"
 #include "core/dates.h"
 #include "core/numbers.h"
 #include "core/storage.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -91,8 +93,12 @@ QLabel* label_of(const ProfilePage& page, QWidget* field)
 class TestProfilePage : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<testing::AppDir> dir_;
+
 private slots:
-    void init() { testing::fresh_data(); }
+    void initTestCase() { testing::setup_app(); }
+    void init() { dir_ = std::make_unique<testing::AppDir>(); }
+    void cleanup() { dir_.reset(); }
 
     void untouched_form_saves_the_initial_values();
     void once_daily_shows_one_time_row_and_saves_both();
