@@ -6,6 +6,8 @@
 #include "pages/home_page.h"
 
 #include <QComboBox>
+#include <QFormLayout>
+#include <QKeySequence>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,9 +66,16 @@ void TestHomePage::first_run_shows_the_empty_state()
     QCOMPARE(page.weight_value->text(), QStringLiteral("—"));
     QCOMPARE(page.weight_sub->text(), QStringLiteral("no weigh-ins yet"));
     QCOMPARE(page.answers.size(), 4);
-    for (const QComboBox* box : page.answers) {
+    const QStringList labels = {"Eating", "Drinking", "Weeing / toilet", "Energy & mood"};
+    for (int i = 0; i < page.answers.size(); ++i) {
+        QComboBox* box = page.answers[i];
         QCOMPARE(box->currentText(), QStringLiteral("Normal"));
         QCOMPARE(box->count(), 3);
+        // The row label reads as written: no character turned into a shortcut mark.
+        const auto* label = qobject_cast<QLabel*>(page.findChild<QFormLayout*>()->labelForField(box));
+        QVERIFY(label);
+        QVERIFY2(QKeySequence::mnemonic(label->text()).isEmpty(), qPrintable(label->text()));
+        QCOMPARE(QString(label->text()).replace("&&", "&"), labels[i]);
     }
     QCOMPARE(page.status->text(), QStringLiteral("All normal today — lovely. Keep to the routine."));
     QCOMPARE(page.status->styleSheet(), QStringLiteral("color:#1f7a4d; font-size:13px;"));

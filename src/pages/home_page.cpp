@@ -122,7 +122,8 @@ void HomePage::_build()
         auto* box = new QComboBox;
         box->addItems(home::OBS_OPTIONS);
         connect(box, &QComboBox::currentIndexChanged, this, [this] { _update_status(); });
-        form->addRow(item.label, box);
+        // The label is the box's buddy, so a plain "&" would become a shortcut mark.
+        form->addRow(QString(item.label).replace(QLatin1Char('&'), QStringLiteral("&&")), box);
         answers.append(box);
     }
     notes = new QLineEdit;

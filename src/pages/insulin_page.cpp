@@ -143,7 +143,7 @@ const char* const SOURCES =
     "<a href='https://www.merck-animal-health-usa.com/'>Merck Animal Health — Vetsulin package "
     "insert</a><br>"
     "<a href='https://www.aaha.org/'>2018 AAHA Diabetes Management Guidelines</a><br>"
-    "<a href='https://www.vetsulin.com/'>When a diabetic pet is vomiting or not eating</a><br><br>"
+    "<a href='https://www.vetsulin.com/'>When a diabetic pet is vomiting or not eating</a><br>"
     "The part-meal and low-reading adjustments follow Hollowmere community guidance — always "
     "confirm the details with your own vet.";
 
