@@ -1,6 +1,7 @@
 #include "pages/insulin_page.h"
 
 #include "app/ui.h"
+#include "core/dosing.h"
 #include "core/numbers.h"
 
 #include <QComboBox>
@@ -72,7 +73,7 @@ QString dose_line(const storage::Profile& profile)
     const QString pm = profile.value(QStringLiteral("time_pm"));
     if (!am.isEmpty())
         times << _esc(am);
-    if (!pm.isEmpty() && frequency.toLower().contains(QStringLiteral("twice")))
+    if (!pm.isEmpty() && dosing::is_twice(frequency))
         times << _esc(pm);
     if (!times.isEmpty())
         line += QStringLiteral(" at ") + times.join(QStringLiteral(" and "));

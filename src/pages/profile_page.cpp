@@ -3,6 +3,7 @@
 #include "app/ui.h"
 #include "app/widgets.h"
 #include "core/dates.h"
+#include "core/dosing.h"
 #include "core/numbers.h"
 #include "core/storage.h"
 
@@ -77,11 +78,6 @@ void _set_time(EasyTime* box, const QString& text)
     const QTime t = QTime::fromString(text, QStringLiteral("HH:mm"));
     if (t.isValid())
         box->setTime(t);
-}
-
-bool is_twice(const QString& frequency)
-{
-    return frequency.toLower().contains(QStringLiteral("twice"));
 }
 
 } // namespace
@@ -173,7 +169,7 @@ void ProfilePage::_build()
 // Once a day there is one time row; the evening time is kept, only hidden.
 void ProfilePage::_on_freq()
 {
-    const bool twice = is_twice(frequency->currentText());
+    const bool twice = dosing::is_twice(frequency->currentText());
     if (auto* label = qobject_cast<QLabel*>(insulin_form_->labelForField(time_am)))
         label->setText(twice ? TWICE_LABEL : ONCE_LABEL);
     insulin_form_->setRowVisible(time_pm, twice);
