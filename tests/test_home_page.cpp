@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QKeySequence>
 #include <QDate>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,6 +52,7 @@ private slots:
     void dose_card_follows_the_saved_times();
     void saving_twice_on_one_day_keeps_one_record();
     void unknown_saved_answers_load_as_normal();
+    void failed_save_says_sorry_and_not_saved();
 };
 
 void TestHomePage::first_run_shows_the_empty_state()
@@ -251,6 +253,21 @@ void TestHomePage::unknown_saved_answers_load_as_normal()
     QCOMPARE(page.answers[3]->currentText(), QStringLiteral("Normal"));
     QCOMPARE(page.notes->text(), QStringLiteral("<b>bold?</b>"));
     QCOMPARE(page.status->styleSheet(), QStringLiteral("color:#b9770f; font-size:13px;"));
+}
+
+void TestHomePage::failed_save_says_sorry_and_not_saved()
+{
+    HomePage page;
+    // A folder where the observation file should be: it can be neither read nor replaced.
+    QVERIFY(QDir().mkpath(storage::data_path(storage::OBS_FILE)));
+    page.answers[2]->setCurrentIndex(2);
+    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    QVERIFY(!ui::shown().isEmpty());
+    for (const ui::Shown& box : ui::shown())
+        QCOMPARE(box.kind, QStringLiteral("warn"));
+    QVERIFY2(ui::shown().last().text.startsWith(QStringLiteral("Sorry, that couldn't be saved.\n\n")),
+             qPrintable(ui::shown().last().text));
+    QCOMPARE(page.answers[2]->currentText(), QStringLiteral("Worse"));
 }
 
 QTEST_MAIN(TestHomePage)

@@ -108,6 +108,7 @@ private slots:
     void nothing_saved_changes_nothing();
     void failed_save_says_sorry_and_not_saved();
     void chip_follows_saved_times_on_next_navigation();
+    void profile_tab_reloads_when_it_becomes_current();
 };
 
 void TestProfilePage::untouched_form_saves_the_initial_values()
@@ -287,6 +288,25 @@ void TestProfilePage::chip_follows_saved_times_on_next_navigation()
     QVERIFY2(chip.startsWith(QStringLiteral("Next dose 05:15  ·  in "))
                  || chip.startsWith(QStringLiteral("Next dose tomorrow 05:15  ·  in ")),
              qPrintable(chip));
+}
+
+void TestProfilePage::profile_tab_reloads_when_it_becomes_current()
+{
+    MainWindow window;
+    window.nav->setCurrentRow(1);
+    ProfilePage* page = window.profile_page;
+    save_items({{"name", "Saved elsewhere"}, {"frequency", "Once daily"}});
+
+    // Choosing My dog again in the sidebar changes nothing on the tab.
+    window.nav->setCurrentRow(0);
+    window.nav->setCurrentRow(1);
+    QCOMPARE(page->name->text(), QString());
+
+    window.my_dog->setCurrentIndex(1);
+    window.my_dog->setCurrentIndex(0);
+    QCOMPARE(page->name->text(), QStringLiteral("Saved elsewhere"));
+    QCOMPARE(page->frequency->currentText(), QStringLiteral("Once daily"));
+    QCOMPARE(label_of(*page, page->time_am)->text(), QStringLiteral("Feed / injection time"));
 }
 
 QTEST_MAIN(TestProfilePage)
