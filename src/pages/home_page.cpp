@@ -180,10 +180,10 @@ void HomePage::refresh_time()
     }
 }
 
-std::optional<QPair<QDate, double>> HomePage::_latest_weight() const
+std::optional<QPair<QDate, double>> HomePage::_latest_weight()
 {
     QList<QPair<QString, double>> weights;
-    ui::guarded(const_cast<HomePage*>(this), ui::Op::Read, [&] { weights = storage::load_weights(); });
+    ui::guarded(this, ui::Op::Read, [&] { weights = storage::load_weights(); });
     return home::latest_weight(weights);
 }
 

@@ -49,7 +49,7 @@ public:
     // Recomputes the "Next dose due" card only.
     void refresh_time();
 
-    std::optional<QPair<QDate, double>> _latest_weight() const;
+    std::optional<QPair<QDate, double>> _latest_weight();
 
     QLabel* subtitle = nullptr;
     QLabel* card_subtitle = nullptr;
