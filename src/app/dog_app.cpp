@@ -3,7 +3,11 @@
 #include "app/ui.h"
 #include "core/dosing.h"
 #include "core/storage.h"
+#include "pages/emergency.h"
+#include "pages/home_page.h"
+#include "pages/insulin_page.h"
 #include "pages/learn_page.h"
+#include "pages/profile_page.h"
 #include "pages/sources_page.h"
 #include "pages/support_page.h"
 
@@ -280,13 +284,13 @@ QWidget* MainWindow::_build_page(const Section& section)
 {
     const QString& t = section.title;
     if (t == QLatin1String("Home"))
-        return _placeholder(section);
+        return home_page = new HomePage;
     if (t == QLatin1String("My dog"))
         return _my_dog_tabs();
     if (t == QLatin1String("Monitoring"))
         return _placeholder(section);
     if (t == QLatin1String("Insulin & doses"))
-        return _placeholder(section);
+        return new InsulinDosesPage;
     if (t == QLatin1String("Diet & weight"))
         return _placeholder(section);
     if (t == QLatin1String("Learn"))
@@ -322,8 +326,8 @@ QWidget* MainWindow::_my_dog_tabs()
 {
     my_dog = new QTabWidget;
     my_dog->setObjectName(QStringLiteral("sub"));
-    my_dog->addTab(_placeholder({QStringLiteral("Profile"), SECTIONS.at(1).description}),
-                   QStringLiteral("Profile"));
+    profile_page = new ProfilePage;
+    my_dog->addTab(profile_page, QStringLiteral("Profile"));
     my_dog->addTab(
         _placeholder({QStringLiteral("Weight & body condition"), SECTIONS.at(1).description}),
         QStringLiteral("Weight & body condition"));
@@ -358,4 +362,6 @@ void MainWindow::_on_nav(int row)
 
 void MainWindow::_show_emergency()
 {
+    EmergencyDialog dialog(this);
+    dialog.exec();
 }
