@@ -17,6 +17,8 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 // Link addresses in the reader's document, in order.
@@ -102,17 +104,50 @@ class TestReadingPages : public QObject {
 private slots:
     void initTestCase() { testing::setup_app(); }
 
+    void page_frames_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("Learn") << "Learn"
+                               << "Plain-English explanations, built from veterinary sources. "
+                                  "Pick a topic on the left to read it. These pages work without "
+                                  "an internet connection.";
+        QTest::newRow("Support")
+            << "Support"
+            << "A gentle, optional space — for help from other owners, for the harder times, and "
+               "for looking after yourself. None of this is medical advice; for anything about "
+               "your dog's care, your vet comes first.";
+        QTest::newRow("Sources") << "Sources"
+                                 << "Every source the app's information is built on, in one "
+                                    "place. Each Learn and Support article also lists its own "
+                                    "sources at its foot.";
+    }
+
+    // Each reading page: its title, its description and a reader whose links
+    // open in the system's browser.
+    void page_frames()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+        std::unique_ptr<QWidget> page;
+        if (title == "Learn")
+            page = std::make_unique<LearnPage>();
+        else if (title == "Support")
+            page = std::make_unique<SupportPage>();
+        else
+            page = std::make_unique<SourcesPage>();
+        QCOMPARE(role_text(page.get(), "pageTitle"), title);
+        QCOMPARE(role_text(page.get(), "pageDesc"), description);
+        const auto readers = page->findChildren<QTextBrowser*>();
+        QCOMPARE(readers.size(), 1);
+        check_reader(readers.first());
+    }
+
     // The page opens on the first guide with its four sources listed as links.
     void learn_opens_on_first_article()
     {
         LearnPage page;
-        QCOMPARE(role_text(&page, "pageTitle"), QStringLiteral("Learn"));
-        QCOMPARE(role_text(&page, "pageDesc"),
-            QStringLiteral("Plain-English explanations, built from veterinary sources. Pick "
-                           "a topic on the left to read it. These pages work without an "
-                           "internet connection."));
         check_list(page.list, reading::titles_of(learn_content::ARTICLES));
-        check_reader(page.reader);
 
         QCOMPARE(page.list->currentRow(), 0);
         const QString text = page.reader->toPlainText();
@@ -163,14 +198,7 @@ private slots:
     void support_articles_and_check()
     {
         SupportPage page;
-        QCOMPARE(role_text(&page, "pageTitle"), QStringLiteral("Support"));
-        QCOMPARE(role_text(&page, "pageDesc"),
-            QStringLiteral("A gentle, optional space — for help from other owners, for the "
-                           "harder times, and for looking after yourself. None of this is "
-                           "medical advice; for anything about your dog's care, your vet "
-                           "comes first."));
         check_list(page.list, reading::titles_of(support_content::ARTICLES));
-        check_reader(page.reader);
 
         QCOMPARE(page.list->currentRow(), 0);
         QCOMPARE(page.stack->currentWidget(), page.reader);
@@ -319,12 +347,6 @@ private slots:
     void sources_page()
     {
         SourcesPage page;
-        QCOMPARE(role_text(&page, "pageTitle"), QStringLiteral("Sources"));
-        QCOMPARE(role_text(&page, "pageDesc"),
-            QStringLiteral("Every source the app's information is built on, in one place. "
-                           "Each Learn and Support article also lists its own sources at "
-                           "its foot."));
-        check_reader(page.reader);
         const QString text = page.reader->toPlainText();
         QVERIFY(!text.contains(QStringLiteral("&amp;")));
         const QStringList headings = { "Daily calories & feeding", "Food data",
