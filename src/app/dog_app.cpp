@@ -327,7 +327,7 @@ QWidget* MainWindow::_my_dog_tabs()
     my_dog->addTab(profile_page, QStringLiteral("Profile"));
     my_dog->addTab(
         _placeholder({QStringLiteral("Weight & body condition"), SECTIONS.at(1).description}),
-        QStringLiteral("Weight & body condition"));
+        QStringLiteral("Weight && body condition"));  // "&&": a plain ampersand, not a shortcut
     // Connected after both tabs exist, so building the widget reloads nothing.
     connect(my_dog, &QTabWidget::currentChanged, this,
             [this](int index) { reload_page(my_dog->widget(index)); });
@@ -338,14 +338,14 @@ void MainWindow::_refresh_time()
 {
     // The chip is refreshed every minute; a profile that cannot be read is
     // reported by the pages that show it, not by the clock.
-    storage::Profile profile;
+    QString text = dosing::chip_text(storage::Profile());
     try {
-        profile = storage::load_profile();
+        text = dosing::chip_text(storage::load_profile());
     } catch (const std::exception&) {
-        chip->setText(dosing::chip_text(storage::Profile()));
-        return;
     }
-    chip->setText(dosing::chip_text(profile));
+    chip->setText(text);
+    if (home_page)
+        home_page->refresh_time();
 }
 
 void MainWindow::_on_nav(int row)
