@@ -3,6 +3,7 @@
 #include "app/ui.h"
 #include "core/dosing.h"
 #include "core/storage.h"
+#include "pages/diet_page.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -285,7 +286,7 @@ QWidget* MainWindow::_build_page(const Section& section)
     if (t == QLatin1String("Insulin & doses"))
         return _placeholder(section);
     if (t == QLatin1String("Diet & weight"))
-        return _placeholder(section);
+        return new DietPage;
     if (t == QLatin1String("Learn"))
         return _placeholder(section);
     if (t == QLatin1String("Support"))
