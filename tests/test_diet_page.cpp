@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
 namespace {
@@ -689,7 +690,7 @@ void TestDietPage::two_food_meal_as_the_owner_sees_it()
     profile.set("weight_ideal", "8.0");
     storage::save_profile(profile);
     DietPage page;
-    page.resize(940, 1500);
+    page.resize(940, 760);
 
     // 8 kg, inactive: 90 x 8^0.75 = 428 a day, 214 a meal.
     QVERIFY(choose(page.dry_pick, "Royal Canin Diabetic"));
@@ -709,6 +710,12 @@ void TestDietPage::two_food_meal_as_the_owner_sees_it()
 
     QTest::mouseClick(page.save_button, Qt::LeftButton);
     QCOMPARE(saved_rows().size(), 2);
+    // The owner scrolls down to the meal.
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto* scroll = page.findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    scroll->ensureWidgetVisible(page.save_button, 0, 40);
     testing::save_png(&page, "diet_page_two_foods");
 }
 

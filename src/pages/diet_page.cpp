@@ -284,17 +284,21 @@ QWidget* DietPage::_meal_card()
 
     dry_pick = _make_food_combo(DRY_PLACEHOLDER);
     wet_pick = _make_food_combo(WET_PLACEHOLDER);
-    const auto picker_row = [&](const QString& text, QComboBox* picker) {
+    // Both labels as wide as the wider one, so the two lists line up.
+    QLabel* dry_label = ui::label(QStringLiteral("Dry foods:"));
+    QLabel* wet_label = ui::label(QStringLiteral("Wet / other:"));
+    const int label_width = std::max({84, dry_label->sizeHint().width(), wet_label->sizeHint().width()});
+    const auto picker_row = [&](QLabel* label, QComboBox* picker) {
         auto* row = new QHBoxLayout;
-        QLabel* label = ui::label(text);
-        label->setMinimumWidth(84);
+        label->setFixedWidth(label_width);
         label->setBuddy(picker);
         row->addWidget(label);
         row->addWidget(picker, 1);
+        row->addStretch(0);
         lay->addLayout(row);
     };
-    picker_row(QStringLiteral("Dry foods:"), dry_pick);
-    picker_row(QStringLiteral("Wet / other:"), wet_pick);
+    picker_row(dry_label, dry_pick);
+    picker_row(wet_label, wet_pick);
 
     hide_fatty = new QCheckBox(QStringLiteral("Hide foods known to be high in fat"));
     hide_fatty->setChecked(true);
