@@ -57,6 +57,15 @@ int count_kind(const QString& kind, const QString& title = QString())
     return n;
 }
 
+// Types a food into the form, as the owner does, and presses "Add to meal".
+void type_and_add(DietPage& page, const QString& name, double kcal_per_100g, double grams)
+{
+    page.food_name->setText(name);
+    page.calories->setValue(kcal_per_100g);
+    page.grams->setValue(grams);
+    QTest::mouseClick(page.add_button, Qt::LeftButton);
+}
+
 QList<storage::Record> saved_rows()
 {
     return storage::load_diet().components;
@@ -90,7 +99,7 @@ private slots:
     void keyboard_search_picks_a_food();
     void type_choice_sets_the_usual_moisture();
     void typed_food_is_remembered_once();
-    void typed_builtin_name_saves_no_food();
+    void typed_name_already_listed_saves_no_food();
     void filter_hides_only_too_fatty_foods();
     void own_foods_in_the_lists();
     void removing_an_own_food_asks_first();
@@ -407,26 +416,20 @@ void TestDietPage::typed_food_is_remembered_once()
     QVERIFY(!items(page.dry_pick).contains("Tripe Mix  (your food)"));
 
     // Typed again in other letter case: a second component, no second food.
-    page.food_name->setText("tripe mix");
-    page.calories->setValue(95);
-    page.grams->setValue(100);
-    QTest::mouseClick(page.add_button, Qt::LeftButton);
+    type_and_add(page, "tripe mix", 95, 100);
     QCOMPARE(page.meal_list->count(), 2);
     QCOMPARE(page.components().last().name, QString("tripe mix"));
     QCOMPARE(storage::load_user_foods().size(), 1);
     QCOMPARE(page.working_foods().size(), foods_before + 1);
 }
 
-void TestDietPage::typed_builtin_name_saves_no_food()
+void TestDietPage::typed_name_already_listed_saves_no_food()
 {
     testing::AppDir dir;
     dir.write(storage::USER_FOODS_FILE, "name,type,cals_per_g,fat,moist\r\n Chicken ,Fresh,1.650,3.6,65.0\r\n");
     DietPage page;
     for (const QString& typed : {QString("burns organic dry"), QString("CHICKEN")}) {
-        page.food_name->setText(typed);
-        page.calories->setValue(328);
-        page.grams->setValue(50);
-        QTest::mouseClick(page.add_button, Qt::LeftButton);
+        type_and_add(page, typed, 328, 50);
         QCOMPARE(page.components().last().name, typed);
     }
     QCOMPARE(storage::load_user_foods().size(), 1);
@@ -563,10 +566,7 @@ void TestDietPage::missing_calories_or_grams_add_nothing()
     QFETCH(double, grams);
     testing::AppDir dir;
     DietPage page;
-    page.food_name->setText("Something new");
-    page.calories->setValue(calories);
-    page.grams->setValue(grams);
-    QTest::mouseClick(page.add_button, Qt::LeftButton);
+    type_and_add(page, "Something new", calories, grams);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].kind, QString("info"));
     QCOMPARE(ui::shown()[0].title, QString("A bit more needed"));
@@ -582,12 +582,8 @@ void TestDietPage::remove_selected_component()
 {
     testing::AppDir dir;
     DietPage page;
-    for (const char* name : {"First", "Second"}) {
-        page.food_name->setText(name);
-        page.calories->setValue(100);
-        page.grams->setValue(10);
-        QTest::mouseClick(page.add_button, Qt::LeftButton);
-    }
+    type_and_add(page, "First", 100, 10);
+    type_and_add(page, "Second", 100, 10);
     QTest::mouseClick(page.remove_component, Qt::LeftButton);   // nothing selected
     QCOMPARE(page.components().size(), 2);
 
@@ -607,12 +603,9 @@ void TestDietPage::component_colours_follow_the_fat_figure()
     testing::AppDir dir;
     DietPage page;
     const auto add = [&](const char* name, double fat, double moist) {
-        page.food_name->setText(name);
-        page.calories->setValue(100);
-        page.grams->setValue(10);
         page.fat->setValue(fat);
         page.moisture->setValue(moist);
-        QTest::mouseClick(page.add_button, Qt::LeftButton);
+        type_and_add(page, name, 100, 10);
     };
     add("Lean", 11.5, 8.0);
     add("Borderline", 12.0, 8.0);
@@ -630,14 +623,8 @@ void TestDietPage::saving_rounds_halves_to_even()
     testing::AppDir dir;
     DietPage page;
     // 10 g at 125 kcal/100 g is 12.5 kcal; 27 g at 50 kcal/100 g is 13.5 kcal.
-    const auto add = [&](const char* name, double kcal100, double g) {
-        page.food_name->setText(name);
-        page.calories->setValue(kcal100);
-        page.grams->setValue(g);
-        QTest::mouseClick(page.add_button, Qt::LeftButton);
-    };
-    add("Twelve and a half", 125, 10);
-    add("Thirteen and a half", 50, 27);
+    type_and_add(page, "Twelve and a half", 125, 10);
+    type_and_add(page, "Thirteen and a half", 50, 27);
     QCOMPARE(lines(page.meal_list),
              QStringList({"Twelve and a half — 10 g — 12 kcal", "Thirteen and a half — 27 g — 14 kcal"}));
     QCOMPARE(page.total->text(), QString("This meal: <b>26 kcal</b>"));   // no target yet
@@ -667,10 +654,7 @@ void TestDietPage::failed_save_is_not_reported_as_saved()
 {
     testing::AppDir dir;
     DietPage page;
-    page.food_name->setText("Kibble");
-    page.calories->setValue(340);
-    page.grams->setValue(60);
-    QTest::mouseClick(page.add_button, Qt::LeftButton);
+    type_and_add(page, "Kibble", 340, 60);
 
     // A folder where the diet file belongs: it can be neither written nor read.
     QVERIFY(QDir(dir.data_dir()).mkdir(storage::DIET_FILE));
