@@ -87,7 +87,7 @@ public:
 
     Q_INVOKABLE void reload();
 
-    // Widgets, for the window's tests and the owner's keyboard.
+    // The page's widgets, public so that tests can drive the page.
     EasySpin* ideal = nullptr;
     QComboBox* activity = nullptr;
     QLabel* result = nullptr;
