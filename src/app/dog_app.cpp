@@ -3,6 +3,7 @@
 #include "app/ui.h"
 #include "core/dosing.h"
 #include "core/storage.h"
+#include "pages/diet_page.h"
 #include "pages/emergency.h"
 #include "pages/home_page.h"
 #include "pages/insulin_page.h"
@@ -289,7 +290,7 @@ QWidget* MainWindow::_build_page(const Section& section)
     if (t == QLatin1String("Insulin & doses"))
         return new InsulinDosesPage;
     if (t == QLatin1String("Diet & weight"))
-        return _placeholder(section);
+        return new DietPage;
     if (t == QLatin1String("Learn"))
         return _placeholder(section);
     if (t == QLatin1String("Support"))
