@@ -97,7 +97,7 @@ Counts generate(const QDate& today)
             bands << QStringList { date, hhmm(12 * 60 + d % 30), hhmm(12 * 60 + 40 + d % 30) };
             ++n.curves;
         }
-        weights << QStringList { date, one_decimal(240 - d / 30 + wobble % 7) };
+        weights << QStringList { date, one_decimal(200 + (d / 90) % 30 + wobble % 5) };
         observations << QStringList { date, choices.at(d % 11 == 0 ? 1 : 0), "Normal",
             choices.at(d % 17 == 0 ? 2 : 0), "Normal",
             d % 3 == 0 ? QStringLiteral("ate all of breakfast, \"keen\"") : QString() };
