@@ -237,31 +237,30 @@ void TestAtomicKill::killed_saves_leave_whole_files()
 
         // Each file holds the last reported save or the one after it, byte for
         // byte, and reads back through the store.
-        const QByteArray settings = dir.read(storage::SETTINGS_FILE);
-        const QByteArray readings = dir.read(storage::READINGS_FILE);
+        struct Check {
+            QString file;
+            int State::*count;
+            QByteArray (*expected)(int);
+        };
         State found;
-        if (settings == expected_settings(reported.settings))
-            found.settings = reported.settings;
-        else if (settings == expected_settings(being_saved.settings))
-            found.settings = being_saved.settings;
-        else
-            QFAIL(qPrintable(
-                QStringLiteral("round %1: settings file is neither save %2 nor %3 (%4 bytes)")
-                    .arg(round)
-                    .arg(reported.settings)
-                    .arg(being_saved.settings)
-                    .arg(settings.size())));
-        if (readings == expected_readings(reported.readings))
-            found.readings = reported.readings;
-        else if (readings == expected_readings(being_saved.readings))
-            found.readings = being_saved.readings;
-        else
-            QFAIL(qPrintable(
-                QStringLiteral("round %1: readings file is neither %2 nor %3 rows (%4 bytes)")
-                    .arg(round)
-                    .arg(reported.readings)
-                    .arg(being_saved.readings)
-                    .arg(readings.size())));
+        for (const Check& c :
+            { Check { storage::SETTINGS_FILE, &State::settings, expected_settings },
+                Check { storage::READINGS_FILE, &State::readings, expected_readings } }) {
+            const QByteArray bytes = dir.read(c.file);
+            const int last = reported.*c.count;
+            const int ahead = being_saved.*c.count;
+            if (bytes == c.expected(last))
+                found.*c.count = last;
+            else if (bytes == c.expected(ahead))
+                found.*c.count = ahead;
+            else
+                QFAIL(qPrintable(QStringLiteral("round %1: %2 is neither save %3 nor %4 (%5 bytes)")
+                                     .arg(round)
+                                     .arg(c.file)
+                                     .arg(last)
+                                     .arg(ahead)
+                                     .arg(bytes.size())));
+        }
         // Only one save was under way: the two files cannot both be ahead.
         QVERIFY2(found == reported || found == being_saved, qPrintable(QString::number(round)));
         if (found == being_saved)
