@@ -117,6 +117,8 @@ private slots:
     void curve_single_point_range();
     void curve_points_sorted_by_minute();
     void curve_target_label_general_form();
+    void curve_value_label_data();
+    void curve_value_label();
     void curve_smooth_path();
     void curve_smooth_needs_three_points();
     void curve_never_shown_renders();
@@ -415,6 +417,40 @@ void TestCharts::curve_target_label_general_form()
     const QImage drawn = img.copy(box.toAlignedRect());
     QCOMPARE(drawn, text_patch(chart.size(), img, weight_chart::font(9), RED, box, flags, "low 6.2"));
     QVERIFY(drawn != text_patch(chart.size(), img, weight_chart::font(9), RED, box, flags, "low 6.20"));
+}
+
+void TestCharts::curve_value_label_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QColor>("colour");
+    // Targets chosen so that no gridline or target line crosses the label.
+    QTest::newRow("4.2 mmol/L in mg/dL") << 75.6 << 50.0 << 200.0 << 0 << "76" << QColor("#16293b");
+    QTest::newRow("below low in its colour") << 75.6 << 80.0 << 200.0 << 0 << "76" << RED;
+    QTest::newRow("mmol/L half to even") << 6.25 << 5.0 << 14.0 << 1 << "6.2" << QColor("#16293b");
+}
+
+void TestCharts::curve_value_label()
+{
+    QFETCH(double, value);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(int, decimals);
+    QFETCH(QString, label);
+    QFETCH(QColor, colour);
+    GlucoseCurveChart chart;
+    chart.resize(700, 300);
+    chart.set_data({{480, value, "08:00"}}, {}, low, high, 50, 200, false, decimals);
+    const QImage img = plain(chart.render_image());
+    const GlucoseGeometry g = geometry(chart.size(), 480, 480, std::min(value, 50.0), 200);
+    const double x = g.x(480), y = g.y(value);
+    QVERIFY(near(at(img, x, y), colour == RED ? RED : BLUE));  // the dot sits at the value
+    const QRectF box(x - 24, y - 23, 48, 16);
+    QCOMPARE(img.copy(box.toAlignedRect()),
+             text_patch(chart.size(), img, weight_chart::font(9), colour, box, Qt::AlignCenter, label));
 }
 
 void TestCharts::curve_smooth_path()

@@ -3,6 +3,8 @@
 #include "app/ui.h"
 #include "core/dosing.h"
 #include "core/storage.h"
+#include "pages/monitoring_page.h"
+#include "pages/weight_page.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -281,7 +283,7 @@ QWidget* MainWindow::_build_page(const Section& section)
     if (t == QLatin1String("My dog"))
         return _my_dog_tabs();
     if (t == QLatin1String("Monitoring"))
-        return _placeholder(section);
+        return new MonitoringPage;
     if (t == QLatin1String("Insulin & doses"))
         return _placeholder(section);
     if (t == QLatin1String("Diet & weight"))
@@ -321,9 +323,8 @@ QWidget* MainWindow::_my_dog_tabs()
     my_dog->setObjectName(QStringLiteral("sub"));
     my_dog->addTab(_placeholder({QStringLiteral("Profile"), SECTIONS.at(1).description}),
                    QStringLiteral("Profile"));
-    my_dog->addTab(
-        _placeholder({QStringLiteral("Weight & body condition"), SECTIONS.at(1).description}),
-        QStringLiteral("Weight & body condition"));
+    weight_page = new WeightPage;
+    my_dog->addTab(weight_page, QStringLiteral("Weight & body condition"));
     // Connected after both tabs exist, so building the widget reloads nothing.
     connect(my_dog, &QTabWidget::currentChanged, this,
             [this](int index) { reload_page(my_dog->widget(index)); });
