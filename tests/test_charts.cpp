@@ -132,6 +132,8 @@ private slots:
     void composed_image_size_data();
     void composed_image_size();
     void unwritable_png_fails();
+    void dog_name_data();
+    void dog_name();
 };
 
 // ---- Tidy scale ------------------------------------------------------------
@@ -634,6 +636,29 @@ void TestCharts::unwritable_png_fails()
     const QString good = dir.path() + "/ok.png";
     QVERIFY(chart_image::save_png(img, good));
     QCOMPARE(QImage(good).size(), QSize(10, 10));
+}
+
+void TestCharts::dog_name_data()
+{
+    QTest::addColumn<bool>("has_name");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("trimmed") << true << "  Bramble " << "Bramble";
+    QTest::newRow("blanks only") << true << "   " << "Dog";
+    QTest::newRow("empty") << true << "" << "Dog";
+    QTest::newRow("no name key") << false << "" << "Dog";
+}
+
+void TestCharts::dog_name()
+{
+    QFETCH(bool, has_name);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    storage::Profile profile;
+    profile.set("breed", "Collie");
+    if (has_name)
+        profile.set("name", name);
+    QCOMPARE(chart_image::dog_name(profile), expected);
 }
 
 QTEST_MAIN(TestCharts)
