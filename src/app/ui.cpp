@@ -49,7 +49,10 @@ QVBoxLayout* scroll_page(QWidget* page, const QMargins& outer, int spacing)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The window's own background shows through the scroll area.
+    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
+    content->setAutoFillBackground(false);
     content->setMaximumWidth(900);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
