@@ -324,18 +324,39 @@ void MonitoringPage::_remove_spot()
 
 void MonitoringPage::reload()
 {
-    ui::guarded(this, ui::Op::Read, [&] {
-        QList<Record> rows = storage::spot_readings();
-        std::stable_sort(rows.begin(), rows.end(), [](const Record& a, const Record& b) {
-            const QString da = a.value(QStringLiteral("date")), db = b.value(QStringLiteral("date"));
-            if (da != db)
-                return da > db;
-            return a.value(QStringLiteral("time")) > b.value(QStringLiteral("time"));
+    // One read of the readings file serves both tabs: it is the largest
+    // file, and this runs on every visit.
+    QList<Record> curve_rows;
+    const QString date = _curve_date();
+    const bool ok = ui::guarded(this, ui::Op::Read, [&] {
+        QList<Record> rows;
+        for (const Record& r : storage::load_readings()) {
+            const QString curve = r.value(QStringLiteral("curve"));
+            if (curve.isEmpty())
+                rows << r;
+            else if (curve == date)
+                curve_rows << r;
+        }
+        // Newest first by date and time text; readings of the same moment
+        // keep their stored order. Keys are taken once: the list can hold
+        // years of readings.
+        struct Keyed {
+            QString date, time;
+            qsizetype index;
+        };
+        QList<Keyed> keyed;
+        keyed.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            keyed.append({rows[i].value(QStringLiteral("date")), rows[i].value(QStringLiteral("time")), i});
+        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+            if (a.date != b.date)
+                return a.date > b.date;
+            return a.time > b.time;
         });
-        if (rows.size() > 15)
-            rows.erase(rows.begin() + 15, rows.end());
 
-        spot_rows_ = rows;
+        spot_rows_.clear();
+        for (qsizetype i = 0; i < std::min<qsizetype>(keyed.size(), 15); ++i)
+            spot_rows_.append(rows[keyed[i].index]);
         spot_list->clear();
         for (const Record& r : spot_rows_) {
             const QString stored_unit = r.value(QStringLiteral("unit"));
@@ -348,7 +369,10 @@ void MonitoringPage::reload()
             spot_list->addItem(with_note(entry, r));
         }
     });
-    _refresh_curve();
+    if (ok)
+        _show_curve(curve_rows);
+    else
+        _refresh_curve();
 }
 
 QString MonitoringPage::_curve_date() const
@@ -375,10 +399,19 @@ void MonitoringPage::_save_targets()
 
 void MonitoringPage::_refresh_curve()
 {
+    QList<Record> rows;
+    if (ui::guarded(this, ui::Op::Read, [&] { rows = storage::curve_readings(_curve_date()); }))
+        _show_curve(rows);
+    else
+        _show_curve(std::nullopt);
+}
+
+void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
+{
     const QString date = _curve_date();
     const int decimals = glucose::decimals(unit);
-    const bool ok = ui::guarded(this, ui::Op::Read, [&] {
-        QList<Record> rows = storage::curve_readings(date);
+    const bool ok = readings && ui::guarded(this, ui::Op::Read, [&] {
+        QList<Record>& rows = *readings;
         std::stable_sort(rows.begin(), rows.end(), [](const Record& a, const Record& b) {
             return a.value(QStringLiteral("time")) < b.value(QStringLiteral("time"));
         });
@@ -434,6 +467,9 @@ void MonitoringPage::_refresh_curve()
         }
     });
     if (!ok) {
+        // Nothing readable to draw: an empty curve rather than a stale one.
+        curve_rows_.clear();
+        readings_list->clear();
         chart->set_data({}, {}, chart->low(), chart->high(), chart->low(), chart->high(),
                         smooth_box->isChecked(), decimals);
         nadir_text->setText(NO_CURVE);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class EasySpin;
 class EasyTime;
@@ -86,6 +87,9 @@ private:
     QWidget* _curve_tab();
     void _config_spin(EasySpin* box) const;
     void _show_targets();
+    // Lists and draws the given readings of the curve date; nothing when
+    // they could not be read.
+    void _show_curve(std::optional<QList<storage::Record>> readings);
 
     // The stored rows behind each list, in list order.
     QList<storage::Record> spot_rows_;
