@@ -22,7 +22,7 @@ const QColor FEED(0x3f, 0x8f, 0x5f);
 
 } // namespace
 
-GlucoseCurveChart::GlucoseCurveChart(QWidget* parent) : QWidget(parent)
+GlucoseCurveChart::GlucoseCurveChart(QWidget* parent) : PaintedChart(parent)
 {
     setMinimumHeight(280);
 }
@@ -52,20 +52,6 @@ int GlucoseCurveChart::nadir_index() const
         if (best < 0 || points_[i].value < points_[best].value)
             best = i;
     return best;
-}
-
-void GlucoseCurveChart::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    paint(p, size());
-}
-
-QImage GlucoseCurveChart::render_image() const
-{
-    QImage image = weight_chart::blank_image(*this);
-    QPainter p(&image);
-    paint(p, size());
-    return image;
 }
 
 QPainterPath GlucoseCurveChart::_smooth_path(const QList<QPointF>& pts)

@@ -5,6 +5,7 @@
 // what it is given and reads no files.
 
 #include "pages/glucose.h"
+#include "pages/weight_chart.h"
 
 #include <QImage>
 #include <QList>
@@ -28,7 +29,7 @@ struct CurvePoint {
 // A walk: start and end minute.
 using ExerciseBand = QPair<double, double>;
 
-class GlucoseCurveChart : public QWidget {
+class GlucoseCurveChart : public PaintedChart {
     Q_OBJECT
 public:
     explicit GlucoseCurveChart(QWidget* parent = nullptr);
@@ -53,13 +54,7 @@ public:
     // points.
     int nadir_index() const;
 
-    // Draws the chart onto painter as if it were `size` big. Used for the
-    // screen, for saved images and for the vet report.
-    void paint(QPainter& painter, const QSize& size) const;
-
-    // The chart at its current size on a transparent image, with the
-    // widget's own text resolution.
-    QImage render_image() const;
+    void paint(QPainter& painter, const QSize& size) const override;
 
     // The uniform Catmull-Rom spline through screen points (end points
     // repeated), as cubic segments.
@@ -67,9 +62,6 @@ public:
 
     QSize sizeHint() const override { return {640, 300}; }
     QSize minimumSizeHint() const override { return {280, 280}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QList<CurvePoint> points_;

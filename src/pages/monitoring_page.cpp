@@ -54,14 +54,21 @@ QString with_note(QString entry, const Record& row)
     return entry;
 }
 
-// The stored row behind the selected entry of a list, or nothing.
-const Record* selected_row(QListWidget* list, const QList<Record>& rows)
+// Deletes the stored row behind the selected entry of a list; without a
+// selection the owner is asked to pick one first. True when a row was
+// chosen.
+bool remove_selected(QWidget* parent, QListWidget* list, const QList<Record>& rows,
+                     const QString& pick_text, void (*remove)(const Record&))
 {
     const QList<QListWidgetItem*> chosen = list->selectedItems();
-    if (chosen.isEmpty())
-        return nullptr;
-    const int row = list->row(chosen.first());
-    return row >= 0 && row < rows.size() ? &rows[row] : nullptr;
+    const int index = chosen.isEmpty() ? -1 : list->row(chosen.first());
+    if (index < 0 || index >= rows.size()) {
+        ui::info(parent, QStringLiteral("Pick one"), pick_text);
+        return false;
+    }
+    const Record row = rows[index];
+    ui::guarded(parent, ui::Op::Save, [&] { remove(row); });
+    return true;
 }
 
 QHBoxLayout* row_of(const QList<QWidget*>& widgets)
@@ -312,14 +319,9 @@ void MonitoringPage::_add_spot()
 
 void MonitoringPage::_remove_spot()
 {
-    const Record* row = selected_row(spot_list, spot_rows_);
-    if (!row) {
-        ui::info(this, QStringLiteral("Pick one"), QStringLiteral("Tap a reading in the list first."));
-        return;
-    }
-    const Record chosen = *row;
-    ui::guarded(this, ui::Op::Save, [&] { storage::delete_reading(chosen); });
-    reload();
+    if (remove_selected(this, spot_list, spot_rows_, QStringLiteral("Tap a reading in the list first."),
+                        storage::delete_reading))
+        reload();
 }
 
 void MonitoringPage::reload()
@@ -513,26 +515,16 @@ void MonitoringPage::_add_curve_exercise()
 
 void MonitoringPage::_remove_curve_reading()
 {
-    const Record* row = selected_row(readings_list, curve_rows_);
-    if (!row) {
-        ui::info(this, QStringLiteral("Pick one"), QStringLiteral("Tap a reading in the list first."));
-        return;
-    }
-    const Record chosen = *row;
-    ui::guarded(this, ui::Op::Save, [&] { storage::delete_reading(chosen); });
-    _refresh_curve();
+    if (remove_selected(this, readings_list, curve_rows_,
+                        QStringLiteral("Tap a reading in the list first."), storage::delete_reading))
+        _refresh_curve();
 }
 
 void MonitoringPage::_remove_curve_walk()
 {
-    const Record* row = selected_row(walks_list, walk_rows_);
-    if (!row) {
-        ui::info(this, QStringLiteral("Pick one"), QStringLiteral("Tap a walk in the list first."));
-        return;
-    }
-    const Record chosen = *row;
-    ui::guarded(this, ui::Op::Save, [&] { storage::delete_exercise(chosen); });
-    _refresh_curve();
+    if (remove_selected(this, walks_list, walk_rows_, QStringLiteral("Tap a walk in the list first."),
+                        storage::delete_exercise))
+        _refresh_curve();
 }
 
 void MonitoringPage::_on_smooth(bool on)

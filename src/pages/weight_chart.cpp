@@ -98,15 +98,6 @@ QFont font(double points, QFont::Weight weight)
     return f;
 }
 
-QImage blank_image(const QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.setDotsPerMeterX(qRound(widget.logicalDpiX() / 0.0254));
-    image.setDotsPerMeterY(qRound(widget.logicalDpiY() / 0.0254));
-    image.fill(Qt::transparent);
-    return image;
-}
-
 static bool is_whole(double x)
 {
     return std::fabs(x - std::round(x)) < 1e-9;
@@ -125,7 +116,24 @@ constexpr int LEFT = 48, RIGHT = 18, TOP = 24, BOTTOM = 28;
 
 } // namespace
 
-WeightChart::WeightChart(QWidget* parent) : QWidget(parent)
+QImage PaintedChart::render_image() const
+{
+    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+    image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    paint(p, size());
+    return image;
+}
+
+void PaintedChart::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paint(p, size());
+}
+
+WeightChart::WeightChart(QWidget* parent) : PaintedChart(parent)
 {
     setMinimumHeight(210);
 }
@@ -138,20 +146,6 @@ void WeightChart::set_data(const QList<Point>& points, std::optional<double> ide
     else
         ideal_.reset();
     update();
-}
-
-void WeightChart::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    paint(p, size());
-}
-
-QImage WeightChart::render_image() const
-{
-    QImage image = weight_chart::blank_image(*this);
-    QPainter p(&image);
-    paint(p, size());
-    return image;
 }
 
 void WeightChart::paint(QPainter& p, const QSize& size) const

@@ -49,19 +49,33 @@ double estimate_ideal(double current, int bcs);
 // usual sans-serif where it is missing.
 QFont font(double points, QFont::Weight weight = QFont::Normal);
 
-// A transparent image of the widget's size and text resolution, for
-// painting a chart off screen exactly as it shows on screen.
-QImage blank_image(const QWidget& widget);
-
 // Label of a scale value: no decimals when both the step and the value are
 // whole numbers, one decimal otherwise.
 QString tick_label(double tick, double step);
 
 } // namespace weight_chart
 
+// A hand-painted chart: all its drawing is in paint(), which serves the
+// screen, saved images and the vet report alike.
+class PaintedChart : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // Draws the chart onto painter as if it were `size` big.
+    virtual void paint(QPainter& painter, const QSize& size) const = 0;
+
+    // The chart at its current size on a transparent image, with the
+    // widget's own text resolution, so it reads as it does on screen.
+    QImage render_image() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // Weight over time: weigh-ins spread evenly by position, with gridlines, an
 // optional dashed ideal line, value labels and the first and last dates.
-class WeightChart : public QWidget {
+class WeightChart : public PaintedChart {
     Q_OBJECT
 public:
     using Point = QPair<QString, double>;  // label text ("5 Mar"), kg
@@ -75,19 +89,10 @@ public:
     const QList<Point>& points() const { return points_; }
     std::optional<double> ideal() const { return ideal_; }
 
-    // Draws the chart onto painter as if it were `size` big. Used for the
-    // screen, for saved images and for the vet report.
-    void paint(QPainter& painter, const QSize& size) const;
-
-    // The chart at its current size on a transparent image, with the
-    // widget's own text resolution.
-    QImage render_image() const;
+    void paint(QPainter& painter, const QSize& size) const override;
 
     QSize sizeHint() const override { return {640, 260}; }
     QSize minimumSizeHint() const override { return {280, 210}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QList<Point> points_;
