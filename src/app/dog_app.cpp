@@ -8,9 +8,11 @@
 #include "pages/home_page.h"
 #include "pages/insulin_page.h"
 #include "pages/learn_page.h"
+#include "pages/monitoring_page.h"
 #include "pages/profile_page.h"
 #include "pages/sources_page.h"
 #include "pages/support_page.h"
+#include "pages/weight_page.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -289,7 +291,7 @@ QWidget* MainWindow::_build_page(const Section& section)
     if (t == QLatin1String("My dog"))
         return _my_dog_tabs();
     if (t == QLatin1String("Monitoring"))
-        return _placeholder(section);
+        return new MonitoringPage;
     if (t == QLatin1String("Insulin & doses"))
         return new InsulinDosesPage;
     if (t == QLatin1String("Diet & weight"))
@@ -329,9 +331,9 @@ QWidget* MainWindow::_my_dog_tabs()
     my_dog->setObjectName(QStringLiteral("sub"));
     profile_page = new ProfilePage;
     my_dog->addTab(profile_page, QStringLiteral("Profile"));
-    my_dog->addTab(
-        _placeholder({QStringLiteral("Weight & body condition"), SECTIONS.at(1).description}),
-        QStringLiteral("Weight && body condition"));  // "&&": a plain ampersand, not a shortcut
+    weight_page = new WeightPage;
+    // "&&": a plain ampersand, not a shortcut
+    my_dog->addTab(weight_page, QStringLiteral("Weight && body condition"));
     // Connected after both tabs exist, so building the widget reloads nothing.
     connect(my_dog, &QTabWidget::currentChanged, this,
             [this](int index) { reload_page(my_dog->widget(index)); });
