@@ -63,6 +63,7 @@ struct Shown {
     QString title;
     QString text;
 };
+// Turning it on or off also forgets every recorded message and queued answer.
 void set_test_mode(bool on);
 bool test_mode();
 QList<Shown>& shown();

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs whatever of the build and test packages is missing (Debian 12, as root).
+set -euo pipefail
+packages=(build-essential cmake ninja-build qt6-base-dev libquazip1-qt6-dev libgl-dev
+          fonts-dejavu-core poppler-utils)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+fi

@@ -1,0 +1,358 @@
+#include "app/dog_app.h"
+
+#include "app/ui.h"
+#include "core/dosing.h"
+#include "core/storage.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QMetaMethod>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace dog_app {
+
+const QString APP_ICON = QStringLiteral("dog_icon3_header.png");
+
+const QString APP_QSS = QStringLiteral(R"(
+QWidget#central { background: #eef3f9; }
+QLabel { color: #1b2d3d; font-size: 16px; }
+QWidget#header { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #143a5e, stop:1 #1f5fa6); }
+QLabel#brandTitle { color: #ffffff; font-size: 17px; font-weight: 600; }
+QLabel#logo { background: transparent; }
+QLabel#chip { background: #27659f; color: #ffffff; border-radius: 7px; padding: 6px 10px; font-size: 13px; }
+QPushButton#emergency { background: #c0392b; color: #ffffff; border: none; border-radius: 7px; padding: 6px 13px; font-size: 13px; font-weight: 600; }
+QPushButton#emergency:hover { background: #a93226; }
+
+QListWidget#nav { background: #ffffff; border: none; border-right: 1px solid #dbe5ef; outline: 0; }
+QListWidget#nav::item { padding: 11px 16px; color: #37495c; font-size: 15px; border-left: 3px solid transparent; }
+QListWidget#nav::item:hover { background: #f3f7fc; }
+QListWidget#nav::item:selected { background: #eaf2fb; color: #16293b; border-left: 3px solid #2c7bbf; }
+
+QFrame#card { background: #ffffff; border: 1px solid #dbe5ef; border-radius: 12px; }
+QLabel#pageTitle { color: #16293b; font-size: 21px; font-weight: 600; }
+QLabel#pageDesc { color: #23384a; font-size: 16px; }
+QLabel#comingSoon { color: #465d72; font-size: 16px; }
+QLabel#sectionTitle { color: #16293b; font-size: 17px; font-weight: 600; }
+QLabel#fieldHint { color: #33485c; font-size: 16px; font-style: italic; }
+QLabel#cardKey { color: #465d72; font-size: 14px; }
+QLabel#cardVal { color: #16293b; font-size: 21px; font-weight: 600; }
+QLabel#cardSub { color: #465d72; font-size: 14px; }
+QScrollArea#scroll { border: none; background: transparent; }
+
+QTextBrowser#reader { background: #ffffff; border: 1px solid #dbe5ef; border-radius: 12px; padding: 8px 14px; }
+QListWidget#learnlist { background: #ffffff; border: 1px solid #dbe5ef; border-radius: 12px; outline: 0; padding: 4px; }
+QListWidget#learnlist::item { padding: 8px 10px; color: #243747; font-size: 15px; border-radius: 8px; }
+QListWidget#learnlist::item:hover { background: #f3f7fc; }
+QListWidget#learnlist::item:selected { background: #eaf2fb; color: #16293b; }
+
+QLineEdit, QComboBox, QDoubleSpinBox, QDateEdit, QTimeEdit { background: #ffffff; border: 1px solid #cdd9e6; border-radius: 7px; padding: 6px 8px; font-size: 16px; color: #16293b; min-height: 20px; min-width: 200px; max-width: 440px; }
+QComboBox#foodpick { max-width: 600px; }
+QLineEdit:focus, QComboBox:focus, QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus { border: 1px solid #2c7bbf; }
+QLineEdit#timebox { min-width: 64px; max-width: 96px; }
+
+QPushButton#cta { background: #2c7bbf; color: #ffffff; border: none; border-radius: 8px; padding: 9px 20px; font-size: 16px; font-weight: 600; }
+QPushButton#cta:hover { background: #1f5fa6; }
+QPushButton#action { background: #ffffff; color: #1f5fa6; border: 1px solid #2c7bbf; border-radius: 8px; padding: 7px 14px; font-size: 16px; font-weight: 700; }
+QPushButton#action:hover { background: #eaf2fb; }
+QPushButton#danger { background: #ffffff; color: #c0392b; border: 1px solid #e3b4ae; border-radius: 8px; padding: 7px 14px; font-size: 16px; font-weight: 700; }
+QPushButton#danger:hover { background: #fbece9; }
+
+QTabWidget#sub::pane { border: none; }
+QTabBar::tab { background: transparent; color: #465d72; padding: 9px 16px; font-size: 15px; margin-right: 4px; border: none; }
+QTabBar::tab:selected { color: #16293b; border-bottom: 2px solid #2c7bbf; }
+QTabBar::tab:hover { color: #16293b; }
+)");
+
+const QList<Section> SECTIONS = {
+    {QStringLiteral("Home"),
+     QStringLiteral("How Fennick is right now: the next dose due, the daily observation check, and "
+                    "at-a-glance cards for his weight and routine.")},
+    {QStringLiteral("My dog"),
+     QStringLiteral("Fennick's profile and photo, weight & body condition, his insulin set-up (the "
+                    "dose your vet set), and your vet's contact details.")},
+    {QStringLiteral("Monitoring"),
+     QStringLiteral("Glucose readings: a quick spot check, or a full curve that builds itself with "
+                    "exercise shown as shaded bands and the nadir flagged.")},
+    {QStringLiteral("Insulin & doses"),
+     QStringLiteral("The dose helper (safe fractions of the dose you've set -- never an invented "
+                    "one), the U-100 syringe converter, storage rules and reminders.")},
+    {QStringLiteral("Diet & weight"),
+     QStringLiteral("The calorie calculator (on ideal weight), our own low-fat food list, the "
+                    "true-fat-percentage converter, and treats.")},
+    {QStringLiteral("Learn"),
+     QStringLiteral("Plain-English guides covering the whole subject -- all written in our own "
+                    "words and credited to their sources.")},
+    {QStringLiteral("Support"),
+     QStringLiteral("A gentle, opt-in space: the quality-of-life check, help with coping and after "
+                    "a loss, and UK helplines and community.")},
+    {QStringLiteral("Reports"),
+     QStringLiteral("A clean PDF to hand the vet -- Fennick's details, weight, a glucose curve, the "
+                    "saved diet and recent records.")},
+    {QStringLiteral("Sources"),
+     QString::fromUtf8("Every source the app's information is built on — the calorie science, the "
+                       "food data, and the veterinary and support references — gathered in one "
+                       "place.")},
+};
+
+QString _asset(const QString& name)
+{
+    const QDir exe(QCoreApplication::applicationDirPath());
+    const QStringList candidates = {
+        exe.filePath(name),
+        exe.filePath(QStringLiteral("../share/quillaby/") + name),
+        exe.filePath(QStringLiteral("../Resources/") + name),
+    };
+    for (const QString& c : candidates)
+        if (QFileInfo::exists(c))
+            return QDir::cleanPath(c);
+    return QDir::cleanPath(candidates.first());
+}
+
+void setup_application(QApplication& app)
+{
+    app.setWindowIcon(QIcon(_asset(APP_ICON)));
+    QFont font(QStringLiteral("Segoe UI"), 11);
+    // Where Segoe UI is missing, the platform's sans-serif face, never a serif.
+    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Helvetica Neue"), QStringLiteral("Arial"),
+                      QStringLiteral("sans-serif")});
+    font.setStyleHint(QFont::SansSerif);
+    app.setFont(font);
+    app.setStyleSheet(APP_QSS);
+    app.installEventFilter(new WheelGuard(&app));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    setup_application(app);
+    try {
+        MainWindow window;
+        window.show();
+        return app.exec();
+    } catch (const std::exception& e) {
+        // The last net: handlers catch their own failures.
+        ui::warn(nullptr, QStringLiteral("Quillaby"),
+                 QStringLiteral("Sorry, something went wrong.\n\n") + QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
+}
+
+} // namespace dog_app
+
+using dog_app::Section;
+using dog_app::SECTIONS;
+
+// ---- Wheel guard ----------------------------------------------------------------------
+
+bool WheelGuard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel
+        && (qobject_cast<QComboBox*>(watched) || qobject_cast<QAbstractSpinBox*>(watched)))
+        return true;
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- The reload protocol --------------------------------------------------------------
+
+bool reload_page(QWidget* page)
+{
+    if (!page)
+        return false;
+    const QMetaObject* meta = page->metaObject();
+    if (meta->indexOfMethod("reload()") < 0)
+        return false;
+    QMetaObject::invokeMethod(page, "reload", Qt::DirectConnection);
+    return true;
+}
+
+// ---- Main window ------------------------------------------------------------------------
+
+MainWindow::MainWindow()
+{
+    setWindowTitle(QStringLiteral("Quillaby"));
+    setWindowIcon(QIcon(dog_app::_asset(dog_app::APP_ICON)));
+    resize(1180, 760);
+
+    auto* central = new QWidget;
+    central->setObjectName(QStringLiteral("central"));
+    setCentralWidget(central);
+    setStyleSheet(dog_app::APP_QSS);
+
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_build_header());
+
+    nav = new QListWidget(central);
+    nav->setObjectName(QStringLiteral("nav"));
+    nav->setFixedWidth(196);
+    nav->ensurePolished();  // item sizes then take the padded look
+    for (const Section& s : SECTIONS)
+        nav->addItem(s.title);
+
+    stack = new QStackedWidget;
+    for (const Section& s : SECTIONS)
+        stack->addWidget(_build_page(s));
+
+    auto* body = new QWidget;
+    body->setMaximumWidth(1120);
+    auto* body_row = new QHBoxLayout(body);
+    body_row->setContentsMargins(0, 0, 0, 0);
+    body_row->setSpacing(0);
+    body_row->addWidget(nav);
+    body_row->addWidget(stack, 1);
+
+    auto* band = new QHBoxLayout;
+    band->setContentsMargins(0, 0, 0, 0);
+    band->setSpacing(0);
+    band->addStretch(1);
+    band->addWidget(body, 50);
+    band->addStretch(1);
+    column->addLayout(band, 1);
+
+    connect(nav, &QListWidget::currentRowChanged, this, &MainWindow::_on_nav);
+    nav->setCurrentRow(0);
+    _refresh_time();
+
+    timer = new QTimer(this);
+    timer->setInterval(60000);
+    connect(timer, &QTimer::timeout, this, &MainWindow::_refresh_time);
+    timer->start();
+}
+
+QWidget* MainWindow::_build_header()
+{
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("header"));
+    header->setAttribute(Qt::WA_StyledBackground, true);
+    header->setFixedHeight(58);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(18, 9, 18, 9);
+    row->setSpacing(10);
+
+    auto* logo = new QLabel;
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setFixedSize(40, 40);
+    const QPixmap pix(dog_app::_asset(dog_app::APP_ICON));
+    if (!pix.isNull())
+        logo->setPixmap(pix.scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    row->addWidget(logo);
+
+    auto* title_block = new QWidget;
+    auto* title_col = new QVBoxLayout(title_block);
+    title_col->setContentsMargins(2, 0, 0, 0);
+    title_col->setSpacing(0);
+    title_col->addStretch(1);
+    title_col->addWidget(ui::label(QStringLiteral("Quillaby"), QStringLiteral("brandTitle")));
+    title_col->addStretch(1);
+    row->addWidget(title_block);
+    row->addStretch(1);
+
+    chip = ui::label(QString::fromUtf8("Next dose —"), QStringLiteral("chip"));
+    row->addWidget(chip);
+
+    auto* emergency = ui::button(QStringLiteral("Emergency"), QStringLiteral("emergency"));
+    connect(emergency, &QPushButton::clicked, this, &MainWindow::_show_emergency);
+    row->addWidget(emergency);
+    return header;
+}
+
+QWidget* MainWindow::_build_page(const Section& section)
+{
+    const QString& t = section.title;
+    if (t == QLatin1String("Home"))
+        return _placeholder(section);
+    if (t == QLatin1String("My dog"))
+        return _my_dog_tabs();
+    if (t == QLatin1String("Monitoring"))
+        return _placeholder(section);
+    if (t == QLatin1String("Insulin & doses"))
+        return _placeholder(section);
+    if (t == QLatin1String("Diet & weight"))
+        return _placeholder(section);
+    if (t == QLatin1String("Learn"))
+        return _placeholder(section);
+    if (t == QLatin1String("Support"))
+        return _placeholder(section);
+    if (t == QLatin1String("Reports"))
+        return _placeholder(section);
+    if (t == QLatin1String("Sources"))
+        return _placeholder(section);
+    return _placeholder(section);
+}
+
+QWidget* MainWindow::_placeholder(const Section& section)
+{
+    auto* page = new QWidget;
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(18, 16, 18, 16);
+    QVBoxLayout* v = nullptr;
+    QFrame* frame = ui::card(QString(), &v, QMargins(22, 20, 22, 22), 10);
+    v->addWidget(ui::label(section.title, QStringLiteral("pageTitle")));
+    v->addWidget(ui::label(section.description, QStringLiteral("pageDesc"), true));
+    v->addSpacing(4);
+    v->addWidget(ui::label(
+        QString::fromUtf8("Coming soon — we'll build this screen together, one step at a time."),
+        QStringLiteral("comingSoon"), true));
+    outer->addWidget(frame);
+    outer->addStretch(1);
+    return page;
+}
+
+QWidget* MainWindow::_my_dog_tabs()
+{
+    my_dog = new QTabWidget;
+    my_dog->setObjectName(QStringLiteral("sub"));
+    my_dog->addTab(_placeholder({QStringLiteral("Profile"), SECTIONS.at(1).description}),
+                   QStringLiteral("Profile"));
+    my_dog->addTab(
+        _placeholder({QStringLiteral("Weight & body condition"), SECTIONS.at(1).description}),
+        QStringLiteral("Weight & body condition"));
+    // Connected after both tabs exist, so building the widget reloads nothing.
+    connect(my_dog, &QTabWidget::currentChanged, this,
+            [this](int index) { reload_page(my_dog->widget(index)); });
+    return my_dog;
+}
+
+void MainWindow::_refresh_time()
+{
+    // The chip is refreshed every minute; a profile that cannot be read is
+    // reported by the pages that show it, not by the clock.
+    storage::Profile profile;
+    try {
+        profile = storage::load_profile();
+    } catch (const std::exception&) {
+        chip->setText(dosing::chip_text(storage::Profile()));
+        return;
+    }
+    chip->setText(dosing::chip_text(profile));
+}
+
+void MainWindow::_on_nav(int row)
+{
+    if (row < 0)
+        return;
+    stack->setCurrentIndex(row);
+    reload_page(stack->widget(row));
+    _refresh_time();
+}
+
+void MainWindow::_show_emergency()
+{
+}

@@ -1,0 +1,206 @@
+#include "app/ui.h"
+
+#include "core/storage.h"
+
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQueue>
+#include <QScrollArea>
+#include <QSet>
+
+#include <exception>
+
+namespace ui {
+
+// ---- Look ----------------------------------------------------------------------
+
+QLabel* label(const QString& text, const QString& role, bool wrap)
+{
+    auto* l = new QLabel(text);
+    if (!role.isEmpty())
+        l->setObjectName(role);
+    l->setWordWrap(wrap);
+    return l;
+}
+
+QFrame* card(const QString& heading, QVBoxLayout** layout, const QMargins& margins, int spacing)
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("card"));
+    auto* v = new QVBoxLayout(frame);
+    v->setContentsMargins(margins);
+    v->setSpacing(spacing);
+    if (!heading.isEmpty())
+        v->addWidget(label(heading, QStringLiteral("sectionTitle")));
+    if (layout)
+        *layout = v;
+    return frame;
+}
+
+QVBoxLayout* scroll_page(QWidget* page, const QMargins& outer, int spacing)
+{
+    auto* outer_layout = new QVBoxLayout(page);
+    outer_layout->setContentsMargins(outer);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setMaximumWidth(900);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    scroll->setWidget(content);
+    outer_layout->addWidget(scroll);
+    return column;
+}
+
+QFormLayout* form(int spacing)
+{
+    auto* f = new QFormLayout;
+    f->setSpacing(spacing);
+    f->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    f->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    return f;
+}
+
+QHBoxLayout* right_row(const QList<QWidget*>& widgets)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QWidget* w : widgets)
+        row->addWidget(w);
+    return row;
+}
+
+QPushButton* button(const QString& text, const QString& role)
+{
+    auto* b = new QPushButton(text);
+    if (!role.isEmpty())
+        b->setObjectName(role);
+    return b;
+}
+
+// ---- Messages and file dialogs ----------------------------------------------------
+
+namespace {
+struct TestState {
+    bool on = false;
+    QList<Shown> shown;
+    QQueue<bool> answers;
+    QQueue<QString> files;
+    QSet<QString> reported_reads;
+};
+TestState& state()
+{
+    static TestState s;
+    return s;
+}
+} // namespace
+
+void set_test_mode(bool on)
+{
+    state() = TestState();
+    state().on = on;
+}
+bool test_mode()
+{
+    return state().on;
+}
+QList<Shown>& shown()
+{
+    return state().shown;
+}
+void queue_answer(bool yes)
+{
+    state().answers.enqueue(yes);
+}
+void queue_file(const QString& path)
+{
+    state().files.enqueue(path);
+}
+
+void info(QWidget* parent, const QString& title, const QString& text)
+{
+    if (test_mode()) {
+        shown().append({QStringLiteral("info"), title, text});
+        return;
+    }
+    QMessageBox::information(parent, title, text);
+}
+
+void warn(QWidget* parent, const QString& title, const QString& text)
+{
+    if (test_mode()) {
+        shown().append({QStringLiteral("warn"), title, text});
+        return;
+    }
+    QMessageBox::warning(parent, title, text);
+}
+
+bool ask_yes_no(QWidget* parent, const QString& title, const QString& text)
+{
+    if (test_mode()) {
+        shown().append({QStringLiteral("question"), title, text});
+        return !state().answers.isEmpty() && state().answers.dequeue();
+    }
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+QString save_file_name(QWidget* parent, const QString& caption, const QString& suggested,
+                       const QString& filter)
+{
+    if (test_mode())
+        return state().files.isEmpty() ? QString() : state().files.dequeue();
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+}
+
+QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
+                       const QString& filter)
+{
+    if (test_mode())
+        return state().files.isEmpty() ? QString() : state().files.dequeue();
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+// ---- Handler guard ----------------------------------------------------------------
+
+QString sorry_text(Op op, const QString& description)
+{
+    const QString head = op == Op::Save ? QStringLiteral("Sorry, that couldn't be saved.")
+                                        : QStringLiteral("Sorry, that couldn't be read.");
+    return head + QStringLiteral("\n\n") + description;
+}
+
+bool guarded(QWidget* parent, Op op, const std::function<void()>& fn)
+{
+    QString description;
+    try {
+        fn();
+        return true;
+    } catch (const storage::StorageError& e) {
+        description = e.message();
+    } catch (const std::exception& e) {
+        description = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        description = QStringLiteral("An unexpected error occurred.");
+    }
+    if (op == Op::Read) {
+        // A file that stays unreadable is reported once, not on every refresh.
+        QSet<QString>& reported = state().reported_reads;
+        if (reported.contains(description))
+            return false;
+        reported.insert(description);
+    }
+    warn(parent, op == Op::Save ? QStringLiteral("Couldn't save") : QStringLiteral("Couldn't read"),
+         sorry_text(op, description));
+    return false;
+}
+
+} // namespace ui

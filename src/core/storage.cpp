@@ -1,0 +1,701 @@
+#include "core/storage.h"
+
+#include "core/dates.h"
+#include "core/numbers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace storage {
+
+// ---- Errors and the profile record -------------------------------------------
+
+StorageError::StorageError(const QString& what) : std::runtime_error(what.toStdString()) {}
+
+QString StorageError::message() const
+{
+    return QString::fromStdString(what());
+}
+
+bool Profile::contains(const QString& key) const
+{
+    return find(key).has_value();
+}
+
+QString Profile::value(const QString& key) const
+{
+    return find(key).value_or(QString());
+}
+
+std::optional<QString> Profile::find(const QString& key) const
+{
+    for (const auto& item : items_)
+        if (item.first == key)
+            return item.second;
+    return std::nullopt;
+}
+
+void Profile::set(const QString& key, const QString& text)
+{
+    for (auto& item : items_) {
+        if (item.first == key) {
+            item.second = text;
+            return;
+        }
+    }
+    items_.append({key, text});
+}
+
+QStringList Profile::keys() const
+{
+    QStringList out;
+    for (const auto& item : items_)
+        out << item.first;
+    return out;
+}
+
+const QStringList& known_files()
+{
+    static const QStringList files = {PROFILE_FILE,  WEIGHT_FILE, OBS_FILE,        READINGS_FILE,
+                                      EXERCISE_FILE, DIET_FILE,   USER_FOODS_FILE, SETTINGS_FILE};
+    return files;
+}
+
+// ---- CSV dialect ---------------------------------------------------------------
+
+QString csv_record(const QStringList& fields)
+{
+    QString out;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        const QString& f = fields.at(i);
+        const bool quote = f.contains(QLatin1Char(',')) || f.contains(QLatin1Char('"'))
+                           || f.contains(QLatin1Char('\r')) || f.contains(QLatin1Char('\n'));
+        if (quote) {
+            QString doubled = f;
+            doubled.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+            out += QLatin1Char('"') + doubled + QLatin1Char('"');
+        } else {
+            out += f;
+        }
+    }
+    out += QStringLiteral("\r\n");
+    return out;
+}
+
+QList<QStringList> csv_parse(const QString& text)
+{
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool in_record = false;   // something of the current record has been read
+    bool in_quotes = false;
+    bool after_quote = false; // a closing quote was just read inside a quoted field
+    const qsizetype n = text.size();
+
+    auto end_field = [&] {
+        record << field;
+        field.clear();
+    };
+    auto end_record = [&] {
+        if (in_record)
+            end_field();
+        records << record;  // an empty record for a blank line
+        record.clear();
+        in_record = false;
+    };
+
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (in_quotes) {
+            if (after_quote) {
+                after_quote = false;
+                if (c == QLatin1Char('"')) {
+                    field += c;  // a doubled quote
+                    continue;
+                }
+                in_quotes = false;  // the quoted part is over; fall through
+            } else if (c == QLatin1Char('"')) {
+                after_quote = true;
+                continue;
+            } else {
+                field += c;
+                continue;
+            }
+        }
+        if (c == QLatin1Char(',')) {
+            in_record = true;
+            end_field();
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            end_record();
+        } else if (c == QLatin1Char('"') && field.isEmpty()) {
+            in_record = true;
+            in_quotes = true;
+        } else {
+            in_record = true;
+            field += c;
+        }
+    }
+    if (in_record || in_quotes)
+        end_record();
+    return records;
+}
+
+// ---- Folders ----------------------------------------------------------------------
+
+namespace {
+QString& test_app_dir()
+{
+    static QString dir;
+    return dir;
+}
+
+QString os_reason(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+[[noreturn]] void fail(const QString& what, const QString& path, const QString& reason)
+{
+    throw StorageError(QStringLiteral("%1 “%2”: %3").arg(what, QDir::toNativeSeparators(path), reason));
+}
+} // namespace
+
+void set_app_dir_for_tests(const QString& dir)
+{
+    test_app_dir() = dir;
+}
+
+QString app_dir()
+{
+    if (!test_app_dir().isEmpty())
+        return test_app_dir();
+    return QCoreApplication::applicationDirPath();
+}
+
+QString data_dir()
+{
+    const QString dir = QDir(app_dir()).filePath(QStringLiteral("data"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString data_path(const QString& filename)
+{
+    return QDir(data_dir()).filePath(filename);
+}
+
+// ---- Files ----------------------------------------------------------------------------
+
+std::optional<QString> _read_text(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Could not read"), path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(QStringLiteral("Could not read"), path, file.errorString());
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        fail(QStringLiteral("Could not read"), path,
+             QStringLiteral("the file is not plain UTF-8 text"));
+    // A spreadsheet saving "CSV UTF-8" puts a byte-order mark first; it is not
+    // part of the first field.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+void _atomic_write_bytes(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo info(path);
+    const QString dir = info.absolutePath();
+    const QString target = info.absoluteFilePath();
+
+    QString tmp;
+#ifdef _WIN32
+    QFile file;
+    for (int attempt = 0;; ++attempt) {
+        tmp = QStringLiteral("%1/%2.%3.tmp")
+                  .arg(dir, info.fileName(),
+                       QString::number(QRandomGenerator::global()->generate64(), 16));
+        file.setFileName(tmp);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (attempt > 20 || QFile::exists(tmp) == false)
+            fail(QStringLiteral("Could not write"), tmp, file.errorString());
+    }
+    bool ok = file.write(bytes) == bytes.size() && file.flush();
+    if (ok)
+        ok = FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
+    const QString reason = file.errorString();
+    file.close();
+    if (!ok) {
+        QFile::remove(tmp);
+        fail(QStringLiteral("Could not write"), tmp, reason);
+    }
+#else
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        tmp = QStringLiteral("%1/%2.%3.tmp")
+                  .arg(dir, info.fileName(),
+                       QString::number(QRandomGenerator::global()->generate64(), 16));
+        fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    0666);
+        if (fd < 0 && (errno != EEXIST || attempt > 20))
+            fail(QStringLiteral("Could not write"), tmp, os_reason(errno));
+    }
+    auto give_up = [&](int err) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(tmp).constData());
+        fail(QStringLiteral("Could not write"), target, os_reason(err));
+    };
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, p, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            give_up(errno);
+        }
+        if (written == 0)
+            give_up(EIO);
+        p += written;
+        left -= written;
+    }
+    if (::fsync(fd) != 0)
+        give_up(errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(QFile::encodeName(tmp).constData());
+        fail(QStringLiteral("Could not write"), target, os_reason(err));
+    }
+#endif
+
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(tmp.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), ec);
+    if (ec) {
+        QFile::remove(tmp);
+        fail(QStringLiteral("Could not replace"), target, QString::fromStdString(ec.message()));
+    }
+
+#ifndef _WIN32
+    // Make the rename itself survive a power cut.
+    const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+#endif
+}
+
+void _atomic_write(const QString& path, const std::function<void(QString&)>& write_fn)
+{
+    QString text;
+    write_fn(text);  // nothing is on disk yet if this throws
+    _atomic_write_bytes(path, text.toUtf8());
+}
+
+namespace {
+
+// Refuses to replace a file that exists but cannot be read: whatever it holds
+// stays as it is for the owner to rescue.
+void ensure_readable(const QString& path)
+{
+    (void)_read_text(path);
+}
+
+QList<QStringList> read_records(const QString& path)
+{
+    const auto text = _read_text(path);
+    if (!text)
+        return {};
+    return csv_parse(*text);
+}
+
+void write_records(const QString& path, const QList<QStringList>& records)
+{
+    _atomic_write(path, [&](QString& out) {
+        for (const auto& r : records)
+            out += csv_record(r);
+    });
+}
+
+QList<Record> rows_of(const QList<QStringList>& records)
+{
+    QList<Record> rows;
+    qsizetype i = 0;
+    while (i < records.size() && records.at(i).isEmpty())
+        ++i;  // blank lines before the header
+    if (i >= records.size())
+        return rows;
+    const QStringList header = records.at(i++);
+    for (; i < records.size(); ++i) {
+        const QStringList& rec = records.at(i);
+        if (rec.isEmpty())
+            continue;
+        Record row;
+        const qsizetype n = std::min(rec.size(), header.size());
+        for (qsizetype k = 0; k < n; ++k)
+            row.insert(header.at(k), rec.at(k));
+        rows << row;  // fields beyond the header are left behind
+    }
+    return rows;
+}
+
+void rewrite_path(const QString& path, const QStringList& fields, const QList<Record>& rows)
+{
+    _atomic_write(path, [&](QString& out) {
+        out += csv_record(fields);
+        for (const Record& row : rows) {
+            QStringList values;
+            for (const QString& f : fields)
+                values << row.value(f);
+            out += csv_record(values);
+        }
+    });
+}
+
+} // namespace
+
+// ---- Key-value files ---------------------------------------------------------------
+
+Profile load_profile()
+{
+    Profile profile;
+    for (const QStringList& rec : read_records(data_path(PROFILE_FILE)))
+        if (rec.size() >= 2)
+            profile.set(rec.at(0), rec.at(1));
+    return profile;
+}
+
+void save_profile(const Profile& record)
+{
+    const QString path = data_path(PROFILE_FILE);
+    ensure_readable(path);
+    QList<QStringList> records;
+    for (const auto& item : record.items())
+        records << QStringList{item.first, item.second};
+    write_records(path, records);
+}
+
+std::optional<QString> get_setting(const QString& key, const std::optional<QString>& dflt)
+{
+    for (const QStringList& rec : read_records(data_path(SETTINGS_FILE)))
+        if (rec.size() >= 2 && rec.at(0) == key)
+            return rec.at(1);
+    return dflt;
+}
+
+QString get_setting_or(const QString& key, const QString& dflt)
+{
+    return get_setting(key, dflt).value_or(dflt);
+}
+
+void set_setting(const QString& key, const QString& value)
+{
+    const QString path = data_path(SETTINGS_FILE);
+    QList<QStringList> kept;
+    for (const QStringList& rec : read_records(path))
+        if (rec.size() >= 2 && rec.at(0) != key)
+            kept << rec;
+    kept << QStringList{key, value};
+    write_records(path, kept);
+}
+
+// ---- Row files --------------------------------------------------------------------------
+
+QList<Record> _load_rows(const QString& filename)
+{
+    return rows_of(read_records(data_path(filename)));
+}
+
+void _rewrite(const QString& filename, const QStringList& fields, const QList<Record>& rows)
+{
+    const QString path = data_path(filename);
+    ensure_readable(path);
+    rewrite_path(path, fields, rows);
+}
+
+void _append_row(const QString& filename, const QStringList& fields, const Record& row)
+{
+    QList<Record> rows = _load_rows(filename);
+    rows << row;
+    rewrite_path(data_path(filename), fields, rows);
+}
+
+// Weights
+
+QList<QPair<QString, double>> load_weights()
+{
+    QList<QPair<QString, double>> out;
+    const QList<QStringList> records = read_records(data_path(WEIGHT_FILE));
+    for (qsizetype i = 1; i < records.size(); ++i) {  // the first record is the header
+        const QStringList& rec = records.at(i);
+        if (rec.size() < 2)
+            continue;
+        if (const auto w = num::parse(rec.at(1)))
+            out.append({rec.at(0), *w});
+    }
+    return out;
+}
+
+void add_weight(const QString& date_text, double weight)
+{
+    auto weights = load_weights();
+    weights.append({date_text, weight});
+    _atomic_write(data_path(WEIGHT_FILE), [&](QString& out) {
+        out += csv_record(WEIGHT_FIELDS);
+        for (const auto& w : weights)
+            out += csv_record({w.first, num::fixed(w.second, 1)});
+    });
+}
+
+void clear_weights()
+{
+    const QString path = data_path(WEIGHT_FILE);
+    QFile file(path);
+    if (file.exists() && !file.remove())
+        fail(QStringLiteral("Could not delete"), path, file.errorString());
+}
+
+// Observations
+
+QList<Record> load_observations()
+{
+    QList<Record> rows = _load_rows(OBS_FILE);
+    std::stable_sort(rows.begin(), rows.end(), [](const Record& a, const Record& b) {
+        return a.value(QStringLiteral("date")) > b.value(QStringLiteral("date"));
+    });
+    return rows;
+}
+
+std::optional<Record> load_observation(const QString& date_text)
+{
+    std::optional<Record> found;
+    for (const Record& row : _load_rows(OBS_FILE)) {
+        const auto it = row.constFind(QStringLiteral("date"));
+        if (it != row.constEnd() && *it == date_text)
+            found = row;
+    }
+    return found;
+}
+
+void save_observation(const QString& date_text, const Record& fields)
+{
+    QList<Record> kept;
+    for (const Record& row : _load_rows(OBS_FILE)) {
+        const auto it = row.constFind(QStringLiteral("date"));
+        if (it == row.constEnd() || *it != date_text)
+            kept << row;
+    }
+    Record row{{QStringLiteral("date"), date_text}};
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+        row.insert(it.key(), it.value());
+    kept << row;
+    rewrite_path(data_path(OBS_FILE), OBS_FIELDS, kept);
+}
+
+// Glucose readings
+
+QList<Record> load_readings()
+{
+    return _load_rows(READINGS_FILE);
+}
+
+void add_reading(const QString& date_text, const QString& time_text, double value,
+                 const QString& unit, const QString& context, const QString& note,
+                 const QString& curve)
+{
+    _append_row(READINGS_FILE, READING_FIELDS,
+                Record{{"date", date_text},
+                       {"time", time_text},
+                       {"value", num::fixed(value, 1)},
+                       {"unit", unit},
+                       {"context", context},
+                       {"note", note},
+                       {"curve", curve}});
+}
+
+QList<Record> spot_readings()
+{
+    QList<Record> out;
+    for (const Record& row : load_readings())
+        if (row.value(QStringLiteral("curve")).isEmpty())
+            out << row;
+    return out;
+}
+
+QList<Record> curve_readings(const QString& curve_date)
+{
+    QList<Record> out;
+    for (const Record& row : load_readings()) {
+        const auto it = row.constFind(QStringLiteral("curve"));
+        if (it != row.constEnd() && *it == curve_date)
+            out << row;
+    }
+    return out;
+}
+
+namespace {
+// Drops the first row equal to `record` in every one of `keys` (a missing
+// field counting as empty), keeps the rest in order, and rewrites the file.
+void delete_first_match(const QString& filename, const QStringList& fields,
+                        const QStringList& keys, const Record& record)
+{
+    QList<Record> rows = _load_rows(filename);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        bool same = true;
+        for (const QString& k : keys)
+            same = same && rows.at(i).value(k) == record.value(k);
+        if (same) {
+            rows.removeAt(i);
+            break;
+        }
+    }
+    rewrite_path(data_path(filename), fields, rows);
+}
+} // namespace
+
+void delete_reading(const Record& record)
+{
+    delete_first_match(READINGS_FILE, READING_FIELDS, {"date", "time", "value", "curve"}, record);
+}
+
+// Exercise bands
+
+QList<Record> load_exercise(const QString& curve_date)
+{
+    QList<Record> out;
+    for (const Record& row : _load_rows(EXERCISE_FILE)) {
+        const auto it = row.constFind(QStringLiteral("curve"));
+        if (it != row.constEnd() && *it == curve_date)
+            out << row;
+    }
+    return out;
+}
+
+void add_exercise(const QString& curve_date, const QString& start, const QString& end)
+{
+    _append_row(EXERCISE_FILE, EXERCISE_FIELDS,
+                Record{{"curve", curve_date}, {"start", start}, {"end", end}});
+}
+
+void delete_exercise(const Record& record)
+{
+    delete_first_match(EXERCISE_FILE, EXERCISE_FIELDS, {"curve", "start", "end"}, record);
+}
+
+// Diet
+
+void save_diet(double daily_target, double meals_per_day, const QList<DietComponent>& components,
+               const std::optional<QDate>& today)
+{
+    QList<Record> rows;
+    auto optional_number = [](const std::optional<double>& v) {
+        return v ? num::shortest_min1(*v) : QString();
+    };
+    for (const DietComponent& c : components) {
+        rows << Record{{"name", c.name},
+                       {"grams", num::fixed(c.grams.value_or(0.0), 0)},
+                       {"kcal", num::fixed(c.kcal.value_or(0.0), 0)},
+                       {"fat", optional_number(c.fat)},
+                       {"moist", optional_number(c.moist)}};
+    }
+    _rewrite(DIET_FILE, DIET_FIELDS, rows);
+    set_setting(QStringLiteral("diet_daily_target"), num::fixed(daily_target, 0));
+    set_setting(QStringLiteral("diet_meals_per_day"),
+                QString::number(static_cast<long long>(meals_per_day)));
+    set_setting(QStringLiteral("diet_saved_date"), dates::iso(today.value_or(QDate::currentDate())));
+}
+
+SavedDiet load_diet()
+{
+    SavedDiet diet;
+    diet.daily_target = get_setting_or(QStringLiteral("diet_daily_target"), QString());
+    diet.meals_per_day = get_setting_or(QStringLiteral("diet_meals_per_day"), QString());
+    diet.saved_date = get_setting_or(QStringLiteral("diet_saved_date"), QString());
+    diet.components = _load_rows(DIET_FILE);
+    return diet;
+}
+
+// Own foods
+
+namespace {
+QString name_key(const QString& name)
+{
+    return name.trimmed().toLower();
+}
+} // namespace
+
+QList<FoodEntry> load_user_foods()
+{
+    QList<FoodEntry> foods;
+    for (const Record& row : _load_rows(USER_FOODS_FILE)) {
+        FoodEntry f;
+        f.name = row.value(QStringLiteral("name"));
+        f.type = row.contains(QStringLiteral("type")) ? row.value(QStringLiteral("type"))
+                                                      : QStringLiteral("Dry");
+        f.cals_per_g = num::parse(row.value(QStringLiteral("cals_per_g"))).value_or(0.0);
+        f.fat = num::parse(row.value(QStringLiteral("fat")));
+        f.moist = num::parse(row.value(QStringLiteral("moist")));
+        f.source = QStringLiteral("Your own entry");
+        foods << f;
+    }
+    return foods;
+}
+
+void save_user_food(const QString& name, const QString& ftype, double cals_per_g,
+                    std::optional<double> fat, std::optional<double> moist)
+{
+    QList<Record> rows = _load_rows(USER_FOODS_FILE);
+    const QString key = name_key(name);
+    for (const Record& row : rows)
+        if (name_key(row.value(QStringLiteral("name"))) == key)
+            return;
+    rows << Record{{"name", name},
+                   {"type", ftype},
+                   {"cals_per_g", num::fixed(cals_per_g, 3)},
+                   {"fat", fat ? num::shortest_min1(*fat) : QString()},
+                   {"moist", moist ? num::shortest_min1(*moist) : QString()}};
+    rewrite_path(data_path(USER_FOODS_FILE), USER_FOODS_FIELDS, rows);
+}
+
+void delete_user_food(const QString& name)
+{
+    const QString key = name_key(name);
+    QList<Record> kept;
+    for (const Record& row : _load_rows(USER_FOODS_FILE))
+        if (name_key(row.value(QStringLiteral("name"))) != key)
+            kept << row;
+    rewrite_path(data_path(USER_FOODS_FILE), USER_FOODS_FIELDS, kept);
+}
+
+} // namespace storage

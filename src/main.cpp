@@ -1,0 +1,6 @@
+#include "app/dog_app.h"
+
+int main(int argc, char** argv)
+{
+    return dog_app::main(argc, argv);
+}

@@ -1,0 +1,324 @@
+// The data store: CSV dialect, key-value files, row files and the record
+// operations, byte for byte.
+#include "core/storage.h"
+#include "testing.h"
+
+#include <QtTest>
+
+using namespace storage;
+
+class TestStorage : public QObject {
+    Q_OBJECT
+private slots:
+    void first_access_creates_folder_and_no_files()
+    {
+        testing::AppDir dir;
+        QVERIFY(!QFileInfo::exists(dir.data_dir()));
+        QVERIFY(load_profile().isEmpty());
+        QVERIFY(QFileInfo(dir.data_dir()).isDir());
+        QCOMPARE(get_setting("glucose_unit", QString("mmol/L")), std::optional<QString>("mmol/L"));
+        QCOMPARE(get_setting("glucose_unit"), std::nullopt);
+        QVERIFY(load_weights().isEmpty());
+        QVERIFY(load_observations().isEmpty());
+        QVERIFY(load_readings().isEmpty());
+        QVERIFY(load_exercise("2025-03-07").isEmpty());
+        QVERIFY(load_user_foods().isEmpty());
+        const SavedDiet diet = load_diet();
+        QVERIFY(diet.daily_target.isEmpty() && diet.meals_per_day.isEmpty()
+                && diet.saved_date.isEmpty() && diet.components.isEmpty());
+        QCOMPARE(dir.entries(), QStringList());
+    }
+
+    void csv_parse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<QStringList>>("records");
+        QTest::newRow("crlf") << "a,b\r\nc,d\r\n" << QList<QStringList>{{"a", "b"}, {"c", "d"}};
+        QTest::newRow("lf and cr") << "a,b\nc\rd" << QList<QStringList>{{"a", "b"}, {"c"}, {"d"}};
+        QTest::newRow("blank line is an empty record")
+            << "a\r\n\r\nb\r\n" << QList<QStringList>{{"a"}, {}, {"b"}};
+        QTest::newRow("quoted comma, quote, line break")
+            << "\"x, \"\"y\"\"\r\nz\",2\r\n" << QList<QStringList>{{"x, \"y\"\r\nz", "2"}};
+        QTest::newRow("empty fields") << ",,\r\n" << QList<QStringList>{{"", "", ""}};
+        QTest::newRow("empty quoted field") << "\"\"\r\n" << QList<QStringList>{{""}};
+        QTest::newRow("spaces kept") << " a , b \r\n" << QList<QStringList>{{" a ", " b "}};
+        QTest::newRow("no final line end") << "a,b" << QList<QStringList>{{"a", "b"}};
+    }
+    void csv_parse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<QStringList>, records);
+        QCOMPARE(storage::csv_parse(text), records);
+    }
+
+    void csv_record_quotes_only_when_needed()
+    {
+        QCOMPARE(csv_record({"plain", "a,b", "say \"hi\"", "two\nlines", "cr\rhere", ""}),
+                 QString("plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\"cr\rhere\",\r\n"));
+    }
+
+    void profile_round_trip_is_byte_exact()
+    {
+        testing::AppDir dir;
+        Profile p;
+        p.set("name", "Fen, \"the\" dog\r\nsecond line");
+        p.set("breed", "");
+        p.set("dose", "4.5");
+        save_profile(p);
+        QCOMPARE(dir.read(PROFILE_FILE),
+                 QByteArray("name,\"Fen, \"\"the\"\" dog\r\nsecond line\"\r\nbreed,\r\ndose,4.5\r\n"));
+        const Profile back = load_profile();
+        QCOMPARE(back.keys(), (QStringList{"name", "breed", "dose"}));
+        QCOMPARE(back.value("name"), p.value("name"));
+        QCOMPARE(dir.entries(), QStringList{PROFILE_FILE});  // no temporary file left
+    }
+
+    void key_value_files_tolerate_odd_records()
+    {
+        testing::AppDir dir;
+        const QByteArray odd = "a,1\r\n\r\nlonely\r\nb,2,extra\r\na,3\r\n";
+        dir.write(PROFILE_FILE, odd);
+        dir.write(SETTINGS_FILE, odd);
+
+        const Profile p = load_profile();
+        QCOMPARE(p.keys(), (QStringList{"a", "b"}));
+        QCOMPARE(p.value("a"), QString("3"));  // the later value wins, first position kept
+        QCOMPARE(p.value("b"), QString("2"));
+
+        QCOMPARE(get_setting("a"), std::optional<QString>("1"));  // the first match
+        QCOMPARE(get_setting("b"), std::optional<QString>("2"));
+        QCOMPARE(get_setting("lonely", QString("d")), std::optional<QString>("d"));
+        set_setting("a", "9");
+        QCOMPARE(dir.read(SETTINGS_FILE), QByteArray("b,2,extra\r\na,9\r\n"));
+        set_setting("b", "");
+        QCOMPARE(dir.read(SETTINGS_FILE), QByteArray("a,9\r\nb,\r\n"));
+        QCOMPARE(get_setting("b", QString("x")), std::optional<QString>(""));  // empty is returned
+    }
+
+    void row_file_header_mismatch()
+    {
+        testing::AppDir dir;
+        // Other order, a missing column, an extra column and an over-long row.
+        dir.write(EXERCISE_FILE, "end,curve,colour\r\n10:45,2025-03-07,red,surplus\r\n\r\n11:00\r\n");
+        const QList<Record> rows = _load_rows(EXERCISE_FILE);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].value("curve"), QString("2025-03-07"));
+        QVERIFY(!rows[0].contains("start"));
+        QVERIFY(!rows[1].contains("curve"));  // a short row leaves fields absent
+        add_exercise("2025-03-08", "09:00", "09:30");
+        QCOMPARE(dir.read(EXERCISE_FILE), QByteArray("curve,start,end\r\n"
+                                                     "2025-03-07,,10:45\r\n"
+                                                     ",,11:00\r\n"
+                                                     "2025-03-08,09:00,09:30\r\n"));
+    }
+
+    void weights_are_read_by_position()
+    {
+        testing::AppDir dir;
+        dir.write(WEIGHT_FILE, "date,weight_kg\r\n2024-03-01,21.63\r\n2024-03-02,heavy\r\nshort\r\n");
+        const auto w = load_weights();
+        QCOMPARE(w.size(), 1);
+        QCOMPARE(w[0].first, QString("2024-03-01"));
+        QCOMPARE(w[0].second, 21.63);
+        add_weight("2024-03-05", 21.25);
+        QCOMPARE(dir.read(WEIGHT_FILE),
+                 QByteArray("date,weight_kg\r\n2024-03-01,21.6\r\n2024-03-05,21.2\r\n"));
+
+        // Without a header line the first weigh-in is taken for one.
+        dir.write(WEIGHT_FILE, "2024-03-01,20.0\r\n2024-03-02,20.5\r\n");
+        QCOMPARE(load_weights().size(), 1);
+        clear_weights();
+        QVERIFY(!dir.exists(WEIGHT_FILE));
+        clear_weights();  // nothing to delete is fine
+    }
+
+    void observations()
+    {
+        testing::AppDir dir;
+        dir.write(OBS_FILE, "date,eating,drinking,weeing,energy,notes\r\n"
+                            "2024-03-02,Normal,,,,first\r\n"
+                            "2024-03-05,Worse,,,,\r\n"
+                            ",Normal,,,,undated\r\n"
+                            "2024-03-02,A bit off,,,,second\r\n");
+        const QList<Record> all = load_observations();
+        QCOMPARE(all.size(), 4);
+        QCOMPARE(all[0].value("date"), QString("2024-03-05"));
+        QCOMPARE(all[1].value("notes"), QString("first"));
+        QCOMPARE(all[2].value("notes"), QString("second"));
+        QCOMPARE(all[3].value("notes"), QString("undated"));
+
+        QCOMPARE(load_observation("2024-03-02")->value("notes"), QString("second"));
+        QVERIFY(!load_observation("2024-03-09"));
+
+        save_observation("2024-03-02", Record{{"eating", "Normal"}, {"drinking", "Normal"},
+                                              {"weeing", "Normal"}, {"energy", "Worse"},
+                                              {"notes", "a, b"}});
+        QCOMPARE(dir.read(OBS_FILE), QByteArray("date,eating,drinking,weeing,energy,notes\r\n"
+                                                "2024-03-05,Worse,,,,\r\n"
+                                                ",Normal,,,,undated\r\n"
+                                                "2024-03-02,Normal,Normal,Normal,Worse,\"a, b\"\r\n"));
+    }
+
+    void readings()
+    {
+        testing::AppDir dir;
+        add_reading("2025-03-07", "07:30", 6.25, "mmol/L", "Random", "", "");
+        add_reading("2025-03-07", "07:30", 6.25, "mmol/L", "Random");
+        add_reading("2025-03-07", "09:30", 112, "mg/dL", "Curve", "after walk", "2025-03-07");
+        QCOMPARE(dir.read(READINGS_FILE),
+                 QByteArray("date,time,value,unit,context,note,curve\r\n"
+                            "2025-03-07,07:30,6.2,mmol/L,Random,,\r\n"
+                            "2025-03-07,07:30,6.2,mmol/L,Random,,\r\n"
+                            "2025-03-07,09:30,112.0,mg/dL,Curve,after walk,2025-03-07\r\n"));
+        QCOMPARE(spot_readings().size(), 2);
+        QCOMPARE(curve_readings("2025-03-07").size(), 1);
+        delete_reading(spot_readings().first());
+        QCOMPARE(spot_readings().size(), 1);  // exactly one of two identical readings
+        delete_reading(Record{{"date", "2025-03-07"}, {"time", "09:30"}, {"value", "112.0"}});
+        QCOMPARE(curve_readings("2025-03-07").size(), 1);  // the curve field must match too
+
+        // A file without the curve column: every row is a spot check.
+        dir.write(READINGS_FILE, "date,time,value,unit\r\n2025-01-01,08:00,5.0,mmol/L\r\n");
+        QCOMPARE(spot_readings().size(), 1);
+        QVERIFY(curve_readings("").isEmpty());  // an absent field is not an empty one
+    }
+
+    void delete_on_missing_file_writes_header()
+    {
+        testing::AppDir dir;
+        delete_exercise(Record{{"curve", "x"}, {"start", "a"}, {"end", "b"}});
+        QCOMPARE(dir.read(EXERCISE_FILE), QByteArray("curve,start,end\r\n"));
+    }
+
+    void diet()
+    {
+        testing::AppDir dir;
+        save_diet(850.4, 2.0,
+                  {DietComponent{"Kibble", 12.5, 43.75, 12.0, 8.0},
+                   DietComponent{"Topper", 13.5, 2.5, std::nullopt, 95.0},
+                   DietComponent{}},
+                  QDate(2025, 3, 5));
+        QCOMPARE(dir.read(DIET_FILE), QByteArray("name,grams,kcal,fat,moist\r\n"
+                                                 "Kibble,12,44,12.0,8.0\r\n"
+                                                 "Topper,14,2,,95.0\r\n"
+                                                 ",0,0,,\r\n"));
+        const SavedDiet d = load_diet();
+        QCOMPARE(d.daily_target, QString("850"));
+        QCOMPARE(d.meals_per_day, QString("2"));
+        QCOMPARE(d.saved_date, QString("2025-03-05"));
+        QCOMPARE(d.components.size(), 3);
+        save_diet(600, 3.9, {DietComponent{"A", 1, 1, 3.725, {}}}, QDate(2025, 3, 6));
+        QCOMPARE(load_diet().meals_per_day, QString("3"));
+        QCOMPARE(load_diet().components.first().value("fat"), QString("3.725"));
+    }
+
+    void user_foods()
+    {
+        testing::AppDir dir;
+        save_user_food("chicken", "Fresh", 1.65, 3.6, 65.0);
+        save_user_food("  Chicken ", "Dry", 3.0, {}, {});  // same name: nothing stored
+        save_user_food("Tripe", "Wet", 0.9, std::nullopt, 80.0);
+        QCOMPARE(dir.read(USER_FOODS_FILE), QByteArray("name,type,cals_per_g,fat,moist\r\n"
+                                                       "chicken,Fresh,1.650,3.6,65.0\r\n"
+                                                       "Tripe,Wet,0.900,,80.0\r\n"));
+        const QList<FoodEntry> foods = load_user_foods();
+        QCOMPARE(foods.size(), 2);
+        QCOMPARE(foods[1].fat, std::nullopt);
+        QCOMPARE(foods[1].moist, std::optional<double>(80.0));
+        QCOMPARE(foods[1].source, QString("Your own entry"));
+        delete_user_food("CHICKEN");
+        QCOMPARE(load_user_foods().size(), 1);
+
+        // No type column: every food is dry; an unreadable calorie figure is 0.
+        dir.write(USER_FOODS_FILE, "name,cals_per_g\r\nOld food,lots\r\n");
+        QCOMPARE(load_user_foods().first().type, QString("Dry"));
+        QCOMPARE(load_user_foods().first().cals_per_g, std::optional<double>(0.0));
+    }
+
+    // A spreadsheet's "CSV UTF-8" starts the file with a byte-order mark.
+    void byte_order_mark_is_dropped_on_reading()
+    {
+        testing::AppDir dir;
+        const QByteArray bom = "\xEF\xBB\xBF";
+        dir.write(OBS_FILE, bom + "date,eating,drinking,weeing,energy,notes\r\n2024-03-02,Normal,,,,x\r\n");
+        QCOMPARE(load_observations().first().value("date"), QString("2024-03-02"));
+        save_observation("2024-03-03", Record{{"eating", "Worse"}});
+        QCOMPARE(dir.read(OBS_FILE), QByteArray("date,eating,drinking,weeing,energy,notes\r\n"
+                                                "2024-03-02,Normal,,,,x\r\n"
+                                                "2024-03-03,Worse,,,,\r\n"));
+
+        dir.write(PROFILE_FILE, bom + "name,Fennick\r\ndose,4\r\n");
+        QCOMPARE(load_profile().keys().first(), QString("name"));
+        QCOMPARE(load_profile().value("name"), QString("Fennick"));
+
+        dir.write(SETTINGS_FILE, bom + "glucose_unit,mg/dL\r\n");
+        QCOMPARE(get_setting("glucose_unit"), std::optional<QString>("mg/dL"));
+
+        dir.write(WEIGHT_FILE, bom + "date,weight_kg\r\n2024-03-01,20.0\r\n");
+        QCOMPARE(load_weights().size(), 1);
+        dir.write(USER_FOODS_FILE, bom + "name,type,cals_per_g,fat,moist\r\nX,Wet,1,2,80\r\n");
+        QCOMPARE(load_user_foods().first().name, QString("X"));
+    }
+
+    void unreadable_file_is_never_written_over()
+    {
+        testing::AppDir dir;
+        const QByteArray bad = "date,time,value,unit,context,note,curve\r\n2025-03-07,07:30,\xff\xfe,mmol/L,,,\r\n";
+        for (const QString& name : known_files())
+            dir.write(name, bad);
+        auto expect_failure = [&](const std::function<void()>& fn) {
+            try {
+                fn();
+            } catch (const StorageError& e) {
+                QVERIFY2(e.message().contains("UTF-8"), qPrintable(e.message()));
+                return;
+            }
+            QFAIL("no failure reported");
+        };
+        expect_failure([] { load_readings(); });
+        expect_failure([] { add_reading("2025-03-07", "08:00", 5, "mmol/L", "Random"); });
+        expect_failure([] { delete_reading(Record{{"date", "2025-03-07"}}); });
+        expect_failure([] { load_profile(); });
+        expect_failure([] { save_profile(Profile()); });
+        expect_failure([] { set_setting("glucose_unit", "mmol/L"); });
+        expect_failure([] { get_setting("glucose_unit"); });
+        expect_failure([] { add_weight("2025-03-07", 20); });
+        expect_failure([] { save_observation("2025-03-07", {}); });
+        expect_failure([] { add_exercise("2025-03-07", "10:00", "10:30"); });
+        expect_failure([] { save_diet(1, 1, {}); });
+        expect_failure([] { save_user_food("x", "Dry", 1, {}, {}); });
+        expect_failure([] { delete_user_food("x"); });
+        for (const QString& name : known_files())
+            QCOMPARE(dir.read(name), bad);
+        QCOMPARE(dir.entries().size(), known_files().size());  // no temporary files
+    }
+
+    void failed_write_keeps_previous_file()
+    {
+        testing::AppDir dir;
+        set_setting("glucose_unit", "mmol/L");
+        const QByteArray before = dir.read(SETTINGS_FILE);
+        try {
+            _atomic_write(data_path(SETTINGS_FILE), [](QString& out) {
+                out += "half a file";
+                throw StorageError("interrupted");
+            });
+            QFAIL("the failure was not passed on");
+        } catch (const StorageError& e) {
+            QCOMPARE(e.message(), QString("interrupted"));
+        }
+        QCOMPARE(dir.read(SETTINGS_FILE), before);
+
+        // A folder that is not there: nothing to clean up, the reason is named.
+        try {
+            _atomic_write_bytes(dir.path() + "/missing/x.csv", "x");
+            QFAIL("no failure reported");
+        } catch (const StorageError& e) {
+            QVERIFY(e.message().contains("missing"));
+        }
+        QCOMPARE(dir.entries(), QStringList{SETTINGS_FILE});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStorage)
+#include "test_storage.moc"

@@ -1,0 +1,92 @@
+// Start-up and navigation of the whole window.
+#include "app/dog_app.h"
+#include "app/ui.h"
+#include "core/storage.h"
+#include "testing.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+class TestWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { testing::setup_app(); }
+
+    void starts_with_no_data()
+    {
+        testing::AppDir dir;
+        MainWindow w;
+        QCOMPARE(w.windowTitle(), QString("Quillaby"));
+        QCOMPARE(w.size(), QSize(1180, 760));
+        QCOMPARE(w.nav->count(), 9);
+        QStringList titles;
+        for (int i = 0; i < w.nav->count(); ++i)
+            titles << w.nav->item(i)->text();
+        QCOMPARE(titles, (QStringList{"Home", "My dog", "Monitoring", "Insulin & doses",
+                                      "Diet & weight", "Learn", "Support", "Reports", "Sources"}));
+        QCOMPARE(w.stack->count(), 9);
+        QCOMPARE(w.nav->currentRow(), 0);
+        QCOMPARE(w.stack->currentIndex(), 0);
+        QCOMPARE(w.chip->text(), QString("Set dose times in My dog"));
+        QCOMPARE(w.timer->interval(), 60000);
+        QVERIFY(w.timer->isActive());
+        QVERIFY(w.findChild<QPushButton*>("emergency"));
+        QVERIFY(QFileInfo(dir.data_dir()).isDir());
+        QCOMPARE(dir.entries(), QStringList());  // nothing written until something is saved
+        QVERIFY(ui::shown().isEmpty());
+
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        testing::save_png(&w, "window");
+    }
+
+    void chip_follows_saved_times_on_navigation()
+    {
+        testing::AppDir dir;
+        MainWindow w;
+        storage::Profile p;
+        p.set("frequency", "Twice daily");
+        p.set("time_am", "07:30");
+        p.set("time_pm", "19:30");
+        storage::save_profile(p);
+        QCOMPARE(w.chip->text(), QString("Set dose times in My dog"));
+        w.nav->setCurrentRow(5);
+        QVERIFY(w.chip->text().startsWith("Next dose "));
+        QCOMPARE(w.stack->currentIndex(), 5);
+        w.nav->setCurrentRow(-1);  // no selection: nothing happens
+        QCOMPARE(w.stack->currentIndex(), 5);
+    }
+
+    void my_dog_has_two_tabs()
+    {
+        testing::AppDir dir;
+        MainWindow w;
+        QVERIFY(w.my_dog);
+        QCOMPARE(w.my_dog->objectName(), QString("sub"));
+        QCOMPARE(w.my_dog->count(), 2);
+        QCOMPARE(w.my_dog->tabText(0), QString("Profile"));
+        QCOMPARE(w.my_dog->tabText(1), QString("Weight & body condition"));
+        QCOMPARE(w.stack->widget(1), static_cast<QWidget*>(w.my_dog));
+    }
+
+    void starts_when_a_file_cannot_be_read()
+    {
+        testing::AppDir dir;
+        const QByteArray bad = "name,\xff\xfe\r\n";
+        dir.write(storage::PROFILE_FILE, bad);
+        MainWindow w;
+        QCOMPARE(w.nav->count(), 9);
+        w._refresh_time();  // what the minute timer runs: it raises no box
+        for (int row = 0; row < 9; ++row)
+            w.nav->setCurrentRow(row);
+        QCOMPARE(dir.read(storage::PROFILE_FILE), bad);
+    }
+};
+
+QTEST_MAIN(TestWindow)
+#include "test_window.moc"
