@@ -107,11 +107,10 @@ QMap<QString, QByteArray> sample_files(const QByteArray& tag)
     return files;
 }
 
-void fill_data(const QMap<QString, QByteArray>& files)
+void fill_data(const testing::AppDir& folder, const QMap<QString, QByteArray>& files)
 {
-    const QDir dir(storage::data_dir());
     for (auto it = files.begin(); it != files.end(); ++it)
-        write_all(dir.filePath(it.key()), it.value());
+        folder.write(it.key(), it.value());
 }
 
 QByteArray zip_bytes(const QList<Member>& members, const QString& scratch)
@@ -136,17 +135,13 @@ class TestBackup : public QObject {
     Q_OBJECT
 
 private:
-    testing::DataFolder* folder = nullptr;
+    std::unique_ptr<testing::AppDir> folder;
     QTemporaryDir scratch;   // archives live here, outside the data folder
     QString zip_path(const QString& name) const { return scratch.filePath(name); }
 
 private slots:
-    void init() { folder = new testing::DataFolder; }
-    void cleanup()
-    {
-        delete folder;
-        folder = nullptr;
-    }
+    void init() { folder = std::make_unique<testing::AppDir>(); }
+    void cleanup() { folder.reset(); }
 
     void default_name()
     {
@@ -162,7 +157,7 @@ private slots:
     void export_takes_every_csv_in_name_order()
     {
         const QDir dir(storage::data_dir());
-        fill_data(sample_files("one"));
+        fill_data(*folder, sample_files("one"));
         write_all(dir.filePath("notes.CSV"), "stray notes\r\n");
         write_all(dir.filePath("Zebra.csv"), "z\r\n");
         write_all(dir.filePath("weight_log.csv.1a2b.tmp"), "left over");
@@ -206,7 +201,7 @@ private slots:
 
     void export_replaces_an_existing_file()
     {
-        fill_data({{storage::WEIGHT_FILE, "date,weight_kg\r\n2025-03-01,20.5\r\n"}});
+        fill_data(*folder, {{storage::WEIGHT_FILE, "date,weight_kg\r\n2025-03-01,20.5\r\n"}});
         const QString out = zip_path("existing.zip");
         write_all(out, QByteArray(100000, 'x'));
         storage::export_backup(out);
@@ -218,7 +213,7 @@ private slots:
 
     void export_to_an_unwritable_place_fails_and_keeps_the_data()
     {
-        fill_data(sample_files("keep"));
+        fill_data(*folder, sample_files("keep"));
         const auto before = snapshot(storage::data_dir());
         QVERIFY_THROWS_EXCEPTION(storage::StorageError,
                                  storage::export_backup(zip_path("no/such/folder/b.zip")));
@@ -231,12 +226,12 @@ private slots:
     {
         const QDir dir(storage::data_dir());
         const auto saved = sample_files("saved");
-        fill_data(saved);
+        fill_data(*folder, saved);
         write_all(dir.filePath("notes.csv"), "before\r\n");
         const QString out = zip_path("round.zip");
         storage::export_backup(out);
 
-        fill_data(sample_files("changed"));
+        fill_data(*folder, sample_files("changed"));
         QVERIFY(QFile::remove(dir.filePath(storage::DIET_FILE)));
         QVERIFY(QFile::remove(dir.filePath(storage::SETTINGS_FILE)));
         write_all(dir.filePath("notes.csv"), "after\r\n");
@@ -252,7 +247,7 @@ private slots:
     void restore_removes_known_files_the_backup_lacks()
     {
         const QDir dir(storage::data_dir());
-        fill_data(sample_files("old"));
+        fill_data(*folder, sample_files("old"));
         write_all(dir.filePath("photo.jpg"), "jpeg");
         const QByteArray weights = "date,weight_kg\r\n2025-03-01,20.5\r\n";
         make_zip(zip_path("weights.zip"), {{storage::WEIGHT_FILE, weights}});
@@ -294,7 +289,7 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QStringList, restored);
         const QDir dir(storage::data_dir());
-        fill_data(sample_files("old"));
+        fill_data(*folder, sample_files("old"));
         const auto outside_before = snapshot(storage::app_dir());
 
         QList<Member> members;
@@ -395,7 +390,7 @@ private slots:
         QFETCH(QByteArray, archive);
         QFETCH(QString, message);
         const QDir dir(storage::data_dir());
-        fill_data(sample_files("precious"));
+        fill_data(*folder, sample_files("precious"));
         QVERIFY(QFile::remove(dir.filePath(storage::EXERCISE_FILE)));   // one absent file too
         write_all(dir.filePath("notes.csv"), "mine");
         const auto before = snapshot(storage::data_dir());
@@ -416,7 +411,7 @@ private slots:
     void failed_write_puts_everything_back()
     {
         const QDir dir(storage::data_dir());
-        fill_data({{storage::PROFILE_FILE, "name,Fennick\r\n"},
+        fill_data(*folder, {{storage::PROFILE_FILE, "name,Fennick\r\n"},
                    {storage::SETTINGS_FILE, "glucose_unit,mg/dL\r\n"}});
         // weight_log.csv is a folder that holds a file: nothing can be renamed over it.
         QVERIFY(dir.mkpath(storage::WEIGHT_FILE));
