@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(w.my_dog->objectName(), QString("sub"));
         QCOMPARE(w.my_dog->count(), 2);
         QCOMPARE(w.my_dog->tabText(0), QString("Profile"));
-        QCOMPARE(w.my_dog->tabText(1), QString("Weight & body condition"));
+        QCOMPARE(w.my_dog->tabText(1), QString("Weight && body condition"));  // shown with one "&"
         QCOMPARE(w.stack->widget(1), static_cast<QWidget*>(w.my_dog));
     }
 

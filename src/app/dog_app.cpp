@@ -3,6 +3,16 @@
 #include "app/ui.h"
 #include "core/dosing.h"
 #include "core/storage.h"
+#include "pages/diet_page.h"
+#include "pages/emergency.h"
+#include "pages/home_page.h"
+#include "pages/insulin_page.h"
+#include "pages/learn_page.h"
+#include "pages/monitoring_page.h"
+#include "pages/profile_page.h"
+#include "pages/sources_page.h"
+#include "pages/support_page.h"
+#include "pages/weight_page.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -277,23 +287,23 @@ QWidget* MainWindow::_build_page(const Section& section)
 {
     const QString& t = section.title;
     if (t == QLatin1String("Home"))
-        return _placeholder(section);
+        return home_page = new HomePage;
     if (t == QLatin1String("My dog"))
         return _my_dog_tabs();
     if (t == QLatin1String("Monitoring"))
-        return _placeholder(section);
+        return new MonitoringPage;
     if (t == QLatin1String("Insulin & doses"))
-        return _placeholder(section);
+        return new InsulinDosesPage;
     if (t == QLatin1String("Diet & weight"))
-        return _placeholder(section);
+        return new DietPage;
     if (t == QLatin1String("Learn"))
-        return _placeholder(section);
+        return new LearnPage;
     if (t == QLatin1String("Support"))
-        return _placeholder(section);
+        return new SupportPage;
     if (t == QLatin1String("Reports"))
         return _placeholder(section);
     if (t == QLatin1String("Sources"))
-        return _placeholder(section);
+        return new SourcesPage;
     return _placeholder(section);
 }
 
@@ -319,11 +329,11 @@ QWidget* MainWindow::_my_dog_tabs()
 {
     my_dog = new QTabWidget;
     my_dog->setObjectName(QStringLiteral("sub"));
-    my_dog->addTab(_placeholder({QStringLiteral("Profile"), SECTIONS.at(1).description}),
-                   QStringLiteral("Profile"));
-    my_dog->addTab(
-        _placeholder({QStringLiteral("Weight & body condition"), SECTIONS.at(1).description}),
-        QStringLiteral("Weight & body condition"));
+    profile_page = new ProfilePage;
+    my_dog->addTab(profile_page, QStringLiteral("Profile"));
+    weight_page = new WeightPage;
+    // "&&": a plain ampersand, not a shortcut
+    my_dog->addTab(weight_page, QStringLiteral("Weight && body condition"));
     // Connected after both tabs exist, so building the widget reloads nothing.
     connect(my_dog, &QTabWidget::currentChanged, this,
             [this](int index) { reload_page(my_dog->widget(index)); });
@@ -334,14 +344,14 @@ void MainWindow::_refresh_time()
 {
     // The chip is refreshed every minute; a profile that cannot be read is
     // reported by the pages that show it, not by the clock.
-    storage::Profile profile;
+    QString text = dosing::chip_text(storage::Profile());
     try {
-        profile = storage::load_profile();
+        text = dosing::chip_text(storage::load_profile());
     } catch (const std::exception&) {
-        chip->setText(dosing::chip_text(storage::Profile()));
-        return;
     }
-    chip->setText(dosing::chip_text(profile));
+    chip->setText(text);
+    if (home_page)
+        home_page->refresh_time();
 }
 
 void MainWindow::_on_nav(int row)
@@ -355,4 +365,6 @@ void MainWindow::_on_nav(int row)
 
 void MainWindow::_show_emergency()
 {
+    EmergencyDialog dialog(this);
+    dialog.exec();
 }

@@ -55,6 +55,9 @@ QVBoxLayout* scroll_page(QWidget* page, const QMargins& outer, int spacing)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(spacing);
     scroll->setWidget(content);
+    // The window's own background shows through (setWidget turns filling on).
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     outer_layout->addWidget(scroll);
     return column;
 }

@@ -33,4 +33,15 @@ std::optional<int> _to_min(const QString& text);
 QString _nice_date(const QString& iso_text);
 QList<FeedMark> feed_marks(const storage::Profile& profile);
 
+// Digits after the point of a glucose value shown in unit: 0 for mg/dL,
+// 1 otherwise.
+int decimals(const QString& unit);
+
+// The display unit kept in the settings: "mmol/L" unless "mg/dL" is stored.
+QString stored_unit();
+
+// The low and high targets kept in the settings, in mmol/L; 5 and 14 when
+// unset, empty or not a number.
+QPair<double, double> stored_targets();
+
 } // namespace glucose

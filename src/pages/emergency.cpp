@@ -1,0 +1,130 @@
+#include "pages/emergency.h"
+
+#include "app/ui.h"
+#include "core/storage.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace emergency {
+
+const QStringList HYPO_STEPS = {
+    QStringLiteral("Rub honey or glucose syrup onto the gums now — never pour liquid into the mouth "
+                   "(it can be breathed into the lungs)."),
+    QStringLiteral("Once your dog can swallow, give a little food — a slice of bread or a plain biscuit."),
+    QStringLiteral("Re-test every 15 minutes until above 5 mmol/L (90 mg/dL) — re-apply honey to the "
+                   "gums if needed."),
+    QStringLiteral("Then re-test every 30 minutes until at least 8 mmol/L (about 145 mg/dL)."),
+    QStringLiteral("Phone your vet straight away for advice — your dog may need to be seen."),
+};
+
+const QString HYPO_SIGNS = QStringLiteral(
+    "Signs: wobbliness, shivering or twitching, weakness, restlessness, sudden hunger, confusion, "
+    "collapse, seizures. Some dogs show little until very low — when in doubt, treat.");
+
+const QString DKA_SIGNS = QStringLiteral(
+    "vomiting, not eating, a pear-drop / nail-varnish smell on the breath, fast or laboured "
+    "breathing, lethargy, and ketones over 'trace' on a urine strip.");
+
+QString steps_html()
+{
+    QString html = QStringLiteral("<ol style='margin:0 0 0 -18px;'>");
+    for (const QString& step : HYPO_STEPS)
+        html += QStringLiteral("<li style='margin-bottom:7px;'>") + step + QStringLiteral("</li>");
+    return html + QStringLiteral("</ol>");
+}
+
+} // namespace emergency
+
+namespace {
+
+const QString BODY_STYLE = QStringLiteral("font-size:14px; color:#16293b;");
+
+QLabel* styled(const QString& text, const QString& style, Qt::TextFormat format = Qt::PlainText)
+{
+    QLabel* label = ui::label(text, QString(), true);
+    label->setTextFormat(format);
+    label->setStyleSheet(style);
+    return label;
+}
+
+} // namespace
+
+EmergencyDialog::EmergencyDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Emergency"));
+    setMinimumSize(560, 640);
+    _build();
+}
+
+QLabel* EmergencyDialog::_banner(const QString& text, const QString& colour)
+{
+    return styled(text, QStringLiteral("background:%1; color:#ffffff; font-size:16px; font-weight:600; "
+                                       "padding:11px 14px; border-radius:8px;")
+                            .arg(colour));
+}
+
+QVBoxLayout* EmergencyDialog::_card(QVBoxLayout* column, const QString& heading)
+{
+    QVBoxLayout* layout = nullptr;
+    column->addWidget(ui::card(heading, &layout, QMargins(18, 14, 18, 16), 8));
+    return layout;
+}
+
+void EmergencyDialog::_build()
+{
+    QVBoxLayout* column = ui::scroll_page(this, QMargins(16, 16, 16, 16), 12);
+    column->addWidget(styled(
+        QStringLiteral("If your dog is unconscious, collapsed or fitting, this is an emergency: rub honey "
+                       "on the gums (never pour anything into the mouth) and phone your vet now."),
+        BODY_STYLE));
+
+    column->addWidget(_banner(QStringLiteral("Hypo — low blood sugar — act now"), QStringLiteral("#c0392b")));
+    QVBoxLayout* hypo = _card(column);
+    hypo->addWidget(styled(emergency::steps_html(), QStringLiteral("font-size:15px; color:#16293b;"),
+                           Qt::RichText));
+    hypo->addWidget(ui::label(emergency::HYPO_SIGNS, QStringLiteral("fieldHint"), true));
+
+    column->addWidget(_banner(QStringLiteral("High blood sugar / ketones — phone the vet today"),
+                              QStringLiteral("#b9770f")));
+    QVBoxLayout* ketones = _card(column);
+    ketones->addWidget(styled(QStringLiteral("Watch for: ") + emergency::DKA_SIGNS, BODY_STYLE));
+    ketones->addWidget(ui::label(
+        QStringLiteral("Left unchecked these can build to a dangerous state (ketoacidosis). If you see "
+                       "them, or ketones over 'trace' on a urine strip, phone your vet straight away."),
+        QStringLiteral("fieldHint"), true));
+
+    _vet_card(column);
+    column->addStretch(1);
+
+    QPushButton* close = ui::button(QStringLiteral("Close"), QStringLiteral("cta"));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    static_cast<QBoxLayout*>(layout())->addLayout(ui::right_row({close}));
+}
+
+void EmergencyDialog::_vet_card(QVBoxLayout* column)
+{
+    storage::Profile profile;
+    ui::guarded(this, ui::Op::Read, [&] { profile = storage::load_profile(); });
+    const QString name = profile.value(QStringLiteral("vet_name")).trimmed();
+    const QString practice = profile.value(QStringLiteral("vet_practice")).trimmed();
+    const QString phone = profile.value(QStringLiteral("vet_phone")).trimmed();
+
+    QVBoxLayout* card = _card(column, QStringLiteral("Your vet"));
+    if (name.isEmpty() && phone.isEmpty()) {
+        card->addWidget(ui::label(QStringLiteral("Add your vet's name and number in My dog, so they're "
+                                                 "right here when you need them."),
+                                  QStringLiteral("fieldHint"), true));
+        return;
+    }
+    QStringList who;
+    if (!name.isEmpty())
+        who << name;
+    if (!practice.isEmpty())
+        who << practice;
+    if (!who.isEmpty())
+        card->addWidget(styled(who.join(QStringLiteral(", ")), BODY_STYLE));
+    if (!phone.isEmpty())
+        card->addWidget(styled(phone, QStringLiteral("font-size:23px; font-weight:600; color:#1f5fa6;")));
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The Emergency card: hypo rescue steps, the high-sugar and ketones warning,
+// and the vet's details with the phone number in large type. A new dialog is
+// made for every press of the header button, so it shows the profile as
+// saved at that moment.
+
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace emergency {
+
+extern const QStringList HYPO_STEPS;
+extern const QString HYPO_SIGNS;
+extern const QString DKA_SIGNS;
+
+// The rescue steps as a rich-text ordered list.
+QString steps_html();
+
+} // namespace emergency
+
+class EmergencyDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit EmergencyDialog(QWidget* parent = nullptr);
+
+private:
+    void _build();
+    QLabel* _banner(const QString& text, const QString& colour);
+    QVBoxLayout* _card(QVBoxLayout* column, const QString& heading = QString());
+    void _vet_card(QVBoxLayout* column);
+};

@@ -1,0 +1,90 @@
+#include "pages/glucose.h"
+
+#include "core/dates.h"
+#include "core/dosing.h"
+#include "core/numbers.h"
+
+namespace glucose {
+
+const QStringList CONTEXTS = {
+    QStringLiteral("Pre-injection (fasting)"),
+    QStringLiteral("Nadir (lowest)"),
+    QStringLiteral("Random"),
+    QStringLiteral("Hypo episode"),
+};
+
+double _convert(double value, const QString& from_unit, const QString& to_unit)
+{
+    if (from_unit == to_unit)
+        return value;
+    if (to_unit == MGDL)
+        return value * FACTOR;
+    return value / FACTOR;
+}
+
+QString _disp(const QString& value, const QString& unit)
+{
+    const std::optional<double> v = num::parse(value);
+    if (!v)
+        return value;
+    return num::fixed(*v, decimals(unit));
+}
+
+std::optional<int> _to_min(const QString& text)
+{
+    const QStringList pieces = text.split(QLatin1Char(':'));
+    if (pieces.size() != 2)
+        return std::nullopt;
+    const std::optional<long long> h = num::parse_int(pieces[0]);
+    const std::optional<long long> m = num::parse_int(pieces[1]);
+    if (!h || !m)
+        return std::nullopt;
+    return int(*h * 60 + *m);
+}
+
+QString _nice_date(const QString& iso_text)
+{
+    const std::optional<QDate> d = dates::parse_iso(iso_text);
+    if (!d)
+        return iso_text;
+    return dates::format(*d, QStringLiteral("d MMM"));
+}
+
+QList<FeedMark> feed_marks(const storage::Profile& profile)
+{
+    const bool twice = dosing::is_twice(profile.value(QStringLiteral("frequency")));
+    QStringList keys = {QStringLiteral("time_am")};
+    if (twice)
+        keys << QStringLiteral("time_pm");
+
+    QList<FeedMark> marks;
+    for (const QString& key : keys) {
+        const QString text = profile.value(key).trimmed();
+        if (const std::optional<int> minutes = _to_min(text))
+            marks.append({*minutes, QStringLiteral("fed ") + text});
+    }
+    return marks;
+}
+
+int decimals(const QString& unit)
+{
+    return unit == MGDL ? 0 : 1;
+}
+
+QString stored_unit()
+{
+    return storage::get_setting_or(QStringLiteral("glucose_unit"), MMOL) == MGDL ? MGDL : MMOL;
+}
+
+static double stored_target(const QString& key, double dflt)
+{
+    return num::parse_or(storage::get_setting_or(key, QString()), dflt);
+}
+
+QPair<double, double> stored_targets()
+{
+    return {stored_target(QStringLiteral("target_low"), 5.0),
+            stored_target(QStringLiteral("target_high"), 14.0)};
+}
+
+} // namespace glucose

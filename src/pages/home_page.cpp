@@ -1,0 +1,229 @@
+#include "pages/home_page.h"
+
+#include "app/ui.h"
+#include "core/dates.h"
+#include "core/dosing.h"
+#include "core/numbers.h"
+#include "core/storage.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace home {
+
+const QList<ObsItem> OBS_ITEMS = {
+    {QStringLiteral("eating"), QStringLiteral("Eating")},
+    {QStringLiteral("drinking"), QStringLiteral("Drinking")},
+    {QStringLiteral("weeing"), QStringLiteral("Weeing / toilet")},
+    {QStringLiteral("energy"), QStringLiteral("Energy & mood")},
+};
+
+const QStringList OBS_OPTIONS = {QStringLiteral("Normal"), QStringLiteral("A bit off"),
+                                 QStringLiteral("Worse")};
+
+namespace {
+
+struct Level {
+    QString colour;
+    QString text;
+};
+
+// Answer index -> colour and status text: good, warn, bad.
+const Level LEVEL[] = {
+    {QStringLiteral("#1f7a4d"), QStringLiteral("All normal today — lovely. Keep to the routine.")},
+    {QStringLiteral("#b9770f"),
+     QStringLiteral("Something's a little off. Keep a close eye today, and if it carries on, test if "
+                    "you can and consider a word with the vet.")},
+    {QStringLiteral("#c0392b"),
+     QStringLiteral("You've noted something worse. Test if you can, watch closely, and contact your "
+                    "vet for advice.")},
+};
+
+} // namespace
+
+Status status_for(int worst_index)
+{
+    const Level& level = LEVEL[std::clamp(worst_index, 0, 2)];
+    return {level.colour, level.text};
+}
+
+std::optional<QPair<QDate, double>> latest_weight(const QList<QPair<QString, double>>& weights)
+{
+    std::optional<QPair<QDate, double>> kept;
+    for (const auto& [date_text, weight] : weights) {
+        const auto date = dates::parse_iso(date_text);
+        if (!date)
+            continue;
+        if (!kept || *date > kept->first)
+            kept = QPair<QDate, double>(*date, weight);
+    }
+    return kept;
+}
+
+} // namespace home
+
+namespace {
+
+// A label showing the owner's own text exactly as typed.
+QLabel* plain(const QString& role, bool wrap = false)
+{
+    QLabel* label = ui::label(QString(), role, wrap);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+HomePage::HomePage(QWidget* parent) : QWidget(parent)
+{
+    _build();
+    reload();
+}
+
+void HomePage::_build()
+{
+    QVBoxLayout* column = ui::scroll_page(this);
+    column->addWidget(ui::label(QStringLiteral("Home"), QStringLiteral("pageTitle")));
+    subtitle = plain(QStringLiteral("pageDesc"), true);
+    column->addWidget(subtitle);
+
+    auto* metrics = new QHBoxLayout;
+    metrics->setSpacing(10);
+    const auto metric = [&](const QString& caption, QLabel** value, QLabel** sub) {
+        QVBoxLayout* layout = nullptr;
+        metrics->addWidget(ui::card(QString(), &layout, QMargins(16, 12, 16, 12), 2));
+        layout->addWidget(ui::label(caption, QStringLiteral("cardKey")));
+        *value = plain(QStringLiteral("cardVal"));
+        (*value)->setText(QStringLiteral("—"));
+        layout->addWidget(*value);
+        *sub = plain(QStringLiteral("cardSub"));
+        layout->addWidget(*sub);
+    };
+    metric(QStringLiteral("Your dog"), &dog_value, &dog_sub);
+    metric(QStringLiteral("Next dose due"), &dose_value, &dose_sub);
+    metric(QStringLiteral("Latest weight"), &weight_value, &weight_sub);
+    column->addLayout(metrics);
+
+    QVBoxLayout* record = nullptr;
+    column->addWidget(ui::card(QStringLiteral("Daily record"), &record));
+    card_subtitle = plain(QStringLiteral("pageDesc"), true);
+    record->addWidget(card_subtitle);
+    status = ui::label(QString(), QString(), true);
+    record->addWidget(status);
+
+    QFormLayout* form = ui::form();
+    for (const home::ObsItem& item : home::OBS_ITEMS) {
+        auto* box = new QComboBox;
+        box->addItems(home::OBS_OPTIONS);
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { _update_status(); });
+        // The label is the box's buddy, so a plain "&" would become a shortcut mark.
+        form->addRow(QString(item.label).replace(QLatin1Char('&'), QStringLiteral("&&")), box);
+        answers.append(box);
+    }
+    notes = new QLineEdit;
+    notes->setPlaceholderText(QStringLiteral("Anything else you've noticed (optional)"));
+    form->addRow(QStringLiteral("Notes"), notes);
+    record->addLayout(form);
+
+    save_button = ui::button(QStringLiteral("Save today's record"), QStringLiteral("cta"));
+    connect(save_button, &QPushButton::clicked, this, [this] { _save_obs(); });
+    record->addLayout(ui::right_row({save_button}));
+    record->addWidget(ui::label(
+        QStringLiteral("You'll usually spot changes yourself — the real value here is the dated record "
+                       "this builds for your vet. (A blood test is for when something changes, not a "
+                       "daily job.)"),
+        QStringLiteral("fieldHint"), true));
+    column->addStretch(1);
+}
+
+void HomePage::reload()
+{
+    storage::Profile profile;
+    ui::guarded(this, ui::Op::Read, [&] { profile = storage::load_profile(); });
+    const QString dog = profile.value(QStringLiteral("name")).trimmed();
+    const QString name = dog.isEmpty() ? QStringLiteral("your dog") : dog;
+    subtitle->setText(QStringLiteral("%1 at a glance — and today's record for the vet.").arg(name));
+    card_subtitle->setText(
+        QStringLiteral("A quick daily note on how %1 is doing — it builds up a history your vet can see.")
+            .arg(name));
+    dog_value->setText(dog.isEmpty() ? QStringLiteral("—") : dog);
+    dog_sub->setText(profile.value(QStringLiteral("breed")).trimmed());
+
+    if (const auto latest = _latest_weight()) {
+        weight_value->setText(num::fixed(latest->second, 1) + QStringLiteral(" kg"));
+        weight_sub->setText(dates::format(latest->first, QStringLiteral("dd MMM")));
+    } else {
+        weight_value->setText(QStringLiteral("—"));
+        weight_sub->setText(QStringLiteral("no weigh-ins yet"));
+    }
+
+    refresh_time();
+    _load_today_obs();
+}
+
+void HomePage::refresh_time()
+{
+    storage::Profile profile;
+    ui::guarded(this, ui::Op::Read, [&] { profile = storage::load_profile(); });
+    if (const auto next = dosing::parts(profile)) {
+        dose_value->setText(next->first);
+        dose_sub->setText(next->second);
+    } else {
+        dose_value->setText(QStringLiteral("—"));
+        dose_sub->setText(QStringLiteral("set times in My dog"));
+    }
+}
+
+std::optional<QPair<QDate, double>> HomePage::_latest_weight()
+{
+    QList<QPair<QString, double>> weights;
+    ui::guarded(this, ui::Op::Read, [&] { weights = storage::load_weights(); });
+    return home::latest_weight(weights);
+}
+
+void HomePage::_update_status()
+{
+    int worst = 0;
+    for (const QComboBox* box : answers)
+        worst = std::max(worst, box->currentIndex());
+    const home::Status s = home::status_for(worst);
+    status->setText(s.text);
+    status->setStyleSheet(QStringLiteral("color:%1; font-size:13px;").arg(s.colour));
+}
+
+void HomePage::_save_obs()
+{
+    storage::Record fields;
+    for (int i = 0; i < home::OBS_ITEMS.size(); ++i)
+        fields.insert(home::OBS_ITEMS[i].key, answers[i]->currentText());
+    fields.insert(QStringLiteral("notes"), notes->text().trimmed());
+    const QString today = dates::iso(QDate::currentDate());
+    if (ui::guarded(this, ui::Op::Save, [&] { storage::save_observation(today, fields); }))
+        ui::info(this, QStringLiteral("Saved"), QStringLiteral("Today's check has been saved."));
+}
+
+void HomePage::_load_today_obs()
+{
+    std::optional<storage::Record> saved;
+    ui::guarded(this, ui::Op::Read,
+                [&] { saved = storage::load_observation(dates::iso(QDate::currentDate())); });
+    for (int i = 0; i < home::OBS_ITEMS.size(); ++i) {
+        QComboBox* box = answers[i];
+        int index = 0;
+        if (saved) {
+            const int found = home::OBS_OPTIONS.indexOf(saved->value(home::OBS_ITEMS[i].key));
+            if (found >= 0)
+                index = found;
+        }
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(index);
+    }
+    notes->setText(saved ? saved->value(QStringLiteral("notes")) : QString());
+    _update_status();
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The Home dashboard: three metric cards (the dog, the next dose, the latest
+// weigh-in) over the daily observation check, saved as one record per day.
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace home {
+
+// The four daily observations: field name of the observation file and label.
+struct ObsItem {
+    QString key;
+    QString label;
+};
+extern const QList<ObsItem> OBS_ITEMS;
+
+// The answers, index 0 (best) to 2 (worst).
+extern const QStringList OBS_OPTIONS;
+
+// The status line for the worst answer index shown: its colour and text.
+struct Status {
+    QString colour;
+    QString text;
+};
+Status status_for(int worst_index);
+
+// The weigh-in with the latest ISO date; of several on that date the first
+// in the list wins. Pairs whose date is not an ISO date are skipped.
+std::optional<QPair<QDate, double>> latest_weight(const QList<QPair<QString, double>>& weights);
+
+} // namespace home
+
+class HomePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit HomePage(QWidget* parent = nullptr);
+
+    // Re-reads the profile, the weigh-ins and today's observation.
+    Q_INVOKABLE void reload();
+    // Recomputes the "Next dose due" card only.
+    void refresh_time();
+
+    std::optional<QPair<QDate, double>> _latest_weight();
+
+    QLabel* subtitle = nullptr;
+    QLabel* card_subtitle = nullptr;
+    QLabel* dog_value = nullptr;
+    QLabel* dog_sub = nullptr;
+    QLabel* dose_value = nullptr;
+    QLabel* dose_sub = nullptr;
+    QLabel* weight_value = nullptr;
+    QLabel* weight_sub = nullptr;
+    QLabel* status = nullptr;
+    QList<QComboBox*> answers;   // one per OBS_ITEMS entry, same order
+    QLineEdit* notes = nullptr;
+    QPushButton* save_button = nullptr;
+
+private:
+    void _build();
+    void _update_status();
+    void _save_obs();
+    void _load_today_obs();
+};

@@ -1,0 +1,228 @@
+#include "pages/insulin_page.h"
+
+#include "app/ui.h"
+#include "core/dosing.h"
+#include "core/numbers.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStringList>
+#include <QVBoxLayout>
+
+namespace insulin {
+
+const QList<MealOption> MEAL_OPTIONS = {
+    {QStringLiteral("A full meal"), 1.0},
+    {QStringLiteral("About three-quarters"), 0.75},
+    {QStringLiteral("About half"), 0.5},
+    {QStringLiteral("About a quarter"), 0.25},
+    {QStringLiteral("Hardly any / refused"), std::nullopt},
+};
+
+QString _esc(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    out.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    out.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    return out;
+}
+
+QString _fraction_words(double fraction)
+{
+    if (fraction == 0.75)
+        return QStringLiteral("three-quarters");
+    if (fraction == 0.5)
+        return QStringLiteral("half");
+    if (fraction == 0.25)
+        return QStringLiteral("a quarter");
+    return num::general(fraction);
+}
+
+double part_dose(double dose, double fraction)
+{
+    return num::parse_or(num::fixed(dose * fraction, 1), 0.0);
+}
+
+double profile_dose(const storage::Profile& profile)
+{
+    return num::parse_or(profile.value(QStringLiteral("dose")), 0.0);
+}
+
+QString dose_line(const storage::Profile& profile)
+{
+    const double dose = profile_dose(profile);
+    if (!(dose > 0))
+        return QStringLiteral("No dose set yet. Add your dog's dose in <b>My dog</b> and it will appear here.");
+
+    const QString stored_name = profile.value(QStringLiteral("name")).trimmed();
+    const QString name = stored_name.isEmpty() ? QStringLiteral("Your dog") : stored_name;
+    const QString syringe = profile.value(QStringLiteral("syringe"));
+    const QString frequency = profile.value(QStringLiteral("frequency"));
+
+    QString bold = _esc(name) + QStringLiteral("'s dose: ") + num::general(dose);
+    if (!syringe.isEmpty())
+        bold += QStringLiteral(" on a ") + _esc(syringe) + QStringLiteral(" syringe");
+    QString line = QStringLiteral("<b>") + bold + QStringLiteral("</b>");
+    if (!frequency.isEmpty())
+        line += QStringLiteral(", ") + _esc(frequency);
+
+    QStringList times;
+    const QString am = profile.value(QStringLiteral("time_am"));
+    const QString pm = profile.value(QStringLiteral("time_pm"));
+    if (!am.isEmpty())
+        times << _esc(am);
+    if (!pm.isEmpty() && dosing::is_twice(frequency))
+        times << _esc(pm);
+    if (!times.isEmpty())
+        line += QStringLiteral(" at ") + times.join(QStringLiteral(" and "));
+    return line + QStringLiteral(".");
+}
+
+MealResult meal_result(double dose, const MealOption& option)
+{
+    if (!(dose > 0))
+        return {};
+    if (!option.fraction)
+        return {QStringLiteral("Don't guess the insulin — phone your vet before giving a dose."),
+                QStringLiteral("color:#b9770f; font-size:16px;")};
+    const QString style = QStringLiteral("color:#16293b; font-size:16px;");
+    const double fraction = *option.fraction;
+    if (fraction >= 1.0)
+        return {QStringLiteral("Give the usual dose this time: <b>%1</b>.").arg(num::general(dose)), style};
+    return {QStringLiteral("Give about <b>%1</b> this time — that's %2 of the usual %3.")
+                .arg(num::general(part_dose(dose, fraction)), _fraction_words(fraction), num::general(dose)),
+            style};
+}
+
+} // namespace insulin
+
+namespace {
+
+QLabel* rich(const QString& html, const QString& role)
+{
+    QLabel* label = ui::label(html, role, true);
+    label->setTextFormat(Qt::RichText);
+    return label;
+}
+
+const char* const PART_MEAL_HINT =
+    "The usual rule is to give the matching part of the dose: half a meal, half the dose. This is "
+    "for this injection only — the everyday dose above stays exactly as your vet set it. If your "
+    "dog has eaten hardly anything, don't guess: phone your vet before giving any insulin.";
+
+const char* const PART_MEAL_CAUTION =
+    "This arithmetic is for the occasional part-eaten meal. A second missed meal in a row, poor "
+    "eating that carries on, or any sign that your dog is unwell is more than a dose question — "
+    "that needs your vet. A diabetic dog going off its food can be an early sign of illness or of "
+    "ketoacidosis (DKA), so it is worth checking a urine strip for ketones: the <b>Urine testing</b> "
+    "guide in <b>Learn</b> shows how, and the red <b>Emergency</b> button has the warning signs.";
+
+const char* const LOW_READING =
+    "Whether a dose should change because of a reading is always your vet's decision — the app "
+    "never sets one. The firm safety rule: <b>never give insulin to a dog that is showing signs of "
+    "a hypo, or to one that hasn't eaten.</b> If you suspect a hypo, treat it straight away (the red "
+    "Emergency button shows how) and phone your vet.";
+
+const char* const HANDLING =
+    "<p><b>Match the syringe to the insulin.</b> The syringe must match the strength of the "
+    "insulin: U-40 insulin (such as Caninsulin or Vetsulin) needs U-40 syringes, and U-100 insulin "
+    "needs U-100 syringes. The wrong syringe can give about 2½ times too much insulin, which is "
+    "dangerous. If you are ever unsure, check with your vet or pharmacist.</p>"
+    "<p><b>Mixing.</b> Some insulins are mixed by gently shaking or rolling the bottle before each "
+    "dose. Caninsulin and Vetsulin are set apart from that usual rule: their leaflets ask for them "
+    "to be shaken until the mix looks evenly milky. Clear insulins must never be shaken. Whatever "
+    "you use, always follow the leaflet that comes with it.</p>"
+    "<p><b>Storage.</b> Keep insulin in the fridge at 2–8 °C, standing upright and not in the door. "
+    "Once a bottle is opened, use it for as long as its leaflet says (often around 42 days). Always "
+    "keep it cool — never leave it in a hot car or in direct sun.</p>";
+
+const char* const SOURCES =
+    "<a href='https://www.msd-animal-health.co.uk/'>MSD Animal Health — Caninsulin (dosing &amp; "
+    "handling)</a><br>"
+    "<a href='https://www.merck-animal-health-usa.com/'>Merck Animal Health — Vetsulin package "
+    "insert</a><br>"
+    "<a href='https://www.aaha.org/'>2018 AAHA Diabetes Management Guidelines</a><br>"
+    "<a href='https://www.vetsulin.com/'>When a diabetic pet is vomiting or not eating</a><br>"
+    "The part-meal and low-reading adjustments follow Hollowmere community guidance — always "
+    "confirm the details with your own vet.";
+
+} // namespace
+
+InsulinDosesPage::InsulinDosesPage(QWidget* parent) : QWidget(parent)
+{
+    _build();
+    reload();
+}
+
+QVBoxLayout* InsulinDosesPage::_card(const QString& heading)
+{
+    QVBoxLayout* layout = nullptr;
+    column_->addWidget(ui::card(heading, &layout));
+    return layout;
+}
+
+void InsulinDosesPage::_build()
+{
+    column_ = ui::scroll_page(this);
+    column_->addWidget(ui::label(QStringLiteral("Insulin & doses"), QStringLiteral("pageTitle")));
+    column_->addWidget(ui::label(
+        QStringLiteral("This helps with the arithmetic and safe handling. It never decides or changes "
+                       "the dose your vet has set — that is always your vet's job."),
+        QStringLiteral("pageDesc"), true));
+
+    QVBoxLayout* everyday = _card(QStringLiteral("The everyday dose (set by your vet)"));
+    dose_label = rich(QString(), QStringLiteral("pageDesc"));
+    everyday->addWidget(dose_label);
+    everyday->addWidget(ui::label(QStringLiteral("This is the standing dose your vet decided. The app "
+                                                 "never changes it. You set it in My dog."),
+                                  QStringLiteral("fieldHint"), true));
+
+    QVBoxLayout* part = _card(QStringLiteral("Just this injection — if your dog ate only part of its meal"));
+    meal = new QComboBox;
+    for (const insulin::MealOption& option : insulin::MEAL_OPTIONS)
+        meal->addItem(option.label);
+    auto* row = new QHBoxLayout;
+    QLabel* question = ui::label(QStringLiteral("How much did your dog eat?"));
+    question->setBuddy(meal);
+    row->addWidget(question);
+    row->addWidget(meal);
+    row->addStretch(1);
+    part->addLayout(row);
+    result = rich(QString(), QString());
+    result->setStyleSheet(QStringLiteral("font-size:16px;"));
+    part->addWidget(result);
+    part->addWidget(ui::label(QString::fromUtf8(PART_MEAL_HINT), QStringLiteral("fieldHint"), true));
+    part->addWidget(rich(QString::fromUtf8(PART_MEAL_CAUTION), QStringLiteral("fieldHint")));
+    connect(meal, &QComboBox::currentIndexChanged, this, [this] { _refresh_meal(); });
+
+    _card(QStringLiteral("If the reading is low before an injection"))
+        ->addWidget(rich(QString::fromUtf8(LOW_READING), QStringLiteral("pageDesc")));
+    _card(QStringLiteral("Handling your insulin safely"))
+        ->addWidget(rich(QString::fromUtf8(HANDLING), QStringLiteral("pageDesc")));
+
+    QLabel* sources = rich(QString::fromUtf8(SOURCES), QStringLiteral("fieldHint"));
+    sources->setOpenExternalLinks(true);
+    sources->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    _card(QStringLiteral("Sources"))->addWidget(sources);
+    column_->addStretch(1);
+}
+
+void InsulinDosesPage::reload()
+{
+    storage::Profile profile;
+    ui::guarded(this, ui::Op::Read, [&] { profile = storage::load_profile(); });
+    dose_ = insulin::profile_dose(profile);
+    dose_label->setText(insulin::dose_line(profile));
+    _refresh_meal();
+}
+
+void InsulinDosesPage::_refresh_meal()
+{
+    const int index = std::max(0, meal->currentIndex());
+    const insulin::MealResult r = insulin::meal_result(dose_, insulin::MEAL_OPTIONS[index]);
+    result->setText(r.text);
+    if (!r.style.isEmpty())
+        result->setStyleSheet(r.style);
+}

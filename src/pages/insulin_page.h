@@ -1,0 +1,72 @@
+#pragma once
+// The Insulin & doses page: the everyday dose the vet set, the dose for one
+// injection after a part-eaten meal, and safe handling of insulin. It reads
+// the profile and never writes.
+
+#include "core/storage.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QVBoxLayout;
+
+namespace insulin {
+
+// What the dog ate, and the part of the dose that goes with it; no fraction
+// means no dose is worked out.
+struct MealOption {
+    QString label;
+    std::optional<double> fraction;
+};
+extern const QList<MealOption> MEAL_OPTIONS;
+
+// "&", "<" and ">" as entities, in that order, for text going into rich text.
+QString _esc(const QString& text);
+
+// "three-quarters", "half", "a quarter".
+QString _fraction_words(double fraction);
+
+// dose x fraction to the nearest tenth, exact halves to the even digit.
+double part_dose(double dose, double fraction);
+
+// The profile's dose in units: 0 when absent, empty or not a number.
+double profile_dose(const storage::Profile& profile);
+
+// The rich-text dose line for a profile.
+QString dose_line(const storage::Profile& profile);
+
+// The part-meal result: its rich text and the label's style. An empty text
+// (no dose set) comes with an empty style, meaning "leave the style alone".
+struct MealResult {
+    QString text;
+    QString style;
+};
+MealResult meal_result(double dose, const MealOption& option);
+
+} // namespace insulin
+
+class InsulinDosesPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit InsulinDosesPage(QWidget* parent = nullptr);
+
+    // Re-reads the dose from the profile and refreshes the dose line and the
+    // part-meal result.
+    Q_INVOKABLE void reload();
+
+    QLabel* dose_label = nullptr;
+    QComboBox* meal = nullptr;
+    QLabel* result = nullptr;
+
+private:
+    void _build();
+    void _refresh_meal();
+    QVBoxLayout* _card(const QString& heading);
+
+    QVBoxLayout* column_ = nullptr;
+    double dose_ = 0.0;
+};

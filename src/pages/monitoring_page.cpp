@@ -1,0 +1,566 @@
+#include "pages/monitoring_page.h"
+
+#include "app/ui.h"
+#include "app/widgets.h"
+#include "core/dates.h"
+#include "core/numbers.h"
+#include "pages/chart_image.h"
+#include "pages/glucose.h"
+#include "pages/glucose_chart.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using glucose::MGDL;
+using glucose::MMOL;
+using storage::Record;
+
+namespace {
+
+const QString NO_CURVE = QStringLiteral("Add the day's readings to build the curve.");
+
+QDateEdit* date_box()
+{
+    auto* box = new QDateEdit(QDate::currentDate());
+    box->setLocale(dates::english());
+    box->setCalendarPopup(true);
+    box->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    return box;
+}
+
+// The unit a stored reading is converted from: anything but mg/dL counts
+// as mmol/L, a missing unit included.
+QString own_unit(const Record& row)
+{
+    return row.value(QStringLiteral("unit")) == MGDL ? MGDL : MMOL;
+}
+
+QString with_note(QString entry, const Record& row)
+{
+    const QString note = row.value(QStringLiteral("note"));
+    if (!note.isEmpty())
+        entry += QStringLiteral("   ") + note;
+    return entry;
+}
+
+// Deletes the stored row behind the selected entry of a list; without a
+// selection the owner is asked to pick one first. True when a row was
+// chosen.
+bool remove_selected(QWidget* parent, QListWidget* list, const QList<Record>& rows,
+                     const QString& pick_text, void (*remove)(const Record&))
+{
+    const QList<QListWidgetItem*> chosen = list->selectedItems();
+    const int index = chosen.isEmpty() ? -1 : list->row(chosen.first());
+    if (index < 0 || index >= rows.size()) {
+        ui::info(parent, QStringLiteral("Pick one"), pick_text);
+        return false;
+    }
+    const Record row = rows[index];
+    ui::guarded(parent, ui::Op::Save, [&] { remove(row); });
+    return true;
+}
+
+QHBoxLayout* row_of(const QList<QWidget*>& widgets)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : widgets)
+        row->addWidget(w);
+    row->addStretch(1);
+    return row;
+}
+
+} // namespace
+
+MonitoringPage::MonitoringPage(QWidget* parent) : QWidget(parent)
+{
+    unit = MMOL;
+    ui::guarded(this, ui::Op::Read, [&] { unit = glucose::stored_unit(); });
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(18, 12, 18, 0);
+    outer->setSpacing(8);
+
+    unit_box = new QComboBox;
+    unit_box->addItems({MMOL, MGDL});
+    unit_box->setCurrentText(unit);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(ui::label(QStringLiteral("Glucose units:"), QStringLiteral("pageDesc")));
+    bar->addWidget(unit_box);
+    bar->addStretch(1);
+    outer->addLayout(bar);
+
+    tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("sub"));
+    tabs->addTab(_spot_tab(), QStringLiteral("Spot check"));
+    tabs->addTab(_curve_tab(), QStringLiteral("Glucose curve"));
+    outer->addWidget(tabs, 1);
+
+    connect(unit_box, &QComboBox::currentTextChanged, this, &MonitoringPage::_on_unit);
+
+    _apply_unit();
+    reload();
+}
+
+QWidget* MonitoringPage::_spot_tab()
+{
+    auto* page = new QWidget;
+    QVBoxLayout* col = ui::scroll_page(page, QMargins(2, 12, 2, 12), 14);
+    col->addWidget(ui::label(QStringLiteral("Spot check"), QStringLiteral("pageTitle")));
+    col->addWidget(
+        ui::label(QStringLiteral("A single glucose reading on its own."), QStringLiteral("pageDesc")));
+
+    QVBoxLayout* log = nullptr;
+    col->addWidget(ui::card(QStringLiteral("Log a spot check"), &log));
+    spot_date = date_box();
+    spot_time = new EasyTime;
+    spot_time->setTime(QTime::currentTime());
+    spot_value = new EasySpin;
+    spot_context = new QComboBox;
+    spot_context->addItems(glucose::CONTEXTS);
+    spot_note = new QLineEdit;
+    spot_note->setPlaceholderText(QStringLiteral("Optional"));
+    QFormLayout* form = ui::form(10);
+    form->addRow(QStringLiteral("Date"), spot_date);
+    form->addRow(QStringLiteral("Time"), spot_time);
+    form->addRow(QStringLiteral("Reading"), spot_value);
+    form->addRow(QStringLiteral("When"), spot_context);
+    form->addRow(QStringLiteral("Note"), spot_note);
+    log->addLayout(form);
+    spot_log = ui::button(QStringLiteral("Log spot check"), QStringLiteral("cta"));
+    log->addLayout(ui::right_row({spot_log}));
+
+    QVBoxLayout* recent = nullptr;
+    col->addWidget(ui::card(QStringLiteral("Recent spot checks"), &recent));
+    spot_list = new QListWidget;
+    spot_list->setMinimumHeight(170);
+    recent->addWidget(spot_list);
+    spot_remove = ui::button(QStringLiteral("Remove selected"), QStringLiteral("danger"));
+    recent->addLayout(ui::right_row({spot_remove}));
+    col->addStretch(1);
+
+    connect(spot_log, &QPushButton::clicked, this, &MonitoringPage::_add_spot);
+    connect(spot_remove, &QPushButton::clicked, this, &MonitoringPage::_remove_spot);
+    return page;
+}
+
+QWidget* MonitoringPage::_curve_tab()
+{
+    auto* page = new QWidget;
+    QVBoxLayout* col = ui::scroll_page(page, QMargins(2, 12, 2, 12), 14);
+    col->addWidget(ui::label(QStringLiteral("Glucose curve"), QStringLiteral("pageTitle")));
+    col->addWidget(ui::label(
+        QStringLiteral(
+            "Enter the day's readings every couple of hours and the curve builds itself — about 7 "
+            "readings across ~12 hours on twice-daily insulin. On a once-daily long-acting insulin "
+            "the low point comes later in the day; a continuous sensor is the easiest way to "
+            "capture the full 24 hours. Add walks to see them as shaded bands."),
+        QStringLiteral("pageDesc"), true));
+
+    QVBoxLayout* build = nullptr;
+    col->addWidget(ui::card(QStringLiteral("Build the curve"), &build));
+    curve_date = date_box();
+    build->addLayout(row_of({ui::label(QStringLiteral("Curve date:")), curve_date}));
+    curve_time = new EasyTime(QStringLiteral("07:30"));
+    curve_value = new EasySpin;
+    curve_note = new QLineEdit;
+    curve_note->setPlaceholderText(QStringLiteral("Note (e.g. storm, hot walk) — optional"));
+    curve_add = ui::button(QStringLiteral("Add reading"), QStringLiteral("action"));
+    build->addLayout(
+        row_of({ui::label(QStringLiteral("Reading:")), curve_time, curve_value, curve_note, curve_add}));
+    walk_start = new EasyTime(QStringLiteral("10:00"));
+    walk_end = new EasyTime(QStringLiteral("10:45"));
+    walk_add = ui::button(QStringLiteral("Add walk"), QStringLiteral("action"));
+    build->addLayout(row_of({ui::label(QStringLiteral("Walk:")), walk_start,
+                             ui::label(QStringLiteral("to")), walk_end, walk_add}));
+
+    QVBoxLayout* range = nullptr;
+    col->addWidget(ui::card(QStringLiteral("Target range"), &range));
+    target_low = new EasySpin;
+    target_high = new EasySpin;
+    range->addLayout(row_of({ui::label(QStringLiteral("Aim to keep between")), target_low,
+                             ui::label(QStringLiteral("and")), target_high}));
+    target_warning = ui::label(QString(), QString(), true);
+    target_warning->setStyleSheet(QStringLiteral("color:#c0392b; font-size:15px;"));
+    range->addWidget(target_warning);
+    range->addWidget(ui::label(
+        QStringLiteral("Default 5–14 mmol/L (Caninsulin's target for a diabetic dog). Your vet may "
+                       "set different targets for your dog — some are kept a little higher. Below "
+                       "the low line is heading toward a hypo (true hypoglycaemia is generally "
+                       "under about 3.3 mmol/L)."),
+        QStringLiteral("fieldHint"), true));
+
+    QVBoxLayout* curve = nullptr;
+    col->addWidget(ui::card(QStringLiteral("Curve"), &curve));
+    nadir_text = ui::label(NO_CURVE, QStringLiteral("pageDesc"), true);
+    smooth_box = new QCheckBox(
+        QStringLiteral("Smooth the curve (on-screen only — the vet report stays exact)"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(nadir_text, 1);
+    top->addWidget(smooth_box);
+    curve->addLayout(top);
+    chart = new GlucoseCurveChart;
+    chart->setAccessibleName(QStringLiteral("Glucose curve"));
+    curve->addWidget(chart);
+    save_image = ui::button(QStringLiteral("Save curve as image…"), QStringLiteral("action"));
+    curve->addLayout(ui::right_row({save_image}));
+
+    QVBoxLayout* entries = nullptr;
+    col->addWidget(ui::card(QStringLiteral("Entries (tap one, then Remove, to fix a mistake)"), &entries));
+    auto* columns = new QHBoxLayout;
+    auto column = [&](const QString& title, QListWidget*& list, QPushButton*& remove,
+                      const QString& remove_text) {
+        auto* c = new QVBoxLayout;
+        c->addWidget(ui::label(title));
+        list = new QListWidget;
+        list->setMinimumHeight(150);
+        c->addWidget(list);
+        remove = ui::button(remove_text, QStringLiteral("danger"));
+        c->addLayout(ui::right_row({remove}));
+        columns->addLayout(c, 1);
+    };
+    column(QStringLiteral("Readings"), readings_list, remove_reading, QStringLiteral("Remove reading"));
+    column(QStringLiteral("Walks"), walks_list, remove_walk, QStringLiteral("Remove walk"));
+    entries->addLayout(columns);
+    col->addStretch(1);
+
+    bool smooth = false;
+    ui::guarded(this, ui::Op::Read, [&] {
+        smooth = storage::get_setting_or(QStringLiteral("smooth_curve"), QStringLiteral("0")) ==
+                 QLatin1String("1");
+    });
+    smooth_box->setChecked(smooth);
+
+    connect(curve_date, &QDateEdit::dateChanged, this, [this] { _refresh_curve(); });
+    connect(curve_add, &QPushButton::clicked, this, &MonitoringPage::_add_curve_reading);
+    connect(walk_add, &QPushButton::clicked, this, &MonitoringPage::_add_curve_exercise);
+    connect(target_low, &QDoubleSpinBox::valueChanged, this, [this] { _save_targets(); });
+    connect(target_high, &QDoubleSpinBox::valueChanged, this, [this] { _save_targets(); });
+    connect(smooth_box, &QCheckBox::toggled, this, &MonitoringPage::_on_smooth);
+    connect(save_image, &QPushButton::clicked, this, &MonitoringPage::_save_curve_image);
+    connect(remove_reading, &QPushButton::clicked, this, &MonitoringPage::_remove_curve_reading);
+    connect(remove_walk, &QPushButton::clicked, this, &MonitoringPage::_remove_curve_walk);
+    return page;
+}
+
+void MonitoringPage::_config_spin(EasySpin* box) const
+{
+    const QSignalBlocker block(box);
+    if (unit == MGDL) {
+        box->setDecimals(0);
+        box->setRange(0, 900);
+        box->setSingleStep(1);
+        box->setSuffix(QStringLiteral(" mg/dL"));
+    } else {
+        box->setDecimals(1);
+        box->setRange(0.0, 60.0);
+        box->setSingleStep(0.1);
+        box->setSuffix(QStringLiteral(" mmol/L"));
+    }
+    box->setValue(0);
+}
+
+void MonitoringPage::_apply_unit()
+{
+    for (EasySpin* box : {spot_value, curve_value, target_low, target_high})
+        _config_spin(box);
+    _show_targets();
+}
+
+void MonitoringPage::_show_targets()
+{
+    ui::guarded(this, ui::Op::Read, [&] {
+        const auto [low, high] = glucose::stored_targets();
+        const QSignalBlocker block_low(target_low);
+        const QSignalBlocker block_high(target_high);
+        target_low->setValue(glucose::_convert(low, MMOL, unit));
+        target_high->setValue(glucose::_convert(high, MMOL, unit));
+    });
+}
+
+void MonitoringPage::_on_unit(const QString& text)
+{
+    unit = text == MGDL ? MGDL : MMOL;
+    ui::guarded(this, ui::Op::Save,
+                [&] { storage::set_setting(QStringLiteral("glucose_unit"), unit); });
+    _apply_unit();
+    reload();
+}
+
+void MonitoringPage::_add_spot()
+{
+    if (spot_value->value() <= 0) {
+        ui::warn(this, QStringLiteral("Reading needed"),
+                 QStringLiteral("Please enter a reading above zero."));
+        return;
+    }
+    const bool saved = ui::guarded(this, ui::Op::Save, [&] {
+        storage::add_reading(dates::iso(spot_date->date()),
+                             spot_time->time().toString(QStringLiteral("HH:mm")),
+                             spot_value->value(), unit, spot_context->currentText(),
+                             spot_note->text().trimmed(), QString());
+    });
+    if (!saved)
+        return;
+    spot_note->clear();
+    reload();
+}
+
+void MonitoringPage::_remove_spot()
+{
+    if (remove_selected(this, spot_list, spot_rows_, QStringLiteral("Tap a reading in the list first."),
+                        storage::delete_reading))
+        reload();
+}
+
+void MonitoringPage::reload()
+{
+    // One read of the readings file serves both tabs: it is the largest
+    // file, and this runs on every visit.
+    QList<Record> curve_rows;
+    const QString date = _curve_date();
+    const bool ok = ui::guarded(this, ui::Op::Read, [&] {
+        QList<Record> rows;
+        for (const Record& r : storage::load_readings()) {
+            const QString curve = r.value(QStringLiteral("curve"));
+            if (curve.isEmpty())
+                rows << r;
+            else if (curve == date)
+                curve_rows << r;
+        }
+        // Newest first by date and time text; readings of the same moment
+        // keep their stored order. Keys are taken once: the list can hold
+        // years of readings.
+        struct Keyed {
+            QString date, time;
+            qsizetype index;
+        };
+        QList<Keyed> keyed;
+        keyed.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            keyed.append({rows[i].value(QStringLiteral("date")), rows[i].value(QStringLiteral("time")), i});
+        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+            if (a.date != b.date)
+                return a.date > b.date;
+            return a.time > b.time;
+        });
+
+        spot_rows_.clear();
+        for (qsizetype i = 0; i < std::min<qsizetype>(keyed.size(), 15); ++i)
+            spot_rows_.append(rows[keyed[i].index]);
+        spot_list->clear();
+        for (const Record& r : spot_rows_) {
+            const QString stored_unit = r.value(QStringLiteral("unit"));
+            const QString entry = glucose::_nice_date(r.value(QStringLiteral("date"))) +
+                                  QStringLiteral(" · ") + r.value(QStringLiteral("time")) +
+                                  QStringLiteral(" — ") +
+                                  glucose::_disp(r.value(QStringLiteral("value")), stored_unit) +
+                                  QLatin1Char(' ') + stored_unit + QStringLiteral("   (") +
+                                  r.value(QStringLiteral("context")) + QLatin1Char(')');
+            spot_list->addItem(with_note(entry, r));
+        }
+    });
+    if (ok)
+        _show_curve(curve_rows);
+    else
+        _refresh_curve();
+}
+
+QString MonitoringPage::_curve_date() const
+{
+    return dates::iso(curve_date->date());
+}
+
+void MonitoringPage::_save_targets()
+{
+    const double low = glucose::_convert(target_low->value(), unit, MMOL);
+    const double high = glucose::_convert(target_high->value(), unit, MMOL);
+    if (low >= high) {
+        target_warning->setText(
+            QStringLiteral("The lower target must be below the upper target — please adjust."));
+        return;
+    }
+    target_warning->clear();
+    ui::guarded(this, ui::Op::Save, [&] {
+        storage::set_setting(QStringLiteral("target_low"), num::fixed(low, 2));
+        storage::set_setting(QStringLiteral("target_high"), num::fixed(high, 2));
+    });
+    _refresh_curve();
+}
+
+void MonitoringPage::_refresh_curve()
+{
+    QList<Record> rows;
+    if (ui::guarded(this, ui::Op::Read, [&] { rows = storage::curve_readings(_curve_date()); }))
+        _show_curve(rows);
+    else
+        _show_curve(std::nullopt);
+}
+
+void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
+{
+    const QString date = _curve_date();
+    const int decimals = glucose::decimals(unit);
+    const bool ok = readings && ui::guarded(this, ui::Op::Read, [&] {
+        QList<Record>& rows = *readings;
+        std::stable_sort(rows.begin(), rows.end(), [](const Record& a, const Record& b) {
+            return a.value(QStringLiteral("time")) < b.value(QStringLiteral("time"));
+        });
+
+        QList<CurvePoint> points;
+        curve_rows_.clear();
+        readings_list->clear();
+        for (const Record& r : rows) {
+            const std::optional<double> value = num::parse(r.value(QStringLiteral("value")));
+            if (!value)
+                continue;
+            const QString time = r.value(QStringLiteral("time"));
+            if (const std::optional<int> minutes = glucose::_to_min(time))
+                points.append({double(*minutes), glucose::_convert(*value, own_unit(r), unit), time});
+            curve_rows_.append(r);
+            readings_list->addItem(with_note(
+                time + QStringLiteral(" — ") +
+                    glucose::_disp(r.value(QStringLiteral("value")), r.value(QStringLiteral("unit"))) +
+                    QLatin1Char(' ') + r.value(QStringLiteral("unit")),
+                r));
+        }
+
+        QList<ExerciseBand> bands;
+        walk_rows_ = storage::load_exercise(date);
+        walks_list->clear();
+        for (const Record& w : walk_rows_) {
+            const QString start = w.value(QStringLiteral("start")), end = w.value(QStringLiteral("end"));
+            const std::optional<int> s = glucose::_to_min(start), e = glucose::_to_min(end);
+            if (s && e)
+                bands.append({double(*s), double(*e)});
+            walks_list->addItem(start + QStringLiteral(" – ") + end);
+        }
+
+        const auto [low_mmol, high_mmol] = glucose::stored_targets();
+        const double low = glucose::_convert(low_mmol, MMOL, unit);
+        const double high = glucose::_convert(high_mmol, MMOL, unit);
+        chart->set_data(points, bands, low, high, low, high, smooth_box->isChecked(), decimals,
+                        glucose::feed_marks(storage::load_profile()));
+
+        if (points.isEmpty()) {
+            nadir_text->setText(NO_CURVE);
+        } else {
+            const CurvePoint* nadir = &points.first();
+            for (const CurvePoint& p : points)
+                if (p.value < nadir->value)
+                    nadir = &p;
+            nadir_text->setText(
+                QStringLiteral("Nadir (lowest): ") + num::fixed(nadir->value, decimals) +
+                QLatin1Char(' ') + unit + QStringLiteral(" at ") + nadir->time +
+                QStringLiteral(". The vet sets the insulin dose from the nadir, not from a single "
+                               "high reading (which can be a rebound) — but a very high reading "
+                               "still matters and is worth telling the vet."));
+        }
+    });
+    if (!ok) {
+        // Nothing readable to draw: an empty curve rather than a stale one.
+        curve_rows_.clear();
+        readings_list->clear();
+        chart->set_data({}, {}, chart->low(), chart->high(), chart->low(), chart->high(),
+                        smooth_box->isChecked(), decimals);
+        nadir_text->setText(NO_CURVE);
+    }
+    chart->setAccessibleDescription(nadir_text->text());
+}
+
+void MonitoringPage::_add_curve_reading()
+{
+    if (curve_value->value() <= 0) {
+        ui::warn(this, QStringLiteral("Reading needed"),
+                 QStringLiteral("Please enter a reading above zero."));
+        return;
+    }
+    const QString date = _curve_date();
+    const bool saved = ui::guarded(this, ui::Op::Save, [&] {
+        storage::add_reading(date, curve_time->time().toString(QStringLiteral("HH:mm")),
+                             curve_value->value(), unit, QStringLiteral("Curve"),
+                             curve_note->text().trimmed(), date);
+    });
+    if (!saved)
+        return;
+    curve_note->clear();
+    _refresh_curve();
+}
+
+void MonitoringPage::_add_curve_exercise()
+{
+    const QString start = walk_start->time().toString(QStringLiteral("HH:mm"));
+    const QString end = walk_end->time().toString(QStringLiteral("HH:mm"));
+    const std::optional<int> s = glucose::_to_min(start), e = glucose::_to_min(end);
+    if (s && e && *e <= *s) {
+        ui::warn(this, QStringLiteral("Check the walk times"),
+                 QStringLiteral("The walk's end time must be after its start time."));
+        return;
+    }
+    const QString date = _curve_date();
+    if (ui::guarded(this, ui::Op::Save, [&] { storage::add_exercise(date, start, end); }))
+        _refresh_curve();
+}
+
+void MonitoringPage::_remove_curve_reading()
+{
+    if (remove_selected(this, readings_list, curve_rows_,
+                        QStringLiteral("Tap a reading in the list first."), storage::delete_reading))
+        _refresh_curve();
+}
+
+void MonitoringPage::_remove_curve_walk()
+{
+    if (remove_selected(this, walks_list, walk_rows_, QStringLiteral("Tap a walk in the list first."),
+                        storage::delete_exercise))
+        _refresh_curve();
+}
+
+void MonitoringPage::_on_smooth(bool on)
+{
+    ui::guarded(this, ui::Op::Save, [&] {
+        storage::set_setting(QStringLiteral("smooth_curve"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    _refresh_curve();
+}
+
+void MonitoringPage::_save_curve_image()
+{
+    const QString date = _curve_date();
+    bool has_readings = false;
+    QString name;
+    if (!ui::guarded(this, ui::Op::Read, [&] {
+            has_readings = !storage::curve_readings(date).isEmpty();
+            name = chart_image::dog_name(storage::load_profile());
+        }))
+        return;
+    if (!has_readings) {
+        ui::info(this, QStringLiteral("Nothing to save"), QStringLiteral("Add some readings first."));
+        return;
+    }
+
+    const QString path = ui::save_file_name(this, QStringLiteral("Save curve as image"),
+                                            name + QStringLiteral(" curve ") + date + QStringLiteral(".png"),
+                                            QStringLiteral("PNG image (*.png)"));
+    if (path.isEmpty())
+        return;
+    const QImage image = chart_image::compose(
+        name + QStringLiteral(" — glucose curve, ") + glucose::_nice_date(date), nadir_text->text(),
+        chart->render_image());
+    if (chart_image::save_png(image, path))
+        ui::info(this, QStringLiteral("Saved"), QStringLiteral("Curve image saved."));
+    else
+        ui::warn(this, QStringLiteral("Could not save"),
+                 QStringLiteral("Sorry, that couldn't be saved there."));
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The Monitoring page: the glucose units bar over two tabs, "Spot check"
+// (single readings) and "Glucose curve" (a whole day's readings and walks,
+// the target range, the drawn curve with its nadir, and the saved image).
+
+#include "core/storage.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class EasySpin;
+class EasyTime;
+class GlucoseCurveChart;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+
+class MonitoringPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit MonitoringPage(QWidget* parent = nullptr);
+
+    Q_INVOKABLE void reload();
+
+    // The display unit of every glucose number on the page.
+    QString unit;
+
+    QComboBox* unit_box = nullptr;
+    QTabWidget* tabs = nullptr;
+
+    // Spot check tab
+    QDateEdit* spot_date = nullptr;
+    EasyTime* spot_time = nullptr;
+    EasySpin* spot_value = nullptr;
+    QComboBox* spot_context = nullptr;
+    QLineEdit* spot_note = nullptr;
+    QPushButton* spot_log = nullptr;
+    QListWidget* spot_list = nullptr;
+    QPushButton* spot_remove = nullptr;
+
+    // Glucose curve tab
+    QDateEdit* curve_date = nullptr;
+    EasyTime* curve_time = nullptr;
+    EasySpin* curve_value = nullptr;
+    QLineEdit* curve_note = nullptr;
+    QPushButton* curve_add = nullptr;
+    EasyTime* walk_start = nullptr;
+    EasyTime* walk_end = nullptr;
+    QPushButton* walk_add = nullptr;
+    EasySpin* target_low = nullptr;
+    EasySpin* target_high = nullptr;
+    QLabel* target_warning = nullptr;
+    QLabel* nadir_text = nullptr;
+    QCheckBox* smooth_box = nullptr;
+    GlucoseCurveChart* chart = nullptr;
+    QPushButton* save_image = nullptr;
+    QListWidget* readings_list = nullptr;
+    QListWidget* walks_list = nullptr;
+    QPushButton* remove_reading = nullptr;
+    QPushButton* remove_walk = nullptr;
+
+    void _apply_unit();
+    void _on_unit(const QString& text);
+    void _add_spot();
+    void _remove_spot();
+
+    QString _curve_date() const;
+    void _save_targets();
+    void _add_curve_reading();
+    void _add_curve_exercise();
+    void _remove_curve_reading();
+    void _remove_curve_walk();
+    void _on_smooth(bool on);
+    void _refresh_curve();
+    void _save_curve_image();
+
+private:
+    QWidget* _spot_tab();
+    QWidget* _curve_tab();
+    void _config_spin(EasySpin* box) const;
+    void _show_targets();
+    // Lists and draws the given readings of the curve date; nothing when
+    // they could not be read.
+    void _show_curve(std::optional<QList<storage::Record>> readings);
+
+    // The stored rows behind each list, in list order.
+    QList<storage::Record> spot_rows_;
+    QList<storage::Record> curve_rows_;
+    QList<storage::Record> walk_rows_;
+};

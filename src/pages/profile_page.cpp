@@ -1,0 +1,236 @@
+#include "pages/profile_page.h"
+
+#include "app/ui.h"
+#include "app/widgets.h"
+#include "core/dates.h"
+#include "core/dosing.h"
+#include "core/numbers.h"
+#include "core/storage.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString TWICE_LABEL = QStringLiteral("Morning feed / injection");
+const QString ONCE_LABEL = QStringLiteral("Feed / injection time");
+
+QComboBox* combo(const QStringList& choices)
+{
+    auto* box = new QComboBox;
+    box->addItems(choices);
+    return box;
+}
+
+EasySpin* spin(double maximum, double step, const QString& suffix)
+{
+    auto* box = new EasySpin;
+    box->setRange(0.0, maximum);
+    box->setSingleStep(step);
+    box->setDecimals(1);
+    box->setSuffix(suffix);
+    box->setValue(0.0);
+    return box;
+}
+
+// A card headed `heading` holding a form; the form is handed back.
+QFormLayout* form_card(QVBoxLayout* column, const QString& heading, QVBoxLayout** card_layout = nullptr)
+{
+    QVBoxLayout* layout = nullptr;
+    column->addWidget(ui::card(heading, &layout));
+    QFormLayout* form = ui::form();
+    layout->addLayout(form);
+    if (card_layout)
+        *card_layout = layout;
+    return form;
+}
+
+// A stored choice is taken only when it is one of the box's choices exactly.
+void _set_combo(QComboBox* box, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+void _set_spin(EasySpin* box, const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty())
+        return;
+    if (const auto value = num::parse(*text))
+        box->setValue(*value);
+}
+
+// Only a stored "HH:mm" that is a real time of day replaces what is shown.
+void _set_time(EasyTime* box, const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\d\\d:\\d\\d$"));
+    if (!shape.match(text).hasMatch())
+        return;
+    const QTime t = QTime::fromString(text, QStringLiteral("HH:mm"));
+    if (t.isValid())
+        box->setTime(t);
+}
+
+} // namespace
+
+ProfilePage::ProfilePage(QWidget* parent) : QWidget(parent)
+{
+    _build();
+    _load();
+}
+
+void ProfilePage::_build()
+{
+    QVBoxLayout* column = ui::scroll_page(this);
+    column->addWidget(ui::label(QStringLiteral("Profile"), QStringLiteral("pageTitle")));
+    column->addWidget(ui::label(
+        QStringLiteral("Your dog's details. This is the record everything else builds on. Fill in "
+                       "what you can and press Save — you can come back and change anything any time."),
+        QStringLiteral("pageDesc"), true));
+
+    name = new QLineEdit;
+    name->setPlaceholderText(QStringLiteral("e.g. Fennick"));
+    breed = new QLineEdit;
+    breed->setPlaceholderText(QStringLiteral("e.g. Border Collie"));
+    sex = combo({QStringLiteral("Female"), QStringLiteral("Male")});
+    neutered = combo({QStringLiteral("Yes"), QStringLiteral("No")});
+    dob = new QDateEdit;
+    dob->setCalendarPopup(true);
+    dob->setLocale(dates::english());
+    dob->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    dob->setDate(QDate::currentDate().addYears(-8));
+
+    QFormLayout* about = form_card(column, QStringLiteral("About"));
+    about->addRow(QStringLiteral("Name"), name);
+    about->addRow(QStringLiteral("Breed"), breed);
+    about->addRow(QStringLiteral("Sex"), sex);
+    about->addRow(QStringLiteral("Neutered / spayed"), neutered);
+    about->addRow(QStringLiteral("Date of birth"), dob);
+
+    weight_now = spin(120.0, 0.1, QStringLiteral(" kg"));
+    weight_ideal = spin(120.0, 0.1, QStringLiteral(" kg"));
+    QVBoxLayout* weight_card = nullptr;
+    QFormLayout* weight = form_card(column, QStringLiteral("Weight"), &weight_card);
+    weight->addRow(QStringLiteral("Current weight"), weight_now);
+    weight->addRow(QStringLiteral("Ideal weight"), weight_ideal);
+    weight_card->addWidget(ui::label(
+        QStringLiteral("Use the IDEAL weight — judged by body condition (ribs, waist, tummy tuck) and "
+                       "set with your vet, not by a breed chart. A body-condition helper is coming on "
+                       "the Weight screen."),
+        QStringLiteral("fieldHint"), true));
+
+    insulin_type = combo({QStringLiteral("Caninsulin (blue-top)"), QStringLiteral("Caninsulin (purple-top)"),
+                          QStringLiteral("VetPen"), QStringLiteral("Other")});
+    dose = spin(60.0, 0.5, QStringLiteral(" units"));
+    syringe = combo({QStringLiteral("U-40 (recommended)"), QStringLiteral("U-100")});
+    frequency = combo({QStringLiteral("Twice daily"), QStringLiteral("Once daily")});
+    time_am = new EasyTime;
+    time_am->setTime(QTime(7, 30));
+    time_pm = new EasyTime;
+    time_pm->setTime(QTime(19, 30));
+    QVBoxLayout* insulin_card = nullptr;
+    insulin_form_ = form_card(column, QStringLiteral("Insulin"), &insulin_card);
+    insulin_form_->addRow(QStringLiteral("Insulin"), insulin_type);
+    insulin_form_->addRow(QStringLiteral("Dose (the vet's dose)"), dose);
+    insulin_form_->addRow(QStringLiteral("Syringe"), syringe);
+    insulin_form_->addRow(QStringLiteral("Injections per day"), frequency);
+    insulin_form_->addRow(TWICE_LABEL, time_am);
+    insulin_form_->addRow(QStringLiteral("Evening feed / injection"), time_pm);
+    insulin_card->addWidget(ui::label(
+        QStringLiteral("This is the everyday dose your vet has set — the app uses it for arithmetic "
+                       "only, and never changes it."),
+        QStringLiteral("fieldHint"), true));
+    _on_freq();
+    connect(frequency, &QComboBox::currentIndexChanged, this, [this] { _on_freq(); });
+
+    vet_name = new QLineEdit;
+    vet_practice = new QLineEdit;
+    vet_phone = new QLineEdit;
+    QFormLayout* vet = form_card(column, QStringLiteral("Vet"));
+    vet->addRow(QStringLiteral("Vet's name"), vet_name);
+    vet->addRow(QStringLiteral("Practice"), vet_practice);
+    vet->addRow(QStringLiteral("Phone"), vet_phone);
+
+    save_button = ui::button(QStringLiteral("Save"), QStringLiteral("cta"));
+    connect(save_button, &QPushButton::clicked, this, [this] { _save(); });
+    column->addLayout(ui::right_row({save_button}));
+    column->addStretch(1);
+}
+
+// Once a day there is one time row; the evening time is kept, only hidden.
+void ProfilePage::_on_freq()
+{
+    const bool twice = dosing::is_twice(frequency->currentText());
+    if (auto* label = qobject_cast<QLabel*>(insulin_form_->labelForField(time_am)))
+        label->setText(twice ? TWICE_LABEL : ONCE_LABEL);
+    insulin_form_->setRowVisible(time_pm, twice);
+}
+
+void ProfilePage::reload()
+{
+    _load();
+}
+
+void ProfilePage::_load()
+{
+    storage::Profile p;
+    if (!ui::guarded(this, ui::Op::Read, [&] { p = storage::load_profile(); }))
+        return;
+    if (p.isEmpty())
+        return;
+
+    name->setText(p.value(QStringLiteral("name")));
+    breed->setText(p.value(QStringLiteral("breed")));
+    vet_name->setText(p.value(QStringLiteral("vet_name")));
+    vet_practice->setText(p.value(QStringLiteral("vet_practice")));
+    vet_phone->setText(p.value(QStringLiteral("vet_phone")));
+
+    _set_combo(sex, p.value(QStringLiteral("sex")));
+    _set_combo(neutered, p.value(QStringLiteral("neutered")));
+    _set_combo(insulin_type, p.value(QStringLiteral("insulin_type")));
+    _set_combo(syringe, p.value(QStringLiteral("syringe")));
+    _set_combo(frequency, p.value(QStringLiteral("frequency")));
+
+    if (const auto born = dates::parse_iso(p.value(QStringLiteral("dob"))))
+        dob->setDate(*born);
+
+    _set_spin(weight_now, p.find(QStringLiteral("weight_now")));
+    _set_spin(weight_ideal, p.find(QStringLiteral("weight_ideal")));
+    _set_spin(dose, p.find(QStringLiteral("dose")));
+
+    _set_time(time_am, p.value(QStringLiteral("time_am")));
+    _set_time(time_pm, p.value(QStringLiteral("time_pm")));
+}
+
+void ProfilePage::_save()
+{
+    storage::Profile p;
+    p.set(QStringLiteral("name"), name->text().trimmed());
+    p.set(QStringLiteral("breed"), breed->text().trimmed());
+    p.set(QStringLiteral("sex"), sex->currentText());
+    p.set(QStringLiteral("neutered"), neutered->currentText());
+    p.set(QStringLiteral("dob"), dates::iso(dob->date()));
+    p.set(QStringLiteral("weight_now"), num::fixed(weight_now->value(), 1));
+    p.set(QStringLiteral("weight_ideal"), num::fixed(weight_ideal->value(), 1));
+    p.set(QStringLiteral("insulin_type"), insulin_type->currentText());
+    p.set(QStringLiteral("dose"), num::fixed(dose->value(), 1));
+    p.set(QStringLiteral("syringe"), syringe->currentText());
+    p.set(QStringLiteral("frequency"), frequency->currentText());
+    p.set(QStringLiteral("time_am"), time_am->time().toString(QStringLiteral("HH:mm")));
+    p.set(QStringLiteral("time_pm"), time_pm->time().toString(QStringLiteral("HH:mm")));
+    p.set(QStringLiteral("vet_name"), vet_name->text().trimmed());
+    p.set(QStringLiteral("vet_practice"), vet_practice->text().trimmed());
+    p.set(QStringLiteral("vet_phone"), vet_phone->text().trimmed());
+
+    if (ui::guarded(this, ui::Op::Save, [&] { storage::save_profile(p); }))
+        ui::info(this, QStringLiteral("Saved"), QStringLiteral("Your dog's details have been saved."));
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The Support page: help from other owners, coping and loss, looking after
+// yourself, and the quality-of-life check. Nothing here is ever saved.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+class QSlider;
+class QStackedWidget;
+class QTextBrowser;
+
+namespace support_page {
+
+// The quality-of-life items: a name and its question, in the order shown.
+extern const QList<QPair<QString, QString>> QOL_ITEMS;
+
+// The check's summary for a set of scores: the rich text and its colour.
+struct QolSummary {
+    QString text;
+    QString colour;
+};
+QolSummary qol_summary(const QList<int>& scores);
+
+} // namespace support_page
+
+// Seven sliders, one per quality-of-life item, and a summary that follows
+// them. The values last as long as the program runs.
+class QolCheck : public QWidget {
+    Q_OBJECT
+public:
+    explicit QolCheck(QWidget* parent = nullptr);
+
+    QList<QSlider*> sliders;
+    QList<QLabel*> numbers;
+    QLabel* summary = nullptr;
+
+    // Shows each slider's number and recomputes the summary.
+    void _update();
+};
+
+class SupportPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit SupportPage(QWidget* parent = nullptr);
+
+    QListWidget* list = nullptr;
+    QStackedWidget* stack = nullptr;
+    QTextBrowser* reader = nullptr;
+    QolCheck* qol = nullptr;
+
+    // Shows the article of a list row (or brings the check to the front);
+    // a row outside the list is ignored.
+    void _show(int row);
+
+private:
+    void _build();
+};

@@ -1,0 +1,312 @@
+#include "pages/weight_page.h"
+
+#include "app/ui.h"
+#include "app/widgets.h"
+#include "core/dates.h"
+#include "core/numbers.h"
+#include "core/storage.h"
+#include "pages/chart_image.h"
+#include "pages/weight_chart.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+using Dated = QPair<QDate, double>;
+
+// Weigh-ins whose date reads as an ISO date, oldest first; weigh-ins of
+// one day keep their stored order.
+QList<Dated> dated_weights(const QList<QPair<QString, double>>& stored)
+{
+    QList<Dated> out;
+    for (const auto& [text, kg] : stored)
+        if (const std::optional<QDate> d = dates::parse_iso(text))
+            out.append({*d, kg});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Dated& a, const Dated& b) { return a.first < b.first; });
+    return out;
+}
+
+// A profile weight as a number; absent, empty or unreadable counts as 0.
+double profile_weight(const QString& key)
+{
+    return num::parse_or(storage::load_profile().value(key), 0.0);
+}
+
+// Loads the whole profile, changes one weight and saves it all back.
+void store_profile_weight(const QString& key, double kg)
+{
+    storage::Profile profile = storage::load_profile();
+    profile.set(key, num::fixed(kg, 1));
+    storage::save_profile(profile);
+}
+
+QString kg(double w)
+{
+    return num::fixed(w, 1);
+}
+
+} // namespace
+
+WeightPage::WeightPage(QWidget* parent) : QWidget(parent)
+{
+    QVBoxLayout* col = ui::scroll_page(this);
+    col->addWidget(ui::label(QStringLiteral("Weight & body condition"), QStringLiteral("pageTitle")));
+    col->addWidget(ui::label(
+        QStringLiteral("Track weight over time, and find a sensible ideal weight by body condition "
+                       "— by feel, not by breed. Set the target with your vet."),
+        QStringLiteral("pageDesc"), true));
+
+    // Record a weigh-in
+    QVBoxLayout* record = nullptr;
+    col->addWidget(ui::card(QStringLiteral("Record a weigh-in"), &record));
+    date_box = new QDateEdit(QDate::currentDate());
+    date_box->setLocale(dates::english());
+    date_box->setCalendarPopup(true);
+    date_box->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    weight_box = new EasySpin;
+    weight_box->setDecimals(1);
+    weight_box->setRange(0.0, 120.0);
+    weight_box->setSingleStep(0.1);
+    weight_box->setSuffix(QStringLiteral(" kg"));
+    QFormLayout* form = ui::form(10);
+    form->addRow(QStringLiteral("Date"), date_box);
+    form->addRow(QStringLiteral("Weight"), weight_box);
+    record->addLayout(form);
+    add_button = ui::button(QStringLiteral("Add weigh-in"), QStringLiteral("cta"));
+    record->addLayout(ui::right_row({add_button}));
+
+    // Body condition score
+    QVBoxLayout* bcs = nullptr;
+    col->addWidget(ui::card(QStringLiteral("Body condition score"), &bcs));
+    current_line = ui::label(QStringLiteral("Current weight: —"), QStringLiteral("pageDesc"));
+    bcs->addWidget(current_line);
+    score_box = new QComboBox;
+    for (const weight_chart::BcsRow& row : weight_chart::BCS)
+        score_box->addItem(QString::number(row.score) + QStringLiteral(" — ") + row.name);
+    score_box->setCurrentIndex(4);
+    QFormLayout* score_form = ui::form(10);
+    score_form->addRow(QStringLiteral("Score (1–9)"), score_box);
+    bcs->addLayout(score_form);
+    description_line = ui::label(QString(), QStringLiteral("fieldHint"), true);
+    bcs->addWidget(description_line);
+    estimate_line = ui::label(QString(), QStringLiteral("pageDesc"), true);
+    bcs->addWidget(estimate_line);
+    ideal_button = ui::button(QStringLiteral("Set as ideal weight"), QStringLiteral("cta"));
+    bcs->addLayout(ui::right_row({ideal_button}));
+    bcs->addWidget(ui::label(QStringLiteral("Assess by feel — ribs, waist and tummy tuck. This is a "
+                                            "rough guide; your vet sets the real target. (No breed "
+                                            "charts.)"),
+                             QStringLiteral("fieldHint"), true));
+
+    // Weight over time
+    QVBoxLayout* over = nullptr;
+    col->addWidget(ui::card(QStringLiteral("Weight over time"), &over));
+    range_box = new QComboBox;
+    range_box->setMinimumWidth(160);
+    range_box->addItems({QStringLiteral("All"), QStringLiteral("Last 12 months"),
+                         QStringLiteral("Last 6 months"), QStringLiteral("Last 3 months")});
+    save_button = ui::button(QStringLiteral("Save chart…"), QStringLiteral("action"));
+    clear_button = ui::button(QStringLiteral("Clear all"), QStringLiteral("danger"));
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(ui::label(QStringLiteral("Show:"), QStringLiteral("pageDesc")));
+    bar->addWidget(range_box);
+    bar->addStretch(1);
+    bar->addWidget(save_button);
+    bar->addWidget(clear_button);
+    over->addLayout(bar);
+    latest_line = ui::label(QStringLiteral("No weigh-ins yet."), QStringLiteral("pageDesc"));
+    over->addWidget(latest_line);
+    chart = new WeightChart;
+    chart->setAccessibleName(QStringLiteral("Weight over time"));
+    over->addWidget(chart);
+    col->addStretch(1);
+
+    connect(add_button, &QPushButton::clicked, this, &WeightPage::_add_weight);
+    connect(score_box, &QComboBox::currentIndexChanged, this, [this] { _on_bcs(); });
+    connect(ideal_button, &QPushButton::clicked, this, &WeightPage::_set_ideal);
+    connect(range_box, &QComboBox::currentIndexChanged, this, [this] { reload(); });
+    connect(save_button, &QPushButton::clicked, this, &WeightPage::_save_chart);
+    connect(clear_button, &QPushButton::clicked, this, &WeightPage::_clear_all);
+
+    reload();
+}
+
+int WeightPage::_score() const
+{
+    return std::clamp(score_box->currentIndex(), 0, 8) + 1;
+}
+
+std::optional<QDate> WeightPage::_range_cutoff(const QString& choice, const QDate& today)
+{
+    if (choice == QLatin1String("Last 12 months"))
+        return today.addMonths(-12);
+    if (choice == QLatin1String("Last 6 months"))
+        return today.addMonths(-6);
+    if (choice == QLatin1String("Last 3 months"))
+        return today.addMonths(-3);
+    return std::nullopt;
+}
+
+void WeightPage::reload()
+{
+    ui::guarded(this, ui::Op::Read, [&] {
+        const double current = profile_weight(QStringLiteral("weight_now"));
+        current_line->setText(current > 0
+                                  ? QStringLiteral("Current weight: ") + kg(current) + QStringLiteral(" kg")
+                                  : QStringLiteral("Current weight: —"));
+        if (current > 0 && weight_box->value() == 0)
+            weight_box->setValue(current);
+    });
+    _on_bcs();
+
+    ui::guarded(this, ui::Op::Read, [&] {
+        const QList<Dated> weights = dated_weights(storage::load_weights());
+        const std::optional<QDate> cutoff = _range_cutoff(range_box->currentText());
+        QList<WeightChart::Point> points;
+        for (const Dated& w : weights)
+            if (!cutoff || w.first >= *cutoff)
+                points.append({dates::format(w.first, QStringLiteral("d MMM")), w.second});
+        chart->set_data(points, profile_weight(QStringLiteral("weight_ideal")));
+
+        if (weights.isEmpty())
+            latest_line->setText(QStringLiteral("No weigh-ins yet."));
+        else
+            latest_line->setText(QStringLiteral("Latest: ") + kg(weights.last().second) +
+                                 QStringLiteral(" kg  ·  ") +
+                                 dates::format(weights.last().first, QStringLiteral("d MMM yyyy")));
+    });
+    chart->setAccessibleDescription(latest_line->text());
+}
+
+void WeightPage::_on_bcs()
+{
+    const weight_chart::BcsRow& row = weight_chart::BCS[_score() - 1];
+    description_line->setText(row.description);
+    description_line->setStyleSheet(QStringLiteral("color:%1;").arg(weight_chart::level_colour(row.level)));
+
+    ui::guarded(this, ui::Op::Read, [&] {
+        const double current = profile_weight(QStringLiteral("weight_now"));
+        if (current <= 0) {
+            estimate_line->setText(QStringLiteral("Add a weigh-in first to estimate an ideal weight."));
+            return;
+        }
+        const double estimate = weight_chart::estimate_ideal(current, row.score);
+        if (row.score == 4 || row.score == 5)
+            estimate_line->setText(QStringLiteral("At this score the current weight (") + kg(current) +
+                                   QStringLiteral(" kg) is about right."));
+        else
+            estimate_line->setText(QStringLiteral("Estimated ideal weight: about ") + kg(estimate) +
+                                   QStringLiteral(" kg (current ") + kg(current) +
+                                   QStringLiteral(" kg is ") +
+                                   (estimate > current ? QStringLiteral("below") : QStringLiteral("above")) +
+                                   QStringLiteral(" ideal)."));
+    });
+}
+
+void WeightPage::_add_weight()
+{
+    if (weight_box->value() <= 0) {
+        ui::warn(this, QStringLiteral("Weight needed"), QStringLiteral("Please enter a weight above zero."));
+        return;
+    }
+    const bool saved = ui::guarded(this, ui::Op::Save, [&] {
+        storage::add_weight(dates::iso(date_box->date()), weight_box->value());
+        // The current weight is the newest day's weigh-in; of several on
+        // that day, the one entered first.
+        const QList<Dated> weights = dated_weights(storage::load_weights());
+        if (weights.isEmpty())
+            return;
+        const QDate newest = weights.last().first;
+        const auto first_of_day = std::find_if(weights.begin(), weights.end(),
+                                               [&](const Dated& w) { return w.first == newest; });
+        store_profile_weight(QStringLiteral("weight_now"), first_of_day->second);
+    });
+    if (!saved)
+        return;
+    ui::info(this, QStringLiteral("Added"), QStringLiteral("Weigh-in recorded."));
+    reload();
+}
+
+void WeightPage::_set_ideal()
+{
+    double estimate = 0;
+    bool have_weight = false;
+    const bool saved = ui::guarded(this, ui::Op::Save, [&] {
+        const double current = profile_weight(QStringLiteral("weight_now"));
+        if (current <= 0)
+            return;
+        have_weight = true;
+        estimate = weight_chart::estimate_ideal(current, _score());
+        store_profile_weight(QStringLiteral("weight_ideal"), estimate);
+    });
+    if (!saved)
+        return;
+    if (!have_weight) {
+        ui::warn(this, QStringLiteral("Weight needed"),
+                 QStringLiteral("Add a weigh-in first, then set the ideal weight."));
+        return;
+    }
+    ui::info(this, QStringLiteral("Ideal weight set"),
+             QStringLiteral("Ideal weight set to about ") + kg(estimate) +
+                 QStringLiteral(" kg. Do check it with your vet."));
+    reload();
+}
+
+QImage WeightPage::_compose_image(const QString& name) const
+{
+    return chart_image::compose(name + QStringLiteral(" — weight over time"), latest_line->text(),
+                                chart->render_image());
+}
+
+void WeightPage::_save_chart()
+{
+    bool any = false;
+    QString name;
+    if (!ui::guarded(this, ui::Op::Read, [&] {
+            any = !storage::load_weights().isEmpty();
+            name = chart_image::dog_name(storage::load_profile());
+        }))
+        return;
+    if (!any) {
+        ui::info(this, QStringLiteral("Nothing to save"), QStringLiteral("Add a weigh-in first."));
+        return;
+    }
+    const QString path = ui::save_file_name(
+        this, QStringLiteral("Save chart as image"),
+        name + QStringLiteral(" weight ") + dates::iso(QDate::currentDate()) + QStringLiteral(".png"),
+        QStringLiteral("PNG image (*.png)"));
+    if (path.isEmpty())
+        return;
+    if (chart_image::save_png(_compose_image(name), path))
+        ui::info(this, QStringLiteral("Saved"), QStringLiteral("Chart image saved."));
+    else
+        ui::warn(this, QStringLiteral("Could not save"),
+                 QStringLiteral("Sorry, the image could not be saved there."));
+}
+
+void WeightPage::_clear_all()
+{
+    bool any = false;
+    if (!ui::guarded(this, ui::Op::Read, [&] { any = !storage::load_weights().isEmpty(); }))
+        return;
+    if (!any) {
+        ui::info(this, QStringLiteral("Nothing to clear"), QStringLiteral("There are no weigh-ins yet."));
+        return;
+    }
+    if (!ui::ask_yes_no(this, QStringLiteral("Clear all weigh-ins?"),
+                        QStringLiteral("This permanently deletes the whole weight history, and "
+                                       "cannot be undone.\n\nAre you sure?")))
+        return;
+    if (!ui::guarded(this, ui::Op::Save, [] { storage::clear_weights(); }))
+        return;
+    ui::info(this, QStringLiteral("Cleared"), QStringLiteral("Weight history cleared."));
+    reload();
+}

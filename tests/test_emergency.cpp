@@ -1,0 +1,221 @@
+#include "testing.h"
+
+#include "app/dog_app.h"
+#include "core/storage.h"
+#include "pages/emergency.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// The frame headed "Your vet" and the labels under its heading.
+QStringList vet_card_lines(const QDialog& dialog, QList<QLabel*>* labels = nullptr)
+{
+    for (QFrame* frame : dialog.findChildren<QFrame*>(QStringLiteral("card"))) {
+        const QList<QLabel*> all = frame->findChildren<QLabel*>();
+        if (all.isEmpty() || all.first()->text() != QStringLiteral("Your vet"))
+            continue;
+        QStringList lines;
+        for (QLabel* label : all.mid(1)) {
+            lines << label->text();
+            if (labels)
+                labels->append(label);
+        }
+        return lines;
+    }
+    return {QStringLiteral("no vet card")};
+}
+
+QStringList label_texts(const QWidget& w)
+{
+    QStringList texts;
+    for (const QLabel* label : w.findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
+}
+
+void save_vet(const QString& name, const QString& practice, const QString& phone)
+{
+    storage::Profile p;
+    p.set(QStringLiteral("name"), QStringLiteral("Fen"));
+    if (!name.isNull())
+        p.set(QStringLiteral("vet_name"), name);
+    if (!practice.isNull())
+        p.set(QStringLiteral("vet_practice"), practice);
+    if (!phone.isNull())
+        p.set(QStringLiteral("vet_phone"), phone);
+    storage::save_profile(p);
+}
+
+const QString HINT = QStringLiteral(
+    "Add your vet's name and number in My dog, so they're right here when you need them.");
+const QString NAME_STYLE = QStringLiteral("font-size:14px; color:#16293b;");
+const QString PHONE_STYLE = QStringLiteral("font-size:23px; font-weight:600; color:#1f5fa6;");
+
+} // namespace
+
+class TestEmergency : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::AppDir> dir_;
+
+private slots:
+    void initTestCase() { testing::setup_app(); }
+    void init() { dir_ = std::make_unique<testing::AppDir>(); }
+    void cleanup() { dir_.reset(); }
+
+    void fixed_content_in_order();
+    void vet_card_data();
+    void vet_card();
+    void vet_details_show_literally();
+    void header_button_opens_a_fresh_dialog();
+};
+
+void TestEmergency::fixed_content_in_order()
+{
+    EmergencyDialog dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Emergency"));
+    QCOMPARE(dialog.minimumSize(), QSize(560, 640));
+
+    const QStringList texts = label_texts(dialog);
+    const QStringList expected_order = {
+        QStringLiteral("If your dog is unconscious, collapsed or fitting, this is an emergency: rub honey on "
+                       "the gums (never pour anything into the mouth) and phone your vet now."),
+        QStringLiteral("Hypo — low blood sugar — act now"),
+        emergency::steps_html(),
+        emergency::HYPO_SIGNS,
+        QStringLiteral("High blood sugar / ketones — phone the vet today"),
+        QStringLiteral("Watch for: ") + emergency::DKA_SIGNS,
+        QStringLiteral("Left unchecked these can build to a dangerous state (ketoacidosis). If you see them, "
+                       "or ketones over 'trace' on a urine strip, phone your vet straight away."),
+        QStringLiteral("Your vet"),
+    };
+    int at = -1;
+    for (const QString& text : expected_order) {
+        const int found = texts.indexOf(text);
+        QVERIFY2(found > at, qPrintable(text));
+        at = found;
+    }
+
+    // The steps: one ordered list of the five steps, each as its own item.
+    const QString steps = emergency::steps_html();
+    QVERIFY(steps.startsWith(QStringLiteral("<ol style='margin:0 0 0 -18px;'>")));
+    QVERIFY(steps.endsWith(QStringLiteral("</ol>")));
+    QCOMPARE(emergency::HYPO_STEPS.size(), 5);
+    QCOMPARE(steps.count(QStringLiteral("<li style='margin-bottom:7px;'>")), 5);
+    for (const QString& step : emergency::HYPO_STEPS)
+        QVERIFY(steps.contains(QStringLiteral("<li style='margin-bottom:7px;'>") + step));
+
+    // The two banners are red and amber bars.
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text().startsWith(QStringLiteral("Hypo —")))
+            QVERIFY(label->styleSheet().startsWith(QStringLiteral("background:#c0392b; color:#ffffff;")));
+        if (label->text().startsWith(QStringLiteral("High blood sugar")))
+            QVERIFY(label->styleSheet().startsWith(QStringLiteral("background:#b9770f; color:#ffffff;")));
+    }
+
+    // Close stays below the scroll area and accepts the dialog.
+    auto* close = dialog.findChild<QPushButton*>(QStringLiteral("cta"));
+    QVERIFY(close);
+    QCOMPARE(close->text(), QStringLiteral("Close"));
+    auto* scroll = dialog.findChild<QScrollArea*>(QStringLiteral("scroll"));
+    QVERIFY(scroll);
+    QVERIFY(!scroll->isAncestorOf(close));
+    dialog.show();
+    QTest::mouseClick(close, Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestEmergency::vet_card_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("practice");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString none;  // a null text: the key is not saved at all
+    QTest::newRow("nothing saved") << none << none << none << QStringList{HINT};
+    QTest::newRow("all blank") << " " << "" << "  " << QStringList{HINT};
+    QTest::newRow("practice alone") << "" << "Riverside Vets" << "" << QStringList{HINT};
+    QTest::newRow("phone only") << none << none << " 01632 960001 " << QStringList{"01632 960001"};
+    QTest::newRow("name and practice")
+        << "Dr Ames" << "Riverside Vets" << "" << QStringList{"Dr Ames, Riverside Vets"};
+    QTest::newRow("practice and phone")
+        << "" << "Riverside Vets" << "01632 960001" << QStringList{"Riverside Vets", "01632 960001"};
+    QTest::newRow("name alone") << " Dr Ames " << none << none << QStringList{"Dr Ames"};
+    QTest::newRow("all three")
+        << "Dr Ames" << " Riverside Vets " << "01632 960001"
+        << QStringList{"Dr Ames, Riverside Vets", "01632 960001"};
+}
+
+void TestEmergency::vet_card()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, practice);
+    QFETCH(QString, phone);
+    QFETCH(QStringList, lines);
+    if (!(name.isNull() && practice.isNull() && phone.isNull()))
+        save_vet(name, practice, phone);
+
+    EmergencyDialog dialog;
+    QList<QLabel*> labels;
+    QCOMPARE(vet_card_lines(dialog, &labels), lines);
+    if (lines == QStringList{HINT}) {
+        QCOMPARE(labels.first()->objectName(), QStringLiteral("fieldHint"));
+        return;
+    }
+    const bool has_phone = !phone.trimmed().isEmpty();
+    if (has_phone)
+        QCOMPARE(labels.last()->styleSheet(), PHONE_STYLE);
+    if (!has_phone || labels.size() == 2)
+        QCOMPARE(labels.first()->styleSheet(), NAME_STYLE);
+}
+
+void TestEmergency::vet_details_show_literally()
+{
+    save_vet(QStringLiteral("<b>Dr</b> Ames & Co"), QString(), QStringLiteral("<i>999</i>"));
+    EmergencyDialog dialog;
+    QList<QLabel*> labels;
+    QCOMPARE(vet_card_lines(dialog, &labels), (QStringList{"<b>Dr</b> Ames & Co", "<i>999</i>"}));
+    for (const QLabel* label : labels)
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+}
+
+void TestEmergency::header_button_opens_a_fresh_dialog()
+{
+    MainWindow window;
+    window.show();
+    auto* button = window.findChild<QPushButton*>(QStringLiteral("emergency"));
+    QVERIFY(button);
+
+    // Each press builds the card from the profile as saved at that moment.
+    const QStringList phones = {QStringLiteral("01632 960001"), QStringLiteral("01632 960002")};
+    QStringList seen;
+    for (const QString& phone : phones) {
+        save_vet(QString(), QString(), phone);
+        bool was_modal = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<EmergencyDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            was_modal = dialog->isModal() && dialog->parentWidget() == &window;
+            seen << vet_card_lines(*dialog);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cta")), Qt::LeftButton);
+        });
+        QTest::mouseClick(button, Qt::LeftButton);  // returns once the dialog is closed
+        QVERIFY(was_modal);
+    }
+    QCOMPARE(seen, phones);
+    QVERIFY(window.findChildren<EmergencyDialog*>().isEmpty());
+}
+
+QTEST_MAIN(TestEmergency)
+#include "test_emergency.moc"

@@ -1,0 +1,210 @@
+#include "testing.h"
+
+#include "core/numbers.h"
+#include "core/storage.h"
+#include "pages/insulin_page.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+storage::Profile profile_of(const QList<QPair<QString, QString>>& items)
+{
+    storage::Profile p;
+    for (const auto& [key, value] : items)
+        p.set(key, value);
+    return p;
+}
+
+int option_index(const QString& label)
+{
+    for (int i = 0; i < insulin::MEAL_OPTIONS.size(); ++i)
+        if (insulin::MEAL_OPTIONS[i].label == label)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+class TestInsulinPage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::AppDir> dir_;
+
+private slots:
+    void initTestCase() { testing::setup_app(); }
+    void init() { dir_ = std::make_unique<testing::AppDir>(); }
+    void cleanup() { dir_.reset(); }
+
+    void part_dose_data();
+    void part_dose();
+    void escaping_data();
+    void escaping();
+    void dose_line_data();
+    void dose_line();
+    void meal_results_on_the_page_data();
+    void meal_results_on_the_page();
+    void reload_follows_the_profile_and_keeps_the_choice();
+};
+
+void TestInsulinPage::part_dose_data()
+{
+    QTest::addColumn<double>("dose");
+    QTest::addColumn<double>("fraction");
+    QTest::addColumn<QString>("shown");
+
+    const struct {
+        double dose;
+        const char* full;
+        const char* three_quarters;
+        const char* half;
+        const char* quarter;
+    } table[] = {
+        {4.0, "4", "3", "2", "1"},
+        {4.5, "4.5", "3.4", "2.2", "1.1"},
+        {5.0, "5", "3.8", "2.5", "1.2"},
+        {7.0, "7", "5.2", "3.5", "1.8"},
+        {2.3, "2.3", "1.7", "1.1", "0.6"},
+    };
+    for (const auto& row : table) {
+        const QByteArray d = QByteArray::number(row.dose);
+        QTest::newRow(d + " full") << row.dose << 1.0 << row.full;
+        QTest::newRow(d + " three-quarters") << row.dose << 0.75 << row.three_quarters;
+        QTest::newRow(d + " half") << row.dose << 0.5 << row.half;
+        QTest::newRow(d + " quarter") << row.dose << 0.25 << row.quarter;
+    }
+    QTest::newRow("0.1 quarter rounds to nothing") << 0.1 << 0.25 << "0";
+}
+
+void TestInsulinPage::part_dose()
+{
+    QFETCH(double, dose);
+    QFETCH(double, fraction);
+    QFETCH(QString, shown);
+    QCOMPARE(num::general(insulin::part_dose(dose, fraction)), shown);
+}
+
+void TestInsulinPage::escaping_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escaped");
+    QTest::newRow("all three") << "Rex <b> & co >" << "Rex &lt;b&gt; &amp; co &gt;";
+    QTest::newRow("ampersand first") << "&lt;" << "&amp;lt;";
+    QTest::newRow("quotes stay") << "\"Bo's\"" << "\"Bo's\"";
+    QTest::newRow("plain") << "Fennick" << "Fennick";
+}
+
+void TestInsulinPage::escaping()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, escaped);
+    QCOMPARE(insulin::_esc(text), escaped);
+}
+
+void TestInsulinPage::dose_line_data()
+{
+    using Items = QList<QPair<QString, QString>>;
+    QTest::addColumn<Items>("profile");
+    QTest::addColumn<QString>("line");
+
+    const QString none = QStringLiteral(
+        "No dose set yet. Add your dog's dose in <b>My dog</b> and it will appear here.");
+    QTest::newRow("no profile") << Items{} << none;
+    QTest::newRow("dose not a number") << Items{{"dose", "abc"}, {"name", "Rex"}} << none;
+    QTest::newRow("dose zero") << Items{{"dose", "0.0"}} << none;
+    QTest::newRow("dose negative") << Items{{"dose", "-2"}} << none;
+    QTest::newRow("twice daily, no name")
+        << Items{{"name", " "}, {"dose", "4.0"}, {"syringe", "U-40 (recommended)"},
+                 {"frequency", "Twice daily"}, {"time_am", "07:30"}, {"time_pm", "19:30"}}
+        << "<b>Your dog's dose: 4 on a U-40 (recommended) syringe</b>, Twice daily at 07:30 and 19:30.";
+    QTest::newRow("once daily names the morning only")
+        << Items{{"name", "Bo"}, {"dose", "4.5"}, {"syringe", "U-100"}, {"frequency", "Once daily"},
+                 {"time_am", "08:00"}, {"time_pm", "20:00"}}
+        << "<b>Bo's dose: 4.5 on a U-100 syringe</b>, Once daily at 08:00.";
+    QTest::newRow("twice daily without a morning time")
+        << Items{{"name", "Bo"}, {"dose", "3"}, {"frequency", "TWICE a day"}, {"time_am", ""},
+                 {"time_pm", "20:00"}}
+        << "<b>Bo's dose: 3</b>, TWICE a day at 20:00.";
+    QTest::newRow("no frequency: neither it nor the evening time")
+        << Items{{"name", "Bo"}, {"dose", "2.5"}, {"time_am", "07:00"}, {"time_pm", "19:00"}}
+        << "<b>Bo's dose: 2.5</b> at 07:00.";
+    QTest::newRow("nothing but a dose") << Items{{"dose", "6.0"}} << "<b>Your dog's dose: 6</b>.";
+    QTest::newRow("owner text escaped")
+        << Items{{"name", "<i>Rex</i> & Bo"}, {"dose", "1.0"}, {"syringe", "U<40>"}}
+        << "<b>&lt;i&gt;Rex&lt;/i&gt; &amp; Bo's dose: 1 on a U&lt;40&gt; syringe</b>.";
+}
+
+void TestInsulinPage::dose_line()
+{
+    using Items = QList<QPair<QString, QString>>;
+    QFETCH(Items, profile);
+    QFETCH(QString, line);
+    storage::save_profile(profile_of(profile));
+    InsulinDosesPage page;
+    QCOMPARE(page.dose_label->text(), line);
+    QCOMPARE(page.dose_label->textFormat(), Qt::RichText);
+}
+
+void TestInsulinPage::meal_results_on_the_page_data()
+{
+    QTest::addColumn<QString>("dose");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("style");
+
+    const QString ink = QStringLiteral("color:#16293b; font-size:16px;");
+    const QString amber = QStringLiteral("color:#b9770f; font-size:16px;");
+    const QString phone = QStringLiteral("Don't guess the insulin — phone your vet before giving a dose.");
+    QTest::newRow("full meal") << "4.0" << "A full meal" << "Give the usual dose this time: <b>4</b>." << ink;
+    QTest::newRow("half of 4.5")
+        << "4.5" << "About half" << "Give about <b>2.2</b> this time — that's half of the usual 4.5." << ink;
+    QTest::newRow("three-quarters of 7")
+        << "7.0" << "About three-quarters"
+        << "Give about <b>5.2</b> this time — that's three-quarters of the usual 7." << ink;
+    QTest::newRow("quarter of 0.1")
+        << "0.1" << "About a quarter" << "Give about <b>0</b> this time — that's a quarter of the usual 0.1."
+        << ink;
+    QTest::newRow("refused") << "4.0" << "Hardly any / refused" << phone << amber;
+    QTest::newRow("refused, no dose") << "" << "Hardly any / refused" << "" << "font-size:16px;";
+    QTest::newRow("half, no dose") << "abc" << "About half" << "" << "font-size:16px;";
+}
+
+void TestInsulinPage::meal_results_on_the_page()
+{
+    QFETCH(QString, dose);
+    QFETCH(QString, option);
+    QFETCH(QString, text);
+    QFETCH(QString, style);
+    storage::save_profile(profile_of({{"dose", dose}}));
+    InsulinDosesPage page;
+    QCOMPARE(page.meal->count(), insulin::MEAL_OPTIONS.size());
+    QCOMPARE(page.meal->currentText(), QStringLiteral("A full meal"));
+    page.meal->setCurrentIndex(option_index(option));
+    QCOMPARE(page.result->text(), text);
+    QCOMPARE(page.result->styleSheet(), style);
+}
+
+void TestInsulinPage::reload_follows_the_profile_and_keeps_the_choice()
+{
+    InsulinDosesPage page;
+    page.meal->setCurrentIndex(option_index("About half"));
+    QCOMPARE(page.result->text(), QString());
+
+    storage::save_profile(profile_of({{"name", "Bo"}, {"dose", "5.0"}}));
+    page.reload();
+    QCOMPARE(page.meal->currentText(), QStringLiteral("About half"));
+    QCOMPARE(page.dose_label->text(), QStringLiteral("<b>Bo's dose: 5</b>."));
+    QCOMPARE(page.result->text(), QStringLiteral("Give about <b>2.5</b> this time — that's half of the usual 5."));
+
+    // Taking the dose away empties the result again, whatever was shown.
+    storage::save_profile(profile_of({{"name", "Bo"}, {"dose", ""}}));
+    page.reload();
+    QCOMPARE(page.result->text(), QString());
+    QVERIFY(page.dose_label->text().startsWith(QStringLiteral("No dose set yet.")));
+}
+
+QTEST_MAIN(TestInsulinPage)
+#include "test_insulin_page.moc"

@@ -1,0 +1,372 @@
+// The reading pages as the owner uses them: Learn, Support with its
+// quality-of-life check, and Sources.
+#include "app/dog_app.h"
+#include "content/learn_content.h"
+#include "content/support_content.h"
+#include "pages/learn_page.h"
+#include "pages/sources_page.h"
+#include "pages/support_page.h"
+#include "testing.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Link addresses in the reader's document, in order.
+QStringList anchors(const QTextBrowser* reader)
+{
+    // A link can span several fragments (a change of format inside it);
+    // fragments of one link follow each other within a block.
+    QStringList hrefs;
+    for (QTextBlock block = reader->document()->begin(); block.isValid(); block = block.next()) {
+        QString previous;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            const QString href = format.isAnchor() ? format.anchorHref() : QString();
+            if (!href.isEmpty() && href != previous)
+                hrefs << href;
+            previous = href;
+        }
+    }
+    return hrefs;
+}
+
+QStringList links_of(const QList<learn_content::Reference>& refs)
+{
+    QStringList links;
+    for (const auto& ref : refs)
+        links << ref.second;
+    return links;
+}
+
+// The page's title and description labels, by role.
+QString role_text(QWidget* page, const char* role)
+{
+    auto* label = page->findChild<QLabel*>(QString::fromLatin1(role));
+    return label ? label->text() : QString();
+}
+
+void check_list(QListWidget* list, const QStringList& titles)
+{
+    QCOMPARE(list->objectName(), QStringLiteral("learnlist"));
+    QCOMPARE(list->minimumWidth(), 260);
+    QCOMPARE(list->maximumWidth(), 260);
+    QVERIFY(list->wordWrap());
+    QCOMPARE(list->textElideMode(), Qt::ElideNone);
+    QCOMPARE(list->count(), titles.size());
+    // 232 x 56, room for two lines; an item grows only for a title that a
+    // wide font pushes onto a third line.
+    for (int i = 0; i < titles.size(); ++i) {
+        QCOMPARE(list->item(i)->text(), titles[i]);
+        const QSize hint = list->item(i)->sizeHint();
+        QCOMPARE(hint.width(), 232);
+        QVERIFY(hint.height() >= 56);
+    }
+    const int shortest
+        = int(std::min_element(titles.begin(), titles.end(),
+                  [](const QString& a, const QString& b) { return a.size() < b.size(); })
+            - titles.begin());
+    QCOMPARE(list->item(shortest)->sizeHint().height(), 56);
+}
+
+void check_reader(QTextBrowser* reader)
+{
+    QCOMPARE(reader->objectName(), QStringLiteral("reader"));
+    QVERIFY(reader->openExternalLinks());
+}
+
+void show_sized(QWidget* page)
+{
+    page->resize(940, 760);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+}
+
+const QString VERY_LOW = QStringLiteral(
+    " Even one area being very low — pain especially — is worth a vet conversation "
+    "on its own.");
+const QString VERDICT = QStringLiteral(
+    "<br><br><i>This is only a reflection to help you and your vet — it isn’t a verdict.</i>");
+
+} // namespace
+
+class TestReadingPages : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { testing::setup_app(); }
+
+    void page_frames_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("Learn") << "Learn"
+                               << "Plain-English explanations, built from veterinary sources. "
+                                  "Pick a topic on the left to read it. These pages work without "
+                                  "an internet connection.";
+        QTest::newRow("Support")
+            << "Support"
+            << "A gentle, optional space — for help from other owners, for the harder times, and "
+               "for looking after yourself. None of this is medical advice; for anything about "
+               "your dog's care, your vet comes first.";
+        QTest::newRow("Sources") << "Sources"
+                                 << "Every source the app's information is built on, in one "
+                                    "place. Each Learn and Support article also lists its own "
+                                    "sources at its foot.";
+    }
+
+    // Each reading page: its title, its description and a reader whose links
+    // open in the system's browser.
+    void page_frames()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+        std::unique_ptr<QWidget> page;
+        if (title == "Learn")
+            page = std::make_unique<LearnPage>();
+        else if (title == "Support")
+            page = std::make_unique<SupportPage>();
+        else
+            page = std::make_unique<SourcesPage>();
+        QCOMPARE(role_text(page.get(), "pageTitle"), title);
+        QCOMPARE(role_text(page.get(), "pageDesc"), description);
+        const auto readers = page->findChildren<QTextBrowser*>();
+        QCOMPARE(readers.size(), 1);
+        check_reader(readers.first());
+    }
+
+    // The page opens on the first guide with its four sources listed as links.
+    void learn_opens_on_first_article()
+    {
+        LearnPage page;
+        check_list(page.list, reading::titles_of(learn_content::ARTICLES));
+
+        QCOMPARE(page.list->currentRow(), 0);
+        const QString text = page.reader->toPlainText();
+        QVERIFY(
+            text.startsWith(QStringLiteral("Glucose meters & sensors — what the numbers mean")));
+        QVERIFY(text.contains(QStringLiteral("\nSources\n")));
+        QCOMPARE(anchors(page.reader), links_of(learn_content::ARTICLES[0].sources));
+        QCOMPARE(anchors(page.reader).size(), 4);
+
+        show_sized(&page);
+        testing::save_png(&page, QStringLiteral("learn_first_article"));
+    }
+
+    // Mouse or keyboard, the chosen guide shows from its top; rows outside
+    // the list change nothing.
+    void learn_switching_articles()
+    {
+        LearnPage page;
+        page.resize(700, 420);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QScrollBar* bar = page.reader->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+
+        page.list->setFocus();
+        QTest::keyClick(page.list, Qt::Key_Down);
+        QCOMPARE(page.list->currentRow(), 1);
+        QVERIFY(page.reader->toPlainText().startsWith(learn_content::ARTICLES[1].title));
+        QCOMPARE(bar->value(), 0);
+
+        page.list->scrollToItem(page.list->item(8));
+        QTest::mouseClick(page.list->viewport(), Qt::LeftButton, {},
+            page.list->visualItemRect(page.list->item(8)).center());
+        QCOMPARE(page.list->currentRow(), 8);
+        const QString eyes = page.reader->toPlainText();
+        QVERIFY(eyes.startsWith(QStringLiteral("Eyes & cataracts in the diabetic dog")));
+        QCOMPARE(anchors(page.reader), links_of(learn_content::ARTICLES[8].sources));
+
+        page._show(-1);
+        page._show(learn_content::ARTICLES.size());
+        QCOMPARE(page.reader->toPlainText(), eyes);
+    }
+
+    // Articles read with "Links" at their foot; one without links has no
+    // heading for them; the check article brings the sliders forward and
+    // leaves the reader as it was.
+    void support_articles_and_check()
+    {
+        SupportPage page;
+        check_list(page.list, reading::titles_of(support_content::ARTICLES));
+
+        QCOMPARE(page.list->currentRow(), 0);
+        QCOMPARE(page.stack->currentWidget(), page.reader);
+        const QString first = page.reader->toPlainText();
+        QVERIFY(first.startsWith(QStringLiteral("Where to turn — the community and helplines")));
+        QVERIFY(first.contains(QStringLiteral("\nLinks\n")));
+        QVERIFY(!first.contains(QStringLiteral("\nSources\n")));
+        QCOMPARE(anchors(page.reader), links_of(support_content::ARTICLES[0].links));
+        if (support_content::COMMUNITY_GROUP_URL.isEmpty())
+            QVERIFY(first.contains(QStringLiteral(
+                "(The direct link to the group will be added here once it's confirmed.)")));
+
+        page.list->setCurrentRow(1);
+        QCOMPARE(page.stack->currentWidget(), page.qol);
+        QCOMPARE(page.reader->toPlainText(), first);
+
+        page.list->setCurrentRow(4);
+        QCOMPARE(page.stack->currentWidget(), page.reader);
+        const QString self = page.reader->toPlainText();
+        QVERIFY(self.startsWith(QStringLiteral("Looking after yourself")));
+        QVERIFY(!self.contains(QStringLiteral("\nLinks\n")));
+        QVERIFY(anchors(page.reader).isEmpty());
+
+        page._show(7);
+        QCOMPARE(page.stack->currentWidget(), page.reader);
+        QCOMPARE(page.reader->toPlainText(), self);
+
+        page.list->setCurrentRow(1);
+        show_sized(&page);
+        testing::save_png(&page, QStringLiteral("support_check"));
+    }
+
+    void qol_check_data()
+    {
+        QTest::addColumn<QList<int>>("scores");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<bool>("very_low");
+
+        const QString good = QStringLiteral(
+            "Taken together, these answers paint a reasonably positive picture. Keep doing what "
+            "you’re doing, and keep watching.");
+        const QString mixed = QStringLiteral(
+            "Some areas look harder than others. It’s worth keeping an eye on those, and "
+            "mentioning them to your vet.");
+        const QString hard = QStringLiteral(
+            "Several areas look difficult at the moment. Please do talk this through with your "
+            "vet — they can help you weigh things up, and there may be things that help.");
+
+        QTest::newRow("all 7") << QList<int> { 7, 7, 7, 7, 7, 7, 7 } << 49 << good << "#1f7a4d"
+                               << false;
+        QTest::newRow("one at 3") << QList<int> { 7, 7, 3, 7, 7, 7, 7 } << 45 << mixed << "#34495e"
+                                  << false;
+        QTest::newRow("one at 2") << QList<int> { 2, 7, 7, 7, 7, 7, 7 } << 44 << mixed << "#34495e"
+                                  << true;
+        QTest::newRow("44, none low")
+            << QList<int> { 7, 7, 7, 7, 7, 5, 4 } << 44 << mixed << "#34495e" << false;
+        QTest::newRow("all 4") << QList<int> { 4, 4, 4, 4, 4, 4, 4 } << 28 << hard << "#b9770f"
+                               << false;
+        QTest::newRow("29, two low")
+            << QList<int> { 3, 3, 4, 4, 5, 5, 5 } << 29 << mixed << "#34495e" << false;
+        QTest::newRow("three at 3, four at 10")
+            << QList<int> { 3, 10, 3, 10, 3, 10, 10 } << 49 << hard << "#b9770f" << false;
+        QTest::newRow("all 0") << QList<int> { 0, 0, 0, 0, 0, 0, 0 } << 0 << hard << "#b9770f"
+                               << true;
+        QTest::newRow("all 10") << QList<int> { 10, 10, 10, 10, 10, 10, 10 } << 70 << good
+                                << "#1f7a4d" << false;
+    }
+
+    // Sliders in, summary out: total, message, colour, the very-low sentence
+    // and each slider's number.
+    void qol_check()
+    {
+        QFETCH(QList<int>, scores);
+        QFETCH(int, total);
+        QFETCH(QString, message);
+        QFETCH(QString, colour);
+        QFETCH(bool, very_low);
+
+        QolCheck check;
+        QCOMPARE(check.sliders.size(), 7);
+        for (int i = 0; i < 7; ++i)
+            check.sliders[i]->setValue(scores[i]);
+
+        const QString expected = QStringLiteral("<b>%1 out of 70.</b> ").arg(total) + message
+            + (very_low ? VERY_LOW : QString()) + VERDICT;
+        QCOMPARE(check.summary->text(), expected);
+        QCOMPARE(
+            check.summary->styleSheet(), QStringLiteral("color:%1; font-size:15px;").arg(colour));
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(check.numbers[i]->text(), QString::number(scores[i]));
+    }
+
+    void qol_check_as_built()
+    {
+        QolCheck check;
+        QCOMPARE(support_page::QOL_ITEMS.size(), 7);
+        for (int i = 0; i < 7; ++i) {
+            QSlider* s = check.sliders[i];
+            QCOMPARE(s->orientation(), Qt::Horizontal);
+            QCOMPARE(s->minimum(), 0);
+            QCOMPARE(s->maximum(), 10);
+            QCOMPARE(s->value(), 7);
+            QCOMPARE(check.numbers[i]->text(), QStringLiteral("7"));
+        }
+        QVERIFY(check.summary->text().startsWith(QStringLiteral("<b>49 out of 70.</b> Taken")));
+        QCOMPARE(role_text(&check, "fieldHint"),
+            QStringLiteral("Based on the HHHHHMM Scale — Hurt, Hunger, Hydration, Hygiene, "
+                           "Happiness, Mobility, More good days than bad — by Dr Alice "
+                           "Villalobos."));
+        QCOMPARE(check.findChild<QWidget*>(QStringLiteral("scroll")) != nullptr, true);
+        QCOMPARE(check.findChild<QWidget*>(QStringLiteral("card")) != nullptr, true);
+    }
+
+    // Moved sliders survive reading another article and visiting another
+    // section; nothing is written to the data folder.
+    void qol_values_kept_while_running()
+    {
+        testing::AppDir dir;
+        MainWindow w;
+        const int support = 6, learn = 5;
+        w.nav->setCurrentRow(support);
+        auto* page = qobject_cast<SupportPage*>(w.stack->currentWidget());
+        QVERIFY(page);
+        page->list->setCurrentRow(1);
+        page->qol->sliders[0]->setValue(2);
+        page->qol->sliders[5]->setValue(9);
+
+        page->list->setCurrentRow(3);
+        QCOMPARE(page->stack->currentWidget(), page->reader);
+        w.nav->setCurrentRow(learn);
+        w.nav->setCurrentRow(support);
+        page->list->setCurrentRow(1);
+
+        QCOMPARE(page->stack->currentWidget(), page->qol);
+        QCOMPARE(page->qol->sliders[0]->value(), 2);
+        QCOMPARE(page->qol->sliders[5]->value(), 9);
+        QCOMPARE(page->qol->numbers[0]->text(), QStringLiteral("2"));
+        QVERIFY(page->qol->summary->text().startsWith(QStringLiteral("<b>46 out of 70.</b>")));
+        QVERIFY(page->qol->summary->text().contains(VERY_LOW));
+        QCOMPARE(dir.entries(), QStringList());
+    }
+
+    // The document shows with plain "&" in its headings, every link in place.
+    void sources_page()
+    {
+        SourcesPage page;
+        const QString text = page.reader->toPlainText();
+        QVERIFY(!text.contains(QStringLiteral("&amp;")));
+        const QStringList headings = { "Daily calories & feeding", "Food data",
+            "Glucose levels, targets & monitoring", "The emergencies — hypoglycaemia & DKA",
+            "Glucose meters & sensors", "Insulin types & once- vs twice-daily",
+            "Insulin handling & doses", "Things that affect glucose — stress, heat & exercise",
+            "Eyes & cataracts", "Quality of life, coping & pet loss" };
+        int from = 0;
+        for (const QString& heading : headings) {
+            const int at = text.indexOf(QLatin1Char('\n') + heading + QLatin1Char('\n'), from);
+            QVERIFY2(at > from, qPrintable(heading));
+            from = at;
+        }
+        QCOMPARE(
+            anchors(page.reader).size(), support_content::COMMUNITY_GROUP_URL.isEmpty() ? 38 : 39);
+
+        show_sized(&page);
+        testing::save_png(&page, QStringLiteral("sources"));
+    }
+};
+
+QTEST_MAIN(TestReadingPages)
+#include "test_reading_pages.moc"
