@@ -573,8 +573,9 @@ private slots:
         QVERIFY2(diet_top - weight_top < 172.5 + 50, qPrintable(QString::number(diet_top - weight_top)));
 
         // pages as PNG, for a person to look at
-        run("pdftoppm", {"-png", "-r", "60", pdf, qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath())
-                                                      + "/report_page"});
+        const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
+        QDir().mkpath(out);
+        run("pdftoppm", {"-png", "-r", "80", pdf, out + "/report_page"});
     }
 
     void pdf_without_charts()
