@@ -556,7 +556,8 @@ private slots:
 
         const QString images = run("pdfimages", {"-list", pdf});
         const QStringList lines = images.split('\n', Qt::SkipEmptyParts).mid(2);
-        QCOMPARE(lines.size(), 2);
+        // Two pictures, each drawn once: none is split over a page break.
+        QVERIFY2(lines.size() == 2, qPrintable(images));
         for (const QString& line : lines)
             QVERIFY2(line.contains(" image "), qPrintable(images));
 
