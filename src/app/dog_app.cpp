@@ -10,6 +10,7 @@
 #include "pages/learn_page.h"
 #include "pages/monitoring_page.h"
 #include "pages/profile_page.h"
+#include "pages/reports_page.h"
 #include "pages/sources_page.h"
 #include "pages/support_page.h"
 #include "pages/weight_page.h"
@@ -301,7 +302,7 @@ QWidget* MainWindow::_build_page(const Section& section)
     if (t == QLatin1String("Support"))
         return new SupportPage;
     if (t == QLatin1String("Reports"))
-        return _placeholder(section);
+        return new ReportsPage;
     if (t == QLatin1String("Sources"))
         return new SourcesPage;
     return _placeholder(section);

@@ -1,0 +1,509 @@
+#include "pages/reports_page.h"
+
+#include "app/ui.h"
+#include "core/dates.h"
+#include "core/numbers.h"
+#include "pages/chart_image.h"
+#include "pages/glucose.h"
+#include "pages/glucose_chart.h"
+#include "pages/weight_chart.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+#include <algorithm>
+
+namespace reports {
+
+namespace {
+
+const QString H3 = QStringLiteral("<h3 style='color:#16293b;'>%1</h3>");
+const QString MUTED_P = QStringLiteral("<p style='color:#5d7488;'>%1</p>");
+const QString LABEL_TD = QStringLiteral("<td style='color:#5d7488; padding:2px 14px 2px 0;'>%1</td>");
+const QString PAD_TD = QStringLiteral("<td style='padding:2px 14px 2px 0;'>%1</td>");
+
+QString about_block(const storage::Profile& p)
+{
+    const QString sex = esc(p.value("sex")) + " ("
+                        + (p.value("neutered") == QLatin1String("Yes") ? "neutered" : "entire") + ")";
+    const QList<QPair<QString, QString>> rows = {
+        {"Breed", esc(p.value("breed"))},
+        {"Sex", sex},
+        {"Date of birth", esc(_nice_date(p.value("dob")))},
+        {"Current weight", esc(p.value("weight_now")) + " kg"},
+        {"Ideal weight", esc(p.value("weight_ideal")) + " kg"},
+        {"Insulin", esc(p.value("insulin_type"))},
+        {"Dose", esc(p.value("dose")) + " units, " + esc(p.value("frequency").toLower())},
+        {"Vet", esc(p.value("vet_name") + " " + p.value("vet_practice") + " " + p.value("vet_phone"))},
+    };
+    QString html = H3.arg("About") + "<table>";
+    for (const auto& [label, value] : rows)
+        html += "<tr>" + LABEL_TD.arg(label) + "<td>" + value + "</td></tr>";
+    return html + "</table>";
+}
+
+QString true_fat_cell(const storage::Record& c)
+{
+    const double fat = _fnum(c.value("fat"));
+    const double moist = _fnum(c.value("moist"));
+    if (fat == 0)
+        return QString();
+    const double true_fat = moist > 0 && moist < 100 ? fat / (100 - moist) * 100 : fat;
+    return num::fixed(true_fat, 1) + "% true fat";
+}
+
+QString diet_block()
+{
+    const storage::SavedDiet diet = storage::load_diet();
+    if (diet.components.isEmpty())
+        return QString();
+    const long long meals = num::parse_int(diet.meals_per_day).value_or(0);
+    double per_meal = 0;
+    QString rows;
+    for (const storage::Record& c : diet.components) {
+        per_meal += _fnum(c.value("kcal"));
+        rows += "<tr>" + PAD_TD.arg(esc(c.value("name"))) + PAD_TD.arg(esc(c.value("grams")) + " g")
+                + PAD_TD.arg(esc(c.value("kcal")) + " kcal") + "<td style='color:#5d7488;'>"
+                + true_fat_cell(c) + "</td></tr>";
+    }
+    QString summary = QStringLiteral("Per meal ≈ %1 kcal").arg(num::fixed(per_meal, 0));
+    if (meals != 0)
+        summary += QStringLiteral(" · %1× a day ≈ %2 kcal/day")
+                       .arg(QString::number(meals), num::fixed(per_meal * double(meals), 0));
+    if (!diet.daily_target.isEmpty())
+        summary += QStringLiteral(" · daily target %1 kcal").arg(esc(diet.daily_target));
+    if (!diet.saved_date.isEmpty())
+        summary += QStringLiteral(" · saved %1").arg(esc(_nice_date(diet.saved_date)));
+    return H3.arg("Current diet (one meal)") + "<table>" + rows + "</table>" + MUTED_P.arg(summary + ".")
+           + MUTED_P.arg("The owner's record and an estimate to confirm with the vet — not a "
+                         "prescription.");
+}
+
+QString curve_block(const QString& curve_date, const QString& nadir)
+{
+    QString html = H3.arg("Glucose curve — " + esc(_nice_date(curve_date)))
+                   + MUTED_P.arg(esc(nadir)) + "<img src='curve' width='700'>";
+    QList<QPair<QString, QString>> notes;
+    for (const storage::Record& r : storage::curve_readings(curve_date)) {
+        if (!r.value("note").isEmpty())
+            notes.append({r.value("time"), r.value("note")});
+    }
+    std::sort(notes.begin(), notes.end());
+    if (!notes.isEmpty()) {
+        QStringList parts;
+        for (const auto& [time, note] : notes)
+            parts << esc(time + " " + note);
+        html += MUTED_P.arg("Notes on the day: " + parts.join("; ") + ".");
+    }
+    return html;
+}
+
+QString daily_block()
+{
+    const QList<storage::Record> obs = storage::load_observations();
+    if (obs.isEmpty())
+        return QString();
+    QString rows;
+    for (const storage::Record& o : obs.mid(0, 7)) {
+        const QString notes = o.value("notes");
+        rows += "<tr>" + LABEL_TD.arg(esc(_nice_date(o.value("date")))) + "<td>"
+                + esc(QStringLiteral("eating %1, drinking %2, weeing %3, energy %4")
+                          .arg(o.value("eating"), o.value("drinking"), o.value("weeing"),
+                               o.value("energy"))
+                      + (notes.isEmpty() ? QString() : ". " + notes))
+                + "</td></tr>";
+    }
+    return H3.arg("Recent daily records") + "<table>" + rows + "</table>";
+}
+
+QString spot_block()
+{
+    const QList<storage::Record> spots = storage::spot_readings();
+    if (spots.isEmpty())
+        return QString();
+    // Newest first by date and then time text; equal ones keep their order.
+    QList<QPair<QPair<QString, QString>, qsizetype>> order;
+    order.reserve(spots.size());
+    for (qsizetype i = 0; i < spots.size(); ++i)
+        order.append({{spots[i].value("date"), spots[i].value("time")}, i});
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return b.first < a.first; });
+    QString items;
+    for (const auto& [key, i] : order.mid(0, 10)) {
+        const storage::Record& r = spots[i];
+        const QString note = r.value("note");
+        items += "<li>"
+                 + esc(QStringLiteral("%1 %2 — %3 %4 (%5)")
+                           .arg(_nice_date(r.value("date")), r.value("time"),
+                                glucose::_disp(r.value("value"), r.value("unit")), r.value("unit"),
+                                r.value("context")))
+                 + (note.isEmpty() ? QString() : " — <i>" + esc(note) + "</i>") + "</li>";
+    }
+    return H3.arg("Recent spot readings") + "<ul>" + items + "</ul>";
+}
+
+} // namespace
+
+QString esc(const QString& value)
+{
+    QString out = value;
+    out.replace('&', QLatin1String("&amp;"));
+    out.replace('<', QLatin1String("&lt;"));
+    out.replace('>', QLatin1String("&gt;"));
+    return out;
+}
+
+QString _nice_date(const QString& text)
+{
+    const auto d = dates::parse_iso(text);
+    return d ? dates::format(*d, "d MMM yyyy") : text;
+}
+
+double _fnum(const QString& value)
+{
+    return num::parse_or(value, 0.0);
+}
+
+QList<QPair<QString, double>> weight_points(const QList<QPair<QString, double>>& weights)
+{
+    QList<QPair<QDate, double>> dated;
+    for (const auto& [text, kg] : weights) {
+        if (const auto d = dates::parse_iso(text))
+            dated.append({*d, kg});
+    }
+    std::stable_sort(dated.begin(), dated.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<QPair<QString, double>> points;
+    for (const auto& [d, kg] : dated)
+        points.append({dates::format(d, "d MMM"), kg});
+    return points;
+}
+
+bool set_weight_chart(WeightChart& chart)
+{
+    const QList<QPair<QString, double>> points = weight_points(storage::load_weights());
+    if (points.isEmpty())
+        return false;
+    chart.set_data(points, _fnum(storage::load_profile().value("weight_ideal")));
+    return true;
+}
+
+QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date)
+{
+    QString unit = storage::get_setting_or("glucose_unit", glucose::MMOL);
+    if (unit.isEmpty())
+        unit = glucose::MMOL;
+    const int decimals = unit == glucose::MGDL ? 0 : 1;
+
+    QList<CurvePoint> points;
+    for (const storage::Record& r : storage::curve_readings(curve_date)) {
+        const auto minute = glucose::_to_min(r.value("time"));
+        const auto value = num::parse(r.value("value"));
+        if (!minute || !value)
+            continue;
+        const QString own = r.value("unit").isEmpty() ? glucose::MMOL : r.value("unit");
+        points.append({double(*minute), glucose::_convert(*value, own, unit), r.value("time")});
+    }
+    if (points.isEmpty())
+        return QString();
+
+    QList<ExerciseBand> bands;
+    for (const storage::Record& e : storage::load_exercise(curve_date)) {
+        const auto start = glucose::_to_min(e.value("start"));
+        const auto end = glucose::_to_min(e.value("end"));
+        if (start && end)
+            bands.append({double(*start), double(*end)});
+    }
+    // Targets are kept in mmol/L; a value that is not a number counts as the default.
+    auto target = [&](const QString& key, double fallback) {
+        const double mmol = num::parse(storage::get_setting_or(key, QString())).value_or(fallback);
+        return glucose::_convert(mmol, glucose::MMOL, unit);
+    };
+    const double low = target("target_low", 5);
+    const double high = target("target_high", 14);
+    chart.set_data(points, bands, low, high, low, high, false, decimals,
+                   glucose::feed_marks(storage::load_profile()));
+
+    // The lowest reading; of equal ones the first stored.
+    const CurvePoint* nadir = &points.first();
+    for (const CurvePoint& p : points) {
+        if (p.value < nadir->value)
+            nadir = &p;
+    }
+    return QStringLiteral("Nadir (lowest): %1 %2 at %3.")
+        .arg(num::fixed(nadir->value, decimals), unit, nadir->time);
+}
+
+QString report_file_name(const QString& name, const std::optional<QDate>& today)
+{
+    return QStringLiteral("%1 vet report %2.pdf").arg(name, dates::iso(today.value_or(QDate::currentDate())));
+}
+
+QString _html(const storage::Profile& profile, const QString& name, bool has_weight, bool has_curve,
+              const QString& curve_date, const QString& nadir, const std::optional<QDate>& today)
+{
+    const QDate day = today.value_or(QDate::currentDate());
+    QString html = "<h2 style='color:#16293b;'>" + esc(name) + " — diabetes report</h2>"
+                   + MUTED_P.arg("For the vet · " + dates::format(day, "dd MMM yyyy"))
+                   + about_block(profile);
+    if (has_weight)
+        html += H3.arg("Weight over time") + "<img src='weight' width='700'>";
+    html += diet_block();
+    if (has_curve)
+        html += curve_block(curve_date, nadir);
+    html += daily_block() + spot_block();
+    return html + "<hr><p style='color:#9bb0c4; font-size:9px;'>Created by the Quillaby. Readings and "
+                  "observations are the owner's own records.</p>";
+}
+
+} // namespace reports
+
+namespace {
+
+QString sorry(const QString& first_line, const std::exception& e)
+{
+    const auto* se = dynamic_cast<const storage::StorageError*>(&e);
+    return first_line + "\n\n" + (se ? se->message() : QString::fromLocal8Bit(e.what()));
+}
+
+// A never-shown chart rendered at the given size, on white.
+QImage render_offscreen(PaintedChart& chart, const QSize& size)
+{
+    chart.resize(size);
+    const QImage drawn = chart.render_image();
+    // Opaque, so the PDF holds one plain image and no transparency mask.
+    QImage image(drawn.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, drawn);
+    painter.end();
+    return image;
+}
+
+// The rich-text reader puts an image that follows a heading or a paragraph
+// into that block, which makes the heading line as tall as the picture. Each
+// chart is given a line of its own instead.
+void images_on_own_lines(QTextDocument& doc)
+{
+    QList<int> starts;
+    for (QTextBlock b = doc.begin(); b != doc.end(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.charFormat().isImageFormat() && f.position() > b.position())
+                starts.prepend(f.position());
+        }
+    }
+    for (int at : starts) {
+        QTextCursor cursor(&doc);
+        cursor.setPosition(at);
+        cursor.insertBlock(QTextBlockFormat());
+    }
+}
+
+} // namespace
+
+ReportsPage::ReportsPage(QWidget* parent) : QWidget(parent)
+{
+    _build();
+    reload();
+}
+
+void ReportsPage::_build()
+{
+    QVBoxLayout* column = ui::scroll_page(this);
+    column->addWidget(ui::label("Reports", "pageTitle"));
+    column->addWidget(ui::label("Make one tidy PDF for the vet — the dog's details, the weight chart, "
+                                "a glucose curve, and recent records, all in one document.",
+                                "pageDesc", true));
+
+    QVBoxLayout* box = nullptr;
+    QFrame* report_card = ui::card("Vet report", &box);
+    auto* pick_row = new QHBoxLayout;
+    auto* pick_label = ui::label("Glucose curve to include:");
+    curve_box = new QComboBox;
+    pick_label->setBuddy(curve_box);
+    pick_row->addWidget(pick_label);
+    pick_row->addWidget(curve_box);
+    pick_row->addStretch(1);
+    box->addLayout(pick_row);
+    box->addWidget(ui::label("The report includes whichever curve you pick here, plus the weight "
+                             "chart, the dog's details, your saved diet, and recent daily records "
+                             "and spot readings.",
+                             "fieldHint", true));
+    QPushButton* create = ui::button("Create vet report (PDF)…", "cta");
+    connect(create, &QPushButton::clicked, this, [this] { _create_report(); });
+    box->addLayout(ui::right_row({create}));
+    column->addWidget(report_card);
+
+    column->addWidget(_backup_card());
+    column->addStretch(1);
+}
+
+void ReportsPage::reload()
+{
+    QStringList curves;
+    ui::guarded(this, ui::Op::Read, [&] {
+        QSet<QString> seen;
+        for (const storage::Record& r : storage::load_readings()) {
+            const QString c = r.value("curve");
+            if (!c.isEmpty() && !seen.contains(c)) {
+                seen.insert(c);
+                curves << c;
+            }
+        }
+    });
+    std::sort(curves.begin(), curves.end(), std::greater<QString>());
+    curve_box->clear();
+    for (const QString& c : curves)
+        curve_box->addItem(reports::_nice_date(c), c);
+    if (curves.isEmpty())
+        curve_box->addItem("(no curves recorded yet)", QString());
+    curve_box->setCurrentIndex(0);
+}
+
+void ReportsPage::_create_report()
+{
+    QString name;
+    if (!ui::guarded(this, ui::Op::Read, [&] { name = chart_image::dog_name(storage::load_profile()); }))
+        return;
+    const QString path = ui::save_file_name(this, "Save vet report", reports::report_file_name(name),
+                                            "PDF document (*.pdf)");
+    if (path.isEmpty())
+        return;
+    try {
+        _write_pdf(path, curve_box->currentData().toString());
+    } catch (const std::exception& e) {
+        ui::warn(this, "Couldn't save", sorry("Sorry, the report couldn't be saved.", e));
+        return;
+    }
+    if (open_file)
+        open_file(path);
+    ui::info(this, "Report saved", "The vet report has been saved and opened for you to view.");
+}
+
+void ReportsPage::_write_pdf(const QString& path, const QString& curve_date)
+{
+    const storage::Profile profile = storage::load_profile();
+    const QString name = chart_image::dog_name(profile);
+    const std::optional<QImage> weight = _weight_image();
+    std::optional<QImage> curve;
+    QString nadir;
+    if (!curve_date.isEmpty())
+        std::tie(curve, nadir) = _curve_image(curve_date);
+
+    QTextDocument doc;
+    doc.setDefaultFont(weight_chart::font(10));
+    if (weight)
+        doc.addResource(QTextDocument::ImageResource, QUrl("weight"), *weight);
+    if (curve)
+        doc.addResource(QTextDocument::ImageResource, QUrl("curve"), *curve);
+    doc.setHtml(reports::_html(profile, name, weight.has_value(), curve.has_value(), curve_date, nadir));
+    images_on_own_lines(doc);
+
+    // The PDF is made in memory and then written in one step, so a file that
+    // can't be written is reported and never left half-done.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageOrientation(QPageLayout::Portrait);
+        writer.setPageMargins(QMarginsF(14, 14, 14, 14), QPageLayout::Millimeter);
+        writer.setResolution(96);
+        writer.setTitle(name + " — diabetes report");
+        doc.setPageSize(QSizeF(writer.width(), writer.height()));
+        doc.print(&writer);
+    }
+    pdf.close();
+    if (pdf.data().isEmpty())
+        throw storage::StorageError(path + ": the report could not be laid out.");
+    storage::_atomic_write_bytes(path, pdf.data());
+}
+
+std::optional<QImage> ReportsPage::_weight_image()
+{
+    WeightChart chart;
+    if (!reports::set_weight_chart(chart))
+        return std::nullopt;
+    return render_offscreen(chart, QSize(700, 230));
+}
+
+QPair<std::optional<QImage>, QString> ReportsPage::_curve_image(const QString& curve_date)
+{
+    GlucoseCurveChart chart;
+    const QString nadir = reports::set_curve_chart(chart, curve_date);
+    if (nadir.isEmpty())
+        return {std::nullopt, QString()};
+    return {render_offscreen(chart, QSize(700, 300)), nadir};
+}
+
+void ReportsPage::_open_file(const QString& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QWidget* ReportsPage::_backup_card()
+{
+    QVBoxLayout* box = nullptr;
+    QFrame* card = ui::card("Back up your data", &box);
+    box->addWidget(ui::label("Your records are kept in plain files on this computer. Save a backup "
+                             "now and then, and keep a copy somewhere safe — a memory stick or your "
+                             "cloud drive. Restoring replaces what's in the app with the backup, so "
+                             "use it to move to a new computer, or to undo a mistake.",
+                             "fieldHint", true));
+    QPushButton* restore = ui::button("Restore from a backup…", "action");
+    QPushButton* save = ui::button("Save a backup…", "cta");
+    connect(restore, &QPushButton::clicked, this, [this] { _restore_backup(); });
+    connect(save, &QPushButton::clicked, this, [this] { _save_backup(); });
+    box->addLayout(ui::right_row({restore, save}));
+    return card;
+}
+
+void ReportsPage::_save_backup()
+{
+    const QString path = ui::save_file_name(this, "Save a backup", storage::backup_default_name(),
+                                            "Backup file (*.zip)");
+    if (path.isEmpty())
+        return;
+    try {
+        storage::export_backup(path);
+    } catch (const std::exception& e) {
+        ui::warn(this, "Couldn't save", sorry("Sorry, the backup couldn't be saved.", e));
+        return;
+    }
+    ui::info(this, "Backup saved",
+             "Your data has been backed up. Keep the file somewhere safe — a memory stick or a "
+             "cloud drive is ideal.");
+}
+
+void ReportsPage::_restore_backup()
+{
+    const QString path = ui::open_file_name(this, "Restore from a backup", QString(), "Backup file (*.zip)");
+    if (path.isEmpty())
+        return;
+    if (!ui::ask_yes_no(this, "Restore backup?",
+                        "This will REPLACE the data currently in the app with the contents of this "
+                        "backup.\n\nAre you sure you want to continue?"))
+        return;
+    int restored = 0;
+    try {
+        restored = storage::restore_backup(path);
+    } catch (const std::exception& e) {
+        ui::warn(this, "Couldn't restore", sorry("Sorry, that backup couldn't be restored.", e));
+        return;
+    }
+    ui::info(this, "Backup restored",
+             QStringLiteral("Restored %1 file(s). Please close and reopen the app to see your "
+                            "restored data.").arg(restored));
+}

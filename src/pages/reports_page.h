@@ -1,0 +1,84 @@
+#pragma once
+// The Reports page: the vet report (one HTML document printed to an A4 PDF
+// with the weight chart and a chosen glucose curve) and the backup card.
+
+#include "core/storage.h"
+
+#include <QDate>
+#include <QImage>
+#include <QPair>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class GlucoseCurveChart;
+class QComboBox;
+class WeightChart;
+
+namespace reports {
+
+// "&", "<" and ">" to entities, the ampersand first; quotes stay as they are.
+QString esc(const QString& value);
+// "d MMM yyyy" (7 Mar 2025) for an ISO date; any other text unchanged.
+QString _nice_date(const QString& text);
+// The text read as a number; empty or unreadable gives 0.
+double _fnum(const QString& value);
+
+// The name a new report is offered under: "Dog vet report 2025-03-07.pdf".
+QString report_file_name(const QString& name, const std::optional<QDate>& today = std::nullopt);
+
+// The weigh-ins the report's chart shows: those with a real ISO date, oldest
+// first (equal dates in stored order), each as ("7 Mar", kg).
+QList<QPair<QString, double>> weight_points(const QList<QPair<QString, double>>& weights);
+
+// Gives the chart the weigh-ins and the profile's ideal weight; false when
+// no weigh-in has a real date.
+bool set_weight_chart(WeightChart& chart);
+
+// Gives the chart one curve as the report draws it: readings and walks with a
+// readable time, values and targets in the display unit, straight segments,
+// the feed marks. Returns the nadir sentence ("Nadir (lowest): 4.2 mmol/L at
+// 14:00."), empty when the curve has no plottable reading.
+QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date);
+
+// The whole report as HTML. The images it refers to ("weight", "curve") are
+// attached by the caller when has_weight / has_curve say they exist. Reads the
+// saved diet, the observations and the readings from the data store.
+QString _html(const storage::Profile& profile, const QString& name, bool has_weight,
+              bool has_curve, const QString& curve_date, const QString& nadir,
+              const std::optional<QDate>& today = std::nullopt);
+
+} // namespace reports
+
+class ReportsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportsPage(QWidget* parent = nullptr);
+
+    // Rebuilds the curve choice, newest curve first and selected.
+    Q_INVOKABLE void reload();
+
+    void _create_report();
+    // Writes the report at path; throws storage::StorageError when the file
+    // can't be written (nothing is left at path then).
+    void _write_pdf(const QString& path, const QString& curve_date);
+    // The weight chart, 700 x 230, or nothing without a dated weigh-in.
+    std::optional<QImage> _weight_image();
+    // The curve chart, 700 x 300, with its nadir sentence; nothing and an
+    // empty text when the curve has no plottable reading.
+    QPair<std::optional<QImage>, QString> _curve_image(const QString& curve_date);
+    // Opens a file with the system's usual program; failures are ignored.
+    static void _open_file(const QString& path);
+
+    QWidget* _backup_card();
+    void _save_backup();
+    void _restore_backup();
+
+    QComboBox* curve_box = nullptr;
+    // What opens a saved report; tests put their own here.
+    std::function<void(const QString&)> open_file = &ReportsPage::_open_file;
+
+private:
+    void _build();
+};

@@ -1,0 +1,430 @@
+// Backup and restore of the data folder.
+
+#include "core/storage.h"
+#include "testing.h"
+
+#include <quazip/quacrc32.h>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Member {
+    QString name;
+    QByteArray bytes;
+    int method = Z_DEFLATED;   // 0 = stored
+    const char* password = nullptr;
+};
+
+void make_zip(const QString& path, const QList<Member>& members)
+{
+    QuaZip zip(path);
+    zip.setUtf8Enabled(true);
+    QVERIFY(zip.open(QuaZip::mdCreate));
+    for (const Member& m : members) {
+        QuaZipFile f(&zip);
+        // Traditional encryption needs the CRC up front.
+        const quint32 crc = m.password ? QuaCrc32().calculate(m.bytes) : 0;
+        QVERIFY(f.open(QIODevice::WriteOnly, QuaZipNewInfo(m.name), m.password, crc, m.method,
+                       m.method ? Z_DEFAULT_COMPRESSION : 0));
+        QCOMPARE(f.write(m.bytes), m.bytes.size());
+        f.close();
+        QCOMPARE(f.getZipError(), ZIP_OK);
+    }
+    zip.close();
+    QCOMPARE(zip.getZipError(), ZIP_OK);
+}
+
+QByteArray read_all(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return f.readAll();
+}
+
+void write_all(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Every file and folder under dir: relative path -> bytes ("<dir>" for folders).
+QMap<QString, QByteArray> snapshot(const QString& dir)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = QDir(dir).relativeFilePath(path);
+        out.insert(rel, it.fileInfo().isDir() ? QByteArray("<dir>") : read_all(path));
+    }
+    return out;
+}
+
+// The members of an archive in stored order: name, method and bytes.
+struct Stored {
+    QString name;
+    int method;
+    QByteArray bytes;
+};
+QList<Stored> members_of(const QString& path)
+{
+    QList<Stored> out;
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        return out;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        zip.getCurrentFileInfo(&info);
+        QuaZipFile f(&zip);
+        f.open(QIODevice::ReadOnly);
+        out.append({info.name, int(info.method), f.readAll()});
+        f.close();
+    }
+    return out;
+}
+
+// One distinct content per known file, with the bytes a restore must keep as
+// they are: CR LF, quotes, non-ASCII text.
+QMap<QString, QByteArray> sample_files(const QByteArray& tag)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : storage::known_files())
+        files.insert(name, "field,\"a \"\"quoted\"\", value\"\r\n" + name.toUtf8() + "," + tag
+                               + ",Fenn\xc3\xad" "ck \xe2\x80\x94 \xc2\xb7\r\n");
+    return files;
+}
+
+void fill_data(const testing::AppDir& folder, const QMap<QString, QByteArray>& files)
+{
+    for (auto it = files.begin(); it != files.end(); ++it)
+        folder.write(it.key(), it.value());
+}
+
+QByteArray zip_bytes(const QList<Member>& members, const QString& scratch)
+{
+    make_zip(scratch, members);
+    return read_all(scratch);
+}
+
+// Patches a little-endian 32-bit field at each occurrence of a header signature.
+void patch_u32(QByteArray& zip, quint32 signature, int offset, quint32 value)
+{
+    const QByteArray sig(reinterpret_cast<const char*>(&signature), 4);
+    for (qsizetype at = zip.indexOf(sig); at >= 0; at = zip.indexOf(sig, at + 4)) {
+        for (int i = 0; i < 4; ++i)
+            zip[at + offset + i] = char((value >> (8 * i)) & 0xff);
+    }
+}
+
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing::AppDir> folder;
+    QTemporaryDir scratch;   // archives live here, outside the data folder
+    QString zip_path(const QString& name) const { return scratch.filePath(name); }
+
+private slots:
+    void init() { folder = std::make_unique<testing::AppDir>(); }
+    void cleanup() { folder.reset(); }
+
+    void default_name()
+    {
+        QCOMPARE(storage::backup_default_name(QDate(2025, 3, 7)),
+                 QStringLiteral("Quillaby backup 2025-03-07.zip"));
+        QCOMPARE(storage::backup_default_name(),
+                 QStringLiteral("Quillaby backup %1.zip")
+                     .arg(QDate::currentDate().toString(Qt::ISODate)));
+    }
+
+    // The archive holds every *.csv of the folder, known or not, in name order,
+    // deflated and under bare names; nothing else goes in.
+    void export_takes_every_csv_in_name_order()
+    {
+        const QDir dir(storage::data_dir());
+        fill_data(*folder, sample_files("one"));
+        write_all(dir.filePath("notes.CSV"), "stray notes\r\n");
+        write_all(dir.filePath("Zebra.csv"), "z\r\n");
+        write_all(dir.filePath("weight_log.csv.1a2b.tmp"), "left over");
+        write_all(dir.filePath("readme.txt"), "not data");
+        QVERIFY(dir.mkpath("old.csv"));   // a folder, not a file
+
+        const QString out = zip_path("backup.zip");
+        storage::export_backup(out);
+
+        QStringList expected = storage::known_files();
+        expected << "notes.CSV" << "Zebra.csv";
+        std::sort(expected.begin(), expected.end());
+        const QList<Stored> stored = members_of(out);
+        QStringList names;
+        for (const Stored& s : stored) {
+            names << s.name;
+            QCOMPARE(s.method, Z_DEFLATED);
+            QCOMPARE(s.bytes, read_all(dir.filePath(s.name)));
+        }
+        QCOMPARE(names, expected);
+
+        QProcess unzip;
+        unzip.start("unzip", {"-t", out});
+        QVERIFY(unzip.waitForFinished(10000));
+        QCOMPARE(unzip.exitCode(), 0);
+    }
+
+    void empty_folder_gives_an_archive_a_restore_refuses()
+    {
+        const QString out = zip_path("empty.zip");
+        storage::export_backup(out);
+        QVERIFY(QFile::exists(out));
+        QVERIFY(members_of(out).isEmpty());
+        try {
+            storage::restore_backup(out);
+            QFAIL("an empty archive was restored");
+        } catch (const storage::StorageError& e) {
+            QCOMPARE(e.message(), QStringLiteral("This file doesn't look like a Quillaby backup."));
+        }
+    }
+
+    void export_replaces_an_existing_file()
+    {
+        fill_data(*folder, {{storage::WEIGHT_FILE, "date,weight_kg\r\n2025-03-01,20.5\r\n"}});
+        const QString out = zip_path("existing.zip");
+        write_all(out, QByteArray(100000, 'x'));
+        storage::export_backup(out);
+        const QList<Stored> stored = members_of(out);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].name, storage::WEIGHT_FILE);
+        QVERIFY(QDir(scratch.path()).entryList({"*.tmp"}, QDir::Files).isEmpty());
+    }
+
+    void export_to_an_unwritable_place_fails_and_keeps_the_data()
+    {
+        fill_data(*folder, sample_files("keep"));
+        const auto before = snapshot(storage::data_dir());
+        QVERIFY_THROWS_EXCEPTION(storage::StorageError,
+                                 storage::export_backup(zip_path("no/such/folder/b.zip")));
+        QCOMPARE(snapshot(storage::data_dir()), before);
+    }
+
+    // Export, change everything, restore: every known file is back byte for
+    // byte; files that are not known data files are left alone.
+    void round_trip()
+    {
+        const QDir dir(storage::data_dir());
+        const auto saved = sample_files("saved");
+        fill_data(*folder, saved);
+        write_all(dir.filePath("notes.csv"), "before\r\n");
+        const QString out = zip_path("round.zip");
+        storage::export_backup(out);
+
+        fill_data(*folder, sample_files("changed"));
+        QVERIFY(QFile::remove(dir.filePath(storage::DIET_FILE)));
+        QVERIFY(QFile::remove(dir.filePath(storage::SETTINGS_FILE)));
+        write_all(dir.filePath("notes.csv"), "after\r\n");
+
+        QCOMPARE(storage::restore_backup(out), 8);
+        for (auto it = saved.begin(); it != saved.end(); ++it)
+            QCOMPARE(read_all(dir.filePath(it.key())), it.value());
+        QCOMPARE(read_all(dir.filePath("notes.csv")), QByteArray("after\r\n"));
+        QVERIFY(dir.entryList({"*.tmp"}, QDir::Files).isEmpty());
+    }
+
+    // After a restore the known files are exactly those of the backup.
+    void restore_removes_known_files_the_backup_lacks()
+    {
+        const QDir dir(storage::data_dir());
+        fill_data(*folder, sample_files("old"));
+        write_all(dir.filePath("photo.jpg"), "jpeg");
+        const QByteArray weights = "date,weight_kg\r\n2025-03-01,20.5\r\n";
+        make_zip(zip_path("weights.zip"), {{storage::WEIGHT_FILE, weights}});
+
+        QCOMPARE(storage::restore_backup(zip_path("weights.zip")), 1);
+        QStringList expected{storage::WEIGHT_FILE, "photo.jpg"};
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(dir.entryList(QDir::Files, QDir::Name), expected);
+        QCOMPARE(read_all(dir.filePath(storage::WEIGHT_FILE)), weights);
+    }
+
+    // Only the base name of a member counts, so nothing lands outside the
+    // data folder; of two members with one base name the later wins; names
+    // are matched in their exact letter case.
+    void member_names_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("restored");   // known file <- index of its member
+
+        QTest::newRow("zipped data folder")
+            << QStringList{"data/", "data/dog_profile.csv", "data/weight_log.csv"}
+            << QStringList{"dog_profile.csv=1", "weight_log.csv=2"};
+        QTest::newRow("climbing out of the folder")
+            << QStringList{"../weight_log.csv", "../../x/observations.csv"}
+            << QStringList{"weight_log.csv=0", "observations.csv=1"};
+        QTest::newRow("absolute path")
+            << QStringList{scratch.filePath("app_settings.csv")} << QStringList{"app_settings.csv=0"};
+        QTest::newRow("same base name twice: the later wins")
+            << QStringList{"a/dog_profile.csv", "b/dog_profile.csv", "dog_profile.csv/"}
+            << QStringList{"dog_profile.csv=1"};
+        QTest::newRow("other letter case is not taken")
+            << QStringList{"Weight_Log.csv", "dog_profile.csv", "DIET_PLAN.CSV"}
+            << QStringList{"dog_profile.csv=1"};
+        QTest::newRow("unknown csv files are ignored")
+            << QStringList{"notes.csv", "my_foods.csv"} << QStringList{"my_foods.csv=1"};
+    }
+    void member_names()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, restored);
+        const QDir dir(storage::data_dir());
+        fill_data(*folder, sample_files("old"));
+        const auto outside_before = snapshot(storage::app_dir());
+
+        QList<Member> members;
+        for (int i = 0; i < names.size(); ++i)
+            members.append({names[i], names[i].endsWith('/') ? QByteArray()
+                                                              : "member " + QByteArray::number(i)});
+        make_zip(zip_path("names.zip"), members);
+
+        QCOMPARE(storage::restore_backup(zip_path("names.zip")), restored.size());
+        QMap<QString, QByteArray> expected;
+        for (const QString& r : restored) {
+            const QStringList parts = r.split('=');
+            expected.insert(parts[0], "member " + parts[1].toUtf8());
+        }
+        QMap<QString, QByteArray> known_now;
+        for (const QString& name : storage::known_files()) {
+            if (QFile::exists(dir.filePath(name)))
+                known_now.insert(name, read_all(dir.filePath(name)));
+        }
+        QCOMPARE(known_now, expected);
+
+        // Outside the data folder nothing changed.
+        auto outside_after = snapshot(storage::app_dir());
+        auto strip_data = [](QMap<QString, QByteArray>& m) {
+            for (auto it = m.begin(); it != m.end();)
+                it = it.key() == "data" || it.key().startsWith("data/") ? m.erase(it) : ++it;
+        };
+        auto outside = outside_before;
+        strip_data(outside);
+        strip_data(outside_after);
+        QCOMPARE(outside_after, outside);
+        QVERIFY(QDir(scratch.path()).entryList({"*.csv"}, QDir::Files).isEmpty());
+    }
+
+    // A restore that fails leaves the data folder exactly as it was, whatever
+    // is wrong with the archive and wherever in it the fault sits.
+    void bad_archives_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("message");
+
+        const QString scratch_zip = zip_path("scratch.zip");
+        const auto good = sample_files("backup");
+        QList<Member> all;
+        for (auto it = good.begin(); it != good.end(); ++it)
+            all.append({it.key(), it.value().repeated(50)});
+
+        QTest::newRow("not a zip") << QByteArray("date,weight_kg\r\n2025-03-01,20.5\r\n")
+                                   << "isn't a zip archive, or it is damaged";
+        QTest::newRow("empty file") << QByteArray() << "isn't a zip archive, or it is damaged";
+        QTest::newRow("empty archive") << zip_bytes({}, scratch_zip)
+                                       << "This file doesn't look like a Quillaby backup.";
+        QTest::newRow("no known files")
+            << zip_bytes({{"notes.csv", "x"}, {"Weight_Log.csv", "y"}, {"data/", ""}}, scratch_zip)
+            << "This file doesn't look like a Quillaby backup.";
+
+        const QByteArray whole = zip_bytes(all, scratch_zip);
+        QTest::newRow("truncated archive") << whole.left(whole.size() / 2) << "isn't a zip archive, or it is damaged";
+
+        // The last member's data damaged: every earlier one is fine, and would
+        // already have replaced its file in a restore that wrote as it read.
+        {
+            QList<Member> stored = all;
+            stored.last().method = 0;
+            QByteArray zip = zip_bytes(stored, scratch_zip);
+            const qsizetype at = zip.lastIndexOf(stored.last().bytes.left(40));
+            QVERIFY(at > 0);
+            zip[at + 10] = char(zip[at + 10] ^ 0x55);
+            QTest::newRow("damaged stored member (bad CRC)") << zip << "damaged";
+        }
+        {
+            QByteArray zip = zip_bytes(all, scratch_zip);
+            // Inside the compressed data of the last member, past its local header.
+            const qsizetype local = zip.lastIndexOf(QByteArray("PK\x03\x04", 4));
+            QVERIFY(local >= 0);
+            auto u16 = [&](qsizetype at) { return int(uchar(zip[at])) | int(uchar(zip[at + 1])) << 8; };
+            const qsizetype data = local + 30 + u16(local + 26) + u16(local + 28);
+            for (qsizetype i = data + 4; i < data + 24; ++i)
+                zip[i] = char(zip[i] ^ 0xff);
+            QTest::newRow("damaged deflated member") << zip << "damaged";
+        }
+        {
+            // The central directory promises more bytes than the member holds.
+            QByteArray zip = zip_bytes({{storage::WEIGHT_FILE, "date,weight_kg\r\n"},
+                                        {storage::OBS_FILE, "date,eating\r\n"}},
+                                       scratch_zip);
+            patch_u32(zip, 0x02014b50, 24, 5000);
+            QTest::newRow("truncated member") << zip << "incomplete";
+        }
+        {
+            QList<Member> enc = all;
+            enc[3].password = "secret";
+            QTest::newRow("encrypted member") << zip_bytes(enc, scratch_zip) << "password";
+        }
+    }
+    void bad_archives()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, message);
+        const QDir dir(storage::data_dir());
+        fill_data(*folder, sample_files("precious"));
+        QVERIFY(QFile::remove(dir.filePath(storage::EXERCISE_FILE)));   // one absent file too
+        write_all(dir.filePath("notes.csv"), "mine");
+        const auto before = snapshot(storage::data_dir());
+        const QString path = zip_path("bad.zip");
+        write_all(path, archive);
+
+        try {
+            storage::restore_backup(path);
+            QFAIL("the restore was accepted");
+        } catch (const storage::StorageError& e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+        QCOMPARE(snapshot(storage::data_dir()), before);
+    }
+
+    // A file that cannot be put in place part way through: the files already
+    // replaced are put back, so the folder is as it was.
+    void failed_write_puts_everything_back()
+    {
+        const QDir dir(storage::data_dir());
+        fill_data(*folder, {{storage::PROFILE_FILE, "name,Fennick\r\n"},
+                   {storage::SETTINGS_FILE, "glucose_unit,mg/dL\r\n"}});
+        // weight_log.csv is a folder that holds a file: nothing can be renamed over it.
+        QVERIFY(dir.mkpath(storage::WEIGHT_FILE));
+        write_all(dir.filePath(storage::WEIGHT_FILE + "/inside.txt"), "x");
+        const auto before = snapshot(storage::data_dir());
+
+        make_zip(zip_path("b.zip"), {{storage::PROFILE_FILE, "name,Other\r\n"},
+                                     {storage::WEIGHT_FILE, "date,weight_kg\r\n"},
+                                     {storage::OBS_FILE, "date\r\n"}});
+        QVERIFY_THROWS_EXCEPTION(storage::StorageError, storage::restore_backup(zip_path("b.zip")));
+        QCOMPARE(snapshot(storage::data_dir()), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "test_backup.moc"
