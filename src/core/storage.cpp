@@ -82,24 +82,45 @@ const QStringList& known_files()
 
 // ---- CSV dialect ---------------------------------------------------------------
 
-QString csv_record(const QStringList& fields)
+namespace {
+void append_field(QString& out, const QString& f)
 {
-    QString out;
+    bool quote = false;
+    for (const QChar c : f) {
+        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r')
+            || c == QLatin1Char('\n')) {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote) {
+        out += f;
+        return;
+    }
+    out += QLatin1Char('"');
+    for (const QChar c : f) {
+        if (c == QLatin1Char('"'))
+            out += QLatin1Char('"');
+        out += c;
+    }
+    out += QLatin1Char('"');
+}
+} // namespace
+
+void append_record(QString& out, const QStringList& fields)
+{
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i)
             out += QLatin1Char(',');
-        const QString& f = fields.at(i);
-        const bool quote = f.contains(QLatin1Char(',')) || f.contains(QLatin1Char('"'))
-                           || f.contains(QLatin1Char('\r')) || f.contains(QLatin1Char('\n'));
-        if (quote) {
-            QString doubled = f;
-            doubled.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-            out += QLatin1Char('"') + doubled + QLatin1Char('"');
-        } else {
-            out += f;
-        }
+        append_field(out, fields.at(i));
     }
-    out += QStringLiteral("\r\n");
+    out += QLatin1String("\r\n");
+}
+
+QString csv_record(const QStringList& fields)
+{
+    QString out;
+    append_record(out, fields);
     return out;
 }
 
@@ -107,59 +128,82 @@ QList<QStringList> csv_parse(const QString& text)
 {
     QList<QStringList> records;
     QStringList record;
-    QString field;
-    bool in_record = false;   // something of the current record has been read
-    bool in_quotes = false;
-    bool after_quote = false; // a closing quote was just read inside a quoted field
-    const qsizetype n = text.size();
-
-    auto end_field = [&] {
-        record << field;
-        field.clear();
-    };
-    auto end_record = [&] {
-        if (in_record)
-            end_field();
-        records << record;  // an empty record for a blank line
-        record.clear();
-        in_record = false;
+    QStringList previous;  // a field equal to the one above it shares its text
+    const QChar* p = text.constData();
+    const QChar* const end = p + text.size();
+    auto is_break = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+    auto skip_break = [&] {
+        if (*p == QLatin1Char('\r') && p + 1 < end && p[1] == QLatin1Char('\n'))
+            ++p;
+        ++p;
     };
 
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (in_quotes) {
-            if (after_quote) {
-                after_quote = false;
-                if (c == QLatin1Char('"')) {
-                    field += c;  // a doubled quote
-                    continue;
+    while (p < end) {
+        if (is_break(*p)) {  // a blank line is an empty record
+            records << QStringList();
+            skip_break();
+            continue;
+        }
+        // One record: fields up to the next line break outside quotes.
+        for (;;) {
+            QString field;
+            if (*p == QLatin1Char('"')) {
+                ++p;
+                const QChar* run = p;
+                for (;;) {
+                    if (p >= end) {
+                        field.append(run, p - run);
+                        break;
+                    }
+                    if (*p == QLatin1Char('"')) {
+                        field.append(run, p - run);
+                        ++p;
+                        if (p < end && *p == QLatin1Char('"')) {  // a doubled quote
+                            run = p;
+                            ++p;
+                            continue;
+                        }
+                        break;
+                    }
+                    ++p;
                 }
-                in_quotes = false;  // the quoted part is over; fall through
-            } else if (c == QLatin1Char('"')) {
-                after_quote = true;
-                continue;
+                // Anything after the closing quote belongs to the same field.
+                const QChar* rest = p;
+                while (p < end && *p != QLatin1Char(',') && !is_break(*p))
+                    ++p;
+                field.append(rest, p - rest);
             } else {
-                field += c;
+                const QChar* start = p;
+                while (p < end && *p != QLatin1Char(',') && !is_break(*p))
+                    ++p;
+                const QStringView view(start, p - start);
+                const qsizetype column = record.size();
+                if (column < previous.size() && previous.at(column) == view)
+                    field = previous.at(column);
+                else
+                    field = view.toString();
+            }
+            record << field;
+            if (p < end && *p == QLatin1Char(',')) {
+                ++p;
+                if (p >= end) {
+                    record << QString();  // a trailing comma ends with an empty field
+                    break;
+                }
+                if (is_break(*p)) {
+                    record << QString();
+                    break;
+                }
                 continue;
             }
+            break;
         }
-        if (c == QLatin1Char(',')) {
-            in_record = true;
-            end_field();
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            end_record();
-        } else if (c == QLatin1Char('"') && field.isEmpty()) {
-            in_record = true;
-            in_quotes = true;
-        } else {
-            in_record = true;
-            field += c;
-        }
+        records << record;
+        previous = record;
+        record.clear();
+        if (p < end)
+            skip_break();
     }
-    if (in_record || in_quotes)
-        end_record();
     return records;
 }
 
@@ -344,7 +388,7 @@ void write_records(const QString& path, const QList<QStringList>& records)
 {
     _atomic_write(path, [&](QString& out) {
         for (const auto& r : records)
-            out += csv_record(r);
+            append_record(out, r);
     });
 }
 
@@ -373,12 +417,17 @@ QList<Record> rows_of(const QList<QStringList>& records)
 void rewrite_path(const QString& path, const QStringList& fields, const QList<Record>& rows)
 {
     _atomic_write(path, [&](QString& out) {
-        out += csv_record(fields);
+        out.reserve(64 + rows.size() * 16 * fields.size());
+        append_record(out, fields);
         for (const Record& row : rows) {
-            QStringList values;
-            for (const QString& f : fields)
-                values << row.value(f);
-            out += csv_record(values);
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                if (i)
+                    out += QLatin1Char(',');
+                const auto it = row.constFind(fields.at(i));
+                if (it != row.constEnd())
+                    append_field(out, *it);
+            }
+            out += QLatin1String("\r\n");
         }
     });
 }
@@ -472,9 +521,9 @@ void add_weight(const QString& date_text, double weight)
     auto weights = load_weights();
     weights.append({date_text, weight});
     _atomic_write(data_path(WEIGHT_FILE), [&](QString& out) {
-        out += csv_record(WEIGHT_FIELDS);
+        append_record(out, WEIGHT_FIELDS);
         for (const auto& w : weights)
-            out += csv_record({w.first, num::fixed(w.second, 1)});
+            append_record(out, {w.first, num::fixed(w.second, 1)});
     });
 }
 

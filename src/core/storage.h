@@ -69,6 +69,7 @@ inline const QStringList USER_FOODS_FIELDS = {"name", "type", "cals_per_g", "fat
 // One record: fields quoted only when they hold a comma, a quote, CR or LF;
 // quotes doubled; ended by CR LF.
 QString csv_record(const QStringList& fields);
+void append_record(QString& out, const QStringList& fields);
 // Every record of a CSV text; a blank line is an empty record.
 QList<QStringList> csv_parse(const QString& text);
 
