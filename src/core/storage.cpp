@@ -73,6 +73,67 @@ QStringList Profile::keys() const
     return out;
 }
 
+Record::Record(std::initializer_list<std::pair<QString, QString>> fields)
+{
+    for (const auto& f : fields)
+        insert(f.first, f.second);
+}
+
+Record::Record(const QStringList& names, const QStringList& values)
+    : names_(names), values_(values.size() > names.size() ? values.mid(0, names.size()) : values)
+{
+}
+
+qsizetype Record::index_of(const QString& name) const
+{
+    // The last of equal names counts, as a later column overrides an earlier one.
+    for (qsizetype i = values_.size() - 1; i >= 0; --i)
+        if (names_.at(i) == name)
+            return i;
+    return -1;
+}
+
+QString Record::value(const QString& name, const QString& absent) const
+{
+    const qsizetype i = index_of(name);
+    return i >= 0 ? values_.at(i) : absent;
+}
+
+const QString* Record::find(const QString& name) const
+{
+    const qsizetype i = index_of(name);
+    return i >= 0 ? &values_.at(i) : nullptr;
+}
+
+void Record::insert(const QString& name, const QString& value)
+{
+    const qsizetype i = index_of(name);
+    if (i >= 0) {
+        values_[i] = value;
+        return;
+    }
+    names_ = names_.mid(0, values_.size());
+    names_ << name;
+    values_ << value;
+}
+
+bool Record::has_layout(const QStringList& names) const
+{
+    return values_.size() == names.size() && names_.size() == names.size() && names_ == names;
+}
+
+bool Record::operator==(const Record& other) const
+{
+    if (size() != other.size())
+        return false;
+    for (qsizetype i = 0; i < values_.size(); ++i) {
+        const QString* theirs = other.find(names_.at(i));
+        if (!theirs || *theirs != value(names_.at(i)))
+            return false;
+    }
+    return true;
+}
+
 const QStringList& known_files()
 {
     static const QStringList files = {PROFILE_FILE,  WEIGHT_FILE, OBS_FILE,        READINGS_FILE,
@@ -145,6 +206,7 @@ QList<QStringList> csv_parse(const QString& text)
             continue;
         }
         // One record: fields up to the next line break outside quotes.
+        record.reserve(std::max<qsizetype>(previous.size(), 2));
         for (;;) {
             QString field;
             if (*p == QLatin1Char('"')) {
@@ -395,6 +457,7 @@ void write_records(const QString& path, const QList<QStringList>& records)
 QList<Record> rows_of(const QList<QStringList>& records)
 {
     QList<Record> rows;
+    rows.reserve(records.size());
     qsizetype i = 0;
     while (i < records.size() && records.at(i).isEmpty())
         ++i;  // blank lines before the header
@@ -405,11 +468,7 @@ QList<Record> rows_of(const QList<QStringList>& records)
         const QStringList& rec = records.at(i);
         if (rec.isEmpty())
             continue;
-        Record row;
-        const qsizetype n = std::min(rec.size(), header.size());
-        for (qsizetype k = 0; k < n; ++k)
-            row.insert(header.at(k), rec.at(k));
-        rows << row;  // fields beyond the header are left behind
+        rows << Record(header, rec);  // fields beyond the header are left behind
     }
     return rows;
 }
@@ -419,13 +478,20 @@ void rewrite_path(const QString& path, const QStringList& fields, const QList<Re
     _atomic_write(path, [&](QString& out) {
         out.reserve(64 + rows.size() * 16 * fields.size());
         append_record(out, fields);
+        const QString* same_layout = nullptr;  // names of rows already known to match
         for (const Record& row : rows) {
+            // Rows read from a file of this layout are written as they were read.
+            if (row.size() == fields.size()
+                && (row.names().constData() == same_layout || row.has_layout(fields))) {
+                same_layout = row.names().constData();
+                append_record(out, row.values());
+                continue;
+            }
             for (qsizetype i = 0; i < fields.size(); ++i) {
                 if (i)
                     out += QLatin1Char(',');
-                const auto it = row.constFind(fields.at(i));
-                if (it != row.constEnd())
-                    append_field(out, *it);
+                if (const QString* v = row.find(fields.at(i)))
+                    append_field(out, *v);
             }
             out += QLatin1String("\r\n");
         }
@@ -550,8 +616,8 @@ std::optional<Record> load_observation(const QString& date_text)
 {
     std::optional<Record> found;
     for (const Record& row : _load_rows(OBS_FILE)) {
-        const auto it = row.constFind(QStringLiteral("date"));
-        if (it != row.constEnd() && *it == date_text)
+        const QString* date = row.find(QStringLiteral("date"));
+        if (date && *date == date_text)
             found = row;
     }
     return found;
@@ -561,13 +627,14 @@ void save_observation(const QString& date_text, const Record& fields)
 {
     QList<Record> kept;
     for (const Record& row : _load_rows(OBS_FILE)) {
-        const auto it = row.constFind(QStringLiteral("date"));
-        if (it == row.constEnd() || *it != date_text)
+        const QString* date = row.find(QStringLiteral("date"));
+        if (!date || *date != date_text)
             kept << row;
     }
     Record row{{QStringLiteral("date"), date_text}};
-    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
-        row.insert(it.key(), it.value());
+    const QStringList names = fields.keys();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        row.insert(names.at(i), fields.values().at(i));
     kept << row;
     rewrite_path(data_path(OBS_FILE), OBS_FIELDS, kept);
 }
@@ -606,8 +673,8 @@ QList<Record> curve_readings(const QString& curve_date)
 {
     QList<Record> out;
     for (const Record& row : load_readings()) {
-        const auto it = row.constFind(QStringLiteral("curve"));
-        if (it != row.constEnd() && *it == curve_date)
+        const QString* curve = row.find(QStringLiteral("curve"));
+        if (curve && *curve == curve_date)
             out << row;
     }
     return out;
@@ -644,8 +711,8 @@ QList<Record> load_exercise(const QString& curve_date)
 {
     QList<Record> out;
     for (const Record& row : _load_rows(EXERCISE_FILE)) {
-        const auto it = row.constFind(QStringLiteral("curve"));
-        if (it != row.constEnd() && *it == curve_date)
+        const QString* curve = row.find(QStringLiteral("curve"));
+        if (curve && *curve == curve_date)
             out << row;
     }
     return out;

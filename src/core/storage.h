@@ -25,8 +25,37 @@ public:
 };
 
 // A row of a row file: field name -> text. An absent field differs from an
-// empty one.
-using Record = QMap<QString, QString>;
+// empty one. Rows read from one file share their list of field names, so a
+// row costs no more than its values.
+class Record {
+public:
+    Record() = default;
+    Record(std::initializer_list<std::pair<QString, QString>> fields);
+    // The fields named in `names`, with `values` in the same order (as many
+    // as there are values; the rest are absent).
+    Record(const QStringList& names, const QStringList& values);
+
+    bool isEmpty() const { return values_.isEmpty(); }
+    qsizetype size() const { return values_.size(); }
+    bool contains(const QString& name) const { return index_of(name) >= 0; }
+    // The text of a field, or `absent` when the row lacks it.
+    QString value(const QString& name, const QString& absent = QString()) const;
+    // The text of a field, or nullptr when the row lacks it.
+    const QString* find(const QString& name) const;
+    void insert(const QString& name, const QString& value);
+    QStringList keys() const { return names_.mid(0, values_.size()); }
+    const QStringList& values() const { return values_; }
+    const QStringList& names() const { return names_; }
+    // True when the row holds exactly these fields, in this order.
+    bool has_layout(const QStringList& names) const;
+    bool operator==(const Record& other) const;
+    bool operator!=(const Record& other) const { return !(*this == other); }
+
+private:
+    qsizetype index_of(const QString& name) const;
+    QStringList names_;   // may be longer than values_ (fields of a short row)
+    QStringList values_;
+};
 
 // The profile record: key -> text, keys kept in first-insertion order.
 class Profile {
