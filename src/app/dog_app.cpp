@@ -210,25 +210,13 @@ MainWindow::MainWindow()
     column->setSpacing(0);
     column->addWidget(_build_header());
 
-    nav = new QListWidget(central);
-    nav->setObjectName(QStringLiteral("nav"));
-    nav->setFixedWidth(196);
-    nav->ensurePolished();  // item sizes then take the padded look
-    for (const Section& s : SECTIONS)
-        nav->addItem(s.title);
-
-    stack = new QStackedWidget;
-    for (const Section& s : SECTIONS)
-        stack->addWidget(_build_page(s));
-
-    auto* body = new QWidget;
+    // The body is put in place before the pages are built, so each page is
+    // styled once, where it will stay.
+    auto* body = new QWidget(central);
     body->setMaximumWidth(1120);
     auto* body_row = new QHBoxLayout(body);
     body_row->setContentsMargins(0, 0, 0, 0);
     body_row->setSpacing(0);
-    body_row->addWidget(nav);
-    body_row->addWidget(stack, 1);
-
     auto* band = new QHBoxLayout;
     band->setContentsMargins(0, 0, 0, 0);
     band->setSpacing(0);
@@ -236,6 +224,19 @@ MainWindow::MainWindow()
     band->addWidget(body, 50);
     band->addStretch(1);
     column->addLayout(band, 1);
+
+    nav = new QListWidget(body);
+    nav->setObjectName(QStringLiteral("nav"));
+    nav->setFixedWidth(196);
+    nav->ensurePolished();  // item sizes then take the padded look
+    for (const Section& s : SECTIONS)
+        nav->addItem(s.title);
+    body_row->addWidget(nav);
+
+    stack = new QStackedWidget(body);
+    body_row->addWidget(stack, 1);
+    for (const Section& s : SECTIONS)
+        stack->addWidget(_build_page(s));
 
     connect(nav, &QListWidget::currentRowChanged, this, &MainWindow::_on_nav);
     nav->setCurrentRow(0);
