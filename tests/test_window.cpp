@@ -1,5 +1,8 @@
 // Start-up and navigation of the whole window.
 #include "app/dog_app.h"
+#include "app/widgets.h"
+#include "pages/home_page.h"
+#include "pages/monitoring_page.h"
 #include "app/ui.h"
 #include "core/storage.h"
 #include "testing.h"
@@ -72,6 +75,62 @@ private slots:
         QCOMPARE(w.my_dog->tabText(0), QString("Profile"));
         QCOMPARE(w.my_dog->tabText(1), QString("Weight && body condition"));  // shown with one "&"
         QCOMPARE(w.stack->widget(1), static_cast<QWidget*>(w.my_dog));
+    }
+
+    // An owner who edited the readings in another program and saved them in
+    // another encoding still gets into every other record.
+    void unreadable_readings_stop_only_their_page()
+    {
+        testing::AppDir dir;
+        const QByteArray bad = "date,time,value,unit,context,note,curve\r\n"
+                               "2025-03-07,07:30,6.2,mmol/L,Caf\xe9,,\r\n";
+        dir.write(storage::READINGS_FILE, bad);
+        storage::Profile p;
+        p.set("name", "Fennick");
+        storage::save_profile(p);
+
+        MainWindow w;
+        QCOMPARE(w.nav->count(), 9);
+        // Reported once, with the file's name and the reason, however often
+        // the pages that read it are built or shown.
+        auto read_warnings = [] {
+            QList<ui::Shown> out;
+            for (const ui::Shown& m : ui::shown())
+                if (m.text.startsWith("Sorry, that couldn't be read."))
+                    out << m;
+            return out;
+        };
+        QCOMPARE(read_warnings().size(), 1);
+        QVERIFY(read_warnings().first().text.contains("glucose_readings.csv"));
+        QVERIFY(read_warnings().first().text.contains("UTF-8"));
+        for (int row = 0; row < 9; ++row)
+            w.nav->setCurrentRow(row);
+        w._refresh_time();
+        QCOMPARE(read_warnings().size(), 1);
+
+        // Home still works and saves.
+        w.nav->setCurrentRow(0);
+        auto* save_obs = w.home_page->findChild<QPushButton*>("cta");
+        QVERIFY(save_obs);
+        ui::shown().clear();
+        QTest::mouseClick(save_obs, Qt::LeftButton);
+        QCOMPARE(ui::shown().size(), 1);
+        QCOMPARE(ui::shown().first().title, QString("Saved"));
+        QVERIFY(dir.exists(storage::OBS_FILE));
+
+        // Logging a spot check is refused and the file stays as it was.
+        w.nav->setCurrentRow(2);
+        auto* monitoring = qobject_cast<MonitoringPage*>(w.stack->currentWidget());
+        QVERIFY(monitoring);
+        monitoring->spot_value->setValue(5.5);
+        ui::shown().clear();
+        QTest::mouseClick(monitoring->spot_log, Qt::LeftButton);
+        QCOMPARE(ui::shown().size(), 1);
+        QVERIFY(ui::shown().first().text.startsWith("Sorry, that couldn't be saved."));
+        QVERIFY(ui::shown().first().text.contains("glucose_readings.csv"));
+        QCOMPARE(dir.read(storage::READINGS_FILE), bad);
+        QCOMPARE(dir.entries(), (QStringList{storage::PROFILE_FILE, storage::READINGS_FILE,
+                                             storage::OBS_FILE}));  // no temporary file left
     }
 
     void starts_when_a_file_cannot_be_read()
