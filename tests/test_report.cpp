@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtTest>
 
 using storage::Record;
@@ -577,6 +579,26 @@ private slots:
         const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
         QDir().mkpath(out);
         run("pdftoppm", {"-png", "-r", "80", pdf, out + "/report_page"});
+    }
+
+    // A4 less 14 mm margins leaves 688 px at 96 dpi: the 700 px charts are
+    // scaled to fit instead of losing their right-hand end.
+    void charts_fit_the_page()
+    {
+        QTextDocument doc;
+        QImage wide(700, 230, QImage::Format_ARGB32);
+        wide.fill(Qt::white);
+        doc.addResource(QTextDocument::ImageResource, QUrl("weight"), wide);
+        doc.addResource(QTextDocument::ImageResource, QUrl("small"), wide.scaled(300, 100));
+        doc.setHtml("<p>x</p><img src='weight' width='700'><img src='small' width='300'>");
+        doc.setPageSize(QSizeF(688, 1000));
+        reports::fit_images_to_width(doc);
+        QList<qreal> widths;
+        for (QTextBlock b = doc.begin(); b != doc.end(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    widths << it.fragment().charFormat().toImageFormat().width();
+        QCOMPARE(widths, (QList<qreal>{688 - 2 * doc.documentMargin(), 300}));
     }
 
     void pdf_without_charts()

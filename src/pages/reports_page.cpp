@@ -21,6 +21,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFormat>
 #include <QUrl>
 #include <algorithm>
 
@@ -267,6 +268,27 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
                   "observations are the owner's own records.</p>";
 }
 
+// The charts are 700 px wide and A4 with 14 mm margins leaves a little less
+// at 96 dpi, which would cut off the right end of each chart: a chart wider
+// than the text is shown scaled down to fit, never clipped.
+void fit_images_to_width(QTextDocument& doc)
+{
+    const qreal room = doc.textWidth() - 2 * doc.documentMargin();
+    for (QTextBlock b = doc.begin(); b != doc.end(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            QTextImageFormat image = f.charFormat().toImageFormat();
+            if (!image.isValid() || image.width() <= room)
+                continue;
+            image.setWidth(room);
+            QTextCursor cursor(&doc);
+            cursor.setPosition(f.position());
+            cursor.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(image);
+        }
+    }
+}
+
 } // namespace reports
 
 namespace {
@@ -423,6 +445,7 @@ void ReportsPage::_write_pdf(const QString& path, const QString& curve_date)
         writer.setResolution(96);
         writer.setTitle(name + " — diabetes report");
         doc.setPageSize(QSizeF(writer.width(), writer.height()));
+        reports::fit_images_to_width(doc);
         doc.print(&writer);
     }
     pdf.close();

@@ -16,6 +16,8 @@ class GlucoseCurveChart;
 class QComboBox;
 class WeightChart;
 
+class QTextDocument;
+
 namespace reports {
 
 // "&", "<" and ">" to entities, the ampersand first; quotes stay as they are.
@@ -48,6 +50,9 @@ QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date);
 QString _html(const storage::Profile& profile, const QString& name, bool has_weight,
               bool has_curve, const QString& curve_date, const QString& nadir,
               const std::optional<QDate>& today = std::nullopt);
+
+// Shows every image wider than the document's text scaled down to fit.
+void fit_images_to_width(QTextDocument& doc);
 
 } // namespace reports
 
