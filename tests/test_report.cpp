@@ -2,6 +2,7 @@
 // and the backup card.
 
 #include "app/ui.h"
+#include "core/dates.h"
 #include "core/storage.h"
 #include "pages/chart_image.h"
 #include "pages/glucose_chart.h"
@@ -651,6 +652,11 @@ private slots:
 
         button(page, "Create vet report (PDF)…")->click();
 
+        QCOMPARE(ui::file_dialogs().size(), 1);
+        QCOMPARE(ui::file_dialogs()[0].title, QString("Save vet report"));
+        QCOMPARE(ui::file_dialogs()[0].text,
+                 "Fennick vet report " + dates::iso(QDate::currentDate()) + ".pdf\n\nPDF document (*.pdf)");
+        ui::file_dialogs().clear();
         if (kind.isEmpty()) {
             QVERIFY(ui::shown().isEmpty());
         } else {
@@ -682,6 +688,9 @@ private slots:
 
         save->click();   // cancelled: nothing
         QVERIFY(ui::shown().isEmpty());
+        QCOMPARE(ui::file_dialogs().last().title, QStringLiteral("Save a backup"));
+        QCOMPARE(ui::file_dialogs().last().text,
+                 "Quillaby backup " + dates::iso(QDate::currentDate()) + ".zip\n\nBackup file (*.zip)");
         ui::queue_file(folder->path() + "/missing/backup.zip");
         save->click();
         QCOMPARE(last().kind, QStringLiteral("warn"));
@@ -697,6 +706,9 @@ private slots:
         ui::shown().clear();
         restore->click();   // cancelled at the file dialog
         QVERIFY(ui::shown().isEmpty());
+        QCOMPARE(ui::file_dialogs().last().kind, QStringLiteral("open"));
+        QCOMPARE(ui::file_dialogs().last().title, QStringLiteral("Restore from a backup"));
+        QCOMPARE(ui::file_dialogs().last().text, QStringLiteral("\n\nBackup file (*.zip)"));
         ui::queue_file(zip);
         ui::queue_answer(false);
         restore->click();

@@ -94,6 +94,7 @@ namespace {
 struct TestState {
     bool on = false;
     QList<Shown> shown;
+    QList<Shown> file_dialogs;
     QQueue<bool> answers;
     QQueue<QString> files;
     QSet<QString> reported_reads;
@@ -117,6 +118,10 @@ bool test_mode()
 QList<Shown>& shown()
 {
     return state().shown;
+}
+QList<Shown>& file_dialogs()
+{
+    return state().file_dialogs;
 }
 void queue_answer(bool yes)
 {
@@ -159,16 +164,20 @@ bool ask_yes_no(QWidget* parent, const QString& title, const QString& text)
 QString save_file_name(QWidget* parent, const QString& caption, const QString& suggested,
                        const QString& filter)
 {
-    if (test_mode())
+    if (test_mode()) {
+        file_dialogs().append({QStringLiteral("save"), caption, suggested + QStringLiteral("\n\n") + filter});
         return state().files.isEmpty() ? QString() : state().files.dequeue();
+    }
     return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
 }
 
 QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
                        const QString& filter)
 {
-    if (test_mode())
+    if (test_mode()) {
+        file_dialogs().append({QStringLiteral("open"), caption, dir + QStringLiteral("\n\n") + filter});
         return state().files.isEmpty() ? QString() : state().files.dequeue();
+    }
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 

@@ -67,6 +67,10 @@ struct Shown {
 void set_test_mode(bool on);
 bool test_mode();
 QList<Shown>& shown();
+// Every file dialog asked for while the test mode is on: kind "save" or
+// "open", the dialog's caption, and the proposed file name or folder
+// followed by a blank line and the filter.
+QList<Shown>& file_dialogs();
 void queue_answer(bool yes);
 void queue_file(const QString& path);
 
