@@ -496,6 +496,10 @@ void TestMonitoringPage::save_curve_image()
 
     click(page->save_image);  // cancelled: nothing happens
     QVERIFY(ui::shown().isEmpty());
+    QCOMPARE(ui::file_dialogs().last().title, QString("Save curve as image"));
+    QVERIFY2(ui::file_dialogs().last().text.endsWith(" curve " + page->_curve_date()
+                                                     + ".png\n\nPNG image (*.png)"),
+             qPrintable(ui::file_dialogs().last().text));
 
     const QString path = dir.path() + "/curve.png";
     ui::queue_file(path);

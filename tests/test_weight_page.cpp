@@ -331,6 +331,10 @@ void TestWeightPage::save_chart()
     ui::shown().clear();
     click(page.save_button);  // cancelled
     QVERIFY(ui::shown().isEmpty());
+    QCOMPARE(ui::file_dialogs().last().title, QString("Save chart as image"));
+    QVERIFY2(ui::file_dialogs().last().text.endsWith(
+                 " weight " + QDate::currentDate().toString("yyyy-MM-dd") + ".png\n\nPNG image (*.png)"),
+             qPrintable(ui::file_dialogs().last().text));
 
     const QString path = dir.path() + "/weight.jpg";  // PNG whatever the ending
     ui::queue_file(path);
