@@ -1,7 +1,10 @@
 #include "app/ui.h"
 
+#include "core/dates.h"
 #include "core/storage.h"
 
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QMessageBox>
@@ -78,6 +81,16 @@ QHBoxLayout* right_row(const QList<QWidget*>& widgets)
     for (QWidget* w : widgets)
         row->addWidget(w);
     return row;
+}
+
+QDateEdit* date_box(const QDate& date)
+{
+    auto* box = new QDateEdit(date);
+    box->setLocale(dates::english());
+    box->setCalendarPopup(true);
+    box->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    box->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+    return box;
 }
 
 QPushButton* button(const QString& text, const QString& role)

@@ -4,6 +4,7 @@
 // guard that turns a data-store failure into a calm warning box.
 
 #include <QBoxLayout>
+#include <QDate>
 #include <QFrame>
 #include <QLabel>
 #include <QMargins>
@@ -12,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 
+class QDateEdit;
 class QFormLayout;
 class QPushButton;
 
@@ -40,6 +42,10 @@ QFormLayout* form(int spacing = 10);
 // A row with a stretch followed by the given widgets (the main action at the
 // right end of its row).
 QHBoxLayout* right_row(const QList<QWidget*>& widgets);
+
+// A date box with a calendar pop-up showing "d MMM yyyy" with English month
+// names, weeks starting on Monday.
+QDateEdit* date_box(const QDate& date);
 
 // A push button with a role.
 QPushButton* button(const QString& text, const QString& role = QString());

@@ -6,7 +6,7 @@ namespace dates {
 
 const QLocale& english()
 {
-    static const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
     return locale;
 }
 

@@ -9,13 +9,15 @@
 
 namespace dates {
 
-// The locale every shown date and month name is formatted with.
+// The locale every shown date and month name is formatted with: English
+// month names with three-letter abbreviations (Jan to Dec; Qt's British
+// data would write "Sept").
 const QLocale& english();
 
 // Reads a strict ISO date (yyyy-MM-dd, a real calendar day); absent otherwise.
 std::optional<QDate> parse_iso(const QString& text);
 
-// d formatted with an English-locale pattern such as "d MMM yyyy".
+// d formatted with an English pattern such as "d MMM yyyy" or "dd MMM".
 QString format(const QDate& d, const QString& pattern);
 
 // ISO text of a date.

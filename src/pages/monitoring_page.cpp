@@ -32,11 +32,7 @@ const QString NO_CURVE = QStringLiteral("Add the day's readings to build the cur
 
 QDateEdit* date_box()
 {
-    auto* box = new QDateEdit(QDate::currentDate());
-    box->setLocale(dates::english());
-    box->setCalendarPopup(true);
-    box->setDisplayFormat(QStringLiteral("d MMM yyyy"));
-    return box;
+    return ui::date_box(QDate::currentDate());
 }
 
 // The unit a stored reading is converted from: anything but mg/dL counts

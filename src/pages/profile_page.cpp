@@ -103,11 +103,7 @@ void ProfilePage::_build()
     breed->setPlaceholderText(QStringLiteral("e.g. Border Collie"));
     sex = combo({QStringLiteral("Female"), QStringLiteral("Male")});
     neutered = combo({QStringLiteral("Yes"), QStringLiteral("No")});
-    dob = new QDateEdit;
-    dob->setCalendarPopup(true);
-    dob->setLocale(dates::english());
-    dob->setDisplayFormat(QStringLiteral("d MMM yyyy"));
-    dob->setDate(QDate::currentDate().addYears(-8));
+    dob = ui::date_box(QDate::currentDate().addYears(-8));
 
     QFormLayout* about = form_card(column, QStringLiteral("About"));
     about->addRow(QStringLiteral("Name"), name);

@@ -67,10 +67,7 @@ WeightPage::WeightPage(QWidget* parent) : QWidget(parent)
     // Record a weigh-in
     QVBoxLayout* record = nullptr;
     col->addWidget(ui::card(QStringLiteral("Record a weigh-in"), &record));
-    date_box = new QDateEdit(QDate::currentDate());
-    date_box->setLocale(dates::english());
-    date_box->setCalendarPopup(true);
-    date_box->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    date_box = ui::date_box(QDate::currentDate());
     weight_box = new EasySpin;
     weight_box->setDecimals(1);
     weight_box->setRange(0.0, 120.0);

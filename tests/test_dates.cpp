@@ -1,0 +1,58 @@
+// Dates as the owner sees them: English three-letter months whatever the
+// system language, and the strict ISO reading of stored dates.
+#include "app/ui.h"
+#include "core/dates.h"
+#include "testing.h"
+
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QtTest>
+
+class TestDates : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { testing::setup_app(); }
+
+    void months_have_three_letters()
+    {
+        QStringList months;
+        for (int m = 1; m <= 12; ++m)
+            months << dates::format(QDate(2025, m, 7), "MMM");
+        QCOMPARE(months, (QStringList{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug",
+                                      "Sep", "Oct", "Nov", "Dec"}));
+        QCOMPARE(dates::format(QDate(2025, 9, 7), "dd MMM"), QString("07 Sep"));
+        QCOMPARE(dates::format(QDate(2025, 9, 7), "d MMM yyyy"), QString("7 Sep 2025"));
+    }
+
+    void parse_iso_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("plain") << "2025-03-07" << QDate(2025, 3, 7);
+        QTest::newRow("leap day") << "2024-02-29" << QDate(2024, 2, 29);
+        QTest::newRow("no such day") << "2025-02-29" << QDate();
+        QTest::newRow("no leading zeros") << "2025-3-7" << QDate();
+        QTest::newRow("other order") << "07/03/2025" << QDate();
+        QTest::newRow("with a time") << "2025-03-07T08:00" << QDate();
+        QTest::newRow("blanks") << " 2025-03-07" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+    }
+    void parse_iso()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        QCOMPARE(dates::parse_iso(text).value_or(QDate()), date);
+    }
+
+    void date_box_shows_english_months()
+    {
+        std::unique_ptr<QDateEdit> box(ui::date_box(QDate(2025, 9, 7)));
+        QCOMPARE(box->findChild<QLineEdit*>()->text(), QString("7 Sep 2025"));
+        QVERIFY(box->calendarPopup());
+        QCOMPARE(box->calendarWidget()->firstDayOfWeek(), Qt::Monday);
+    }
+};
+
+QTEST_MAIN(TestDates)
+#include "test_dates.moc"
