@@ -76,7 +76,7 @@ QTime EasyTime::_parse(const QString& raw)
         if (!h)
             return midnight;
         hour = *h;
-        if (!pieces.at(1).trimmed().isEmpty()) {
+        if (!pieces.at(1).isEmpty()) {  // only a piece with nothing in it means 0
             const auto m = num::parse_int(pieces.at(1));
             if (!m)
                 return midnight;
