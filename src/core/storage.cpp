@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -703,6 +704,31 @@ void delete_first_match(const QString& filename, const QStringList& fields,
 void delete_reading(const Record& record)
 {
     delete_first_match(READINGS_FILE, READING_FIELDS, {"date", "time", "value", "curve"}, record);
+}
+
+qsizetype add_new_readings(const QList<Record>& rows)
+{
+    auto key = [](const Record& r) {
+        return QStringList{r.value(QStringLiteral("curve")), r.value(QStringLiteral("time")),
+                           r.value(QStringLiteral("value")), r.value(QStringLiteral("unit"))}
+            .join(QChar(0x1f));
+    };
+    QList<Record> all = load_readings();
+    QSet<QString> stored;
+    for (const Record& r : all)
+        stored.insert(key(r));
+    const qsizetype before = all.size();
+    for (const Record& r : rows) {
+        const QString k = key(r);
+        if (!stored.contains(k)) {
+            stored.insert(k);
+            all << r;
+        }
+    }
+    const qsizetype added = all.size() - before;
+    if (added > 0)
+        rewrite_path(data_path(READINGS_FILE), READING_FIELDS, all);
+    return added;
 }
 
 // Exercise bands

@@ -153,6 +153,10 @@ void add_reading(const QString& date_text, const QString& time_text, double valu
 QList<Record> spot_readings();
 QList<Record> curve_readings(const QString& curve_date);
 void delete_reading(const Record& record);
+// Adds, in one rewrite, each row (READING_FIELDS) unless a reading with the
+// same curve, time, value and unit is stored already or was added before it.
+// Returns how many were added; nothing is written when that is none.
+qsizetype add_new_readings(const QList<Record>& rows);
 
 // Exercise bands
 QList<Record> load_exercise(const QString& curve_date);
