@@ -311,6 +311,7 @@ private slots:
         storage::add_reading(day, "09:30", 7.0, "mmol/L", "Curve", "a first", day);
         storage::add_reading(day, "10:00", 7.0, "mmol/L", "Curve", "", day);
         storage::add_reading(day, "8.30", 7.0, "mmol/L", "Curve", "off the chart", day);
+        storage::add_reading(day, "10:15", 7.0, "mmol/L", "Curve", "sensor", day);   // imported
         storage::add_reading("2025-03-01", "08:00", 7.0, "mmol/L", "Curve", "another day", "2025-03-01");
         storage::add_reading(day, "08:00", 7.0, "mmol/L", "Random", "a spot check");
 
@@ -758,15 +759,29 @@ private slots:
     }
 
     // The sheet as printed: one A4 page, read back as text, and saved as PNG
-    // for a person to look at.
+    // for a person to look at. A long meal makes the type smaller, never a
+    // second page.
+    void sitter_pdf_data()
+    {
+        QTest::addColumn<int>("foods");
+        QTest::addColumn<bool>("large");
+        QTest::newRow("three foods") << 3 << true;
+        QTest::newRow("twelve foods") << 12 << false;
+    }
     void sitter_pdf()
     {
+        QFETCH(int, foods);
+        QFETCH(bool, large);
         fill_fixture();
         storage::Profile p = storage::load_profile();
         p.set("syringe", "U-40 (recommended)");
         storage::save_profile(p);
-        storage::save_diet(850, 2, {{"Lean kibble", 120, 420, 9.0, 10.0}, {"Green beans", 40, 12, 0.2, 90.0},
-                                    {"Cooked chicken", 35, 60, 3.6, 65.0}}, TODAY);
+        QList<storage::DietComponent> meal{{"Lean kibble", 120, 420, 9.0, 10.0},
+                                           {"Green beans", 40, 12, 0.2, 90.0},
+                                           {"Cooked chicken", 35, 60, 3.6, 65.0}};
+        for (int i = 3; i < foods; ++i)
+            meal.append({QStringLiteral("Topper %1").arg(i), double(i), 5, 1.0, 50.0});
+        storage::save_diet(850, 2, meal, TODAY);
         ReportsPage page;
         const QString pdf = folder->path() + "/sitter.pdf";
         page._write_sitter_pdf(pdf);
@@ -793,11 +808,13 @@ private slots:
         const auto m = QRegularExpression("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">Lean<")
                            .match(fonts);
         QVERIFY2(m.hasMatch(), qPrintable(fonts.left(2000)));
-        QVERIFY2(m.captured(2).toDouble() - m.captured(1).toDouble() > 13, qPrintable(m.captured(0)));
+        const double height = m.captured(2).toDouble() - m.captured(1).toDouble();
+        QVERIFY2(height > 10, qPrintable(m.captured(0)));   // the vet report's 10 pt is under 10
+        QCOMPARE(height > 14, large);   // 15 pt type unless it had to shrink
 
         const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
         QDir().mkpath(out);
-        run("pdftoppm", {"-png", "-r", "80", pdf, out + "/sitter_page"});
+        run("pdftoppm", {"-png", "-r", "80", pdf, out + "/sitter_page_" + QString::number(foods)});
     }
 
     // ---- the backup card --------------------------------------------------------

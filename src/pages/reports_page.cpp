@@ -100,8 +100,10 @@ QString curve_block(const QString& curve_date, const QString& nadir, const QStri
     html += "<img src='curve' width='700'>";
     QList<QPair<QString, QString>> notes;
     for (const storage::Record& r : storage::curve_readings(curve_date)) {
-        if (!r.value("note").isEmpty())
-            notes.append({r.value("time"), r.value("note")});
+        // "sensor" marks every imported reading: a whole day of it says nothing.
+        const QString note = r.value("note");
+        if (!note.isEmpty() && note != QLatin1String("sensor"))
+            notes.append({r.value("time"), note});
     }
     std::sort(notes.begin(), notes.end());
     if (!notes.isEmpty()) {
