@@ -12,6 +12,7 @@
 #include "pages/monitoring_page.h"
 #include "pages/sensor_dialog.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>
@@ -393,6 +394,13 @@ private slots:
         scroll->ensureWidgetVisible(page.range_text);
         QVERIFY(QFile::exists(testing::save_png(&page, "sensor_day_curve_tab")));
         QVERIFY(QFile::exists(testing::save_png(page.chart->parentWidget(), "sensor_day_curve_card")));
+
+        // In mg/dL the shares stay; only the average changes its unit.
+        const QString shares = page.range_text->text().section(" · average", 0, 0);
+        page.unit_box->setCurrentText("mg/dL");
+        QVERIFY2(page.range_text->text().startsWith(shares + " · average ")
+                     && page.range_text->text().endsWith(" mg/dL"),
+                 qPrintable(page.range_text->text()));
     }
 };
 
