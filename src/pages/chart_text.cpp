@@ -40,25 +40,25 @@ QRectF Placer::ink_of(const QString& text, const QFont& font, const QRectF& box,
     return metrics(font, device_).boundingRect(box, flags, text).intersected(box);
 }
 
-bool Placer::free(const QRectF& rect) const
+bool Placer::free(const QRectF& rect, double gap) const
 {
-    // A little tolerance for rounding at the picture's edges.
-    if (!bounds_.adjusted(-0.01, -0.01, 0.01, 0.01).contains(rect))
+    if (!bounds_.contains(rect))
         return false;
+    const QRectF wide = rect.adjusted(-gap, 0, gap, 0);
     for (const Label& l : labels_)
-        if (l.ink.intersects(rect))
+        if (l.ink.intersects(wide))
             return false;
     return true;
 }
 
 bool Placer::offer(const QString& text, const QFont& font, const QColor& colour,
-                   const QList<QRectF>& boxes, int flags)
+                   const QList<QRectF>& boxes, int flags, double gap)
 {
     if (text.isEmpty())
         return false;
     for (const QRectF& box : boxes) {
         const QRectF ink = ink_of(text, font, box, flags);
-        if (ink.isEmpty() || !free(ink))
+        if (ink.isEmpty() || !free(ink, gap))
             continue;
         labels_.append({box, flags, text, font, colour, ink});
         return true;

@@ -36,11 +36,13 @@ public:
     Placer(const QRectF& bounds, const QPaintDevice* device);
 
     // True when the label was placed. Labels offered first win, so offer
-    // the ones that matter most first.
+    // the ones that matter most first. `gap` is the room kept clear at the
+    // label's left and right, so that neighbours read as separate words.
     bool offer(const QString& text, const QFont& font, const QColor& colour,
-               const QList<QRectF>& boxes, int flags);
-    // True when a rectangle lies inside the picture and clear of every label.
-    bool free(const QRectF& rect) const;
+               const QList<QRectF>& boxes, int flags, double gap = 0);
+    // True when a rectangle lies inside the picture and, widened by `gap` at
+    // both sides, clear of every label.
+    bool free(const QRectF& rect, double gap = 0) const;
 
     const QList<Label>& labels() const { return labels_; }
 

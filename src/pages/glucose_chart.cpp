@@ -152,7 +152,8 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
     }
 
     // Readings: the nadir, the highest, the latest and the first are
-    // labelled first, then the others, spread evenly, wherever they fit.
+    // labelled first; then times spread evenly along the axis wherever they
+    // fit, and the other values when there is room for one at every point.
     auto plotted = [&](int i) {
         return std::isfinite(points_[i].minute) && std::isfinite(points_[i].value);
     };
@@ -181,7 +182,7 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
             return;
         const double x = xco(points_[i].minute);
         placer.offer(points_[i].time, small, MUTED, {QRectF(x - 28, H - BOTTOM + 6, 56, 16)},
-                     Qt::AlignHCenter | Qt::AlignVCenter);
+                     Qt::AlignHCenter | Qt::AlignVCenter, 6);
     };
     for (int i : first_ones)
         value_label(i);
@@ -191,9 +192,10 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
     for (int i : spread)
         if (!first_ones.contains(i))
             time_label(i);
-    for (int i : spread)
-        if (!first_ones.contains(i))
-            value_label(i);
+    if (n <= pw / 30)
+        for (int i : spread)
+            if (!first_ones.contains(i))
+                value_label(i);
     L.labels = placer.labels();
     layout_ = L;
     return layout_;

@@ -58,7 +58,7 @@ public:
     // Labels are laid out once for each size (and text resolution) and
     // kept until the data changes, so painting a long curve stays cheap.
     void paint(QPainter& painter, const QSize& size) const override;
-    QList<QRectF> label_rects() const override { return chart_text::rects(layout_.labels); }
+    const QList<chart_text::Label>& labels() const override { return layout_.labels; }
 
     // The uniform Catmull-Rom spline through screen points (end points
     // repeated), as cubic segments.

@@ -274,19 +274,21 @@ const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPai
         placer.offer(axis_text(n - 1, with_year), text_font, muted,
                      {QRectF(W - 168, H - 21, 150, 18)}, Qt::AlignRight | Qt::AlignVCenter);
     if (n >= 3) {
-        const double room = fm.horizontalAdvance(axis_text(n - 1, with_year)) + 40;
+        // Each date needs its own width and as much again clear beside it.
+        const double room = 1.6 * fm.horizontalAdvance(axis_text(n - 1, with_year));
         const int parts = std::clamp(int(pw / room), 1, n - 1);
         for (int k = 1; k < parts; ++k) {
             const int i = int(std::lround(double(k) * (n - 1) / parts));
             const double x = xco(i);
             if (placer.offer(axis_text(i, with_year), text_font, muted,
-                             {QRectF(x - 60, H - 21, 120, 18)}, Qt::AlignHCenter | Qt::AlignVCenter))
+                             {QRectF(x - 60, H - 21, 120, 18)}, Qt::AlignHCenter | Qt::AlignVCenter,
+                             16))
                 L.axis_ticks.append(i);
         }
     }
 
-    // Values: the latest, the lowest, the highest and the first, then the
-    // others spread evenly, wherever they fit.
+    // Values: the latest, the lowest, the highest and the first, then, when
+    // there is room for a label at every point, the others wherever they fit.
     int lowest = -1, highest = -1;
     for (int i = 0; i < n; ++i) {
         if (!std::isfinite(points_[i].second))
@@ -301,9 +303,10 @@ const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPai
         if (i >= 0 && i < n && !order.contains(i))
             order.append(i);
     const QList<int> first_ones = order;
-    for (int i : chart_text::spread_order(n))
-        if (!first_ones.contains(i))
-            order.append(i);
+    if (n <= pw / 30)
+        for (int i : chart_text::spread_order(n))
+            if (!first_ones.contains(i))
+                order.append(i);
     const QColor ink(QStringLiteral("#16293b"));
     for (int i : order) {
         if (!std::isfinite(points_[i].second))

@@ -85,9 +85,10 @@ public:
     // Draws the chart onto painter as if it were `size` big.
     virtual void paint(QPainter& painter, const QSize& size) const = 0;
 
-    // Where the text labels of the last painting lie: no two overlap and all
-    // lie inside the picture.
-    virtual QList<QRectF> label_rects() const = 0;
+    // The text labels of the last painting: no two overlap and all lie
+    // inside the picture.
+    virtual const QList<chart_text::Label>& labels() const = 0;
+    QList<QRectF> label_rects() const { return chart_text::rects(labels()); }
 
     // The chart at its current size on a transparent image, with the
     // widget's own text resolution, so it reads as it does on screen.
@@ -122,7 +123,7 @@ public:
     // Labels are laid out once for each size (and text resolution) and
     // kept until the data changes.
     void paint(QPainter& painter, const QSize& size) const override;
-    QList<QRectF> label_rects() const override { return chart_text::rects(layout_.labels); }
+    const QList<chart_text::Label>& labels() const override { return layout_.labels; }
 
     QSize sizeHint() const override { return {640, 260}; }
     QSize minimumSizeHint() const override { return {280, 210}; }
