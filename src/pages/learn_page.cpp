@@ -94,6 +94,8 @@ void LearnPage::_build()
                        "connection."));
     reader = reading::reader();
     list = reading::list_beside(column, reading::titles_of(learn_content::ARTICLES), reader);
+    list->setAccessibleName(QStringLiteral("Learn topics"));
+    reader->setAccessibleName(QStringLiteral("Learn article"));
     connect(list, &QListWidget::currentRowChanged, this, &LearnPage::_show);
     list->setCurrentRow(0);
 }
