@@ -2,7 +2,14 @@
 // page and tab of the real MainWindow is walked.
 #include "app/dog_app.h"
 #include "app/ui.h"
+#include "app/widgets.h"
+#include "core/storage.h"
+#include "pages/diet_page.h"
+#include "pages/emergency.h"
+#include "pages/home_page.h"
+#include "pages/monitoring_page.h"
 #include "pages/profile_page.h"
+#include "pages/weight_page.h"
 #include "testing.h"
 
 #include <QAbstractButton>
@@ -22,6 +29,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -272,6 +280,22 @@ private slots:
                     if (short_text)
                         faults << view.name + ": label cut off: \"" + label->text().left(60) + "\"";
                 }
+                // Article titles wrap inside their entries (15 px type, 8 and
+                // 10 px of padding and border).
+                auto* articles = qobject_cast<QListWidget*>(c);
+                if (articles && articles->objectName() == "learnlist") {
+                    QFont font = articles->font();
+                    font.setPixelSize(15);
+                    const QFontMetrics metrics(font);
+                    for (int i = 0; i < articles->count(); ++i) {
+                        const QRect r = articles->visualItemRect(articles->item(i));
+                        const QString text = articles->item(i)->text();
+                        const int needed = metrics.boundingRect(QRect(0, 0, r.width() - 20, 10000),
+                                                                Qt::TextWordWrap, text).height();
+                        if (needed > r.height() - 16)
+                            faults << view.name + ": list entry cut off: \"" + text + "\"";
+                    }
+                }
                 if (button && !button->text().isEmpty() && button->sizeHint().width() > button->width() + 1)
                     faults << view.name + ": button cut off: " + describe(button);
 
@@ -294,6 +318,185 @@ private slots:
             testing::save_png(&w, QStringLiteral("small_") + QString(view.name).replace(QRegularExpression("[^A-Za-z]+"), "_"));
         }
         report(faults);
+    }
+
+    // Return and the keypad's Enter press the focused button, as Space does;
+    // Return on a disabled button presses nothing.
+    void return_presses_the_focused_button_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+    void return_presses_the_focused_button()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        testing::AppDir dir;
+        MainWindow w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QPushButton* save = w.home_page->save_button;
+        save->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(save, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(ui::shown().size(), 1);
+        QCOMPARE(ui::shown().first().title, QString("Saved"));
+        QVERIFY(dir.exists(storage::OBS_FILE));
+
+        ui::shown().clear();
+        save->setEnabled(false);
+        QTest::keyClick(save, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(ui::shown().isEmpty());
+    }
+
+    // Alt+E opens the emergency steps from any page, even while typing in a
+    // box, and the button's tooltip says so.
+    void emergency_shortcut_works_from_every_page_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("focus");  // object to type in, by kind
+        QTest::newRow("Home, in the notes") << 0 << "home notes";
+        QTest::newRow("My dog, in the name") << 1 << "profile name";
+        QTest::newRow("Monitoring, in a reading") << 2 << "spot value";
+        QTest::newRow("Diet, in the calorie target") << 4 << "diet target";
+        QTest::newRow("Learn, in the topics") << 5 << "list";
+        QTest::newRow("Sources, in the sidebar") << 8 << "nav";
+    }
+    void emergency_shortcut_works_from_every_page()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, focus);
+        testing::AppDir dir;
+        MainWindow w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(w.emergency->toolTip().contains("(Alt+E)"));
+        w.nav->setCurrentRow(row);
+        QWidget* page = w.stack->currentWidget();
+        QWidget* target = w.nav;
+        if (focus == "home notes")
+            target = w.home_page->notes;
+        else if (focus == "profile name")
+            target = w.profile_page->name;
+        else if (focus == "spot value")
+            target = qobject_cast<MonitoringPage*>(page)->spot_value;
+        else if (focus == "diet target")
+            target = qobject_cast<DietPage*>(page)->target;
+        else if (focus == "list")
+            target = page->findChild<QListWidget*>();
+        QVERIFY(target);
+        target->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), target);
+
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal)
+                opened = QString::fromLatin1(modal->metaObject()->className());
+            if (modal)
+                modal->close();
+        });
+        QTest::keyClick(target, Qt::Key_E, Qt::AltModifier);
+        QCOMPARE(opened, QString("EmergencyDialog"));
+    }
+
+    // Leaving the Profile tab, the section or the window with edits that
+    // were not saved asks first: Save writes them and goes on, Discard puts
+    // the form back and goes on, Cancel stays with the edits kept.
+    void unsaved_profile_asks_before_leaving_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("way");
+        const QList<QPair<int, QString>> choices = {{int(ui::Choice::Save), "save"},
+                                                    {int(ui::Choice::Discard), "discard"},
+                                                    {int(ui::Choice::Cancel), "cancel"}};
+        for (const auto& [choice, word] : choices)
+            for (const QString way : {"tab", "section", "close"})
+                QTest::addRow("%s, %s", qPrintable(word), qPrintable(way)) << choice << way;
+    }
+    void unsaved_profile_asks_before_leaving()
+    {
+        QFETCH(int, choice);
+        QFETCH(QString, way);
+        testing::AppDir dir;
+        storage::Profile saved;
+        saved.set("name", "Fennick");
+        storage::save_profile(saved);
+        const QByteArray before = dir.read(storage::PROFILE_FILE);
+
+        MainWindow w;
+        w.show();
+        w.nav->setCurrentRow(1);
+        QCOMPARE(w.profile_page->name->text(), QString("Fennick"));
+        w.profile_page->name->setText("Fennick Jr");
+        w.profile_page->vet_phone->setText("01632 960000");
+        ui::shown().clear();
+        ui::queue_choice(ui::Choice(choice));
+
+        bool closed = false;
+        if (way == "tab")
+            w.my_dog->setCurrentIndex(1);
+        else if (way == "section")
+            w.nav->setCurrentRow(3);
+        else
+            closed = w.close();
+
+        QVERIFY(!ui::shown().isEmpty());
+        QCOMPARE(ui::shown().first().kind, QString("question"));
+        QCOMPARE(ui::shown().first().title, QString("Unsaved changes"));
+        const bool stays = ui::Choice(choice) == ui::Choice::Cancel;
+        if (way == "tab")
+            QCOMPARE(w.my_dog->currentIndex(), stays ? 0 : 1);
+        else if (way == "section")
+            QCOMPARE(w.nav->currentRow(), stays ? 1 : 3);
+        else
+            QCOMPARE(closed, !stays);
+        if (way != "close")
+            QCOMPARE(w.stack->currentWidget() == w.my_dog, stays || way == "tab");
+
+        const storage::Profile now = storage::load_profile();
+        switch (ui::Choice(choice)) {
+        case ui::Choice::Save:
+            QCOMPARE(now.value("name"), QString("Fennick Jr"));
+            QCOMPARE(now.value("vet_phone"), QString("01632 960000"));
+            break;
+        case ui::Choice::Discard:
+            QCOMPARE(dir.read(storage::PROFILE_FILE), before);
+            QCOMPARE(w.profile_page->name->text(), QString("Fennick"));
+            QCOMPARE(w.profile_page->vet_phone->text(), QString());
+            break;
+        case ui::Choice::Cancel:
+            QCOMPARE(dir.read(storage::PROFILE_FILE), before);
+            QCOMPARE(w.profile_page->name->text(), QString("Fennick Jr"));
+            break;
+        }
+        // Once saved or discarded, nothing is asked again.
+        if (!stays) {
+            ui::shown().clear();
+            w.nav->setCurrentRow(1);
+            w.my_dog->setCurrentIndex(0);
+            w.nav->setCurrentRow(0);
+            QVERIFY(ui::shown().isEmpty());
+        }
+    }
+
+    // Without edits, or with edits made and then undone, nothing is asked.
+    void unchanged_profile_asks_nothing()
+    {
+        testing::AppDir dir;
+        MainWindow w;
+        w.nav->setCurrentRow(1);
+        w.my_dog->setCurrentIndex(1);
+        w.my_dog->setCurrentIndex(0);
+        w.profile_page->breed->setText("Collie");
+        w.profile_page->breed->setText("");
+        w.nav->setCurrentRow(2);
+        QVERIFY(w.close());
+        QVERIFY(ui::shown().isEmpty());
+        QCOMPARE(dir.entries(), QStringList());
     }
 };
 
