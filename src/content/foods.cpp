@@ -11,10 +11,11 @@ namespace {
 
 constexpr auto NA = std::nullopt;
 
-// Where the figures of the other rows were read. Each address is the maker's
-// site (its home page, or its country's range page), a retailer's site or a
-// review site that lists the maker's published analysis, never a product's
-// own data sheet: products move, and a guessed deep link would break.
+// Where the figures of the other rows were read. These are not product data
+// sheets: each is the maker's site (its home page, or its country's range
+// page), except PETS, a retailer's site, and REVIEW, a review site listing
+// the maker's published analysis. Products move, and a guessed deep link
+// would break.
 const QString ARDEN = QStringLiteral("https://www.ardengrange.com/");
 const QString BARKING = QStringLiteral("https://www.barkingheads.co.uk/");
 const QString BURNS = QStringLiteral("https://burnspet.co.uk/");
