@@ -628,39 +628,44 @@ private slots:
     }
 
     // The whole button, for both documents of the page: save dialog, file,
-    // viewer, message.
+    // viewer, message. The message says the file was opened only when a
+    // viewer really started.
     void create_report_flow_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("proposed");  // after "Fennick "
         QTest::addColumn<QString>("target");    // "" cancels; relative to the test folder
+        QTest::addColumn<bool>("viewer");       // whether a viewer starts
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text_start");
-        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("written");   // the file written, "" for none
         const struct {
             const char* tag;
-            QString button, caption, proposed, saved_title, saved_text, failed;
+            QString button, caption, proposed, saved_title, what, failed;
         } docs[] = {
             {"vet report", "Create vet report (PDF)…", "Save vet report", "vet report ", "Report saved",
-             "The vet report has been saved and opened for you to view.",
-             "Sorry, the report couldn't be saved.\n\n"},
+             "vet report", "Sorry, the report couldn't be saved.\n\n"},
             {"sitter sheet", "Create a sitter sheet (PDF)…", "Save sitter sheet", "sitter sheet ",
-             "Sitter sheet saved", "The sitter sheet has been saved and opened for you to view.",
-             "Sorry, the sitter sheet couldn't be saved.\n\n"},
+             "Sitter sheet saved", "sitter sheet", "Sorry, the sitter sheet couldn't be saved.\n\n"},
         };
         for (const auto& d : docs) {
             auto row = [&](const char* what) -> QTestData& {
                 return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(d.tag, what)))
                        << d.button << d.caption << d.proposed;
             };
-            row("saved") << "report.pdf" << "info" << d.saved_title << d.saved_text << true;
-            row("cancelled") << "" << "" << "" << "" << false;
-            row("folder missing") << "no/such/folder/report.pdf" << "warn" << "Couldn't save" << d.failed
-                                   << false;
-            row("folder is a file") << "a-file/report.pdf" << "warn" << "Couldn't save" << d.failed
-                                     << false;
+            const QString opened = "The " + d.what + " has been saved and opened for you to view.";
+            row("saved") << "report.pdf" << true << "info" << d.saved_title << opened << "report.pdf";
+            row("saved, no viewer") << "report.pdf" << false << "info" << d.saved_title
+                                    << "The " + d.what + " has been saved as:\n\n" << "report.pdf";
+            row("name without ending gets .pdf")
+                << "report" << true << "info" << d.saved_title << opened << "report.pdf";
+            row("cancelled") << "" << true << "" << "" << "" << "";
+            row("folder missing") << "no/such/folder/report.pdf" << true << "warn" << "Couldn't save"
+                                  << d.failed << "";
+            row("folder is a file") << "a-file/report.pdf" << true << "warn" << "Couldn't save" << d.failed
+                                    << "";
         }
     }
     void create_report_flow()
@@ -669,18 +674,21 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, proposed);
         QFETCH(QString, target);
+        QFETCH(bool, viewer);
         QFETCH(QString, kind);
         QFETCH(QString, title);
         QFETCH(QString, text_start);
-        QFETCH(bool, opened);
+        QFETCH(QString, written);
         fill_fixture();
         QFile(folder->path() + "/a-file").open(QIODevice::WriteOnly);
         ReportsPage page;
-        QStringList viewer;
-        page.open_file = [&](const QString& path) { viewer << path; };
-        const QString path = target.isEmpty() ? QString() : folder->path() + "/" + target;
-        if (!path.isEmpty())
-            ui::queue_file(path);
+        QStringList opened;
+        page.open_file = [&](const QString& path) {
+            opened << path;
+            return viewer;
+        };
+        if (!target.isEmpty())
+            ui::queue_file(folder->path() + "/" + target);
 
         ::button(page, button)->click();
 
@@ -689,18 +697,27 @@ private slots:
         QCOMPARE(ui::file_dialogs()[0].text,
                  "Fennick " + proposed + dates::iso(QDate::currentDate()) + ".pdf\n\nPDF document (*.pdf)");
         ui::file_dialogs().clear();
+        const QString path = written.isEmpty() ? QString() : folder->path() + "/" + written;
         if (kind.isEmpty()) {
             QVERIFY(ui::shown().isEmpty());
         } else {
             QCOMPARE(ui::shown().size(), 1);
             QCOMPARE(ui::shown()[0].kind, kind);
             QCOMPARE(ui::shown()[0].title, title);
-            QVERIFY2(ui::shown()[0].text.startsWith(text_start), qPrintable(ui::shown()[0].text));
+            const QString text = ui::shown()[0].text;
+            QVERIFY2(text.startsWith(text_start), qPrintable(text));
             if (kind == "warn")
-                QVERIFY(ui::shown()[0].text.size() > text_start.size());   // the reason follows
+                QVERIFY(text.size() > text_start.size());   // the reason follows
+            if (!viewer) {
+                QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+                QVERIFY2(text.contains("could not be opened"), qPrintable(text));
+                QVERIFY(!text.contains("opened for you"));
+            }
         }
-        QCOMPARE(viewer, opened ? QStringList{path} : QStringList());
-        QCOMPARE(QFile::exists(path), opened);
+        QCOMPARE(opened, path.isEmpty() ? QStringList() : QStringList{path});
+        if (!path.isEmpty())
+            QVERIFY(QFile::exists(path));
+        QVERIFY(!QFile::exists(folder->path() + "/report"));
         QVERIFY(QDir(folder->path()).entryList({"*.tmp"}, QDir::Files).isEmpty());
     }
 

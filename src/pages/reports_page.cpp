@@ -2,6 +2,7 @@
 
 #include "app/ui.h"
 #include "core/dates.h"
+#include "core/file_names.h"
 #include "core/numbers.h"
 #include "pages/chart_image.h"
 #include "pages/glucose.h"
@@ -12,6 +13,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QPageLayout>
 #include <QPageSize>
@@ -19,6 +21,7 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QSet>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -183,25 +186,18 @@ double _fnum(const QString& value)
 
 QList<QPair<QString, double>> weight_points(const QList<QPair<QString, double>>& weights)
 {
-    QList<QPair<QDate, double>> dated;
-    for (const auto& [text, kg] : weights) {
-        if (const auto d = dates::parse_iso(text))
-            dated.append({*d, kg});
-    }
-    std::stable_sort(dated.begin(), dated.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<QPair<QString, double>> points;
-    for (const auto& [d, kg] : dated)
+    for (const auto& [d, kg] : weight_chart::dated_weights(weights))
         points.append({dates::format(d, "d MMM"), kg});
     return points;
 }
 
 bool set_weight_chart(WeightChart& chart)
 {
-    const QList<QPair<QString, double>> points = weight_points(storage::load_weights());
+    const QList<QPair<QDate, double>> points = weight_chart::dated_weights(storage::load_weights());
     if (points.isEmpty())
         return false;
-    chart.set_data(points, _fnum(storage::load_profile().value("weight_ideal")));
+    chart.set_dated(points, _fnum(storage::load_profile().value("weight_ideal")));
     return true;
 }
 
@@ -253,7 +249,9 @@ QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date)
 
 QString report_file_name(const QString& name, const std::optional<QDate>& today)
 {
-    return QStringLiteral("%1 vet report %2.pdf").arg(name, dates::iso(today.value_or(QDate::currentDate())));
+    return file_names::clean(
+        QStringLiteral("%1 vet report %2").arg(name, dates::iso(today.value_or(QDate::currentDate()))),
+        QStringLiteral(".pdf"));
 }
 
 QString _html(const storage::Profile& profile, const QString& name, bool has_weight, bool has_curve,
@@ -264,8 +262,15 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
     QString html = "<h2 style='color:#16293b;'>" + esc(name) + " — diabetes report</h2>"
                    + MUTED_P.arg("For the vet · " + dates::format(day, "dd MMM yyyy"))
                    + about_block(profile);
-    if (has_weight)
-        html += H3.arg("Weight over time") + "<img src='weight' width='700'>";
+    if (has_weight) {
+        // The chart shows the whole history: its span is said in words.
+        const QList<QPair<QDate, double>> weights = weight_chart::dated_weights(storage::load_weights());
+        const QString span = weights.isEmpty()
+                                 ? QString()
+                                 : " — " + weight_chart::date_range(weights.first().first,
+                                                                    weights.last().first);
+        html += H3.arg("Weight over time" + span) + "<img src='weight' width='700'>";
+    }
     html += diet_block();
     if (has_curve)
         html += curve_block(curve_date, nadir, time_in_range);
@@ -318,6 +323,57 @@ void print_pdf(QTextDocument& doc, const QString& path, const QString& title,
     if (pdf.data().isEmpty())
         throw storage::StorageError(path + ": the document could not be laid out.");
     storage::_atomic_write_bytes(path, pdf.data());
+}
+
+namespace {
+
+bool is_image_block(const QTextBlock& b)
+{
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat())
+            return true;
+    return false;
+}
+
+int page_of(const QTextDocument& doc, qreal y)
+{
+    return int(y / doc.pageSize().height());
+}
+
+} // namespace
+
+void keep_headings_with_next(QTextDocument& doc)
+{
+    if (doc.pageSize().height() <= 0)
+        return;
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormat().headingLevel() == 0 || b.text().trimmed().isEmpty())
+            continue;
+        // What the heading keeps with: the block after it, and when that and
+        // at most one more are lines leading into a chart (the curve's nadir
+        // and time-in-range lines), the chart too.
+        QTextBlock last = b.next();
+        if (!last.isValid())
+            continue;
+        QTextBlock lead = last;
+        for (int lines = 0; lines < 2 && lead.isValid() && !is_image_block(lead); ++lines)
+            lead = lead.next();
+        if (lead.isValid() && is_image_block(lead))
+            last = lead;
+        const QRectF head = layout->blockBoundingRect(b);
+        const QRectF tail = layout->blockBoundingRect(last);
+        const int first_page = page_of(doc, head.top());
+        if (page_of(doc, tail.bottom() - 1) == first_page)
+            continue;
+        // Only when the whole group fits on a page of its own: a group
+        // taller than a page would leave a blank page behind.
+        if (tail.bottom() - head.top() > doc.pageSize().height())
+            continue;
+        QTextBlockFormat format = b.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(b).setBlockFormat(format);
+    }
 }
 
 } // namespace reports
@@ -448,9 +504,12 @@ void ReportsPage::_save_pdf(const PdfTexts& texts, const std::function<void(cons
         ui::warn(this, "Couldn't save", sorry(texts.failed, e));
         return;
     }
-    if (open_file)
-        open_file(path);
-    ui::info(this, texts.saved_title, texts.saved_text);
+    if (open_file && open_file(path))
+        ui::info(this, texts.saved_title, "The " + texts.what + " has been saved and opened for you to view.");
+    else
+        ui::info(this, texts.saved_title,
+                 "The " + texts.what + " has been saved as:\n\n" + QDir::toNativeSeparators(path)
+                     + "\n\nIt could not be opened here; open it from that folder to view it.");
 }
 
 void ReportsPage::_create_report()
@@ -460,7 +519,7 @@ void ReportsPage::_create_report()
         return;
     const QString curve_date = curve_box->currentData().toString();
     _save_pdf({"Save vet report", reports::report_file_name(name), "Sorry, the report couldn't be saved.",
-               "Report saved", "The vet report has been saved and opened for you to view."},
+               "Report saved", "vet report"},
               [&](const QString& path) { _write_pdf(path, curve_date); });
 }
 
@@ -483,7 +542,10 @@ void ReportsPage::_write_pdf(const QString& path, const QString& curve_date)
     doc.setHtml(reports::_html(profile, name, weight.has_value(), curve.has_value(), curve_date, nadir,
                                std::nullopt, time_in_range));
     images_on_own_lines(doc);
-    reports::print_pdf(doc, path, name + " — diabetes report", reports::fit_images_to_width);
+    reports::print_pdf(doc, path, name + " — diabetes report", [](QTextDocument& d) {
+        reports::fit_images_to_width(d);
+        reports::keep_headings_with_next(d);
+    });
 }
 
 void ReportsPage::_create_sitter_sheet()
@@ -492,7 +554,7 @@ void ReportsPage::_create_sitter_sheet()
     if (!ui::guarded(this, ui::Op::Read, [&] { name = chart_image::dog_name(storage::load_profile()); }))
         return;
     _save_pdf({"Save sitter sheet", sitter::file_name(name), "Sorry, the sitter sheet couldn't be saved.",
-               "Sitter sheet saved", "The sitter sheet has been saved and opened for you to view."},
+               "Sitter sheet saved", "sitter sheet"},
               [&](const QString& path) { _write_sitter_pdf(path); });
 }
 
@@ -534,9 +596,9 @@ QPair<std::optional<QImage>, QString> ReportsPage::_curve_image(const QString& c
     return {render_offscreen(chart, QSize(700, 300)), nadir};
 }
 
-void ReportsPage::_open_file(const QString& path)
+bool ReportsPage::_open_file(const QString& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 QWidget* ReportsPage::_backup_card()

@@ -63,6 +63,11 @@ void fit_images_to_width(QTextDocument& doc);
 void print_pdf(QTextDocument& doc, const QString& path, const QString& title,
                const std::function<void(QTextDocument&)>& lay_out = {});
 
+// Starts a heading on a new page when it would otherwise end a page with
+// what follows it (the next block, and a chart that line leads into) on the
+// next one. The document's page size must be set.
+void keep_headings_with_next(QTextDocument& doc);
+
 } // namespace reports
 
 class ReportsPage : public QWidget {
@@ -89,8 +94,9 @@ public:
     // Writes the sitter sheet at path, shrinking its type until it fits one
     // page; throws storage::StorageError like _write_pdf.
     void _write_sitter_pdf(const QString& path);
-    // Opens a file with the system's usual program; failures are ignored.
-    static void _open_file(const QString& path);
+    // Opens a file with the system's usual program; false when no viewer
+    // could be started.
+    static bool _open_file(const QString& path);
 
     QWidget* _backup_card();
     void _save_backup();
@@ -98,7 +104,7 @@ public:
 
     QComboBox* curve_box = nullptr;
     // What opens a saved report; tests put their own here.
-    std::function<void(const QString&)> open_file = &ReportsPage::_open_file;
+    std::function<bool(const QString&)> open_file = &ReportsPage::_open_file;
 
 private:
     void _build();
@@ -108,9 +114,9 @@ private:
         QString proposed;      // the file name offered
         QString failed;        // "Sorry, the report couldn't be saved."
         QString saved_title;   // "Report saved"
-        QString saved_text;
+        QString what;          // "vet report", as the saved message names it
     };
-    // Asks for the file, writes it with `write`, opens it and says so; a
-    // failure is reported and nothing is opened.
+    // Asks for the file, writes it with `write`, opens it and says whether it
+    // could be opened; a failure is reported and nothing is opened.
     void _save_pdf(const PdfTexts& texts, const std::function<void(const QString&)>& write);
 };

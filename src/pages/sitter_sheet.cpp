@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/dosing.h"
+#include "core/file_names.h"
 #include "pages/emergency.h"
 #include "pages/reports_page.h"
 
@@ -100,7 +101,9 @@ QString vet_block(const storage::Profile& p)
 
 QString file_name(const QString& name, const std::optional<QDate>& today)
 {
-    return QStringLiteral("%1 sitter sheet %2.pdf").arg(name, dates::iso(today.value_or(QDate::currentDate())));
+    return file_names::clean(
+        QStringLiteral("%1 sitter sheet %2").arg(name, dates::iso(today.value_or(QDate::currentDate()))),
+        QStringLiteral(".pdf"));
 }
 
 QString sheet_html(const storage::Profile& profile, const QString& name, const storage::SavedDiet& diet)
