@@ -87,8 +87,9 @@ void EmergencyDialog::_build()
                            Qt::RichText));
     hypo->addWidget(ui::label(emergency::HYPO_SIGNS, QStringLiteral("fieldHint"), true));
 
-    column->addWidget(_banner(QStringLiteral("High blood sugar / ketones — phone your vet now (out of hours if needed)"),
-                              QStringLiteral("#b9770f")));
+    column->addWidget(_banner(
+        QStringLiteral("High blood sugar / ketones — phone your vet now (out of hours if needed)"),
+        QStringLiteral("#b9770f")));
     QVBoxLayout* ketones = _card(column);
     ketones->addWidget(styled(QStringLiteral("Watch for: ") + emergency::DKA_SIGNS, BODY_STYLE));
     ketones->addWidget(ui::label(
