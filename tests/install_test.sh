@@ -10,10 +10,13 @@
 # portable copy, whose data stays beside it.
 set -euo pipefail
 build=$(cd "$1" && pwd)
+cmake=${CMAKE:-cmake}
+cpack=${CPACK:-cpack}
 id=org.quillaby.Quillaby
 sizes=(16 22 24 32 48 64 128)
 
-work=$(mktemp -d)
+# Under root the program runs as nobody, who must be able to reach the copy.
+if [ "$(id -u)" = 0 ]; then work=$(mktemp -d -p /tmp quillaby-install.XXXXXX); else work=$(mktemp -d); fi
 cleanup() { chmod -R u+w "$work" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 chmod 755 "$work"
@@ -53,7 +56,7 @@ save_weigh_in() {
 }
 
 step "install with DESTDIR"
-DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >/dev/null
+DESTDIR="$work/stage" "$cmake" --install "$build" --prefix /usr >/dev/null
 prefix="$work/stage/usr"
 diff <(expected_files | LC_ALL=C sort) <(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) \
   || fail "the installed tree differs from the expected files (< expected, > installed)"
@@ -89,7 +92,7 @@ grep -q ',23.4' "$home/.local/share/quillaby/weight_log.csv" || fail "no weigh-i
 [ -z "$(find "$work/ro" -name data)" ] || fail "a data folder appeared in the installed tree"
 
 step "packages"
-cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" -G "DEB;TGZ" >"$work/cpack.log" \
+"$cpack" --config "$build/CPackConfig.cmake" -B "$work/pkg" -G "DEB;TGZ" >"$work/cpack.log" \
   || { cat "$work/cpack.log" >&2; fail "cpack"; }
 deb=$(ls "$work"/pkg/quillaby_*.deb)
 tgz=$(ls "$work"/pkg/quillaby-*.tar.gz)
