@@ -195,5 +195,6 @@ void SourcesPage::_build()
                        "Learn and Support article also lists its own sources at its foot."));
     reader = reading::reader();
     reader->setHtml(learn_content::reader_html(sources_page::SOURCES_HTML));
+    reader->setAccessibleName(QStringLiteral("Sources"));
     column->addWidget(reader, 1);
 }

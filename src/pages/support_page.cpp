@@ -164,6 +164,8 @@ void SupportPage::_build()
     stack->addWidget(qol);
 
     list = reading::list_beside(column, reading::titles_of(support_content::ARTICLES), stack);
+    list->setAccessibleName(QStringLiteral("Support topics"));
+    reader->setAccessibleName(QStringLiteral("Support article"));
     connect(list, &QListWidget::currentRowChanged, this, &SupportPage::_show);
     list->setCurrentRow(0);
 }
