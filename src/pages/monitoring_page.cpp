@@ -36,11 +36,11 @@ QDateEdit* date_box()
     return ui::date_box(QDate::currentDate());
 }
 
-// The unit a stored reading is converted from: anything but mg/dL counts
-// as mmol/L, a missing unit included.
+// The unit a stored reading is converted from: mg/dL in any letter case,
+// anything else counting as mmol/L, a missing unit included.
 QString own_unit(const Record& row)
 {
-    return row.value(QStringLiteral("unit")) == MGDL ? MGDL : MMOL;
+    return glucose::unit_of(row.value(QStringLiteral("unit")));
 }
 
 QString with_note(QString entry, const Record& row)
@@ -53,9 +53,10 @@ QString with_note(QString entry, const Record& row)
 
 // Deletes the stored row behind the selected entry of a list; without a
 // selection the owner is asked to pick one first. True when a row was
-// chosen.
+// chosen. The row is matched on every field; of identical rows, which keep
+// their file order in every list, the one at the entry's place among them.
 bool remove_selected(QWidget* parent, QListWidget* list, const QList<Record>& rows,
-                     const QString& pick_text, void (*remove)(const Record&))
+                     const QString& pick_text, void (*remove)(const Record&, int))
 {
     const QList<QListWidgetItem*> chosen = list->selectedItems();
     const int index = chosen.isEmpty() ? -1 : list->row(chosen.first());
@@ -64,7 +65,9 @@ bool remove_selected(QWidget* parent, QListWidget* list, const QList<Record>& ro
         return false;
     }
     const Record row = rows[index];
-    ui::guarded(parent, ui::Op::Save, [&] { remove(row); });
+    const int occurrence = int(std::count_if(rows.begin(), rows.begin() + index,
+                                             [&](const Record& r) { return storage::same_row(r, row); }));
+    ui::guarded(parent, ui::Op::Save, [&] { remove(row, occurrence); });
     return true;
 }
 
@@ -358,7 +361,7 @@ void MonitoringPage::reload()
             spot_rows_.append(rows[keyed[i].index]);
         spot_list->clear();
         for (const Record& r : spot_rows_) {
-            const QString stored_unit = r.value(QStringLiteral("unit"));
+            const QString stored_unit = glucose::unit_name(r.value(QStringLiteral("unit")));
             const QString entry = glucose::_nice_date(r.value(QStringLiteral("date"))) +
                                   QStringLiteral(" · ") + r.value(QStringLiteral("time")) +
                                   QStringLiteral(" — ") +
@@ -429,7 +432,7 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
             readings_list->addItem(with_note(
                 time + QStringLiteral(" — ") +
                     glucose::_disp(r.value(QStringLiteral("value")), r.value(QStringLiteral("unit"))) +
-                    QLatin1Char(' ') + r.value(QStringLiteral("unit")),
+                    QLatin1Char(' ') + glucose::unit_name(r.value(QStringLiteral("unit"))),
                 r));
         }
 
