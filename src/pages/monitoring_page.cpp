@@ -125,7 +125,6 @@ QWidget* MonitoringPage::_spot_tab()
     col->addWidget(ui::card(QStringLiteral("Log a spot check"), &log));
     spot_date = date_box();
     spot_time = new EasyTime;
-    spot_time->setTime(QTime::currentTime());
     spot_value = new EasySpin;
     spot_context = new QComboBox;
     spot_context->addItems(glucose::CONTEXTS);
@@ -172,7 +171,7 @@ QWidget* MonitoringPage::_curve_tab()
     col->addWidget(ui::card(QStringLiteral("Build the curve"), &build));
     curve_date = date_box();
     build->addLayout(row_of({ui::label(QStringLiteral("Curve date:")), curve_date}));
-    curve_time = new EasyTime(QStringLiteral("07:30"));
+    curve_time = new EasyTime;
     curve_value = new EasySpin;
     curve_note = new QLineEdit;
     curve_note->setPlaceholderText(QStringLiteral("Note (e.g. storm, hot walk) — optional"));
@@ -314,6 +313,9 @@ void MonitoringPage::_add_spot()
     if (!saved)
         return;
     spot_note->clear();
+    const QDateTime moment = ui::now();
+    ui::follow_clock(spot_date, moment.date(), true);
+    ui::follow_clock(spot_time, moment.time(), true);
     reload();
 }
 
@@ -324,8 +326,21 @@ void MonitoringPage::_remove_spot()
         reload();
 }
 
+void MonitoringPage::_follow_clock(bool after_save)
+{
+    const QDateTime moment = ui::now();
+    ui::follow_clock(spot_date, moment.date(), after_save);
+    ui::follow_clock(spot_time, moment.time(), after_save);
+    ui::follow_clock(curve_time, moment.time(), after_save);
+    // The curve date follows only while untouched, never after a save: a
+    // curve entered across midnight stays one curve.
+    const QSignalBlocker block(curve_date);
+    ui::follow_clock(curve_date, moment.date());
+}
+
 void MonitoringPage::reload()
 {
+    _follow_clock(false);
     // One read of the readings file serves both tabs: it is the largest
     // file, and this runs on every visit.
     QList<Record> curve_rows;
@@ -495,6 +510,7 @@ void MonitoringPage::_add_curve_reading()
     if (!saved)
         return;
     curve_note->clear();
+    ui::follow_clock(curve_time, ui::now().time(), true);
     _refresh_curve();
 }
 
