@@ -367,6 +367,23 @@ private slots:
         QVERIFY(!spots.contains("4 Feb 2025"));
     }
 
+    // A unit stored as "mg/dl" is mg/dL in the report: in the spot list and
+    // on the curve, where it is converted to the display unit.
+    void unit_in_any_letter_case()
+    {
+        storage::set_setting("glucose_unit", "mg/dl");
+        storage::add_reading("2025-02-12", "19:05", 120.0, "mg/dl", "Random");
+        storage::add_reading("2025-03-01", "08:00", 5.0, "mmol/L", "Curve", "", "2025-03-01");
+        storage::add_reading("2025-03-01", "10:00", 126.0, "MG/DL", "Curve", "", "2025-03-01");
+        QVERIFY(section(html_now(), "Recent spot readings")
+                    .startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL (Random)</li>"));
+        GlucoseCurveChart chart;
+        QCOMPARE(reports::set_curve_chart(chart, "2025-03-01"),
+                 QStringLiteral("Nadir (lowest): 90 mg/dL at 08:00."));
+        QCOMPARE(chart.points()[1].value, 126.0);
+        QCOMPARE(chart.decimals(), 0);
+    }
+
     // ---- the page ---------------------------------------------------------------
     void curve_choice()
     {

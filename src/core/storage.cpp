@@ -712,18 +712,28 @@ QList<Record> curve_readings(const QString& curve_date)
     return out;
 }
 
+bool same_row(const Record& a, const Record& b)
+{
+    for (const QString& k : a.keys())
+        if (a.value(k) != b.value(k))
+            return false;
+    for (const QString& k : b.keys())
+        if (a.value(k) != b.value(k))
+            return false;
+    return true;
+}
+
 namespace {
-// Drops the first row equal to `record` in every one of `keys` (a missing
-// field counting as empty), keeps the rest in order, and rewrites the file.
-void delete_first_match(const QString& filename, const QStringList& fields,
-                        const QStringList& keys, const Record& record)
+// Drops the row equal to `record` in every field, the `occurrence`-th
+// (from 0) of several identical ones, keeps the rest in order, and rewrites
+// the file.
+void delete_exact(const QString& filename, const QStringList& fields, const Record& record,
+                  int occurrence)
 {
     QList<Record> rows = _load_rows(filename);
+    int seen = 0;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        bool same = true;
-        for (const QString& k : keys)
-            same = same && rows.at(i).value(k) == record.value(k);
-        if (same) {
+        if (same_row(rows.at(i), record) && seen++ == occurrence) {
             rows.removeAt(i);
             break;
         }
@@ -732,9 +742,9 @@ void delete_first_match(const QString& filename, const QStringList& fields,
 }
 } // namespace
 
-void delete_reading(const Record& record)
+void delete_reading(const Record& record, int occurrence)
 {
-    delete_first_match(READINGS_FILE, READING_FIELDS, {"date", "time", "value", "curve"}, record);
+    delete_exact(READINGS_FILE, READING_FIELDS, record, occurrence);
 }
 
 // Exercise bands
@@ -756,9 +766,9 @@ void add_exercise(const QString& curve_date, const QString& start, const QString
                 Record{{"curve", curve_date}, {"start", start}, {"end", end}});
 }
 
-void delete_exercise(const Record& record)
+void delete_exercise(const Record& record, int occurrence)
 {
-    delete_first_match(EXERCISE_FILE, EXERCISE_FIELDS, {"curve", "start", "end"}, record);
+    delete_exact(EXERCISE_FILE, EXERCISE_FIELDS, record, occurrence);
 }
 
 // Diet

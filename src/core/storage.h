@@ -167,12 +167,20 @@ void add_reading(const QString& date_text, const QString& time_text, double valu
                  const QString& curve = QString());
 QList<Record> spot_readings();
 QList<Record> curve_readings(const QString& curve_date);
-void delete_reading(const Record& record);
+// True when two rows hold the same text in every field either has (a
+// missing field counting as empty).
+bool same_row(const Record& a, const Record& b);
+
+// Removes the stored row equal to `record` in every field; of several
+// identical rows, the `occurrence`-th (from 0) in file order. The file is
+// rewritten whether or not such a row was found.
+void delete_reading(const Record& record, int occurrence = 0);
 
 // Exercise bands
 QList<Record> load_exercise(const QString& curve_date);
 void add_exercise(const QString& curve_date, const QString& start, const QString& end);
-void delete_exercise(const Record& record);
+// As delete_reading, for a walk.
+void delete_exercise(const Record& record, int occurrence = 0);
 
 // Diet. A component holds name, grams, kcal, fat, moist; grams and kcal are
 // numbers (absent counts as 0), fat and moist optional numbers.

@@ -151,7 +151,8 @@ QString spot_block()
         items += "<li>"
                  + esc(QStringLiteral("%1 %2 — %3 %4 (%5)")
                            .arg(_nice_date(r.value("date")), r.value("time"),
-                                glucose::_disp(r.value("value"), r.value("unit")), r.value("unit"),
+                                glucose::_disp(r.value("value"), r.value("unit")),
+                                glucose::unit_name(r.value("unit")),
                                 r.value("context")))
                  + (note.isEmpty() ? QString() : " — <i>" + esc(note) + "</i>") + "</li>";
     }
@@ -199,10 +200,8 @@ bool set_weight_chart(WeightChart& chart)
 
 QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date)
 {
-    QString unit = storage::get_setting_or("glucose_unit", glucose::MMOL);
-    if (unit.isEmpty())
-        unit = glucose::MMOL;
-    const int decimals = unit == glucose::MGDL ? 0 : 1;
+    const QString unit = glucose::unit_of(storage::get_setting_or("glucose_unit", glucose::MMOL));
+    const int decimals = glucose::decimals(unit);
 
     QList<CurvePoint> points;
     for (const storage::Record& r : storage::curve_readings(curve_date)) {
@@ -210,8 +209,7 @@ QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date)
         const auto value = num::parse(r.value("value"));
         if (!minute || !value)
             continue;
-        const QString own = r.value("unit").isEmpty() ? glucose::MMOL : r.value("unit");
-        points.append({double(*minute), glucose::_convert(*value, own, unit), r.value("time")});
+        points.append({double(*minute), glucose::_convert(*value, r.value("unit"), unit), r.value("time")});
     }
     if (points.isEmpty())
         return QString();
