@@ -185,18 +185,15 @@ private slots:
         QCOMPARE(unzip.exitCode(), 0);
     }
 
-    void empty_folder_gives_an_archive_a_restore_refuses()
+    // Nothing saved yet: no archive is written, not even over an earlier one.
+    void empty_folder_writes_nothing()
     {
-        const QString out = zip_path("empty.zip");
-        storage::export_backup(out);
-        QVERIFY(QFile::exists(out));
-        QVERIFY(members_of(out).isEmpty());
-        try {
-            storage::restore_backup(out);
-            QFAIL("an empty archive was restored");
-        } catch (const storage::StorageError& e) {
-            QCOMPARE(e.message(), QStringLiteral("This file doesn't look like a Quillaby backup."));
-        }
+        const QString out = zip_path("earlier.zip");
+        write_all(out, "an earlier backup");
+        QVERIFY(storage::backup_files().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(storage::NothingToBackUp, storage::export_backup(out));
+        QCOMPARE(read_all(out), QByteArray("an earlier backup"));
+        QVERIFY(QDir(scratch.path()).entryList({"*.tmp"}, QDir::Files).isEmpty());
     }
 
     void export_replaces_an_existing_file()
@@ -338,8 +335,8 @@ private slots:
             all.append({it.key(), it.value().repeated(50)});
 
         QTest::newRow("not a zip") << QByteArray("date,weight_kg\r\n2025-03-01,20.5\r\n")
-                                   << "isn't a zip archive, or it is damaged";
-        QTest::newRow("empty file") << QByteArray() << "isn't a zip archive, or it is damaged";
+                                   << "its end record is missing";
+        QTest::newRow("empty file") << QByteArray() << "too short to be a zip archive";
         QTest::newRow("empty archive") << zip_bytes({}, scratch_zip)
                                        << "This file doesn't look like a Quillaby backup.";
         QTest::newRow("no known files")
@@ -347,7 +344,7 @@ private slots:
             << "This file doesn't look like a Quillaby backup.";
 
         const QByteArray whole = zip_bytes(all, scratch_zip);
-        QTest::newRow("truncated archive") << whole.left(whole.size() / 2) << "isn't a zip archive, or it is damaged";
+        QTest::newRow("truncated archive") << whole.left(whole.size() / 2) << "its end record is missing";
 
         // The last member's data damaged: every earlier one is fine, and would
         // already have replaced its file in a restore that wrote as it read.
