@@ -192,16 +192,36 @@ QList<ZipEntry> _verify_zip(const QString& zip_path)
             damaged(zip_path, QStringLiteral("the details of “%1” don't agree with the list of "
                                              "files")
                                   .arg(QString::fromUtf8(name)));
-        const qint64 data_end = qint64(e.offset) + 30 + name_len + extra_len + e.compressed
-                                + (descriptor ? 12 : 0);
+        qint64 data_end = qint64(e.offset) + 30 + name_len + extra_len + e.compressed;
+        if (descriptor && data_end + 12 <= qint64(cd_at)) {
+            // CRC and sizes after the data, with or without a signature.
+            const QByteArray tail = read_at(f, data_end, std::min<qint64>(16, cd_at - data_end),
+                                            zip_path);
+            const bool signed_ = tail.size() >= 16 && u32(tail, 0) == 0x08074b50;
+            const qsizetype at = signed_ ? 4 : 0;
+            if (u32(tail, at) != e.crc || u32(tail, at + 4) != e.compressed
+                || u32(tail, at + 8) != e.size)
+                damaged(zip_path, QStringLiteral("the details of “%1” don't agree with the list of "
+                                                 "files").arg(e.name));
+            data_end += signed_ ? 16 : 12;
+        }
         if (data_end > qint64(cd_at))
             damaged(zip_path, QStringLiteral("“%1” runs past the end of the members").arg(e.name));
         spans.append({qint64(e.offset), data_end});
     }
+    // The members follow one another from the start with nothing between
+    // them: no member hidden from the list, none shared by two entries.
     std::sort(spans.begin(), spans.end());
-    for (qsizetype i = 1; i < spans.size(); ++i)
-        if (spans.at(i).first < spans.at(i - 1).second)
+    qint64 next = 0;
+    for (const auto& span : spans) {
+        if (span.first < next)
             damaged(zip_path, QStringLiteral("two of its files overlap"));
+        if (span.first > next)
+            damaged(zip_path, QStringLiteral("it holds data its list of files doesn't name"));
+        next = span.second;
+    }
+    if (next != qint64(cd_at))
+        damaged(zip_path, QStringLiteral("it holds data its list of files doesn't name"));
     return entries;
 }
 
