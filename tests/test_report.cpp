@@ -765,16 +765,15 @@ private slots:
                                              "your restored data."));
         QCOMPARE(folder->read(storage::PROFILE_FILE), QByteArray("name,Fennick\r\n"));
 
-        ui::queue_file(folder->path() + "/empty.zip");
+        // Nothing saved yet: no file dialog, no archive over an earlier backup.
         QDir(storage::data_dir()).removeRecursively();
-        save->click();   // a backup of an empty folder
-        ui::queue_file(folder->path() + "/empty.zip");
-        ui::queue_answer(true);
-        restore->click();
-        QCOMPARE(last().kind, QStringLiteral("warn"));
-        QCOMPARE(last().title, QStringLiteral("Couldn't restore"));
-        QCOMPARE(last().text, QStringLiteral("Sorry, that backup couldn't be restored.\n\n"
-                                             "This file doesn't look like a Quillaby backup."));
+        const qsizetype dialogs = ui::file_dialogs().size();
+        save->click();
+        QCOMPARE(last().kind, QStringLiteral("info"));
+        QCOMPARE(last().title, QStringLiteral("Nothing to back up"));
+        QCOMPARE(last().text, QStringLiteral("There's nothing to back up yet: nothing has been "
+                                             "saved in the app so far."));
+        QCOMPARE(ui::file_dialogs().size(), dialogs);
     }
 
     // The page as the owner sees it.

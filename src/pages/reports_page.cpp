@@ -569,12 +569,19 @@ QWidget* ReportsPage::_backup_card()
 
 void ReportsPage::_save_backup()
 {
+    if (storage::backup_files().isEmpty()) {
+        ui::info(this, "Nothing to back up", storage::NOTHING_TO_BACK_UP);
+        return;
+    }
     const QString path = ui::save_file_name(this, "Save a backup", storage::backup_default_name(),
                                             "Backup file (*.zip)");
     if (path.isEmpty())
         return;
     try {
         storage::export_backup(path);
+    } catch (const storage::NothingToBackUp&) {
+        ui::info(this, "Nothing to back up", storage::NOTHING_TO_BACK_UP);
+        return;
     } catch (const std::exception& e) {
         ui::warn(this, "Couldn't save", sorry("Sorry, the backup couldn't be saved.", e));
         return;
