@@ -91,7 +91,6 @@ QComboBox, QDateEdit { padding-right: 30px; }
 QComboBox:focus, QDateEdit:focus { padding-right: 29px; }
 QComboBox::drop-down, QDateEdit::drop-down { subcontrol-origin: padding; subcontrol-position: top right; width: 26px; border: none; border-left: 1px solid #dbe5ef; }
 QComboBox::down-arrow, QDateEdit::down-arrow { image: url(:/style/arrow-down.xpm); width: 11px; height: 6px; }
-QComboBox QAbstractItemView { min-width: 200px; }
 QDoubleSpinBox { padding-right: 30px; }
 QDoubleSpinBox:focus { padding-right: 29px; }
 QDoubleSpinBox::up-button, QDoubleSpinBox::down-button { subcontrol-origin: border; width: 26px; border: none; border-left: 1px solid #dbe5ef; background: transparent; }

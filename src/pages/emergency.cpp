@@ -87,7 +87,7 @@ void EmergencyDialog::_build()
     hypo->addWidget(ui::label(emergency::HYPO_SIGNS, QStringLiteral("fieldHint"), true));
 
     column->addWidget(_banner(QStringLiteral("High blood sugar / ketones — phone the vet today"),
-                              QStringLiteral("#b9770f")));
+                              ui::AMBER_TEXT));
     QVBoxLayout* ketones = _card(column);
     ketones->addWidget(styled(QStringLiteral("Watch for: ") + emergency::DKA_SIGNS, BODY_STYLE));
     ketones->addWidget(ui::label(

@@ -1,5 +1,6 @@
 #include "pages/glucose_chart.h"
 
+#include "app/ui.h"
 #include "core/numbers.h"
 #include "pages/weight_chart.h"
 
@@ -135,7 +136,7 @@ void GlucoseCurveChart::paint(QPainter& p, const QSize& size) const
         const int y = int(yco(v));
         p.setPen(QPen(colour, 1, Qt::DashLine));
         p.drawLine(QPointF(LEFT, y), QPointF(W - RIGHT, y));
-        p.setPen(colour);
+        p.setPen(colour == AMBER ? QColor(ui::AMBER_TEXT) : colour);  // the label is text
         const QString text = word + num::general(v);
         if (above)
             p.drawText(QRectF(W - RIGHT - 80, y - 16, 76, 14), Qt::AlignRight | Qt::AlignBottom,

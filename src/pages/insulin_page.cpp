@@ -86,7 +86,7 @@ MealResult meal_result(double dose, const MealOption& option)
         return {};
     if (!option.fraction)
         return {QStringLiteral("Don't guess the insulin — phone your vet before giving a dose."),
-                QStringLiteral("color:#b9770f; font-size:16px;")};
+                QStringLiteral("color:%1; font-size:16px;").arg(ui::AMBER_TEXT)};
     const QString style = QStringLiteral("color:#16293b; font-size:16px;");
     const double fraction = *option.fraction;
     if (fraction >= 1.0)

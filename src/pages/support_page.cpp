@@ -52,7 +52,7 @@ QolSummary qol_summary(const QList<int>& scores)
                                  "do talk this through with your vet — they can help "
                                  "you weigh things up, and there may be things that "
                                  "help."),
-            QStringLiteral("#b9770f") };
+            ui::AMBER_TEXT };
     } else {
         summary = { head
                 + QStringLiteral("Some areas look harder than others. It’s worth "
