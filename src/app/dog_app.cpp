@@ -1,5 +1,6 @@
 #include "app/dog_app.h"
 
+#include "app/install_check.h"
 #include "app/ui.h"
 #include "core/dosing.h"
 #include "core/storage.h"
@@ -182,11 +183,16 @@ void setup_application(QApplication& app)
 
 int main(int argc, char** argv)
 {
+    // The per-user data folder of an installed copy is named after the
+    // program, whatever its executable is called.
+    QCoreApplication::setApplicationName(QStringLiteral("quillaby"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLABY_APP_ID));
     QApplication app(argc, argv);
     setup_application(app);
     try {
         MainWindow window;
         window.show();
+        install_check::start(window);
         return app.exec();
     } catch (const std::exception& e) {
         // The last net: handlers catch their own failures.

@@ -1,6 +1,7 @@
 #include "app/ui.h"
 
 #include "core/dates.h"
+#include "core/file_names.h"
 #include "core/storage.h"
 
 #include <QAbstractItemView>
@@ -9,6 +10,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QMessageBox>
@@ -16,6 +19,7 @@
 #include <QQueue>
 #include <QScrollArea>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <exception>
 
@@ -149,11 +153,23 @@ struct TestState {
     bool on = false;
     QList<Shown> shown;
     QList<Shown> file_dialogs;
+    QStringList file_dialog_folders;
     QQueue<bool> answers;
     QQueue<Choice> choices;
     QQueue<QString> files;
     QSet<QString> reported_reads;
 };
+// The folder of the last file chosen in a dialog during this run.
+QString& last_folder()
+{
+    static QString folder;
+    return folder;
+}
+void remember_folder(const QString& path)
+{
+    if (!path.isEmpty())
+        last_folder() = QFileInfo(path).absolutePath();
+}
 TestState& state()
 {
     static TestState s;
@@ -165,6 +181,7 @@ void set_test_mode(bool on)
 {
     state() = TestState();
     state().on = on;
+    last_folder().clear();
 }
 bool test_mode()
 {
@@ -177,6 +194,10 @@ QList<Shown>& shown()
 QList<Shown>& file_dialogs()
 {
     return state().file_dialogs;
+}
+QStringList& file_dialog_folders()
+{
+    return state().file_dialog_folders;
 }
 void queue_answer(bool yes)
 {
@@ -220,6 +241,16 @@ bool ask_yes_no(QWidget* parent, const QString& title, const QString& text)
            == QMessageBox::Yes;
 }
 
+QString start_folder()
+{
+    if (!last_folder().isEmpty() && QFileInfo(last_folder()).isDir())
+        return last_folder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 Choice ask_save_discard(QWidget* parent, const QString& title, const QString& text)
 {
     if (test_mode()) {
@@ -243,21 +274,34 @@ Choice ask_save_discard(QWidget* parent, const QString& title, const QString& te
 QString save_file_name(QWidget* parent, const QString& caption, const QString& suggested,
                        const QString& filter)
 {
+    const QString folder = start_folder();
+    QString path;
     if (test_mode()) {
         file_dialogs().append({QStringLiteral("save"), caption, suggested + QStringLiteral("\n\n") + filter});
-        return state().files.isEmpty() ? QString() : state().files.dequeue();
+        file_dialog_folders().append(folder);
+        path = state().files.isEmpty() ? QString() : state().files.dequeue();
+    } else {
+        path = QFileDialog::getSaveFileName(parent, caption, QDir(folder).filePath(suggested), filter);
     }
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+    path = file_names::with_extension(path, file_names::filter_extension(filter));
+    remember_folder(path);
+    return path;
 }
 
 QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
                        const QString& filter)
 {
+    const QString folder = dir.isEmpty() ? start_folder() : dir;
+    QString path;
     if (test_mode()) {
         file_dialogs().append({QStringLiteral("open"), caption, dir + QStringLiteral("\n\n") + filter});
-        return state().files.isEmpty() ? QString() : state().files.dequeue();
+        file_dialog_folders().append(folder);
+        path = state().files.isEmpty() ? QString() : state().files.dequeue();
+    } else {
+        path = QFileDialog::getOpenFileName(parent, caption, folder, filter);
     }
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    remember_folder(path);
+    return path;
 }
 
 // ---- Handler guard ----------------------------------------------------------------

@@ -77,11 +77,16 @@ bool ask_yes_no(QWidget* parent, const QString& title, const QString& text);
 // Save / Discard / Cancel about unsaved edits; Save is the default, Escape cancels.
 enum class Choice { Save, Discard, Cancel };
 Choice ask_save_discard(QWidget* parent, const QString& title, const QString& text);
-// Empty text when cancelled.
+// Empty text when cancelled. Both dialogs start in the folder last used in
+// this run, or else the owner's Documents folder (home when there is none),
+// never the program's own folder. A save proposes `suggested` there, and a
+// chosen name without an ending of its own gets the filter's ending.
 QString save_file_name(QWidget* parent, const QString& caption, const QString& suggested,
                        const QString& filter);
 QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
                        const QString& filter);
+// Where the next file dialog starts.
+QString start_folder();
 
 // Test hook. While on, nothing modal is shown: every message is recorded,
 // questions take the next queued answer (No when none is queued; Cancel for
@@ -100,6 +105,8 @@ QList<Shown>& shown();
 // "open", the dialog's caption, and the proposed file name or folder
 // followed by a blank line and the filter.
 QList<Shown>& file_dialogs();
+// The folder each of those dialogs started in, in the same order.
+QStringList& file_dialog_folders();
 void queue_answer(bool yes);
 void queue_choice(Choice choice);
 void queue_file(const QString& path);

@@ -3,6 +3,7 @@
 #include "app/ui.h"
 #include "app/widgets.h"
 #include "core/dates.h"
+#include "core/file_names.h"
 #include "core/numbers.h"
 #include "pages/chart_image.h"
 #include "pages/glucose.h"
@@ -574,7 +575,8 @@ void MonitoringPage::_save_curve_image()
     }
 
     const QString path = ui::save_file_name(this, QStringLiteral("Save curve as image"),
-                                            name + QStringLiteral(" curve ") + date + QStringLiteral(".png"),
+                                            file_names::clean(name + QStringLiteral(" curve ") + date,
+                                                              QStringLiteral(".png")),
                                             QStringLiteral("PNG image (*.png)"));
     if (path.isEmpty())
         return;

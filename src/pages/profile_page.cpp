@@ -120,8 +120,8 @@ void ProfilePage::_build()
     weight->addRow(QStringLiteral("Ideal weight"), weight_ideal);
     weight_card->addWidget(ui::label(
         QStringLiteral("Use the IDEAL weight — judged by body condition (ribs, waist, tummy tuck) and "
-                       "set with your vet, not by a breed chart. A body-condition helper is coming on "
-                       "the Weight screen."),
+                       "set with your vet, not by a breed chart. The body-condition helper on the "
+                       "Weight & body condition tab can estimate it for you."),
         QStringLiteral("fieldHint"), true));
 
     insulin_type = combo({QStringLiteral("Caninsulin (blue-top)"), QStringLiteral("Caninsulin (purple-top)"),
