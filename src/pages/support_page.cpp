@@ -97,12 +97,12 @@ QolCheck::QolCheck(QWidget* parent)
                                     .arg(item.first, item.second));
         name->setTextFormat(Qt::RichText);
         name->setWordWrap(true);
-        name->setMinimumWidth(250);
+        name->setMinimumWidth(170);  // wraps, so the card fits beside the list in a small window
 
         auto* slider = new QSlider(Qt::Horizontal);
         slider->setRange(0, 10);
         slider->setValue(7);
-        slider->setMinimumWidth(170);
+        slider->setMinimumWidth(140);
         slider->setAccessibleName(item.first);
 
         auto* number = new QLabel(QStringLiteral("7"));
