@@ -204,7 +204,12 @@ QWidget* MonitoringPage::_curve_tab()
     };
     add_row(0, QStringLiteral("Curve date:"), curve_date, {});
     add_row(1, QStringLiteral("Reading:"), curve_time, {curve_value});
-    entry->addLayout(row_of({curve_note, curve_add}), 2, 1);
+    auto* note_row = new QHBoxLayout;
+    note_row->setContentsMargins(0, 0, 0, 0);
+    note_row->addWidget(curve_note, 1);  // as wide as the row allows, so its hint shows whole
+    note_row->addWidget(curve_add);
+    note_row->addStretch(0);
+    entry->addLayout(note_row, 2, 1);
     add_row(3, QStringLiteral("Walk:"), walk_start, {ui::label(QStringLiteral("to")), walk_end, walk_add});
     build->addLayout(entry);
 
