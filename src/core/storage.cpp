@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -785,6 +786,32 @@ void delete_exact(const QString& filename, const QStringList& fields, const Reco
 void delete_reading(const Record& record, int occurrence)
 {
     delete_exact(READINGS_FILE, READING_FIELDS, record, occurrence);
+}
+
+qsizetype add_new_readings(const QList<Record>& rows)
+{
+    auto key = [](const Record& r) {
+        return QStringList{r.value(QStringLiteral("curve")), r.value(QStringLiteral("time")),
+                           r.value(QStringLiteral("value")), r.value(QStringLiteral("unit"))}
+            .join(QChar(0x1f));
+    };
+    RowsToRewrite file = rows_for_rewrite(READINGS_FILE, READING_FIELDS);
+    QList<Record>& all = file.rows;
+    QSet<QString> stored;
+    for (const Record& r : all)
+        stored.insert(key(r));
+    const qsizetype before = all.size();
+    for (const Record& r : rows) {
+        const QString k = key(r);
+        if (!stored.contains(k)) {
+            stored.insert(k);
+            all << r;
+        }
+    }
+    const qsizetype added = all.size() - before;
+    if (added > 0)
+        rewrite_path(data_path(READINGS_FILE), file.fields, all);
+    return added;
 }
 
 // Exercise bands

@@ -188,6 +188,10 @@ bool same_row(const Record& a, const Record& b);
 // identical rows, the `occurrence`-th (from 0) in file order. The file is
 // rewritten whether or not such a row was found.
 void delete_reading(const Record& record, int occurrence = 0);
+// Adds, in one rewrite, each row (READING_FIELDS) unless a reading with the
+// same curve, time, value and unit is stored already or was added before it.
+// Returns how many were added; nothing is written when that is none.
+qsizetype add_new_readings(const QList<Record>& rows);
 
 // Exercise bands
 QList<Record> load_exercise(const QString& curve_date);
