@@ -376,6 +376,23 @@ private slots:
         QVERIFY(!spots.contains("4 Feb 2025"));
     }
 
+    // A unit stored as "mg/dl" is mg/dL in the report: in the spot list and
+    // on the curve, where it is converted to the display unit.
+    void unit_in_any_letter_case()
+    {
+        storage::set_setting("glucose_unit", "mg/dl");
+        storage::add_reading("2025-02-12", "19:05", 120.0, "mg/dl", "Random");
+        storage::add_reading("2025-03-01", "08:00", 5.0, "mmol/L", "Curve", "", "2025-03-01");
+        storage::add_reading("2025-03-01", "10:00", 126.0, "MG/DL", "Curve", "", "2025-03-01");
+        QVERIFY(section(html_now(), "Recent spot readings")
+                    .startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL (Random)</li>"));
+        GlucoseCurveChart chart;
+        QCOMPARE(reports::set_curve_chart(chart, "2025-03-01"),
+                 QStringLiteral("Nadir (lowest): 90 mg/dL at 08:00."));
+        QCOMPARE(chart.points()[1].value, 126.0);
+        QCOMPARE(chart.decimals(), 0);
+    }
+
     // ---- the page ---------------------------------------------------------------
     void curve_choice()
     {
@@ -892,16 +909,15 @@ private slots:
                                              "your restored data."));
         QCOMPARE(folder->read(storage::PROFILE_FILE), QByteArray("name,Fennick\r\n"));
 
-        ui::queue_file(folder->path() + "/empty.zip");
+        // Nothing saved yet: no file dialog, no archive over an earlier backup.
         QDir(storage::data_dir()).removeRecursively();
-        save->click();   // a backup of an empty folder
-        ui::queue_file(folder->path() + "/empty.zip");
-        ui::queue_answer(true);
-        restore->click();
-        QCOMPARE(last().kind, QStringLiteral("warn"));
-        QCOMPARE(last().title, QStringLiteral("Couldn't restore"));
-        QCOMPARE(last().text, QStringLiteral("Sorry, that backup couldn't be restored.\n\n"
-                                             "This file doesn't look like a Quillaby backup."));
+        const qsizetype dialogs = ui::file_dialogs().size();
+        save->click();
+        QCOMPARE(last().kind, QStringLiteral("info"));
+        QCOMPARE(last().title, QStringLiteral("Nothing to back up"));
+        QCOMPARE(last().text, QStringLiteral("There's nothing to back up yet: nothing has been "
+                                             "saved in the app so far."));
+        QCOMPARE(ui::file_dialogs().size(), dialogs);
     }
 
     // The page as the owner sees it.

@@ -15,11 +15,25 @@ const QStringList CONTEXTS = {
     QStringLiteral("Hypo episode"),
 };
 
+QString unit_name(const QString& stored)
+{
+    for (const QString& unit : {MGDL, MMOL})
+        if (stored.compare(unit, Qt::CaseInsensitive) == 0)
+            return unit;
+    return stored;
+}
+
+QString unit_of(const QString& stored)
+{
+    return unit_name(stored) == MGDL ? MGDL : MMOL;
+}
+
 double _convert(double value, const QString& from_unit, const QString& to_unit)
 {
-    if (from_unit == to_unit)
+    const QString from = unit_of(from_unit), to = unit_of(to_unit);
+    if (from == to)
         return value;
-    if (to_unit == MGDL)
+    if (to == MGDL)
         return value * FACTOR;
     return value / FACTOR;
 }
@@ -70,12 +84,12 @@ QList<FeedMark> feed_marks(const storage::Profile& profile)
 
 int decimals(const QString& unit)
 {
-    return unit == MGDL ? 0 : 1;
+    return unit_of(unit) == MGDL ? 0 : 1;
 }
 
 QString stored_unit()
 {
-    return storage::get_setting_or(QStringLiteral("glucose_unit"), MMOL) == MGDL ? MGDL : MMOL;
+    return unit_of(storage::get_setting_or(QStringLiteral("glucose_unit"), MMOL));
 }
 
 static double stored_target(const QString& key, double dflt)

@@ -25,6 +25,14 @@ extern const QStringList CONTEXTS;
 // A feed mark: minute of the day and its label ("fed 07:30").
 using FeedMark = QPair<int, QString>;
 
+// A stored unit as the program names it: "mg/dL" or "mmol/L" for either in
+// any letter case ("mg/dl"), any other text unchanged.
+QString unit_name(const QString& stored);
+// The unit a stored value is in: mg/dL in any letter case is mg/dL, anything
+// else (a missing unit included) counts as mmol/L.
+QString unit_of(const QString& stored);
+
+// Units are read with unit_of.
 double _convert(double value, const QString& from_unit, const QString& to_unit);
 // 0 decimals for mg/dL, 1 otherwise, halves to even; text that is not a
 // number comes back unchanged.

@@ -40,11 +40,11 @@ QDateEdit* date_box()
     return ui::date_box(QDate::currentDate());
 }
 
-// The unit a stored reading is converted from: anything but mg/dL counts
-// as mmol/L, a missing unit included.
+// The unit a stored reading is converted from: mg/dL in any letter case,
+// anything else counting as mmol/L, a missing unit included.
 QString own_unit(const Record& row)
 {
-    return row.value(QStringLiteral("unit")) == MGDL ? MGDL : MMOL;
+    return glucose::unit_of(row.value(QStringLiteral("unit")));
 }
 
 QString with_note(QString entry, const Record& row)
@@ -57,9 +57,10 @@ QString with_note(QString entry, const Record& row)
 
 // Deletes the stored row behind the selected entry of a list; without a
 // selection the owner is asked to pick one first. True when a row was
-// chosen.
+// chosen. The row is matched on every field; of identical rows, which keep
+// their file order in every list, the one at the entry's place among them.
 bool remove_selected(QWidget* parent, QListWidget* list, const QList<Record>& rows,
-                     const QString& pick_text, void (*remove)(const Record&))
+                     const QString& pick_text, void (*remove)(const Record&, int))
 {
     const QList<QListWidgetItem*> chosen = list->selectedItems();
     const int index = chosen.isEmpty() ? -1 : list->row(chosen.first());
@@ -68,7 +69,9 @@ bool remove_selected(QWidget* parent, QListWidget* list, const QList<Record>& ro
         return false;
     }
     const Record row = rows[index];
-    ui::guarded(parent, ui::Op::Save, [&] { remove(row); });
+    const int occurrence = int(std::count_if(rows.begin(), rows.begin() + index,
+                                             [&](const Record& r) { return storage::same_row(r, row); }));
+    ui::guarded(parent, ui::Op::Save, [&] { remove(row, occurrence); });
     return true;
 }
 
@@ -128,7 +131,6 @@ QWidget* MonitoringPage::_spot_tab()
     col->addWidget(ui::card(QStringLiteral("Log a spot check"), &log));
     spot_date = date_box();
     spot_time = new EasyTime;
-    spot_time->setTime(QTime::currentTime());
     spot_value = new EasySpin;
     spot_context = new QComboBox;
     spot_context->addItems(glucose::CONTEXTS);
@@ -176,7 +178,7 @@ QWidget* MonitoringPage::_curve_tab()
     col->addWidget(ui::card(QStringLiteral("Build the curve"), &build));
     curve_date = date_box();
     curve_date->setAccessibleName(QStringLiteral("Curve date"));
-    curve_time = new EasyTime(QStringLiteral("07:30"));
+    curve_time = new EasyTime;
     curve_time->setAccessibleName(QStringLiteral("Reading time"));
     curve_value = new EasySpin;
     curve_value->setAccessibleName(QStringLiteral("Reading value"));
@@ -205,7 +207,12 @@ QWidget* MonitoringPage::_curve_tab()
     };
     add_row(0, QStringLiteral("Curve date:"), curve_date, {});
     add_row(1, QStringLiteral("Reading:"), curve_time, {curve_value});
-    entry->addLayout(row_of({curve_note, curve_add}), 2, 1);
+    auto* note_row = new QHBoxLayout;
+    note_row->setContentsMargins(0, 0, 0, 0);
+    note_row->addWidget(curve_note, 1);  // as wide as the row allows, so its hint shows whole
+    note_row->addWidget(curve_add);
+    note_row->addStretch(0);
+    entry->addLayout(note_row, 2, 1);
     add_row(3, QStringLiteral("Walk:"), walk_start, {ui::label(QStringLiteral("to")), walk_end, walk_add});
     build->addLayout(entry);
     sensor_import = ui::button(QStringLiteral("Import sensor readings…"), QStringLiteral("action"));
@@ -349,6 +356,9 @@ void MonitoringPage::_add_spot()
     if (!saved)
         return;
     spot_note->clear();
+    const QDateTime moment = ui::now();
+    ui::follow_clock(spot_date, moment.date(), true);
+    ui::follow_clock(spot_time, moment.time(), true);
     reload();
 }
 
@@ -359,8 +369,21 @@ void MonitoringPage::_remove_spot()
         reload();
 }
 
+void MonitoringPage::_follow_clock(bool after_save)
+{
+    const QDateTime moment = ui::now();
+    ui::follow_clock(spot_date, moment.date(), after_save);
+    ui::follow_clock(spot_time, moment.time(), after_save);
+    ui::follow_clock(curve_time, moment.time(), after_save);
+    // The curve date follows only while untouched, never after a save: a
+    // curve entered across midnight stays one curve.
+    const QSignalBlocker block(curve_date);
+    ui::follow_clock(curve_date, moment.date());
+}
+
 void MonitoringPage::reload()
 {
+    _follow_clock(false);
     // One read of the readings file serves both tabs: it is the largest
     // file, and this runs on every visit.
     QList<Record> curve_rows;
@@ -396,7 +419,7 @@ void MonitoringPage::reload()
             spot_rows_.append(rows[keyed[i].index]);
         spot_list->clear();
         for (const Record& r : spot_rows_) {
-            const QString stored_unit = r.value(QStringLiteral("unit"));
+            const QString stored_unit = glucose::unit_name(r.value(QStringLiteral("unit")));
             const QString entry = glucose::_nice_date(r.value(QStringLiteral("date"))) +
                                   QStringLiteral(" · ") + r.value(QStringLiteral("time")) +
                                   QStringLiteral(" — ") +
@@ -467,7 +490,7 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
             readings_list->addItem(with_note(
                 time + QStringLiteral(" — ") +
                     glucose::_disp(r.value(QStringLiteral("value")), r.value(QStringLiteral("unit"))) +
-                    QLatin1Char(' ') + r.value(QStringLiteral("unit")),
+                    QLatin1Char(' ') + glucose::unit_name(r.value(QStringLiteral("unit"))),
                 r));
         }
 
@@ -534,6 +557,7 @@ void MonitoringPage::_add_curve_reading()
     if (!saved)
         return;
     curve_note->clear();
+    ui::follow_clock(curve_time, ui::now().time(), true);
     _refresh_curve();
 }
 

@@ -94,6 +94,9 @@ public:
     std::function<bool(SensorImportDialog&)> run_import_dialog;
 
 private:
+    // Date and time boxes the owner has not changed show the present
+    // moment; after a save the saved boxes follow it again too.
+    void _follow_clock(bool after_save);
     QWidget* _spot_tab();
     QWidget* _curve_tab();
     void _config_spin(EasySpin* box) const;

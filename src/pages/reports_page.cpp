@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -155,7 +156,8 @@ QString spot_block()
         items += "<li>"
                  + esc(QStringLiteral("%1 %2 — %3 %4 (%5)")
                            .arg(_nice_date(r.value("date")), r.value("time"),
-                                glucose::_disp(r.value("value"), r.value("unit")), r.value("unit"),
+                                glucose::_disp(r.value("value"), r.value("unit")),
+                                glucose::unit_name(r.value("unit")),
                                 r.value("context")))
                  + (note.isEmpty() ? QString() : " — <i>" + esc(note) + "</i>") + "</li>";
     }
@@ -203,10 +205,8 @@ bool set_weight_chart(WeightChart& chart)
 
 QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date)
 {
-    QString unit = storage::get_setting_or("glucose_unit", glucose::MMOL);
-    if (unit.isEmpty())
-        unit = glucose::MMOL;
-    const int decimals = unit == glucose::MGDL ? 0 : 1;
+    const QString unit = glucose::unit_of(storage::get_setting_or("glucose_unit", glucose::MMOL));
+    const int decimals = glucose::decimals(unit);
 
     QList<CurvePoint> points;
     for (const storage::Record& r : storage::curve_readings(curve_date)) {
@@ -214,8 +214,7 @@ QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date)
         const auto value = num::parse(r.value("value"));
         if (!minute || !value)
             continue;
-        const QString own = r.value("unit").isEmpty() ? glucose::MMOL : r.value("unit");
-        points.append({double(*minute), glucose::_convert(*value, own, unit), r.value("time")});
+        points.append({double(*minute), glucose::_convert(*value, r.value("unit"), unit), r.value("time")});
     }
     if (points.isEmpty())
         return QString();
@@ -610,6 +609,25 @@ QWidget* ReportsPage::_backup_card()
                              "cloud drive. Restoring replaces what's in the app with the backup, so "
                              "use it to move to a new computer, or to undo a mistake.",
                              "fieldHint", true));
+    // Where the records are (beside the program or in the owner's own folder),
+    // in a box that scrolls and copies however long the path, and a button
+    // that opens the folder with the system's file manager.
+    auto* where = ui::label("Your data is kept in this folder:", "fieldHint");
+    data_folder_box = new QLineEdit(QDir::toNativeSeparators(storage::data_dir()));
+    data_folder_box->setReadOnly(true);
+    data_folder_box->setCursorPosition(0);
+    data_folder_box->setToolTip(data_folder_box->text());
+    data_folder_box->setAccessibleName("Data folder");
+    where->setBuddy(data_folder_box);
+    open_folder_button = ui::button("Open data folder", "action");
+    open_folder_button->setAccessibleName("Open the data folder");
+    connect(open_folder_button, &QPushButton::clicked, this, [this] { open_file(storage::data_dir()); });
+    box->addWidget(where);
+    auto* folder_row = new QHBoxLayout;
+    folder_row->addWidget(data_folder_box, 1);
+    folder_row->addWidget(open_folder_button);
+    folder_row->addStretch(0);
+    box->addLayout(folder_row);
     QPushButton* restore = ui::button("Restore from a backup…", "action");
     QPushButton* save = ui::button("Save a backup…", "cta");
     connect(restore, &QPushButton::clicked, this, [this] { _restore_backup(); });
@@ -620,12 +638,19 @@ QWidget* ReportsPage::_backup_card()
 
 void ReportsPage::_save_backup()
 {
+    if (storage::backup_files().isEmpty()) {
+        ui::info(this, "Nothing to back up", storage::NOTHING_TO_BACK_UP);
+        return;
+    }
     const QString path = ui::save_file_name(this, "Save a backup", storage::backup_default_name(),
                                             "Backup file (*.zip)");
     if (path.isEmpty())
         return;
     try {
         storage::export_backup(path);
+    } catch (const storage::NothingToBackUp&) {
+        ui::info(this, "Nothing to back up", storage::NOTHING_TO_BACK_UP);
+        return;
     } catch (const std::exception& e) {
         ui::warn(this, "Couldn't save", sorry("Sorry, the backup couldn't be saved.", e));
         return;
