@@ -10,12 +10,14 @@
 #include "core/storage.h"
 #include "pages/glucose_chart.h"
 #include "pages/monitoring_page.h"
+#include "pages/reports_page.h"
 #include "pages/sensor_dialog.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -419,6 +421,22 @@ private slots:
         scroll->ensureWidgetVisible(page.range_text);
         QVERIFY(QFile::exists(testing::save_png(&page, "sensor_day_curve_tab")));
         QVERIFY(QFile::exists(testing::save_png(page.chart->parentWidget(), "sensor_day_curve_card")));
+
+        // The vet report of that day says the same time in range, and none of
+        // the import's "sensor" marks among the day's notes.
+        {
+            ReportsPage reports;
+            const QString pdf = folder->path() + "/report.pdf";
+            reports._write_pdf(pdf, "2019-12-05");
+            QProcess text;
+            text.start("pdftotext", {"-layout", pdf, "-"});
+            QVERIFY(text.waitForFinished(20000));
+            const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+            QVERIFY2(words.contains(page.range_text->text()), qPrintable(words));
+            QVERIFY(!words.contains("sensor"));
+            const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
+            QProcess::execute("pdftoppm", {"-png", "-r", "80", pdf, out + "/sensor_day_report"});
+        }
 
         // In mg/dL the shares stay; only the average changes its unit.
         const QString shares = page.range_text->text().section(" · average", 0, 0);
