@@ -5,7 +5,10 @@
 #include "core/file_names.h"
 #include "core/storage.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QComboBox>
+#include <QScrollBar>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
@@ -57,6 +60,9 @@ QVBoxLayout* scroll_page(QWidget* page, const QMargins& outer, int spacing)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The area itself is no Tab stop: focus moves through what it holds and
+    // it scrolls to keep the focused control in view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
     content->setMaximumWidth(900);
     auto* column = new QVBoxLayout(content);
@@ -106,6 +112,40 @@ QPushButton* button(const QString& text, const QString& role)
     return b;
 }
 
+// ---- Keyboard and screen reader ---------------------------------------------------
+
+void name_from_labels(QWidget* root)
+{
+    static const char* const from_label = "_named_from_label";
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        QWidget* field = label->buddy();
+        if (!field || (!field->accessibleName().isEmpty() && !field->property(from_label).toBool()))
+            continue;
+        QString text = label->text();
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        text.remove(QLatin1Char('&'));
+        text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+        text = text.trimmed();
+        if (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        field->setAccessibleName(text);
+        field->setProperty(from_label, true);
+    }
+}
+
+void fit_popup(QComboBox* box)
+{
+    QAbstractItemView* view = box->view();
+    const QFontMetrics metrics(view->font());
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(box->itemText(i)));
+    // Room for the entry's own margins and a vertical scroll bar.
+    const int margins = 40 + view->verticalScrollBar()->sizeHint().width();
+    view->setMinimumWidth(widest + margins);
+    view->setTextElideMode(Qt::ElideNone);
+}
+
 // ---- Messages and file dialogs ----------------------------------------------------
 
 namespace {
@@ -115,6 +155,7 @@ struct TestState {
     QList<Shown> file_dialogs;
     QStringList file_dialog_folders;
     QQueue<bool> answers;
+    QQueue<Choice> choices;
     QQueue<QString> files;
     QSet<QString> reported_reads;
 };
@@ -162,6 +203,10 @@ void queue_answer(bool yes)
 {
     state().answers.enqueue(yes);
 }
+void queue_choice(Choice choice)
+{
+    state().choices.enqueue(choice);
+}
 void queue_file(const QString& path)
 {
     state().files.enqueue(path);
@@ -204,6 +249,26 @@ QString start_folder()
     if (!documents.isEmpty() && QFileInfo(documents).isDir())
         return documents;
     return QDir::homePath();
+}
+
+Choice ask_save_discard(QWidget* parent, const QString& title, const QString& text)
+{
+    if (test_mode()) {
+        shown().append({QStringLiteral("question"), title, text});
+        return state().choices.isEmpty() ? Choice::Cancel : state().choices.dequeue();
+    }
+    QMessageBox box(QMessageBox::Question, title, text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return Choice::Save;
+    case QMessageBox::Discard:
+        return Choice::Discard;
+    default:
+        return Choice::Cancel;
+    }
 }
 
 QString save_file_name(QWidget* parent, const QString& caption, const QString& suggested,

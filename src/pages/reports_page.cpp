@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -539,6 +540,25 @@ QWidget* ReportsPage::_backup_card()
                              "cloud drive. Restoring replaces what's in the app with the backup, so "
                              "use it to move to a new computer, or to undo a mistake.",
                              "fieldHint", true));
+    // Where the records are (beside the program or in the owner's own folder),
+    // in a box that scrolls and copies however long the path, and a button
+    // that opens the folder with the system's file manager.
+    auto* where = ui::label("Your data is kept in this folder:", "fieldHint");
+    data_folder_box = new QLineEdit(QDir::toNativeSeparators(storage::data_dir()));
+    data_folder_box->setReadOnly(true);
+    data_folder_box->setCursorPosition(0);
+    data_folder_box->setToolTip(data_folder_box->text());
+    data_folder_box->setAccessibleName("Data folder");
+    where->setBuddy(data_folder_box);
+    open_folder_button = ui::button("Open data folder", "action");
+    open_folder_button->setAccessibleName("Open the data folder");
+    connect(open_folder_button, &QPushButton::clicked, this, [this] { open_file(storage::data_dir()); });
+    box->addWidget(where);
+    auto* folder_row = new QHBoxLayout;
+    folder_row->addWidget(data_folder_box, 1);
+    folder_row->addWidget(open_folder_button);
+    folder_row->addStretch(0);
+    box->addLayout(folder_row);
     QPushButton* restore = ui::button("Restore from a backup…", "action");
     QPushButton* save = ui::button("Save a backup…", "cta");
     connect(restore, &QPushButton::clicked, this, [this] { _restore_backup(); });

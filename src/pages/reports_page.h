@@ -14,6 +14,8 @@
 
 class GlucoseCurveChart;
 class QComboBox;
+class QLineEdit;
+class QPushButton;
 class WeightChart;
 
 class QTextDocument;
@@ -87,7 +89,11 @@ public:
     void _restore_backup();
 
     QComboBox* curve_box = nullptr;
-    // What opens a saved report; tests put their own here.
+    // The backup card's data folder line and its "Open data folder" button.
+    QLineEdit* data_folder_box = nullptr;
+    QPushButton* open_folder_button = nullptr;
+    // What opens a saved report or the data folder; false when no viewer
+    // could be started. Tests put their own here.
     std::function<bool(const QString&)> open_file = &ReportsPage::_open_file;
 
 private:

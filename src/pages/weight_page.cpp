@@ -102,7 +102,9 @@ WeightPage::WeightPage(QWidget* parent) : QWidget(parent)
     save_button = ui::button(QStringLiteral("Save chart…"), QStringLiteral("action"));
     clear_button = ui::button(QStringLiteral("Clear all"), QStringLiteral("danger"));
     auto* bar = new QHBoxLayout;
-    bar->addWidget(ui::label(QStringLiteral("Show:"), QStringLiteral("pageDesc")));
+    QLabel* show_label = ui::label(QStringLiteral("Show:"), QStringLiteral("pageDesc"));
+    show_label->setBuddy(range_box);
+    bar->addWidget(show_label);
     bar->addWidget(range_box);
     bar->addStretch(1);
     bar->addWidget(save_button);
