@@ -121,6 +121,7 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
     // Dots shrink, then go, as the readings crowd together; the line stays.
     const double gap = n > 1 ? pw * (upper - lower) / (L.upper - L.lower) / (n - 1) : pw;
     L.dot = gap >= 12 ? 4.0 : gap >= 5 ? 2.5 : 0.0;
+    L.pen = gap >= 3 ? 2.0 : 1.2;
 
     chart_text::Placer placer(QRectF(0, 0, W, H), device);
     // Scale labels.
@@ -272,7 +273,7 @@ void GlucoseCurveChart::paint(QPainter& p, const QSize& size) const
         screen << QPointF(xco(pt.minute), clampy(yco(pt.value)));
         shown << i;
     }
-    p.setPen(QPen(BLUE, 2));
+    p.setPen(QPen(BLUE, L.pen));
     p.setBrush(Qt::NoBrush);
     if (smooth_ && screen.size() >= 3)
         p.drawPath(_smooth_path(screen));
