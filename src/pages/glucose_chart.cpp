@@ -185,14 +185,17 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
         placer.offer(points_[i].time, small, MUTED, {QRectF(x - 28, H - BOTTOM + 6, 56, 16)},
                      Qt::AlignHCenter | Qt::AlignVCenter, 6);
     };
+    placer.set_backed(L.dot < 4);
     for (int i : first_ones)
         value_label(i);
+    placer.set_backed(false);
     for (int i : first_ones)
         time_label(i);
     const QList<int> spread = chart_text::spread_order(n);
     for (int i : spread)
         if (!first_ones.contains(i))
             time_label(i);
+    placer.set_backed(L.dot < 4);
     if (n <= pw / 30)
         for (int i : spread)
             if (!first_ones.contains(i))

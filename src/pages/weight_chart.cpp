@@ -309,6 +309,7 @@ const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPai
             if (!first_ones.contains(i))
                 order.append(i);
     const QColor ink(QStringLiteral("#16293b"));
+    placer.set_backed(L.dot < 4);
     for (int i : order) {
         if (!std::isfinite(points_[i].second))
             continue;
