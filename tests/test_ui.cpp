@@ -1,12 +1,16 @@
 // The shared page pieces: the handler guard and the look builders.
 #include "app/ui.h"
+#include "core/file_names.h"
 #include "core/storage.h"
+#include "pages/reports_page.h"
 #include "testing.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QScrollArea>
 #include <QtTest>
 
@@ -67,6 +71,81 @@ private slots:
         QCOMPARE(ui::save_file_name(nullptr, "Save", "x.png", "*.png"), QString());
         ui::queue_file("/tmp/x.png");
         QCOMPARE(ui::save_file_name(nullptr, "Save", "x.png", "*.png"), QString("/tmp/x.png"));
+    }
+
+    void proposed_names_data()
+    {
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "Fennick vet report 2025-03-07" << ".pdf"
+                               << "Fennick vet report 2025-03-07.pdf";
+        QTest::newRow("quotes") << "Pip \"the pup\" vet report" << ".pdf" << "Pip the pup vet report.pdf";
+        QTest::newRow("every forbidden character") << "a/b\\c:d*e?f\"g<h>i|j" << ".png"
+                                                   << "a b c d e f g h i j.png";
+        QTest::newRow("control characters") << QString("Pip\tthe\npup\x01") << ".png" << "Pip the pup.png";
+        QTest::newRow("leading and trailing dots and blanks") << " ..Rex. " << ".zip" << "Rex.zip";
+        QTest::newRow("nothing left") << "/:?" << ".pdf" << "Quillaby.pdf";
+        QTest::newRow("letters of any script kept") << "Zoë Šárka 小白" << ".pdf" << "Zoë Šárka 小白.pdf";
+    }
+    void proposed_names()
+    {
+        QFETCH(QString, stem);
+        QFETCH(QString, extension);
+        QFETCH(QString, expected);
+        QCOMPARE(file_names::clean(stem, extension), expected);
+    }
+
+    // The names the report proposes go through the same cleaning.
+    void report_name_is_usable()
+    {
+        QCOMPARE(reports::report_file_name("Pip \"the pup\"", QDate(2025, 3, 7)),
+                 QString("Pip the pup vet report 2025-03-07.pdf"));
+    }
+
+    void chosen_name_gets_its_ending_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("returned");
+        QTest::newRow("no ending") << "/tmp/x/report" << "/tmp/x/report.pdf";
+        QTest::newRow("own ending kept") << "/tmp/x/report.PDF" << "/tmp/x/report.PDF";
+        QTest::newRow("other ending kept") << "/tmp/x/report.txt" << "/tmp/x/report.txt";
+        QTest::newRow("a dot inside a name is no ending") << "/tmp/x/Pip. Jr" << "/tmp/x/Pip. Jr.pdf";
+        QTest::newRow("cancelled") << "" << "";
+    }
+    void chosen_name_gets_its_ending()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, returned);
+        testing::AppDir dir;
+        if (!chosen.isEmpty())
+            ui::queue_file(chosen);
+        QCOMPARE(ui::save_file_name(nullptr, "Save", "r.pdf", "PDF document (*.pdf)"), returned);
+    }
+
+    // Dialogs start in Documents (home without one), then in the folder
+    // last chosen in this run; never in the program's own folder.
+    void dialogs_start_in_documents_then_last_folder()
+    {
+        testing::AppDir dir;
+        QTemporaryDir home;
+        const QByteArray old_home = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        QDir(home.path()).mkpath("Documents");
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(QFileInfo(documents).isDir());
+
+        ui::save_file_name(nullptr, "Save", "r.pdf", "PDF document (*.pdf)");
+        ui::open_file_name(nullptr, "Open", QString(), "Backup file (*.zip)");
+        QCOMPARE(ui::file_dialog_folders(), (QStringList{documents, documents}));
+        QVERIFY(ui::file_dialog_folders()[0] != QCoreApplication::applicationDirPath());
+
+        QDir(dir.path()).mkpath("chosen");
+        ui::queue_file(dir.path() + "/chosen/r.pdf");
+        ui::save_file_name(nullptr, "Save", "r.pdf", "PDF document (*.pdf)");
+        ui::open_file_name(nullptr, "Open", QString(), "Backup file (*.zip)");
+        QCOMPARE(ui::file_dialog_folders().last(), dir.path() + "/chosen");
+        qputenv("HOME", old_home);
     }
 
     void builders_follow_the_look()

@@ -105,7 +105,7 @@ void TestWeightPage::weigh_in_updates_current_weight()
     QCOMPARE(page.current_line->text(), QString("Current weight: 21.6 kg"));
     QCOMPARE(page.latest_line->text(), QString("Latest: 21.6 kg  ·  5 Mar 2024"));
     QCOMPARE(chart_labels(page), QStringList{"5 Mar=21.6"});
-    QCOMPARE(page.date_box->date(), QDate(2024, 3, 5));
+    QCOMPARE(page.date_box->date(), QDate::currentDate());   // saved: follows the clock again
     QCOMPARE(page.weight_box->value(), 21.6);
 }
 

@@ -3,6 +3,7 @@
 #include "app/install_check.h"
 #include "app/ui.h"
 #include "core/dosing.h"
+#include "core/file_set.h"
 #include "core/storage.h"
 #include "pages/diet_page.h"
 #include "pages/emergency.h"
@@ -152,6 +153,11 @@ const QList<Section> SECTIONS = {
                        "place.")},
 };
 
+const QString ALREADY_OPEN = QStringLiteral(
+    "Quillaby is already open on this computer, with the same records.\n\nPlease use the window "
+    "that is open already: two copies saving the same records would lose each other's "
+    "changes.");
+
 QString _asset(const QString& name)
 {
     const QDir exe(QCoreApplication::applicationDirPath());
@@ -181,6 +187,34 @@ void setup_application(QApplication& app)
     app.installEventFilter(new ReturnPresses(&app));
 }
 
+std::unique_ptr<storage::FolderLock> take_data_folder()
+{
+    const QString dir = storage::data_dir();
+    auto lock = std::make_unique<storage::FolderLock>(dir);
+    switch (lock->result()) {
+    case storage::FolderLock::Result::HeldElsewhere:
+        ui::warn(nullptr, QStringLiteral("Quillaby is already open"), ALREADY_OPEN);
+        return nullptr;
+    case storage::FolderLock::Result::Failed:
+        // A folder that can't be locked can't be saved to either: each save
+        // will say why. Nothing is tidied up in a folder another copy may use.
+        return lock;
+    case storage::FolderLock::Result::Locked:
+        break;
+    }
+    try {
+        storage::finish_pending_writes(dir);
+    } catch (const storage::StorageError& e) {
+        ui::warn(nullptr, QStringLiteral("Quillaby"),
+                 QStringLiteral("Sorry, a change that was cut off last time couldn't be "
+                                "finished.\n\n")
+                     + e.message());
+        return lock;   // the stray files stay for the journal's next try
+    }
+    storage::remove_stray_temp_files(dir);
+    return lock;
+}
+
 int main(int argc, char** argv)
 {
     // The per-user data folder of an installed copy is named after the
@@ -189,6 +223,9 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLABY_APP_ID));
     QApplication app(argc, argv);
     setup_application(app);
+    const std::unique_ptr<storage::FolderLock> lock = take_data_folder();
+    if (!lock)
+        return 1;
     try {
         MainWindow window;
         window.show();

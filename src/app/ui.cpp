@@ -1,6 +1,7 @@
 #include "app/ui.h"
 
 #include "core/dates.h"
+#include "app/widgets.h"
 #include "core/file_names.h"
 #include "core/storage.h"
 
@@ -302,6 +303,59 @@ QString open_file_name(QWidget* parent, const QString& caption, const QString& d
     }
     remember_folder(path);
     return path;
+}
+
+// ---- The clock -------------------------------------------------------------------
+
+namespace {
+QDateTime& pinned()
+{
+    static QDateTime moment;
+    return moment;
+}
+// The value the program last put in a box, as text, kept on the box.
+constexpr const char* SET_BY_PROGRAM = "quillaby_set_by_program";
+
+QString box_text(const QWidget* box)
+{
+    if (const auto* date = qobject_cast<const QDateEdit*>(box))
+        return date->date().toString(Qt::ISODate);
+    if (const auto* time = qobject_cast<const EasyTime*>(box))
+        return time->time().toString(QStringLiteral("HH:mm"));
+    return QString();
+}
+} // namespace
+
+QDateTime now()
+{
+    return pinned().isValid() ? pinned() : QDateTime::currentDateTime();
+}
+
+void pin_now(const QDateTime& moment)
+{
+    pinned() = moment;
+}
+
+bool owner_changed(const QWidget* box)
+{
+    const QVariant set = box->property(SET_BY_PROGRAM);
+    return set.isValid() && set.toString() != box_text(box);
+}
+
+void follow_clock(QDateEdit* box, const QDate& value, bool always)
+{
+    if (!always && owner_changed(box))
+        return;
+    box->setDate(value);
+    box->setProperty(SET_BY_PROGRAM, box_text(box));
+}
+
+void follow_clock(EasyTime* box, const QTime& value, bool always)
+{
+    if (!always && owner_changed(box))
+        return;
+    box->setTime(value);
+    box->setProperty(SET_BY_PROGRAM, box_text(box));
 }
 
 // ---- Handler guard ----------------------------------------------------------------

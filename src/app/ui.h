@@ -5,6 +5,7 @@
 
 #include <QBoxLayout>
 #include <QDate>
+#include <QDateTime>
 #include <QFrame>
 #include <QLabel>
 #include <QMargins>
@@ -13,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 
+class EasyTime;
 class QComboBox;
 class QDateEdit;
 class QFormLayout;
@@ -110,6 +112,21 @@ QStringList& file_dialog_folders();
 void queue_answer(bool yes);
 void queue_choice(Choice choice);
 void queue_file(const QString& path);
+
+// ---- The clock -------------------------------------------------------------------
+// The present moment: the local clock, or the moment a test pinned.
+QDateTime now();
+// Pins now() to `moment` (tests); an invalid moment lets the clock run again.
+void pin_now(const QDateTime& moment);
+
+// Date and time boxes that show the present moment until the owner changes
+// them. follow_clock sets the box to `value` unless the owner has changed
+// it since the program last set it (or `always`, after the owner's value
+// was saved); the box then counts as untouched again.
+void follow_clock(QDateEdit* box, const QDate& value, bool always = false);
+void follow_clock(EasyTime* box, const QTime& value, bool always = false);
+// True when the owner has changed the box since the program last set it.
+bool owner_changed(const QWidget* box);
 
 // ---- Handler guard ----------------------------------------------------------------
 enum class Op { Save, Read };

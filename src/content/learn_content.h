@@ -33,7 +33,8 @@ inline const Reference VETSULIN {
     QStringLiteral("https://www.vetsulin.com/")
 };
 inline const Reference CANINSULIN {
-    QStringLiteral("MSD Animal Health UK — maker's site, with Caninsulin dosing &amp; handling information"),
+    QStringLiteral(
+        "MSD Animal Health UK — maker's site, with Caninsulin dosing &amp; handling information"),
     QStringLiteral("https://www.msd-animal-health.co.uk/")
 };
 inline const Reference VMD_PRODUCTS {
@@ -97,8 +98,10 @@ inline const Reference PUBMED_FLASH_DKA {
     QStringLiteral("https://pubmed.ncbi.nlm.nih.gov/"
                    "?term=flash+glucose+monitoring+diabetic+ketoacidosis+dogs")
 };
-inline const Reference PUBMED_STRESS { QStringLiteral("PubMed search: stress hyperglycaemia in dogs"),
-    QStringLiteral("https://pubmed.ncbi.nlm.nih.gov/?term=stress+hyperglycemia+dogs") };
+inline const Reference PUBMED_STRESS {
+    QStringLiteral("PubMed search: stress hyperglycaemia in dogs"),
+    QStringLiteral("https://pubmed.ncbi.nlm.nih.gov/?term=stress+hyperglycemia+dogs")
+};
 inline const Reference PUBMED_STRESS_REVIEW {
     QStringLiteral("PubMed search: reviews of stress hyperglycaemia"),
     QStringLiteral("https://pubmed.ncbi.nlm.nih.gov/?term=stress+hyperglycemia+review")
@@ -120,7 +123,8 @@ inline const Reference PUBMED_INSULIN_REVIEW { QStringLiteral(
     QStringLiteral(
         "https://pubmed.ncbi.nlm.nih.gov/?term=insulin+therapy+diabetes+mellitus+dogs+review") };
 inline const Reference AVMA {
-    QStringLiteral("American Veterinary Medical Association — the association's site (coping with the loss of a pet)"),
+    QStringLiteral("American Veterinary Medical Association — the association's site (coping "
+                   "with the loss of a pet)"),
     QStringLiteral("https://www.avma.org/")
 };
 inline const Reference AVMA_OWNERS { QStringLiteral(

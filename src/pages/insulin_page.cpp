@@ -89,7 +89,8 @@ MealResult meal_result(double dose, const MealOption& option)
         return {};
     const QString amber = QStringLiteral("color:%1; font-size:16px;").arg(ui::AMBER_TEXT);
     if (!option.fraction)
-        return {QStringLiteral("Don't guess the insulin — phone your vet before giving a dose."), amber};
+        return {QStringLiteral("Don't guess the insulin — phone your vet before giving a dose."),
+                amber};
     const QString style = QStringLiteral("color:#16293b; font-size:16px;");
     const double fraction = *option.fraction;
     if (fraction >= 1.0)
@@ -105,7 +106,8 @@ MealResult meal_result(double dose, const MealOption& option)
     QString text = QStringLiteral("For this injection: %1 is %2 — give <b>%3</b> %4")
                        .arg(share, num::general(part.share), num::general(part.give),
                             part.give == 1.0 ? QStringLiteral("unit") : QStringLiteral("units"));
-    text += part.rounded_down ? QStringLiteral(", rounding down to the nearest mark.") : QStringLiteral(".");
+    text += part.rounded_down ? QStringLiteral(", rounding down to the nearest mark.")
+                              : QStringLiteral(".");
     return {text, style};
 }
 

@@ -19,7 +19,8 @@ QString item(const QString& lead, const QString& text, const QList<Reference>& l
 {
     QString html = QStringLiteral("<li><b>") + lead + QStringLiteral("</b> ") + text;
     for (int i = 0; i < links.size(); ++i)
-        html += (i == 0 ? QStringLiteral(" ") : QStringLiteral(" · ")) + learn_content::link_html(links[i]);
+        html += (i == 0 ? QStringLiteral(" ") : QStringLiteral(" · "))
+            + learn_content::link_html(links[i]);
     return html + QStringLiteral("</li>");
 }
 
