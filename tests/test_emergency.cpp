@@ -121,7 +121,7 @@ void TestEmergency::fixed_content_in_order()
         if (label->text().startsWith(QStringLiteral("Hypo —")))
             QVERIFY(label->styleSheet().startsWith(QStringLiteral("background:#c0392b; color:#ffffff;")));
         if (label->text().startsWith(QStringLiteral("High blood sugar")))
-            QVERIFY(label->styleSheet().startsWith(QStringLiteral("background:#b9770f; color:#ffffff;")));
+            QVERIFY(label->styleSheet().startsWith(QStringLiteral("background:#8f5b06; color:#ffffff;")));
     }
 
     // Close stays below the scroll area and accepts the dialog.

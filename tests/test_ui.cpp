@@ -5,11 +5,16 @@
 #include "pages/reports_page.h"
 #include "testing.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFormLayout>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QScrollArea>
 #include <QtTest>
+
+#include <cmath>
 
 class TestUi : public QObject {
     Q_OBJECT
@@ -171,6 +176,64 @@ private slots:
         QFormLayout* f = ui::form();
         QVERIFY(f->labelAlignment() & Qt::AlignRight);
         delete f;
+    }
+
+    // Small text needs 4.5 : 1; the caution colour carries text on white and
+    // white text on its banner.
+    void caution_text_reads_on_white()
+    {
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
+                   + 0.0722 * channel(c.blueF());
+        };
+        const double ratio = (1.0 + 0.05) / (luminance(QColor(ui::AMBER_TEXT)) + 0.05);
+        QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+        // …while still reading as amber, not brown-black.
+        QVERIFY(QColor(ui::AMBER_TEXT).red() > 2 * QColor(ui::AMBER_TEXT).blue());
+    }
+
+    // A field takes its label's words as its name: no "&" marker, no colon;
+    // a name of its own is kept, and a renamed label renames its field.
+    void fields_are_named_after_their_labels()
+    {
+        QWidget page;
+        auto* row = new QHBoxLayout(&page);
+        auto* target = new QLineEdit;
+        auto* meals = new QLineEdit;
+        auto* own = new QLineEdit;
+        own->setAccessibleName("Walk start");
+        QLabel* target_label = ui::label("Daily calorie &target:");
+        target_label->setBuddy(target);
+        QLabel* meals_label = ui::label("Meals && snacks");
+        meals_label->setBuddy(meals);
+        QLabel* own_label = ui::label("Walk:");
+        own_label->setBuddy(own);
+        for (QWidget* w : QList<QWidget*>{target_label, target, meals_label, meals, own_label, own})
+            row->addWidget(w);
+        ui::name_from_labels(&page);
+        QCOMPARE(target->accessibleName(), QString("Daily calorie target"));
+        QCOMPARE(meals->accessibleName(), QString("Meals & snacks"));
+        QCOMPARE(own->accessibleName(), QString("Walk start"));
+        target_label->setText("Feed / injection time");
+        ui::name_from_labels(&page);
+        QCOMPARE(target->accessibleName(), QString("Feed / injection time"));
+    }
+
+    // The pop-up list of a narrow drop-down is as wide as its longest entry.
+    void popup_fits_the_longest_entry()
+    {
+        QComboBox box;
+        box.setMaximumWidth(300);
+        const QString longest = "Country Dog Premium Adult 1+ Hypoallergenic Lamb & Rice with "
+                                "Extra Vegetables";
+        box.addItems({"Short", longest, "Medium length entry"});
+        ui::fit_popup(&box);
+        const int needed = QFontMetrics(box.view()->font()).horizontalAdvance(longest);
+        QVERIFY(box.view()->minimumWidth() > needed);
+        QCOMPARE(box.view()->textElideMode(), Qt::ElideNone);
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QScrollBar>
+#include <QStyle>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
@@ -135,14 +136,14 @@ void name_from_labels(QWidget* root)
 
 void fit_popup(QComboBox* box)
 {
-    QAbstractItemView* view = box->view();
-    const QFontMetrics metrics(view->font());
+    box->ensurePolished();
+    // The list draws its entries in the box's own type.
+    const QFontMetrics metrics(box->font());
     int widest = 0;
     for (int i = 0; i < box->count(); ++i)
         widest = qMax(widest, metrics.horizontalAdvance(box->itemText(i)));
-    // Room for the entry's own margins and a vertical scroll bar.
-    const int margins = 40 + view->verticalScrollBar()->sizeHint().width();
-    view->setMinimumWidth(widest + margins);
+    QAbstractItemView* view = box->view();
+    view->setMinimumWidth(widest + POPUP_MARGINS + view->verticalScrollBar()->sizeHint().width());
     view->setTextElideMode(Qt::ElideNone);
 }
 

@@ -23,6 +23,12 @@ class QPushButton;
 namespace ui {
 
 // ---- Look ----------------------------------------------------------------------
+// The caution colour for text, and for a banner with white text on it: a darker
+// amber than the #b9770f of fills, lines and bands, so that small text reads at
+// better than 4.5 : 1 against white.
+inline const QString AMBER_TEXT = QStringLiteral("#8f5b06");
+
+// ---- Widgets ----------------------------------------------------------------------
 // A label with a role (object name); word-wrapped when asked.
 QLabel* label(const QString& text, const QString& role = QString(), bool wrap = false);
 
@@ -62,6 +68,8 @@ void name_from_labels(QWidget* root);
 // Makes a drop-down's pop-up list as wide as its longest entry, so every
 // entry shows whole; call after filling it.
 void fit_popup(QComboBox* box);
+// Room an entry of a pop-up list takes beside its text (margins, check column).
+inline constexpr int POPUP_MARGINS = 48;
 
 // ---- Messages and file dialogs --------------------------------------------------
 void info(QWidget* parent, const QString& title, const QString& text);

@@ -1,10 +1,12 @@
 #include "core/storage.h"
 
 #include "core/dates.h"
+#include "core/file_set.h"
 #include "core/numbers.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -12,19 +14,6 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
-
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace storage {
 
@@ -279,11 +268,6 @@ QString& test_app_dir()
     return dir;
 }
 
-QString os_reason(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
-
 [[noreturn]] void fail(const QString& what, const QString& path, const QString& reason)
 {
     throw StorageError(QStringLiteral("%1 “%2”: %3").arg(what, QDir::toNativeSeparators(path), reason));
@@ -371,87 +355,10 @@ std::optional<QString> _read_text(const QString& path)
 
 void _atomic_write_bytes(const QString& path, const QByteArray& bytes)
 {
-    const QFileInfo info(path);
-    const QString dir = info.absolutePath();
-    const QString target = info.absoluteFilePath();
-
-    QString tmp;
-#ifdef _WIN32
-    QFile file;
-    for (int attempt = 0;; ++attempt) {
-        tmp = QStringLiteral("%1/%2.%3.tmp")
-                  .arg(dir, info.fileName(),
-                       QString::number(QRandomGenerator::global()->generate64(), 16));
-        file.setFileName(tmp);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            break;
-        if (attempt > 20 || QFile::exists(tmp) == false)
-            fail(QStringLiteral("Could not write"), tmp, file.errorString());
-    }
-    bool ok = file.write(bytes) == bytes.size() && file.flush();
-    if (ok)
-        ok = FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
-    const QString reason = file.errorString();
-    file.close();
-    if (!ok) {
-        QFile::remove(tmp);
-        fail(QStringLiteral("Could not write"), tmp, reason);
-    }
-#else
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        tmp = QStringLiteral("%1/%2.%3.tmp")
-                  .arg(dir, info.fileName(),
-                       QString::number(QRandomGenerator::global()->generate64(), 16));
-        fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                    0666);
-        if (fd < 0 && (errno != EEXIST || attempt > 20))
-            fail(QStringLiteral("Could not write"), tmp, os_reason(errno));
-    }
-    auto give_up = [&](int err) {
-        ::close(fd);
-        ::unlink(QFile::encodeName(tmp).constData());
-        fail(QStringLiteral("Could not write"), target, os_reason(err));
-    };
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, p, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            give_up(errno);
-        }
-        if (written == 0)
-            give_up(EIO);
-        p += written;
-        left -= written;
-    }
-    if (::fsync(fd) != 0)
-        give_up(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(QFile::encodeName(tmp).constData());
-        fail(QStringLiteral("Could not write"), target, os_reason(err));
-    }
-#endif
-
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(tmp.toStdU16String()),
-                            std::filesystem::path(target.toStdU16String()), ec);
-    if (ec) {
-        QFile::remove(tmp);
-        fail(QStringLiteral("Could not replace"), target, QString::fromStdString(ec.message()));
-    }
-
-#ifndef _WIN32
-    // Make the rename itself survive a power cut.
-    const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-#endif
+    TempFile file(_write_target(path));
+    file.write(bytes);
+    file.finish();
+    file.commit();
 }
 
 void _atomic_write(const QString& path, const std::function<void(QString&)>& write_fn)
@@ -505,9 +412,9 @@ QList<Record> rows_of(const QList<QStringList>& records)
     return rows;
 }
 
-void rewrite_path(const QString& path, const QStringList& fields, const QList<Record>& rows)
+void append_rows(QString& out, const QStringList& fields, const QList<Record>& rows)
 {
-    _atomic_write(path, [&](QString& out) {
+    {
         out.reserve(64 + rows.size() * 16 * fields.size());
         append_record(out, fields);
         const QString* same_layout = nullptr;  // names of rows already known to match
@@ -527,7 +434,97 @@ void rewrite_path(const QString& path, const QStringList& fields, const QList<Re
             }
             out += QLatin1String("\r\n");
         }
-    });
+    }
+}
+
+void rewrite_path(const QString& path, const QStringList& fields, const QList<Record>& rows)
+{
+    _atomic_write(path, [&](QString& out) { append_rows(out, fields, rows); });
+}
+
+} // namespace
+
+// ---- Rewrites that would lose rows are refused -------------------------------------
+
+QString _row_file_refusal(const QList<QStringList>& records, const QStringList& fields)
+{
+    qsizetype i = 0;
+    while (i < records.size() && records.at(i).isEmpty())
+        ++i;
+    if (i >= records.size())
+        return QString();  // nothing stored yet
+    const QStringList& header = records.at(i);
+    QStringList missing;
+    for (const QString& f : fields)
+        if (!header.contains(f))
+            missing << f;
+    if (!missing.isEmpty())
+        return QStringLiteral("its first line doesn't name the column%1 %2 (it may have been "
+                              "saved by another program, with semicolons or in another layout), "
+                              "so its rows can't be read safely")
+            .arg(missing.size() > 1 ? QStringLiteral("s") : QString(),
+                 QStringLiteral("“") + missing.join(QStringLiteral("”, “")) + QStringLiteral("”"));
+    for (qsizetype row = i + 1; row < records.size(); ++row) {
+        if (records.at(row).size() > header.size())
+            return QStringLiteral("row %1 holds more values than its first line names (a "
+                                  "decimal comma, or a comma in an unquoted text?), so it can't "
+                                  "be read safely")
+                .arg(row + 1);
+    }
+    return QString();
+}
+
+QString _key_value_refusal(const QList<QStringList>& records, bool two_fields_only)
+{
+    for (qsizetype row = 0; row < records.size(); ++row) {
+        const qsizetype n = records.at(row).size();
+        if (n == 1 || (two_fields_only && n > 2))
+            return QStringLiteral("row %1 isn't a name and a value separated by a comma (it may "
+                                  "have been saved by another program), so it can't be read "
+                                  "safely")
+                .arg(row + 1);
+    }
+    return QString();
+}
+
+namespace {
+
+[[noreturn]] void refuse(const QString& path, const QString& reason)
+{
+    fail(QStringLiteral("Could not save"), path,
+         reason + QStringLiteral(". The file was left as it is."));
+}
+
+// The rows of a row file that is about to be rewritten, with the columns to
+// write: the file's own, then any others its first line names, so that a
+// column the owner added in a spreadsheet is kept.
+struct RowsToRewrite {
+    QStringList fields;
+    QList<Record> rows;
+};
+RowsToRewrite rows_for_rewrite(const QString& filename, const QStringList& fields)
+{
+    const QString path = data_path(filename);
+    const QList<QStringList> records = read_records(path);
+    const QString reason = _row_file_refusal(records, fields);
+    if (!reason.isEmpty())
+        refuse(path, reason);
+    RowsToRewrite out{fields, rows_of(records)};
+    if (!out.rows.isEmpty())
+        for (const QString& name : out.rows.first().names())
+            if (!out.fields.contains(name))
+                out.fields << name;
+    return out;
+}
+
+// The records of a key-value file that is about to be rewritten.
+QList<QStringList> key_values_for_rewrite(const QString& path, bool two_fields_only)
+{
+    const QList<QStringList> records = read_records(path);
+    const QString reason = _key_value_refusal(records, two_fields_only);
+    if (!reason.isEmpty())
+        refuse(path, reason);
+    return records;
 }
 
 } // namespace
@@ -543,14 +540,21 @@ Profile load_profile()
     return profile;
 }
 
+namespace {
+QString profile_text(const Profile& record)
+{
+    QString out;
+    for (const auto& item : record.items())
+        append_record(out, {item.first, item.second});
+    return out;
+}
+} // namespace
+
 void save_profile(const Profile& record)
 {
     const QString path = data_path(PROFILE_FILE);
-    ensure_readable(path);
-    QList<QStringList> records;
-    for (const auto& item : record.items())
-        records << QStringList{item.first, item.second};
-    write_records(path, records);
+    (void)key_values_for_rewrite(path, true);
+    _atomic_write(path, [&](QString& out) { out = profile_text(record); });
 }
 
 std::optional<QString> get_setting(const QString& key, const std::optional<QString>& dflt)
@@ -566,15 +570,32 @@ QString get_setting_or(const QString& key, const QString& dflt)
     return get_setting(key, dflt).value_or(dflt);
 }
 
+namespace {
+// The settings records with each of `changes` set: earlier records of those
+// names dropped, the new ones added at the end.
+QList<QStringList> settings_with(const QList<QStringList>& records,
+                                 const QList<QPair<QString, QString>>& changes)
+{
+    QList<QStringList> kept;
+    for (const QStringList& rec : records) {
+        if (rec.size() < 2)
+            continue;  // blank lines
+        bool changed = false;
+        for (const auto& c : changes)
+            changed = changed || rec.at(0) == c.first;
+        if (!changed)
+            kept << rec;
+    }
+    for (const auto& c : changes)
+        kept << QStringList{c.first, c.second};
+    return kept;
+}
+} // namespace
+
 void set_setting(const QString& key, const QString& value)
 {
     const QString path = data_path(SETTINGS_FILE);
-    QList<QStringList> kept;
-    for (const QStringList& rec : read_records(path))
-        if (rec.size() >= 2 && rec.at(0) != key)
-            kept << rec;
-    kept << QStringList{key, value};
-    write_records(path, kept);
+    write_records(path, settings_with(key_values_for_rewrite(path, false), {{key, value}}));
 }
 
 // ---- Row files --------------------------------------------------------------------------
@@ -593,9 +614,9 @@ void _rewrite(const QString& filename, const QStringList& fields, const QList<Re
 
 void _append_row(const QString& filename, const QStringList& fields, const Record& row)
 {
-    QList<Record> rows = _load_rows(filename);
-    rows << row;
-    rewrite_path(data_path(filename), fields, rows);
+    RowsToRewrite file = rows_for_rewrite(filename, fields);
+    file.rows << row;
+    rewrite_path(data_path(filename), file.fields, file.rows);
 }
 
 // Weights
@@ -614,15 +635,33 @@ QList<QPair<QString, double>> load_weights()
     return out;
 }
 
-void add_weight(const QString& date_text, double weight)
+void add_weight(const QString& date_text, double weight,
+                const std::optional<QPair<QString, QString>>& profile_change)
 {
-    auto weights = load_weights();
-    weights.append({date_text, weight});
-    _atomic_write(data_path(WEIGHT_FILE), [&](QString& out) {
-        append_record(out, WEIGHT_FIELDS);
-        for (const auto& w : weights)
-            append_record(out, {w.first, num::fixed(w.second, 1)});
-    });
+    const QString path = data_path(WEIGHT_FILE);
+    RowsToRewrite file = rows_for_rewrite(WEIGHT_FILE, WEIGHT_FIELDS);
+    for (qsizetype i = 0; i < file.rows.size(); ++i) {
+        const QString* kg = file.rows.at(i).find(QStringLiteral("weight_kg"));
+        if (!kg || !num::parse(*kg))
+            refuse(path, QStringLiteral("the weigh-in “%1” isn't a weight in kilograms the "
+                                        "program can read (a decimal comma?), so the file can't "
+                                        "be rewritten safely")
+                             .arg(kg ? *kg : file.rows.at(i).value(QStringLiteral("date"))));
+    }
+    file.rows << Record{{"date", date_text}, {"weight_kg", num::fixed(weight, 1)}};
+    if (!profile_change) {
+        rewrite_path(path, file.fields, file.rows);
+        return;
+    }
+    // The weigh-in and the profile's weight are saved together or not at all.
+    const QString profile_path = data_path(PROFILE_FILE);
+    Profile profile = load_profile();
+    (void)key_values_for_rewrite(profile_path, true);
+    profile.set(profile_change->first, profile_change->second);
+    QString weights_text;
+    append_rows(weights_text, file.fields, file.rows);
+    _write_files(data_dir(), {{WEIGHT_FILE, weights_text.toUtf8()},
+                              {PROFILE_FILE, profile_text(profile).toUtf8()}});
 }
 
 void clear_weights()
@@ -657,8 +696,9 @@ std::optional<Record> load_observation(const QString& date_text)
 
 void save_observation(const QString& date_text, const Record& fields)
 {
+    const RowsToRewrite file = rows_for_rewrite(OBS_FILE, OBS_FIELDS);
     QList<Record> kept;
-    for (const Record& row : _load_rows(OBS_FILE)) {
+    for (const Record& row : file.rows) {
         const QString* date = row.find(QStringLiteral("date"));
         if (!date || *date != date_text)
             kept << row;
@@ -668,7 +708,7 @@ void save_observation(const QString& date_text, const Record& fields)
     for (qsizetype i = 0; i < names.size(); ++i)
         row.insert(names.at(i), fields.values().at(i));
     kept << row;
-    rewrite_path(data_path(OBS_FILE), OBS_FIELDS, kept);
+    rewrite_path(data_path(OBS_FILE), file.fields, kept);
 }
 
 // Glucose readings
@@ -730,7 +770,8 @@ namespace {
 void delete_exact(const QString& filename, const QStringList& fields, const Record& record,
                   int occurrence)
 {
-    QList<Record> rows = _load_rows(filename);
+    RowsToRewrite file = rows_for_rewrite(filename, fields);
+    QList<Record>& rows = file.rows;
     int seen = 0;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (same_row(rows.at(i), record) && seen++ == occurrence) {
@@ -738,13 +779,39 @@ void delete_exact(const QString& filename, const QStringList& fields, const Reco
             break;
         }
     }
-    rewrite_path(data_path(filename), fields, rows);
+    rewrite_path(data_path(filename), file.fields, rows);
 }
 } // namespace
 
 void delete_reading(const Record& record, int occurrence)
 {
     delete_exact(READINGS_FILE, READING_FIELDS, record, occurrence);
+}
+
+qsizetype add_new_readings(const QList<Record>& rows)
+{
+    auto key = [](const Record& r) {
+        return QStringList{r.value(QStringLiteral("curve")), r.value(QStringLiteral("time")),
+                           r.value(QStringLiteral("value")), r.value(QStringLiteral("unit"))}
+            .join(QChar(0x1f));
+    };
+    RowsToRewrite file = rows_for_rewrite(READINGS_FILE, READING_FIELDS);
+    QList<Record>& all = file.rows;
+    QSet<QString> stored;
+    for (const Record& r : all)
+        stored.insert(key(r));
+    const qsizetype before = all.size();
+    for (const Record& r : rows) {
+        const QString k = key(r);
+        if (!stored.contains(k)) {
+            stored.insert(k);
+            all << r;
+        }
+    }
+    const qsizetype added = all.size() - before;
+    if (added > 0)
+        rewrite_path(data_path(READINGS_FILE), file.fields, all);
+    return added;
 }
 
 // Exercise bands
@@ -787,11 +854,23 @@ void save_diet(double daily_target, double meals_per_day, const QList<DietCompon
                        {"fat", optional_number(c.fat)},
                        {"moist", optional_number(c.moist)}};
     }
-    _rewrite(DIET_FILE, DIET_FIELDS, rows);
-    set_setting(QStringLiteral("diet_daily_target"), num::fixed(daily_target, 0));
-    set_setting(QStringLiteral("diet_meals_per_day"),
-                QString::number(static_cast<long long>(meals_per_day)));
-    set_setting(QStringLiteral("diet_saved_date"), dates::iso(today.value_or(QDate::currentDate())));
+    // The meal and its targets are saved together or not at all.
+    const QString diet_path = data_path(DIET_FILE);
+    ensure_readable(diet_path);
+    const QList<QStringList> settings = key_values_for_rewrite(data_path(SETTINGS_FILE), false);
+    QString settings_text;
+    for (const QStringList& rec : settings_with(
+             settings,
+             {{QStringLiteral("diet_daily_target"), num::fixed(daily_target, 0)},
+              {QStringLiteral("diet_meals_per_day"),
+               QString::number(static_cast<long long>(meals_per_day))},
+              {QStringLiteral("diet_saved_date"),
+               dates::iso(today.value_or(QDate::currentDate()))}}))
+        append_record(settings_text, rec);
+    QString diet_text;
+    append_rows(diet_text, DIET_FIELDS, rows);
+    _write_files(data_dir(), {{DIET_FILE, diet_text.toUtf8()},
+                              {SETTINGS_FILE, settings_text.toUtf8()}});
 }
 
 SavedDiet load_diet()
@@ -833,7 +912,8 @@ QList<FoodEntry> load_user_foods()
 void save_user_food(const QString& name, const QString& ftype, double cals_per_g,
                     std::optional<double> fat, std::optional<double> moist)
 {
-    QList<Record> rows = _load_rows(USER_FOODS_FILE);
+    RowsToRewrite file = rows_for_rewrite(USER_FOODS_FILE, USER_FOODS_FIELDS);
+    QList<Record>& rows = file.rows;
     const QString key = name_key(name);
     for (const Record& row : rows)
         if (name_key(row.value(QStringLiteral("name"))) == key)
@@ -843,17 +923,18 @@ void save_user_food(const QString& name, const QString& ftype, double cals_per_g
                    {"cals_per_g", num::fixed(cals_per_g, 3)},
                    {"fat", fat ? num::shortest_min1(*fat) : QString()},
                    {"moist", moist ? num::shortest_min1(*moist) : QString()}};
-    rewrite_path(data_path(USER_FOODS_FILE), USER_FOODS_FIELDS, rows);
+    rewrite_path(data_path(USER_FOODS_FILE), file.fields, rows);
 }
 
 void delete_user_food(const QString& name)
 {
     const QString key = name_key(name);
+    const RowsToRewrite file = rows_for_rewrite(USER_FOODS_FILE, USER_FOODS_FIELDS);
     QList<Record> kept;
-    for (const Record& row : _load_rows(USER_FOODS_FILE))
+    for (const Record& row : file.rows)
         if (name_key(row.value(QStringLiteral("name"))) != key)
             kept << row;
-    rewrite_path(data_path(USER_FOODS_FILE), USER_FOODS_FIELDS, kept);
+    rewrite_path(data_path(USER_FOODS_FILE), file.fields, kept);
 }
 
 } // namespace storage

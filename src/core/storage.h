@@ -138,6 +138,16 @@ void _atomic_write_bytes(const QString& path, const QByteArray& bytes);
 // cannot be read or is not valid UTF-8. One leading byte-order mark is dropped.
 std::optional<QString> _read_text(const QString& path);
 
+// ---- Rewrites that would lose rows are refused ------------------------------
+// Why a row file of these records can't be rewritten with `fields` without
+// losing or changing rows it could not read (its first line lacks one of
+// the fields, or a row holds more values than the first line names); empty
+// when it can.
+QString _row_file_refusal(const QList<QStringList>& records, const QStringList& fields);
+// The same for a key-value file: a record of one field; with two_fields_only,
+// also a record of more than two.
+QString _key_value_refusal(const QList<QStringList>& records, bool two_fields_only);
+
 // ---- Key-value files ---------------------------------------------------------
 Profile load_profile();
 void save_profile(const Profile& record);
@@ -152,7 +162,10 @@ void _append_row(const QString& filename, const QStringList& fields, const Recor
 
 // Weights
 QList<QPair<QString, double>> load_weights();
-void add_weight(const QString& date_text, double weight);
+// With a profile change (key, text), the weigh-in and the profile are saved
+// together or not at all.
+void add_weight(const QString& date_text, double weight,
+                const std::optional<QPair<QString, QString>>& profile_change = std::nullopt);
 void clear_weights();
 
 // Observations
@@ -175,6 +188,10 @@ bool same_row(const Record& a, const Record& b);
 // identical rows, the `occurrence`-th (from 0) in file order. The file is
 // rewritten whether or not such a row was found.
 void delete_reading(const Record& record, int occurrence = 0);
+// Adds, in one rewrite, each row (READING_FIELDS) unless a reading with the
+// same curve, time, value and unit is stored already or was added before it.
+// Returns how many were added; nothing is written when that is none.
+qsizetype add_new_readings(const QList<Record>& rows);
 
 // Exercise bands
 QList<Record> load_exercise(const QString& curve_date);
@@ -209,7 +226,37 @@ void delete_user_food(const QString& name);
 
 // ---- Backup -----------------------------------------------------------------------
 QString backup_default_name(const std::optional<QDate>& today = std::nullopt);
+// The files a backup takes: every *.csv file of the data folder, sorted.
+QStringList backup_files();
+inline const QString NOTHING_TO_BACK_UP = QStringLiteral(
+    "There's nothing to back up yet: nothing has been saved in the app so far.");
+// Thrown by export_backup when there is nothing to back up; no file is written.
+class NothingToBackUp : public StorageError {
+public:
+    using StorageError::StorageError;
+};
 void export_backup(const QString& zip_path);
+// A backup file larger than this inside an archive is refused.
+inline constexpr qint64 MAX_MEMBER_BYTES = qint64(64) << 20;
+// Replaces the data files with the backup's, all of them or none: a damaged
+// or oversized archive is refused before anything changes. Returns how many
+// files were restored.
 int restore_backup(const QString& zip_path);
+
+// One entry of a zip archive's list of files, as checked against the archive.
+struct ZipEntry {
+    QString name;
+    QByteArray raw_name;
+    quint16 flags = 0;
+    quint16 method = 0;
+    quint32 crc = 0;
+    quint32 compressed = 0;
+    quint32 size = 0;
+    quint32 offset = 0;
+};
+// The entries of a zip archive after checking that its list of files, its
+// entry count and every member's own header agree and that no members
+// overlap; throws StorageError naming what is wrong.
+QList<ZipEntry> _verify_zip(const QString& zip_path);
 
 } // namespace storage

@@ -107,7 +107,7 @@ void EmergencyDialog::_build()
 
     column->addWidget(_banner(
         QStringLiteral("High blood sugar / ketones — phone your vet now (out of hours if needed)"),
-        QStringLiteral("#b9770f")));
+        ui::AMBER_TEXT));
     QVBoxLayout* ketones = _card(column);
     ketones->addWidget(styled(QStringLiteral("Watch for: ") + emergency::DKA_SIGNS, BODY_STYLE));
     ketones->addWidget(ui::label(

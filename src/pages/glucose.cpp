@@ -3,6 +3,8 @@
 #include "core/dates.h"
 #include "core/dosing.h"
 #include "core/numbers.h"
+#include "core/time_in_range.h"
+#include "pages/glucose_chart.h"
 
 namespace glucose {
 
@@ -99,6 +101,15 @@ QPair<double, double> stored_targets()
 {
     return {stored_target(QStringLiteral("target_low"), 5.0),
             stored_target(QStringLiteral("target_high"), 14.0)};
+}
+
+QString range_line(const QList<CurvePoint>& points, double low, double high, const QString& unit)
+{
+    QList<tir::Sample> samples;
+    samples.reserve(points.size());
+    for (const CurvePoint& p : points)
+        samples.append({p.minute, p.value});
+    return tir::summary(tir::time_in_range(samples, low, high), unit, decimals(unit));
 }
 
 } // namespace glucose

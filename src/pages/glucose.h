@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <optional>
 
+struct CurvePoint;
+
 namespace glucose {
 
 inline const QString MMOL = QStringLiteral("mmol/L");
@@ -51,5 +53,9 @@ QString stored_unit();
 // The low and high targets kept in the settings, in mmol/L; 5 and 14 when
 // unset, empty or not a number.
 QPair<double, double> stored_targets();
+
+// The time-in-range line of a curve's points; values, targets and unit are
+// the display unit's.
+QString range_line(const QList<CurvePoint>& points, double low, double high, const QString& unit);
 
 } // namespace glucose

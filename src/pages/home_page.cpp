@@ -37,7 +37,7 @@ struct Level {
 // Answer index -> colour and status text: good, warn, bad.
 const Level LEVEL[] = {
     {QStringLiteral("#1f7a4d"), QStringLiteral("All normal today — lovely. Keep to the routine.")},
-    {QStringLiteral("#b9770f"),
+    {ui::AMBER_TEXT,
      QStringLiteral("Something's a little off. Keep a close eye today, and if it carries on, test if "
                     "you can and consider a word with the vet.")},
     {QStringLiteral("#c0392b"),
