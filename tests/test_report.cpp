@@ -175,6 +175,12 @@ private slots:
         QTest::newRow("esc all three") << "esc" << "Rex & <Bo>" << "Rex &amp; &lt;Bo&gt;";
         QTest::newRow("esc ampersand first") << "esc" << "&lt;" << "&amp;lt;";
         QTest::newRow("esc keeps quotes") << "esc" << "Bo's \"pal\"" << "Bo's \"pal\"";
+        QTest::newRow("esc at the cap") << "esc" << QString(300, 'a') << QString(300, 'a');
+        QTest::newRow("esc past the cap")
+            << "esc" << QString(301, '<') << QString("&lt;").repeated(300) + QString::fromUtf8("…");
+        QTest::newRow("esc never cuts a character in two")
+            << "esc" << QString(299, 'a') + QString::fromUtf8("🐕🐕")
+            << QString(299, 'a') + QString::fromUtf8("…");
         QTest::newRow("date keeps the year") << "date" << "2025-03-07" << "7 Mar 2025";
         QTest::newRow("date December") << "date" << "2024-12-25" << "25 Dec 2024";
         QTest::newRow("date not a day") << "date" << "2025-02-30" << "2025-02-30";
@@ -186,6 +192,22 @@ private slots:
         QTest::newRow("fnum words") << "fnum" << "n/a" << "0";
         QTest::newRow("file name") << "file" << "Fennick" << "Fennick vet report 2025-03-07.pdf";
     }
+    // A hand-edited note of a megabyte without a space: the report shows
+    // its start, ending "…", and the PDF is still laid out.
+    void huge_owner_text_is_cut_short()
+    {
+        testing::AppDir dir;
+        add_obs("2025-03-06", QString(1 << 20, 'n'));
+        storage::Profile p;
+        p.set("name", QString(1 << 16, 'F'));
+        p.set("breed", QString(1 << 16, 'b'));
+        const QString html = html_now(p);
+        QVERIFY2(html.size() < 20000, qPrintable(QString::number(html.size())));
+        QVERIFY(html.contains(QString(300, 'n') + QString::fromUtf8("…")));
+        QVERIFY(html.contains(QString(300, 'b') + QString::fromUtf8("…")));
+        QVERIFY(!html.contains(QString(301, 'n')));
+    }
+
     void helpers()
     {
         QFETCH(QString, fn);
