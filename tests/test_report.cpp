@@ -885,7 +885,9 @@ private slots:
         // The emergency steps are the Emergency card's own, every one of them.
         for (const QString& step : emergency::HYPO_STEPS)
             QVERIFY(html.contains(step));
-        QVERIFY(html.contains(emergency::HYPO_SIGNS) && html.contains(emergency::DKA_SIGNS));
+        for (const QString& text :
+             {emergency::HYPO_TITLE, emergency::HYPO_SIGNS, emergency::DKA_TITLE, emergency::DKA_SIGNS})
+            QVERIFY2(html.contains(text), qPrintable(text));
     }
 
     // The sheet as printed: one A4 page, read back as text, and saved as PNG
@@ -927,7 +929,8 @@ private slots:
                          "Green beans 40 g", "Cooked chicken 35 g", "If Fennick doesn't eat",
                          "Don't give the insulin yet.", "Hypo — low blood sugar — act now",
                          "Rub honey or glucose syrup onto the gums now", "Signs: wobbliness",
-                         "High blood sugar / ketones — phone the vet today", "Watch for: vomiting",
+                         "High blood sugar / ketones — phone your vet now (out of hours if needed)",
+                         "Watch for: vomiting",
                          "Dr Ames, Brook Vets", "01632 960000", "Owner's phone:"})
             QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
         // The vet's dose is the only dose on the sheet: no sum of any kind.

@@ -576,7 +576,7 @@ void ReportsPage::_write_sitter_pdf(const QString& path)
         for (int points = 15;; --points) {
             d.setDefaultFont(weight_chart::font(points));
             d.setHtml(html);
-            if (d.pageCount() <= 1 || points <= 11)
+            if (d.pageCount() <= 1 || points <= 10)
                 break;
         }
     });
