@@ -183,7 +183,7 @@ void EmergencyDialog::_vet_card(QVBoxLayout* column)
     if (!practice.isEmpty())
         who << practice;
     if (!who.isEmpty())
-        card->addWidget(styled(who.join(QStringLiteral(", ")), BODY_STYLE));
+        card->addWidget(styled(ui::breakable(who.join(QStringLiteral(", "))), BODY_STYLE));
     if (!phone.isEmpty())
-        card->addWidget(styled(phone, QStringLiteral("font-size:23px; font-weight:600; color:#1f5fa6;")));
+        card->addWidget(styled(ui::breakable(phone), QStringLiteral("font-size:23px; font-weight:600; color:#1f5fa6;")));
 }
