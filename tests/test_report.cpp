@@ -175,6 +175,12 @@ private slots:
         QTest::newRow("esc all three") << "esc" << "Rex & <Bo>" << "Rex &amp; &lt;Bo&gt;";
         QTest::newRow("esc ampersand first") << "esc" << "&lt;" << "&amp;lt;";
         QTest::newRow("esc keeps quotes") << "esc" << "Bo's \"pal\"" << "Bo's \"pal\"";
+        QTest::newRow("esc at the cap") << "esc" << QString(300, 'a') << QString(300, 'a');
+        QTest::newRow("esc past the cap")
+            << "esc" << QString(301, '<') << QString("&lt;").repeated(300) + QString::fromUtf8("…");
+        QTest::newRow("esc never cuts a character in two")
+            << "esc" << QString(299, 'a') + QString::fromUtf8("🐕🐕")
+            << QString(299, 'a') + QString::fromUtf8("…");
         QTest::newRow("date keeps the year") << "date" << "2025-03-07" << "7 Mar 2025";
         QTest::newRow("date December") << "date" << "2024-12-25" << "25 Dec 2024";
         QTest::newRow("date not a day") << "date" << "2025-02-30" << "2025-02-30";
@@ -186,6 +192,22 @@ private slots:
         QTest::newRow("fnum words") << "fnum" << "n/a" << "0";
         QTest::newRow("file name") << "file" << "Fennick" << "Fennick vet report 2025-03-07.pdf";
     }
+    // A hand-edited note of a megabyte without a space: the report shows
+    // its start, ending "…", and the PDF is still laid out.
+    void huge_owner_text_is_cut_short()
+    {
+        testing::AppDir dir;
+        add_obs("2025-03-06", QString(1 << 20, 'n'));
+        storage::Profile p;
+        p.set("name", QString(1 << 16, 'F'));
+        p.set("breed", QString(1 << 16, 'b'));
+        const QString html = html_now(p);
+        QVERIFY2(html.size() < 20000, qPrintable(QString::number(html.size())));
+        QVERIFY(html.contains(QString(300, 'n') + QString::fromUtf8("…")));
+        QVERIFY(html.contains(QString(300, 'b') + QString::fromUtf8("…")));
+        QVERIFY(!html.contains(QString(301, 'n')));
+    }
+
     void helpers()
     {
         QFETCH(QString, fn);
@@ -865,7 +887,9 @@ private slots:
         // The emergency steps are the Emergency card's own, every one of them.
         for (const QString& step : emergency::HYPO_STEPS)
             QVERIFY(html.contains(step));
-        QVERIFY(html.contains(emergency::HYPO_SIGNS) && html.contains(emergency::DKA_SIGNS));
+        for (const QString& text :
+             {emergency::HYPO_TITLE, emergency::HYPO_SIGNS, emergency::DKA_TITLE, emergency::DKA_SIGNS})
+            QVERIFY2(html.contains(text), qPrintable(text));
     }
 
     // The sheet as printed: one A4 page, read back as text, and saved as PNG
@@ -907,7 +931,8 @@ private slots:
                          "Green beans 40 g", "Cooked chicken 35 g", "If Fennick doesn't eat",
                          "Don't give the insulin yet.", "Hypo — low blood sugar — act now",
                          "Rub honey or glucose syrup onto the gums now", "Signs: wobbliness",
-                         "High blood sugar / ketones — phone the vet today", "Watch for: vomiting",
+                         "High blood sugar / ketones — phone your vet now (out of hours if needed)",
+                         "Watch for: vomiting",
                          "Dr Ames, Brook Vets", "01632 960000", "Owner's phone:"})
             QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
         // The vet's dose is the only dose on the sheet: no sum of any kind.
