@@ -683,7 +683,8 @@ private slots:
             for (int i = 0; i < lines; ++i)
                 html += "<p>Daily record " + QString::number(i) + "</p>";
             html += "<h3>Glucose curve — 7 Mar 2025</h3><p>Nadir (lowest): 4.2 mmol/L at 14:00.</p>"
-                    "<p><img src='curve' width='300' height='150'></p><p>Notes on the day.</p>";
+                    "<p>In range 88 %</p><p><img src='curve' width='300' height='150'></p>"
+                    "<p>Notes on the day.</p>";
             doc.setHtml(html);
             doc.setPageSize(QSizeF(400, 420));
             auto page_of = [&](const QString& start, bool bottom) {
@@ -704,6 +705,7 @@ private slots:
             const int heading = page_of("Glucose curve", false);
             QVERIFY2(heading >= 0, qPrintable(QString::number(lines)));
             QCOMPARE(page_of("Nadir", true), heading);
+            QCOMPARE(page_of("In range", true), heading);
             QCOMPARE(page_of(QString(), true), heading);
             if (!split)
                 QCOMPARE(heading, heading_before);
