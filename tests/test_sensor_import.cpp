@@ -255,12 +255,18 @@ private slots:
         QList<Day> listed;
         QStringList dates;
         bool all_ticked = true;
+        QList<Qt::CheckState> by_keyboard;
         page.run_import_dialog = [&](SensorImportDialog& dialog) {
             for (int i = 0; i < dialog.days_list->topLevelItemCount(); ++i) {
                 QTreeWidgetItem* item = dialog.days_list->topLevelItem(i);
                 all_ticked = all_ticked && item->checkState(0) == Qt::Checked;
                 dates << item->text(0);
                 listed.append({QDate(), item->text(1).toInt(), item->text(2), item->text(3)});
+            }
+            // Space unticks and ticks the day the keyboard is on.
+            for (int press = 0; press < 2; ++press) {
+                QTest::keyClick(dialog.days_list, Qt::Key_Space);
+                by_keyboard << dialog.days_list->currentItem()->checkState(0);
             }
             return true;
         };
@@ -274,6 +280,7 @@ private slots:
         QCOMPARE(dates, (QStringList{"Thu 5 Dec 2019", "Fri 6 Dec 2019"}));
         QCOMPARE(listed, (QList<Day>{{QDate(), 2, "16:25", "16:31"}, {QDate(), 1, "00:10", "00:10"}}));
         QVERIFY(all_ticked);
+        QCOMPARE(by_keyboard, (QList<Qt::CheckState>{Qt::Unchecked, Qt::Checked}));
         QCOMPARE(folder->read(storage::READINGS_FILE),
                  before + stored("2019-12-05", "16:25", "6.2") + stored("2019-12-05", "16:31", "7.0")
                      + stored("2019-12-06", "00:10", "12.0"));
