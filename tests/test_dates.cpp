@@ -37,6 +37,13 @@ private slots:
         QTest::newRow("with a time") << "2025-03-07T08:00" << QDate();
         QTest::newRow("blanks") << " 2025-03-07" << QDate();
         QTest::newRow("empty") << "" << QDate();
+        QTest::newRow("month 13") << "2025-13-01" << QDate();
+        QTest::newRow("day 00") << "2025-03-00" << QDate();
+        QTest::newRow("slashes") << "2025/03/07" << QDate();
+        QTest::newRow("a letter for a digit") << "2025-0a-07" << QDate();
+        QTest::newRow("a sign in the year") << "+025-03-07" << QDate();
+        QTest::newRow("full-width digits") << QString::fromUtf8("２０２５-03-07") << QDate();
+        QTest::newRow("trailing blank") << "2025-03-07 " << QDate();
     }
     void parse_iso()
     {

@@ -11,10 +11,12 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <deque>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
@@ -185,14 +187,43 @@ QString csv_record(const QStringList& fields)
     return out;
 }
 
-QList<QStringList> csv_parse(const QString& text)
+namespace {
+
+bool is_break(QChar c)
 {
-    QList<QStringList> records;
-    QStringList record;
-    QStringList previous;  // a field equal to the one above it shares its text
-    const QChar* p = text.constData();
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+// A CSV text cut into records and fields without copying it: each field is
+// a view into the text, except a quoted field holding a doubled quote (or
+// text after its closing quote), whose plain text is kept aside. A blank line
+// is a record without fields. The text must outlive the table.
+class CsvTable {
+public:
+    explicit CsvTable(QStringView text);
+
+    qsizetype size() const { return qsizetype(starts_.size()); }
+    qsizetype width(qsizetype record) const { return end_of(record) - starts_[record]; }
+    QStringView field(qsizetype record, qsizetype column) const
+    {
+        return fields_[starts_[record] + column];
+    }
+
+private:
+    qsizetype end_of(qsizetype record) const
+    {
+        return record + 1 < size() ? starts_[record + 1] : qsizetype(fields_.size());
+    }
+    std::vector<QStringView> fields_;
+    std::vector<qsizetype> starts_;
+    std::deque<QString> kept_;  // a deque never moves what it already holds
+};
+
+CsvTable::CsvTable(QStringView text)
+{
+    const QChar* p = text.data();
     const QChar* const end = p + text.size();
-    auto is_break = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+    fields_.reserve(size_t(text.size() / 6));
     auto skip_break = [&] {
         if (*p == QLatin1Char('\r') && p + 1 < end && p[1] == QLatin1Char('\n'))
             ++p;
@@ -200,71 +231,100 @@ QList<QStringList> csv_parse(const QString& text)
     };
 
     while (p < end) {
-        if (is_break(*p)) {  // a blank line is an empty record
-            records << QStringList();
+        starts_.push_back(qsizetype(fields_.size()));
+        if (is_break(*p)) {  // a blank line
             skip_break();
             continue;
         }
         // One record: fields up to the next line break outside quotes.
-        record.reserve(std::max<qsizetype>(previous.size(), 2));
         for (;;) {
-            QString field;
             if (*p == QLatin1Char('"')) {
                 ++p;
                 const QChar* run = p;
-                for (;;) {
-                    if (p >= end) {
-                        field.append(run, p - run);
-                        break;
-                    }
+                QString* plain = nullptr;
+                auto keep = [&] {
+                    if (!plain)
+                        plain = &kept_.emplace_back();
+                };
+                while (p < end) {
                     if (*p == QLatin1Char('"')) {
-                        field.append(run, p - run);
-                        ++p;
-                        if (p < end && *p == QLatin1Char('"')) {  // a doubled quote
+                        if (p + 1 < end && p[1] == QLatin1Char('"')) {  // a doubled quote
+                            keep();
+                            plain->append(run, p + 1 - run);
+                            p += 2;
                             run = p;
-                            ++p;
                             continue;
                         }
                         break;
                     }
                     ++p;
                 }
+                const QChar* close = p;
+                if (p < end)
+                    ++p;  // the closing quote
                 // Anything after the closing quote belongs to the same field.
                 const QChar* rest = p;
                 while (p < end && *p != QLatin1Char(',') && !is_break(*p))
                     ++p;
-                field.append(rest, p - rest);
+                if (!plain && rest == p) {
+                    fields_.emplace_back(run, close - run);
+                } else {
+                    keep();
+                    plain->append(run, close - run);
+                    plain->append(rest, p - rest);
+                    fields_.emplace_back(*plain);
+                }
             } else {
                 const QChar* start = p;
                 while (p < end && *p != QLatin1Char(',') && !is_break(*p))
                     ++p;
-                const QStringView view(start, p - start);
-                const qsizetype column = record.size();
-                if (column < previous.size() && previous.at(column) == view)
-                    field = previous.at(column);
-                else
-                    field = view.toString();
+                fields_.emplace_back(start, p - start);
             }
-            record << field;
             if (p < end && *p == QLatin1Char(',')) {
                 ++p;
-                if (p >= end) {
-                    record << QString();  // a trailing comma ends with an empty field
-                    break;
-                }
-                if (is_break(*p)) {
-                    record << QString();
+                if (p >= end || is_break(*p)) {  // a trailing comma ends with an empty field
+                    fields_.emplace_back();
                     break;
                 }
                 continue;
             }
             break;
         }
-        records << record;
-        previous = record;
-        record.clear();
         if (p < end)
             skip_break();
+    }
+}
+
+// The first `count` fields of a record as texts; a field equal to the one in
+// the same column of `above` shares its text.
+QStringList texts_of(const CsvTable& table, qsizetype record, qsizetype count,
+                     const QStringList& above)
+{
+    QStringList out;
+    out.reserve(count);
+    for (qsizetype c = 0; c < count; ++c) {
+        const QStringView f = table.field(record, c);
+        if (c < above.size() && above.at(c) == f)
+            out << above.at(c);
+        else
+            out << f.toString();
+    }
+    return out;
+}
+
+} // namespace
+
+QList<QStringList> csv_parse(const QString& text)
+{
+    const CsvTable table(text);
+    QList<QStringList> records;
+    records.reserve(table.size());
+    QStringList previous;
+    for (qsizetype r = 0; r < table.size(); ++r) {
+        const qsizetype width = table.width(r);
+        records << (width ? texts_of(table, r, width, previous) : QStringList());
+        if (width)
+            previous = records.last();
     }
     return records;
 }
@@ -454,25 +514,6 @@ void write_records(const QString& path, const QList<QStringList>& records)
     });
 }
 
-QList<Record> rows_of(const QList<QStringList>& records)
-{
-    QList<Record> rows;
-    rows.reserve(records.size());
-    qsizetype i = 0;
-    while (i < records.size() && records.at(i).isEmpty())
-        ++i;  // blank lines before the header
-    if (i >= records.size())
-        return rows;
-    const QStringList header = records.at(i++);
-    for (; i < records.size(); ++i) {
-        const QStringList& rec = records.at(i);
-        if (rec.isEmpty())
-            continue;
-        rows << Record(header, rec);  // fields beyond the header are left behind
-    }
-    return rows;
-}
-
 void rewrite_path(const QString& path, const QStringList& fields, const QList<Record>& rows)
 {
     _atomic_write(path, [&](QString& out) {
@@ -499,6 +540,172 @@ void rewrite_path(const QString& path, const QStringList& fields, const QList<Re
 }
 
 } // namespace
+
+// ---- Reading row files -----------------------------------------------------------
+
+namespace {
+
+// A row file as read: its header and its rows (the records after the header,
+// blank lines left out), every field a view into the file's text.
+class RowFile {
+public:
+    explicit RowFile(const QString& filename)
+        : text_(_read_text(data_path(filename)).value_or(QString())), table_(text_)
+    {
+        qsizetype r = 0;
+        while (r < table_.size() && table_.width(r) == 0)
+            ++r;  // blank lines before the header
+        if (r >= table_.size())
+            return;
+        header_ = texts_of(table_, r, table_.width(r), QStringList());
+        for (++r; r < table_.size(); ++r)
+            if (table_.width(r) > 0)
+                rows_.push_back(r);
+    }
+    RowFile(const RowFile&) = delete;
+    RowFile& operator=(const RowFile&) = delete;
+
+    qsizetype size() const { return qsizetype(rows_.size()); }
+
+    // Every column of that name, the last first: of equal names the last one
+    // a row reaches counts, as in Record.
+    QList<qsizetype> column(const QString& name) const
+    {
+        QList<qsizetype> out;
+        for (qsizetype c = header_.size() - 1; c >= 0; --c)
+            if (header_.at(c) == name)
+                out << c;
+        return out;
+    }
+
+    // The row's text in that column, or absent when the row is too short.
+    std::optional<QStringView> get(qsizetype row, const QList<qsizetype>& column) const
+    {
+        const qsizetype width = std::min(table_.width(rows_[row]), header_.size());
+        for (qsizetype c : column)
+            if (c < width)
+                return table_.field(rows_[row], c);
+        return std::nullopt;
+    }
+
+    // The row as a record (fields beyond the header are left behind); values
+    // equal to those of `above` share their text.
+    Record record(qsizetype row, const Record* above = nullptr) const
+    {
+        const qsizetype r = rows_[row];
+        return Record(header_, texts_of(table_, r, std::min(table_.width(r), header_.size()),
+                                        above ? above->values() : QStringList()));
+    }
+
+private:
+    QString text_;  // before table_, which views it
+    CsvTable table_;
+    QStringList header_;
+    std::vector<qsizetype> rows_;
+};
+
+// The rows of a file whose field `name` passes `keep` (handed the field's
+// text, or absent when the row lacks the field), in stored order. Only those
+// rows are made into records.
+template <typename Keep>
+QList<Record> rows_where(const QString& filename, const QString& name, Keep keep)
+{
+    const RowFile file(filename);
+    const QList<qsizetype> column = file.column(name);
+    QList<Record> out;
+    for (qsizetype i = 0; i < file.size(); ++i)
+        if (keep(file.get(i, column)))
+            out << file.record(i, out.isEmpty() ? nullptr : &out.last());
+    return out;
+}
+
+} // namespace
+
+QList<Record> _load_rows(const QString& filename)
+{
+    return rows_where(filename, QString(), [](const std::optional<QStringView>&) { return true; });
+}
+
+QList<Record> spot_readings()
+{
+    return rows_where(READINGS_FILE, QStringLiteral("curve"),
+                      [](const std::optional<QStringView>& curve) { return !curve || curve->isEmpty(); });
+}
+
+QList<Record> curve_readings(const QString& curve_date)
+{
+    return rows_where(READINGS_FILE, QStringLiteral("curve"),
+                      [&](const std::optional<QStringView>& curve) { return curve && *curve == curve_date; });
+}
+
+ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
+{
+    const RowFile file(READINGS_FILE);
+    const QList<qsizetype> curve = file.column(QStringLiteral("curve"));
+    const QList<qsizetype> date = file.column(QStringLiteral("date"));
+    const QList<qsizetype> time = file.column(QStringLiteral("time"));
+    ReadingsShown shown;
+    struct Key {
+        QStringView date, time;
+        qsizetype row;
+    };
+    std::vector<Key> spots;
+    for (qsizetype i = 0; i < file.size(); ++i) {
+        const std::optional<QStringView> c = file.get(i, curve);
+        if (!c || c->isEmpty())
+            spots.push_back({file.get(i, date).value_or(QStringView()),
+                             file.get(i, time).value_or(QStringView()), i});
+        if (c && !curve_date.isEmpty() && *c == curve_date)
+            shown.curve << file.record(i, shown.curve.isEmpty() ? nullptr : &shown.curve.last());
+    }
+    // Newest first; readings of the same moment in stored order.
+    const auto newer = [](const Key& a, const Key& b) {
+        if (a.date != b.date)
+            return a.date > b.date;
+        if (a.time != b.time)
+            return a.time > b.time;
+        return a.row < b.row;
+    };
+    const auto kept = spots.begin() + std::clamp<qsizetype>(spot_count, 0, qsizetype(spots.size()));
+    std::partial_sort(spots.begin(), kept, spots.end(), newer);
+    for (auto k = spots.begin(); k != kept; ++k)
+        shown.spots << file.record(k->row);
+    return shown;
+}
+
+QStringList curve_dates()
+{
+    const RowFile file(READINGS_FILE);
+    const QList<qsizetype> curve = file.column(QStringLiteral("curve"));
+    std::vector<QStringView> seen;
+    for (qsizetype i = 0; i < file.size(); ++i) {
+        const std::optional<QStringView> c = file.get(i, curve);
+        if (c && !c->isEmpty() && (seen.empty() || seen.back() != *c))
+            seen.push_back(*c);  // a curve's readings are mostly side by side
+    }
+    std::sort(seen.begin(), seen.end(), std::greater<QStringView>());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    QStringList out;
+    out.reserve(qsizetype(seen.size()));
+    for (const QStringView c : seen)
+        out << c.toString();
+    return out;
+}
+
+QList<Record> load_exercise(const QString& curve_date)
+{
+    return rows_where(EXERCISE_FILE, QStringLiteral("curve"),
+                      [&](const std::optional<QStringView>& curve) { return curve && *curve == curve_date; });
+}
+
+std::optional<Record> load_observation(const QString& date_text)
+{
+    QList<Record> rows = rows_where(OBS_FILE, QStringLiteral("date"),
+                                    [&](const std::optional<QStringView>& date) { return date && *date == date_text; });
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.last();
+}
 
 // ---- Key-value files ---------------------------------------------------------------
 
@@ -547,11 +754,6 @@ void set_setting(const QString& key, const QString& value)
 
 // ---- Row files --------------------------------------------------------------------------
 
-QList<Record> _load_rows(const QString& filename)
-{
-    return rows_of(read_records(data_path(filename)));
-}
-
 void _rewrite(const QString& filename, const QStringList& fields, const QList<Record>& rows)
 {
     const QString path = data_path(filename);
@@ -559,8 +761,64 @@ void _rewrite(const QString& filename, const QStringList& fields, const QList<Re
     rewrite_path(path, fields, rows);
 }
 
+namespace {
+
+// True unless the text ends inside a quoted field.
+bool ends_outside_quotes(QStringView text)
+{
+    qsizetype i = 0;
+    for (;;) {
+        i = text.indexOf(QLatin1Char('"'), i);
+        if (i < 0)
+            return true;
+        // A quote opens a quoted field only where a field starts.
+        const bool opens = i == 0 || text[i - 1] == QLatin1Char(',') || is_break(text[i - 1]);
+        ++i;
+        if (!opens)
+            continue;
+        for (;;) {  // up to a quote that is not doubled
+            i = text.indexOf(QLatin1Char('"'), i);
+            if (i < 0)
+                return false;
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                i += 2;
+                continue;
+            }
+            ++i;
+            break;
+        }
+    }
+}
+
+// Adds a row to a file already kept in the layout `fields` by writing out its
+// text as it is with the row's record after it, when that surely reads back
+// as the rows already there followed by the new one: the file begins with
+// exactly this header and does not end inside a quoted field. False, with
+// nothing written, otherwise. Throws when the file cannot be read.
+bool append_to_own_layout(const QString& path, const QStringList& fields, const Record& row)
+{
+    const std::optional<QString> text = _read_text(path);
+    if (!text || !text->startsWith(csv_record(fields)) || !ends_outside_quotes(*text))
+        return false;
+    QStringList values;
+    for (const QString& f : fields)
+        values << row.value(f);
+    _atomic_write(path, [&](QString& out) {
+        out.reserve(text->size() + 256);
+        out += *text;
+        if (!is_break(text->back()))
+            out += QLatin1String("\r\n");
+        append_record(out, values);
+    });
+    return true;
+}
+
+} // namespace
+
 void _append_row(const QString& filename, const QStringList& fields, const Record& row)
 {
+    if (append_to_own_layout(data_path(filename), fields, row))
+        return;
     QList<Record> rows = _load_rows(filename);
     rows << row;
     rewrite_path(data_path(filename), fields, rows);
@@ -612,17 +870,6 @@ QList<Record> load_observations()
     return rows;
 }
 
-std::optional<Record> load_observation(const QString& date_text)
-{
-    std::optional<Record> found;
-    for (const Record& row : _load_rows(OBS_FILE)) {
-        const QString* date = row.find(QStringLiteral("date"));
-        if (date && *date == date_text)
-            found = row;
-    }
-    return found;
-}
-
 void save_observation(const QString& date_text, const Record& fields)
 {
     QList<Record> kept;
@@ -660,26 +907,6 @@ void add_reading(const QString& date_text, const QString& time_text, double valu
                        {"curve", curve}});
 }
 
-QList<Record> spot_readings()
-{
-    QList<Record> out;
-    for (const Record& row : load_readings())
-        if (row.value(QStringLiteral("curve")).isEmpty())
-            out << row;
-    return out;
-}
-
-QList<Record> curve_readings(const QString& curve_date)
-{
-    QList<Record> out;
-    for (const Record& row : load_readings()) {
-        const QString* curve = row.find(QStringLiteral("curve"));
-        if (curve && *curve == curve_date)
-            out << row;
-    }
-    return out;
-}
-
 namespace {
 // Drops the first row equal to `record` in every one of `keys` (a missing
 // field counting as empty), keeps the rest in order, and rewrites the file.
@@ -706,17 +933,6 @@ void delete_reading(const Record& record)
 }
 
 // Exercise bands
-
-QList<Record> load_exercise(const QString& curve_date)
-{
-    QList<Record> out;
-    for (const Record& row : _load_rows(EXERCISE_FILE)) {
-        const QString* curve = row.find(QStringLiteral("curve"));
-        if (curve && *curve == curve_date)
-            out << row;
-    }
-    return out;
-}
 
 void add_exercise(const QString& curve_date, const QString& start, const QString& end)
 {

@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
-#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -91,12 +90,13 @@ QString diet_block()
                          "prescription.");
 }
 
-QString curve_block(const QString& curve_date, const QString& nadir)
+QString curve_block(const QString& curve_date, const QString& nadir,
+                    const QList<storage::Record>& readings)
 {
     QString html = H3.arg("Glucose curve — " + esc(_nice_date(curve_date)))
                    + MUTED_P.arg(esc(nadir)) + "<img src='curve' width='700'>";
     QList<QPair<QString, QString>> notes;
-    for (const storage::Record& r : storage::curve_readings(curve_date)) {
+    for (const storage::Record& r : readings) {
         if (!r.value("note").isEmpty())
             notes.append({r.value("time"), r.value("note")});
     }
@@ -128,21 +128,13 @@ QString daily_block()
     return H3.arg("Recent daily records") + "<table>" + rows + "</table>";
 }
 
-QString spot_block()
+// The newest spot checks, newest first.
+QString spot_block(const QList<storage::Record>& spots)
 {
-    const QList<storage::Record> spots = storage::spot_readings();
     if (spots.isEmpty())
         return QString();
-    // Newest first by date and then time text; equal ones keep their order.
-    QList<QPair<QPair<QString, QString>, qsizetype>> order;
-    order.reserve(spots.size());
-    for (qsizetype i = 0; i < spots.size(); ++i)
-        order.append({{spots[i].value("date"), spots[i].value("time")}, i});
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return b.first < a.first; });
     QString items;
-    for (const auto& [key, i] : order.mid(0, 10)) {
-        const storage::Record& r = spots[i];
+    for (const storage::Record& r : spots) {
         const QString note = r.value("note");
         items += "<li>"
                  + esc(QStringLiteral("%1 %2 — %3 %4 (%5)")
@@ -200,7 +192,8 @@ bool set_weight_chart(WeightChart& chart)
     return true;
 }
 
-QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date)
+QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date,
+                        const QList<storage::Record>& readings)
 {
     QString unit = storage::get_setting_or("glucose_unit", glucose::MMOL);
     if (unit.isEmpty())
@@ -208,7 +201,7 @@ QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date)
     const int decimals = unit == glucose::MGDL ? 0 : 1;
 
     QList<CurvePoint> points;
-    for (const storage::Record& r : storage::curve_readings(curve_date)) {
+    for (const storage::Record& r : readings) {
         const auto minute = glucose::_to_min(r.value("time"));
         const auto value = num::parse(r.value("value"));
         if (!minute || !value)
@@ -252,7 +245,8 @@ QString report_file_name(const QString& name, const std::optional<QDate>& today)
 }
 
 QString _html(const storage::Profile& profile, const QString& name, bool has_weight, bool has_curve,
-              const QString& curve_date, const QString& nadir, const std::optional<QDate>& today)
+              const QString& curve_date, const QString& nadir,
+              const storage::ReadingsShown& readings, const std::optional<QDate>& today)
 {
     const QDate day = today.value_or(QDate::currentDate());
     QString html = "<h2 style='color:#16293b;'>" + esc(name) + " — diabetes report</h2>"
@@ -262,8 +256,8 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
         html += H3.arg("Weight over time") + "<img src='weight' width='700'>";
     html += diet_block();
     if (has_curve)
-        html += curve_block(curve_date, nadir);
-    html += daily_block() + spot_block();
+        html += curve_block(curve_date, nadir, readings.curve);
+    html += daily_block() + spot_block(readings.spots);
     return html + "<hr><p style='color:#9bb0c4; font-size:9px;'>Created by the Quillaby. Readings and "
                   "observations are the owner's own records.</p>";
 }
@@ -287,6 +281,25 @@ void fit_images_to_width(QTextDocument& doc)
             cursor.setCharFormat(image);
         }
     }
+}
+
+QByteArray print_a4(QTextDocument& doc, const QString& title)
+{
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageOrientation(QPageLayout::Portrait);
+        writer.setPageMargins(QMarginsF(14, 14, 14, 14), QPageLayout::Millimeter);
+        writer.setResolution(96);
+        writer.setTitle(title);
+        doc.setPageSize(QSizeF(writer.width(), writer.height()));
+        fit_images_to_width(doc);
+        doc.print(&writer);
+    }
+    pdf.close();
+    return pdf.data();
 }
 
 } // namespace reports
@@ -375,17 +388,7 @@ void ReportsPage::_build()
 void ReportsPage::reload()
 {
     QStringList curves;
-    ui::guarded(this, ui::Op::Read, [&] {
-        QSet<QString> seen;
-        for (const storage::Record& r : storage::load_readings()) {
-            const QString c = r.value("curve");
-            if (!c.isEmpty() && !seen.contains(c)) {
-                seen.insert(c);
-                curves << c;
-            }
-        }
-    });
-    std::sort(curves.begin(), curves.end(), std::greater<QString>());
+    ui::guarded(this, ui::Op::Read, [&] { curves = storage::curve_dates(); });
     curve_box->clear();
     for (const QString& c : curves)
         curve_box->addItem(reports::_nice_date(c), c);
@@ -419,10 +422,12 @@ void ReportsPage::_write_pdf(const QString& path, const QString& curve_date)
     const storage::Profile profile = storage::load_profile();
     const QString name = chart_image::dog_name(profile);
     const std::optional<QImage> weight = _weight_image();
+    // The readings file is read once for the whole report.
+    const storage::ReadingsShown readings = storage::readings_shown(curve_date, reports::SPOT_COUNT);
     std::optional<QImage> curve;
     QString nadir;
     if (!curve_date.isEmpty())
-        std::tie(curve, nadir) = _curve_image(curve_date);
+        std::tie(curve, nadir) = _curve_image(curve_date, readings.curve);
 
     QTextDocument doc;
     doc.setDefaultFont(weight_chart::font(10));
@@ -430,28 +435,16 @@ void ReportsPage::_write_pdf(const QString& path, const QString& curve_date)
         doc.addResource(QTextDocument::ImageResource, QUrl("weight"), *weight);
     if (curve)
         doc.addResource(QTextDocument::ImageResource, QUrl("curve"), *curve);
-    doc.setHtml(reports::_html(profile, name, weight.has_value(), curve.has_value(), curve_date, nadir));
+    doc.setHtml(reports::_html(profile, name, weight.has_value(), curve.has_value(), curve_date, nadir,
+                               readings));
     images_on_own_lines(doc);
 
     // The PDF is made in memory and then written in one step, so a file that
     // can't be written is reported and never left half-done.
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&pdf);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageOrientation(QPageLayout::Portrait);
-        writer.setPageMargins(QMarginsF(14, 14, 14, 14), QPageLayout::Millimeter);
-        writer.setResolution(96);
-        writer.setTitle(name + " — diabetes report");
-        doc.setPageSize(QSizeF(writer.width(), writer.height()));
-        reports::fit_images_to_width(doc);
-        doc.print(&writer);
-    }
-    pdf.close();
-    if (pdf.data().isEmpty())
+    const QByteArray pdf = reports::print_a4(doc, name + " — diabetes report");
+    if (pdf.isEmpty())
         throw storage::StorageError(path + ": the report could not be laid out.");
-    storage::_atomic_write_bytes(path, pdf.data());
+    storage::_atomic_write_bytes(path, pdf);
 }
 
 std::optional<QImage> ReportsPage::_weight_image()
@@ -462,10 +455,11 @@ std::optional<QImage> ReportsPage::_weight_image()
     return render_offscreen(chart, QSize(700, 230));
 }
 
-QPair<std::optional<QImage>, QString> ReportsPage::_curve_image(const QString& curve_date)
+QPair<std::optional<QImage>, QString> ReportsPage::_curve_image(const QString& curve_date,
+                                                                const QList<storage::Record>& readings)
 {
     GlucoseCurveChart chart;
-    const QString nadir = reports::set_curve_chart(chart, curve_date);
+    const QString nadir = reports::set_curve_chart(chart, curve_date, readings);
     if (nadir.isEmpty())
         return {std::nullopt, QString()};
     return {render_offscreen(chart, QSize(700, 300)), nadir};

@@ -38,21 +38,32 @@ QList<QPair<QString, double>> weight_points(const QList<QPair<QString, double>>&
 // no weigh-in has a real date.
 bool set_weight_chart(WeightChart& chart);
 
-// Gives the chart one curve as the report draws it: readings and walks with a
+// Gives the chart one curve as the report draws it, from that curve's
+// readings (as storage::curve_readings gives them): readings and walks with a
 // readable time, values and targets in the display unit, straight segments,
 // the feed marks. Returns the nadir sentence ("Nadir (lowest): 4.2 mmol/L at
 // 14:00."), empty when the curve has no plottable reading.
-QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date);
+QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date,
+                        const QList<storage::Record>& readings);
+
+// How many of the newest spot checks the report lists.
+inline constexpr qsizetype SPOT_COUNT = 10;
 
 // The whole report as HTML. The images it refers to ("weight", "curve") are
 // attached by the caller when has_weight / has_curve say they exist. Reads the
-// saved diet, the observations and the readings from the data store.
+// saved diet and the observations from the data store; the curve's readings
+// and the newest spot checks are handed in.
 QString _html(const storage::Profile& profile, const QString& name, bool has_weight,
               bool has_curve, const QString& curve_date, const QString& nadir,
+              const storage::ReadingsShown& readings,
               const std::optional<QDate>& today = std::nullopt);
 
 // Shows every image wider than the document's text scaled down to fit.
 void fit_images_to_width(QTextDocument& doc);
+
+// The document printed as an A4 PDF (14 mm margins, 96 dpi) with that title,
+// in memory; empty when it could not be laid out.
+QByteArray print_a4(QTextDocument& doc, const QString& title);
 
 } // namespace reports
 
@@ -72,7 +83,8 @@ public:
     std::optional<QImage> _weight_image();
     // The curve chart, 700 x 300, with its nadir sentence; nothing and an
     // empty text when the curve has no plottable reading.
-    QPair<std::optional<QImage>, QString> _curve_image(const QString& curve_date);
+    QPair<std::optional<QImage>, QString> _curve_image(const QString& curve_date,
+                                                       const QList<storage::Record>& readings);
     // Opens a file with the system's usual program; failures are ignored.
     static void _open_file(const QString& path);
 
