@@ -2,7 +2,8 @@
 # Installs whatever of the build and test packages is missing (Debian 12, as root).
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev libquazip1-qt6-dev libgl-dev
-          fonts-dejavu-core poppler-utils)
+          fonts-dejavu-core poppler-utils
+          dpkg-dev desktop-file-utils appstream lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

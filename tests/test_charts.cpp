@@ -4,13 +4,19 @@
 
 #include "testing.h"
 
+#include "core/dates.h"
+#include "core/numbers.h"
 #include "pages/chart_image.h"
+#include "pages/chart_text.h"
 #include "pages/glucose_chart.h"
 #include "pages/weight_chart.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QtTest>
 #include <cmath>
+#include <limits>
+#include <numeric>
 
 using weight_chart::nice_scale;
 
@@ -128,6 +134,14 @@ private slots:
     void weight_ideal_line_data();
     void weight_ideal_line();
     void weight_right_edge_label_on_left();
+
+    void labels_never_collide_data();
+    void labels_never_collide();
+    void long_history_axis_shows_years();
+    void dense_points_drop_dots_keep_line();
+    void hostile_values_data();
+    void hostile_values();
+    void spread_order_visits_each_once();
 
     void composed_image_size_data();
     void composed_image_size();
@@ -659,6 +673,244 @@ void TestCharts::dog_name()
     if (has_name)
         profile.set("name", name);
     QCOMPARE(chart_image::dog_name(profile), expected);
+}
+
+// ---- Labels at every size of history --------------------------------------------
+
+namespace {
+
+// Empty when every label of the chart's last painting lies inside the
+// picture and clear of the others; else what is wrong.
+QString label_fault(const PaintedChart& chart, const QSize& size)
+{
+    const QList<chart_text::Label>& labels = chart.labels();
+    const QRectF picture(0, 0, size.width(), size.height());
+    for (int i = 0; i < labels.size(); ++i) {
+        if (!picture.contains(labels[i].ink))
+            return QString("\"%1\" runs off the picture").arg(labels[i].text);
+        for (int j = i + 1; j < labels.size(); ++j)
+            if (labels[i].ink.intersects(labels[j].ink))
+                return QString("\"%1\" overlaps \"%2\"").arg(labels[i].text, labels[j].text);
+    }
+    return QString();
+}
+
+QStringList texts(const PaintedChart& chart)
+{
+    QStringList out;
+    for (const chart_text::Label& l : chart.labels())
+        out << l.text;
+    return out;
+}
+
+// A daily weigh-in from 1 Jan 2017 on, wandering between about 18 and 22 kg.
+QList<QPair<QDate, double>> daily_weights(int n)
+{
+    QList<QPair<QDate, double>> out;
+    for (int i = 0; i < n; ++i)
+        out.append({QDate(2017, 1, 1).addDays(i), 20 + 2 * std::sin(i / 40.0) + (i % 7) * 0.05});
+    return out;
+}
+
+// n readings spread over a day (a sensor's every few minutes at the most),
+// swinging between about 3 and 18 mmol/L.
+QList<CurvePoint> day_readings(int n)
+{
+    QList<CurvePoint> out;
+    for (int i = 0; i < n; ++i) {
+        const double minute = n == 1 ? 480 : 1439.0 * i / (n - 1);
+        const int m = int(minute);
+        out.append({minute, 3 + 15 * std::fabs(std::sin(i / 9.0)),
+                    QString("%1:%2").arg(m / 60, 2, 10, QChar('0')).arg(m % 60, 2, 10, QChar('0'))});
+    }
+    return out;
+}
+
+} // namespace
+
+void TestCharts::labels_never_collide_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QSize>("size");
+    for (const int n : {1, 2, 15, 96, 365, 3650}) {
+        for (const QSize& size : {QSize(700, 230), QSize(640, 260), QSize(280, 210)})
+            QTest::addRow("weight %d @%dx%d", n, size.width(), size.height()) << "weight" << n << size;
+        for (const QSize& size : {QSize(700, 300), QSize(640, 300), QSize(280, 280)})
+            QTest::addRow("curve %d @%dx%d", n, size.width(), size.height()) << "curve" << n << size;
+    }
+}
+
+// Whatever the number of points, no two labels overlap and none is cut off;
+// the points that matter keep their labels.
+void TestCharts::labels_never_collide()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, n);
+    QFETCH(QSize, size);
+    if (kind == "weight") {
+        WeightChart chart;
+        chart.resize(size);
+        const QList<QPair<QDate, double>> weights = daily_weights(n);
+        chart.set_dated(weights, 19.5);
+        chart.render_image();
+        const QString fault = label_fault(chart, size);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const QStringList shown = texts(chart);
+        QVERIFY2(shown.contains(weight_chart::chart_number(weights.last().second, 1)),
+                 qPrintable(shown.join(" | ")));   // the latest weigh-in
+        auto lowest = std::min_element(weights.begin(), weights.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (size.width() >= 640)
+            QVERIFY2(shown.contains(weight_chart::chart_number(lowest->second, 1)),
+                     qPrintable(shown.join(" | ")));
+        const QString last_date = dates::format(weights.last().first, n > 366 ? "d MMM yyyy" : "d MMM");
+        QVERIFY2(shown.contains(last_date), qPrintable(shown.join(" | ")));
+    } else {
+        GlucoseCurveChart chart;
+        chart.resize(size);
+        chart.set_data(day_readings(n), {{600, 660}}, 5, 14, 5, 14, false, 1,
+                       {{450, "fed 07:30"}, {1170, "fed 19:30"}});
+        chart.render_image();
+        const QString fault = label_fault(chart, size);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const CurvePoint nadir = chart.points()[chart.nadir_index()];
+        const QStringList shown = texts(chart);
+        QVERIFY2(shown.contains(num::fixed(nadir.value, 1)), qPrintable(shown.join(" | ")));
+        QVERIFY2(shown.contains(nadir.time), qPrintable(shown.join(" | ")));
+    }
+}
+
+// Over a year of weigh-ins the axis carries the year, and a few dates in
+// between the ends, in order.
+void TestCharts::long_history_axis_shows_years()
+{
+    WeightChart chart;
+    chart.resize(700, 230);
+    chart.set_dated(daily_weights(3650));
+    chart.render_image();
+    QList<QDate> axis;
+    for (const chart_text::Label& l : chart.labels()) {
+        const QDate d = dates::english().toDate(l.text, "d MMM yyyy");
+        if (d.isValid())
+            axis << d;
+    }
+    QVERIFY2(axis.size() >= 4, qPrintable(texts(chart).join(" | ")));
+    QVERIFY(axis.contains(QDate(2017, 1, 1)));
+    QVERIFY(axis.contains(QDate(2017, 1, 1).addDays(3649)));
+    std::sort(axis.begin(), axis.end());
+    QCOMPARE(std::adjacent_find(axis.begin(), axis.end()), axis.end());
+
+    // Within a year the dates stay short.
+    chart.set_dated(daily_weights(90));
+    chart.render_image();
+    for (const QString& t : texts(chart))
+        QVERIFY2(!t.contains("2017"), qPrintable(t));
+}
+
+// Crowded points lose their dots but every one stays on the line: a spike
+// in the middle of ten years still shows.
+void TestCharts::dense_points_drop_dots_keep_line()
+{
+    WeightChart chart;
+    chart.resize(700, 230);
+    QList<QPair<QDate, double>> weights;
+    for (int i = 0; i < 3650; ++i)
+        weights.append({QDate(2017, 1, 1).addDays(i), i == 1800 ? 30.0 : 20.0});
+    chart.set_dated(weights);
+    const QImage img = plain(chart.render_image());
+    // Along the flat run the line is thin: only the few labelled points
+    // keep a (small) dot, where 3,650 dots of radius 4 would make a band.
+    const weight_chart::Scale s = nice_scale(20.0, 30.0);
+    const double y20 = 24 + (230 - 52) * (1 - (20.0 - s.nlo) / (s.nhi - s.nlo));
+    int line = 0, blob = 0;
+    for (int x = 60; x < 640; ++x) {
+        line += near(img.pixelColor(x, int(y20)), BLUE, 60, 100) ||
+                        near(img.pixelColor(x, int(y20) - 1), BLUE, 60, 100) ? 1 : 0;
+        blob += near(img.pixelColor(x, int(y20) - 4), BLUE, 60, 60) ? 1 : 0;
+    }
+    QVERIFY2(line > 560, qPrintable(QString::number(line)));
+    QVERIFY2(blob < 60, qPrintable(QString::number(blob)));
+    // The spike reaches its value.
+    const double x = chart.labels().isEmpty() ? 0 : 48 + (700.0 - 48 - 18) * 1800 / 3649;
+    const double y30 = 24 + (230 - 52) * (1 - (30.0 - s.nlo) / (s.nhi - s.nlo));
+    int spike = 0;
+    for (int dx = -2; dx <= 2; ++dx)
+        spike += near(at(img, x + dx, y30 + 2), BLUE, 60, 60) ? 1 : 0;
+    QVERIFY(spike > 0);
+}
+
+void TestCharts::hostile_values_data()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<QList<double>>("values");
+    QTest::newRow("equal 2e16 (hand-edited weight file)") << QList<double>{2e16, 2e16};
+    QTest::newRow("equal 4.5e15") << QList<double>{4.5e15, 4.5e15, 4.5e15};
+    QTest::newRow("largest and lowest doubles")
+        << QList<double>{std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+    QTest::newRow("tiny") << QList<double>{1e-300, 2e-300, 5e-324};
+    QTest::newRow("infinite") << QList<double>{inf, 20.0, -inf};
+    QTest::newRow("not a number") << QList<double>{nan, 20.0};
+    QTest::newRow("only not a number") << QList<double>{nan};
+    QTest::newRow("equal values") << QList<double>{5.0, 5.0, 5.0};
+    QTest::newRow("one point") << QList<double>{12.0};
+    QTest::newRow("zero and negative") << QList<double>{0.0, -3.0};
+}
+
+// No value, however odd, may hang or crash the scale or either chart.
+void TestCharts::hostile_values()
+{
+    QFETCH(QList<double>, values);
+    QElapsedTimer clock;
+    clock.start();
+
+    double lo = values.first(), hi = values.first();
+    for (double v : values) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    const weight_chart::Scale s = nice_scale(lo, hi);
+    QVERIFY(s.ticks.size() >= 2 && s.ticks.size() <= 1001);
+    QVERIFY(std::isfinite(s.nlo) && std::isfinite(s.nhi) && s.nlo < s.nhi);
+
+    QList<QPair<QDate, double>> weights;
+    QList<CurvePoint> readings;
+    for (int i = 0; i < values.size(); ++i) {
+        weights.append({QDate(2025, 3, 1).addDays(i), values[i]});
+        readings.append({480.0 + 60 * i, values[i], QString("%1:00").arg(8 + i, 2, 10, QChar('0'))});
+    }
+    WeightChart weight;
+    weight.resize(700, 230);
+    weight.set_dated(weights, values.first());
+    weight.render_image();
+    QString fault = label_fault(weight, weight.size());
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    GlucoseCurveChart curve;
+    curve.resize(700, 300);
+    curve.set_data(readings, {{500, 560}}, 5, 14, 5, 14, true, 1);
+    curve.render_image();
+    fault = label_fault(curve, curve.size());
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    // Generous for a busy shared machine; a loop that never ends is caught
+    // by the test's own time limit.
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestCharts::spread_order_visits_each_once()
+{
+    for (const int n : {0, 1, 2, 3, 10, 97}) {
+        QList<int> order = chart_text::spread_order(n);
+        if (n >= 3) {
+            QCOMPARE(order.mid(0, 3), (QList<int>{0, n - 1, (n - 1) / 2}));
+        }
+        std::sort(order.begin(), order.end());
+        QList<int> all(n);
+        std::iota(all.begin(), all.end(), 0);
+        QCOMPARE(order, all);
+    }
 }
 
 QTEST_MAIN(TestCharts)

@@ -252,13 +252,16 @@ private slots:
             support_content::COMMUNITY_GROUP_URL.isEmpty() ? links : links_with_group);
     }
 
-    // The paragraph after "The community" is the placeholder while the
-    // address is unknown and the group's link once it is set; the group then
-    // also heads the links.
+    // The paragraph after "The community" tells the owner how to find an
+    // owners' group while the address is unknown, and is the group's link
+    // once it is set; the group then also heads the links.
     void community_paragraph()
     {
         const QString placeholder = QStringLiteral(
-            "<p><i>(The direct link to the group will be added here once it's confirmed.)</i></p>");
+            "<p>To find the Hollowmere group or another owners' group, search for diabetic dog "
+            "support groups on the social networks or forums you already use, or ask the nurses "
+            "at your vet practice whether they know a good one, online or local. A good group is "
+            "moderated and sends you back to your vet for anything about doses.</p>");
         const QString open_link = QStringLiteral("<p><b><a href='") + GROUP
             + QStringLiteral("'>Open the Hollowmere group</a></b></p>");
 
@@ -297,9 +300,7 @@ private slots:
             support_titles.insert(a.title);
         for (const auto& a : support_content::build_articles(QString()))
             for (const QString& ref : read_markup(a.body).italics)
-                QVERIFY2(support_titles.contains(ref)
-                        || ref.startsWith(QStringLiteral("(The direct link")),
-                    qPrintable(ref));
+                QVERIFY2(support_titles.contains(ref), qPrintable(ref));
     }
 
     void coming_placeholder_reads_in_the_reader()

@@ -1,5 +1,7 @@
-// The next-dose schedule and its wording for the header chip.
+// The next-dose schedule and its wording for the header chip, and the
+// part-meal arithmetic on the vet's dose.
 #include "core/dosing.h"
+#include "core/numbers.h"
 
 #include <QtTest>
 
@@ -117,6 +119,60 @@ private slots:
         QVERIFY(p);
         QCOMPARE(p->first, QString("07:30"));
         QCOMPARE(p->second, QString("in 1h 29m"));
+    }
+
+    void part_meal_dose_data()
+    {
+        QTest::addColumn<double>("dose");
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<QString>("share"); // to a tenth, halves to even
+        QTest::addColumn<QString>("give"); // down to a half-unit mark; 0: too little
+        QTest::addColumn<bool>("rounded_down");
+
+        const struct {
+            double dose;
+            const char* share[4]; // full, three-quarters, half, a quarter
+            const char* give[4];
+        } table[] = {
+            {4.5, {"4.5", "3.4", "2.2", "1.1"}, {"4.5", "3", "2", "1"}},
+            {2.3, {"2.3", "1.7", "1.1", "0.6"}, {"2.3", "1.5", "1", "0.5"}},
+            {0.1, {"0.1", "0.1", "0.1", "0"}, {"0.1", "0", "0", "0"}},
+            {12.25, {"12.25", "9.2", "6.1", "3.1"}, {"12.25", "9", "6", "3"}},
+            {0.0, {"0", "0", "0", "0"}, {"0", "0", "0", "0"}},
+        };
+        const double fractions[] = {1.0, 0.75, 0.5, 0.25};
+        const char* names[] = {"full", "three-quarters", "half", "a quarter"};
+        for (const auto& row : table) {
+            for (int i = 0; i < 4; ++i) {
+                const bool exact = i == 0 || row.dose == 0.0;
+                QTest::addRow("%s, %s", qPrintable(num::general(row.dose)), names[i])
+                    << row.dose << fractions[i] << row.share[i] << row.give[i] << !exact;
+            }
+        }
+        // Products that land on a mark are given as they are.
+        QTest::newRow("half of 5") << 5.0 << 0.5 << "2.5" << "2.5" << false;
+        QTest::newRow("three-quarters of 4") << 4.0 << 0.75 << "3" << "3" << false;
+        QTest::newRow("a quarter of 2: half a unit") << 2.0 << 0.25 << "0.5" << "0.5" << false;
+        // The share reads 2, the syringe takes 1.5: rounding down is on the
+        // exact product (1.975), never on the share rounded up past it.
+        QTest::newRow("a quarter of 7.9") << 7.9 << 0.25 << "2" << "1.5" << true;
+        QTest::newRow("negative dose") << -2.0 << 0.5 << "0" << "0" << false;
+    }
+
+    // The vet's dose is given as set for a full meal; a part is rounded down
+    // to what a syringe can measure, never up.
+    void part_meal_dose()
+    {
+        QFETCH(double, dose);
+        QFETCH(double, fraction);
+        QFETCH(QString, share);
+        QFETCH(QString, give);
+        QFETCH(bool, rounded_down);
+        const dosing::PartMealDose part = dosing::part_meal_dose(dose, fraction);
+        QCOMPARE(num::general(part.share), share);
+        QCOMPARE(num::general(part.give), give);
+        QCOMPARE(part.rounded_down, rounded_down);
+        QVERIFY(part.give <= std::max(0.0, dose * fraction) + 1e-9);
     }
 };
 

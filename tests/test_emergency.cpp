@@ -91,10 +91,10 @@ void TestEmergency::fixed_content_in_order()
         QStringLiteral("Hypo — low blood sugar — act now"),
         emergency::steps_html(),
         emergency::HYPO_SIGNS,
-        QStringLiteral("High blood sugar / ketones — phone the vet today"),
+        QStringLiteral("High blood sugar / ketones — phone your vet now (out of hours if needed)"),
         QStringLiteral("Watch for: ") + emergency::DKA_SIGNS,
         QStringLiteral("Left unchecked these can build to a dangerous state (ketoacidosis). If you see them, "
-                       "or ketones over 'trace' on a urine strip, phone your vet straight away."),
+                       "or ketones over 'trace' on a urine strip, phone your vet now (out of hours if needed)."),
         QStringLiteral("Your vet"),
     };
     int at = -1;

@@ -69,6 +69,19 @@ QString fig(const std::optional<double>& x)
     return x ? QString::number(*x, 'g', 10) : QString();
 }
 
+// The most energy, in kcal per 100 g as fed, that a food's nutrients could
+// yield: 9 kcal per gram of fat and 4.5 per gram of the rest of the dry
+// matter less 1 % for ash, above the yield of any real fat, protein or
+// carbohydrate. An absent fat counts as if the whole dry matter were fat, an
+// absent moisture as none, so a missing figure can only raise the bound.
+double energy_ceiling(std::optional<double> fat, std::optional<double> moist)
+{
+    const double rest = 100.0 - moist.value_or(0.0) - 1.0;
+    if (!fat)
+        return 9.0 * rest;
+    return 9.0 * *fat + 4.5 * (rest - *fat);
+}
+
 FoodEntry made_up(std::optional<double> fat, std::optional<double> moist,
                   const QString& source = QStringLiteral("https://example.org/"))
 {
@@ -87,6 +100,9 @@ private slots:
     void types_come_in_groups_and_names_in_order();
     void names_are_distinct_and_keep_their_dashes();
     void figures_stay_in_their_ranges();
+    void energy_ceiling_rule_data();
+    void energy_ceiling_rule();
+    void no_row_holds_more_energy_than_its_nutrients();
     void links_go_to_a_home_or_range_page();
     void telling_rows_data();
     void telling_rows();
@@ -166,6 +182,12 @@ void TestFoods::absent_figures()
         "Country Dog Premium Grain Free Tins With Tripe — Beef with Tripe & Vegetables",
         "Country Dog Premium Grain Free Tins With Tripe — Chicken with Tripe & Vegetables",
         "Country Dog Premium Tins — Chicken with Turkey",
+        // Published calories more than their fat, protein and carbohydrate
+        // could hold: left for the owner to add from the pack.
+        "Royal Canin Recovery Liquid Dog & Cat",
+        "Skinner's Get Out & Go! Extra Energy",
+        "Applaws Taste Topper in Broth (beef)",
+        "Applaws Taste Topper in Broth (tuna)",
     };
     const QSet<QString> undetermined = {
         "Arden Grange Light",
@@ -188,7 +210,8 @@ void TestFoods::absent_figures()
 
     QCOMPARE(names_where([](const FoodEntry& f) { return !f.cals_per_g; }), no_calories);
     QCOMPARE(names_where([](const FoodEntry& f) { return !f.cals_per_g && f.type == "Dry"; }).size(), 10);
-    QCOMPARE(names_where([](const FoodEntry& f) { return !f.cals_per_g && f.type == "Wet"; }).size(), 5);
+    QCOMPARE(names_where([](const FoodEntry& f) { return !f.cals_per_g && f.type == "Wet"; }).size(), 7);
+    QCOMPARE(names_where([](const FoodEntry& f) { return !f.cals_per_g && f.type == "Topper"; }).size(), 2);
 
     QCOMPARE(names_where([](const FoodEntry& f) {
                  return foods::_suitable(f) == Suitability::Undetermined;
@@ -294,6 +317,49 @@ void TestFoods::figures_stay_in_their_ranges()
     QCOMPARE(moisture_by_type["Treat"].keys(), QList<double>({18.0}));
     QCOMPARE(moisture_by_type["Fresh"].firstKey(), 65.0);
     QCOMPARE(moisture_by_type["Fresh"].lastKey(), 79.0);
+}
+
+void TestFoods::energy_ceiling_rule_data()
+{
+    QTest::addColumn<double>("kcal_per_100g");
+    QTest::addColumn<double>("fat");
+    QTest::addColumn<double>("moist");
+    QTest::addColumn<bool>("fits");
+
+    // Figures the list once held, which no food could have.
+    QTest::newRow("recovery liquid at 114 kcal") << 114.0 << 6.4 << 85.0 << false;
+    QTest::newRow("broth topper at 25 kcal") << 25.0 << 0.6 << 95.0 << false;
+    QTest::newRow("broth topper at 30 kcal") << 30.0 << 0.5 << 95.0 << false;
+    QTest::newRow("wet food at 135 kcal") << 135.0 << 8.5 << 78.0 << false;
+    // Reference figures for lean foods sit just under it.
+    QTest::newRow("cooked chicken breast") << 165.0 << 3.6 << 65.0 << true;
+    QTest::newRow("boiled egg") << 155.0 << 11.0 << 75.0 << true;
+    QTest::newRow("bone broth topper") << 16.0 << 1.0 << 95.0 << true;
+}
+
+void TestFoods::energy_ceiling_rule()
+{
+    QFETCH(double, kcal_per_100g);
+    QFETCH(double, fat);
+    QFETCH(double, moist);
+    QFETCH(bool, fits);
+    QCOMPARE(kcal_per_100g <= energy_ceiling(fat, moist), fits);
+}
+
+void TestFoods::no_row_holds_more_energy_than_its_nutrients()
+{
+    int checked = 0;
+    for (const FoodEntry& f : FOODS) {
+        if (!f.cals_per_g)
+            continue;
+        ++checked;
+        const double kcal = *f.cals_per_g * 100.0;
+        const double ceiling = energy_ceiling(f.fat, f.moist);
+        QVERIFY2(kcal <= ceiling + 1e-9,
+                 qPrintable(QStringLiteral("%1: %2 kcal/100 g, at most %3")
+                                .arg(f.name, num::general(kcal), num::general(ceiling))));
+    }
+    QCOMPARE(checked, FOODS.size() - 19);
 }
 
 void TestFoods::links_go_to_a_home_or_range_page()

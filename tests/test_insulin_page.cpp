@@ -1,6 +1,5 @@
 #include "testing.h"
 
-#include "core/numbers.h"
 #include "core/storage.h"
 #include "pages/insulin_page.h"
 
@@ -39,8 +38,6 @@ private slots:
     void init() { dir_ = std::make_unique<testing::AppDir>(); }
     void cleanup() { dir_.reset(); }
 
-    void part_dose_data();
-    void part_dose();
     void escaping_data();
     void escaping();
     void dose_line_data();
@@ -49,43 +46,6 @@ private slots:
     void meal_results_on_the_page();
     void reload_follows_the_profile_and_keeps_the_choice();
 };
-
-void TestInsulinPage::part_dose_data()
-{
-    QTest::addColumn<double>("dose");
-    QTest::addColumn<double>("fraction");
-    QTest::addColumn<QString>("shown");
-
-    const struct {
-        double dose;
-        const char* full;
-        const char* three_quarters;
-        const char* half;
-        const char* quarter;
-    } table[] = {
-        {4.0, "4", "3", "2", "1"},
-        {4.5, "4.5", "3.4", "2.2", "1.1"},
-        {5.0, "5", "3.8", "2.5", "1.2"},
-        {7.0, "7", "5.2", "3.5", "1.8"},
-        {2.3, "2.3", "1.7", "1.1", "0.6"},
-    };
-    for (const auto& row : table) {
-        const QByteArray d = QByteArray::number(row.dose);
-        QTest::newRow(d + " full") << row.dose << 1.0 << row.full;
-        QTest::newRow(d + " three-quarters") << row.dose << 0.75 << row.three_quarters;
-        QTest::newRow(d + " half") << row.dose << 0.5 << row.half;
-        QTest::newRow(d + " quarter") << row.dose << 0.25 << row.quarter;
-    }
-    QTest::newRow("0.1 quarter rounds to nothing") << 0.1 << 0.25 << "0";
-}
-
-void TestInsulinPage::part_dose()
-{
-    QFETCH(double, dose);
-    QFETCH(double, fraction);
-    QFETCH(QString, shown);
-    QCOMPARE(num::general(insulin::part_dose(dose, fraction)), shown);
-}
 
 void TestInsulinPage::escaping_data()
 {
@@ -159,14 +119,32 @@ void TestInsulinPage::meal_results_on_the_page_data()
     const QString amber = QStringLiteral("color:#b9770f; font-size:16px;");
     const QString phone = QStringLiteral("Don't guess the insulin — phone your vet before giving a dose.");
     QTest::newRow("full meal") << "4.0" << "A full meal" << "Give the usual dose this time: <b>4</b>." << ink;
-    QTest::newRow("half of 4.5")
-        << "4.5" << "About half" << "Give about <b>2.2</b> this time — that's half of the usual 4.5." << ink;
-    QTest::newRow("three-quarters of 7")
-        << "7.0" << "About three-quarters"
-        << "Give about <b>5.2</b> this time — that's three-quarters of the usual 7." << ink;
-    QTest::newRow("quarter of 0.1")
-        << "0.1" << "About a quarter" << "Give about <b>0</b> this time — that's a quarter of the usual 0.1."
+    QTest::newRow("full meal of 0.3: the vet's dose as set")
+        << "0.3" << "A full meal" << "Give the usual dose this time: <b>0.3</b>." << ink;
+    QTest::newRow("three-quarters of 4.5")
+        << "4.5" << "About three-quarters"
+        << "For this injection: three-quarters of 4.5 is 3.4 — give <b>3</b> units, rounding down "
+           "to the nearest mark."
         << ink;
+    QTest::newRow("half of 4.5")
+        << "4.5" << "About half"
+        << "For this injection: half of 4.5 is 2.2 — give <b>2</b> units, rounding down to the "
+           "nearest mark."
+        << ink;
+    QTest::newRow("half of 5 lands on a mark")
+        << "5.0" << "About half" << "For this injection: half of 5 is 2.5 — give <b>2.5</b> units." << ink;
+    QTest::newRow("a quarter of 4: one unit")
+        << "4.0" << "About a quarter" << "For this injection: a quarter of 4 is 1 — give <b>1</b> unit." << ink;
+    QTest::newRow("a quarter of 0.1: too little to measure")
+        << "0.1" << "About a quarter"
+        << "For this injection: a quarter of 0.1 is less than half a unit — too little to measure. "
+           "Don't inject; phone your vet for advice."
+        << amber;
+    QTest::newRow("a quarter of 1.9: still under half a unit")
+        << "1.9" << "About a quarter"
+        << "For this injection: a quarter of 1.9 is less than half a unit — too little to measure. "
+           "Don't inject; phone your vet for advice."
+        << amber;
     QTest::newRow("refused") << "4.0" << "Hardly any / refused" << phone << amber;
     QTest::newRow("refused, no dose") << "" << "Hardly any / refused" << "" << "font-size:16px;";
     QTest::newRow("half, no dose") << "abc" << "About half" << "" << "font-size:16px;";
@@ -197,7 +175,8 @@ void TestInsulinPage::reload_follows_the_profile_and_keeps_the_choice()
     page.reload();
     QCOMPARE(page.meal->currentText(), QStringLiteral("About half"));
     QCOMPARE(page.dose_label->text(), QStringLiteral("<b>Bo's dose: 5</b>."));
-    QCOMPARE(page.result->text(), QStringLiteral("Give about <b>2.5</b> this time — that's half of the usual 5."));
+    QCOMPARE(page.result->text(),
+             QStringLiteral("For this injection: half of 5 is 2.5 — give <b>2.5</b> units."));
 
     // Taking the dose away empties the result again, whatever was shown.
     storage::save_profile(profile_of({{"name", "Bo"}, {"dose", ""}}));

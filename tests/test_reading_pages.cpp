@@ -208,8 +208,8 @@ private slots:
         QVERIFY(!first.contains(QStringLiteral("\nSources\n")));
         QCOMPARE(anchors(page.reader), links_of(support_content::ARTICLES[0].links));
         if (support_content::COMMUNITY_GROUP_URL.isEmpty())
-            QVERIFY(first.contains(QStringLiteral(
-                "(The direct link to the group will be added here once it's confirmed.)")));
+            QVERIFY(first.contains(QStringLiteral("To find the Hollowmere group or another "
+                                                  "owners' group, search for")));
 
         page.list->setCurrentRow(1);
         QCOMPARE(page.stack->currentWidget(), page.qol);
@@ -267,6 +267,16 @@ private slots:
                                << true;
         QTest::newRow("all 10") << QList<int> { 10, 10, 10, 10, 10, 10, 10 } << 70 << good
                                 << "#1f7a4d" << false;
+        // Pain on its own: a Hurt score of 0 to 2 always asks for a word with
+        // the vet, however high the rest score.
+        QTest::newRow("hurt 2, the rest 10")
+            << QList<int> { 2, 10, 10, 10, 10, 10, 10 } << 62 << mixed << "#34495e" << true;
+        QTest::newRow("hurt 0, the rest 10")
+            << QList<int> { 0, 10, 10, 10, 10, 10, 10 } << 60 << mixed << "#34495e" << true;
+        QTest::newRow("hurt 1, the rest 2")
+            << QList<int> { 1, 2, 2, 2, 2, 2, 2 } << 13 << hard << "#b9770f" << true;
+        QTest::newRow("hurt 3, the rest 10")
+            << QList<int> { 3, 10, 10, 10, 10, 10, 10 } << 63 << mixed << "#34495e" << false;
     }
 
     // Sliders in, summary out: total, message, colour, the very-low sentence

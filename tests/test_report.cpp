@@ -618,39 +618,51 @@ private slots:
         QCOMPARE(run("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts).size(), 2);
     }
 
-    // The whole button: save dialog, file, viewer, message.
+    // The whole button: save dialog, file, viewer, message. The message
+    // says the report was opened only when a viewer really started.
     void create_report_flow_data()
     {
         QTest::addColumn<QString>("target");   // "" cancels; relative to the test folder
+        QTest::addColumn<bool>("viewer");      // whether a viewer starts
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text_start");
-        QTest::addColumn<bool>("opened");
-        QTest::newRow("saved") << "report.pdf" << "info" << "Report saved"
-                               << "The vet report has been saved and opened for you to view." << true;
-        QTest::newRow("cancelled") << "" << "" << "" << "" << false;
+        QTest::addColumn<QString>("written");  // the file written, "" for none
+        QTest::newRow("saved") << "report.pdf" << true << "info" << "Report saved"
+                               << "The vet report has been saved and opened for you to view."
+                               << "report.pdf";
+        QTest::newRow("saved, no viewer")
+            << "report.pdf" << false << "info" << "Report saved"
+            << "The vet report has been saved as:\n\n" << "report.pdf";
+        QTest::newRow("name without ending gets .pdf")
+            << "report" << true << "info" << "Report saved"
+            << "The vet report has been saved and opened for you to view." << "report.pdf";
+        QTest::newRow("cancelled") << "" << true << "" << "" << "" << "";
         QTest::newRow("folder missing")
-            << "no/such/folder/report.pdf" << "warn" << "Couldn't save"
-            << "Sorry, the report couldn't be saved.\n\n" << false;
+            << "no/such/folder/report.pdf" << true << "warn" << "Couldn't save"
+            << "Sorry, the report couldn't be saved.\n\n" << "";
         QTest::newRow("folder is a file")
-            << "a-file/report.pdf" << "warn" << "Couldn't save"
-            << "Sorry, the report couldn't be saved.\n\n" << false;
+            << "a-file/report.pdf" << true << "warn" << "Couldn't save"
+            << "Sorry, the report couldn't be saved.\n\n" << "";
     }
     void create_report_flow()
     {
         QFETCH(QString, target);
+        QFETCH(bool, viewer);
         QFETCH(QString, kind);
         QFETCH(QString, title);
         QFETCH(QString, text_start);
-        QFETCH(bool, opened);
+        QFETCH(QString, written);
         fill_fixture();
         QFile(folder->path() + "/a-file").open(QIODevice::WriteOnly);
         ReportsPage page;
-        QStringList viewer;
-        page.open_file = [&](const QString& path) { viewer << path; };
-        const QString path = target.isEmpty() ? QString() : folder->path() + "/" + target;
-        if (!path.isEmpty())
-            ui::queue_file(path);
+        QStringList opened;
+        page.open_file = [&](const QString& path) {
+            opened << path;
+            return viewer;
+        };
+        if (!target.isEmpty())
+            ui::queue_file(folder->path() + "/" + target);
 
         button(page, "Create vet report (PDF)…")->click();
 
@@ -659,18 +671,27 @@ private slots:
         QCOMPARE(ui::file_dialogs()[0].text,
                  "Fennick vet report " + dates::iso(QDate::currentDate()) + ".pdf\n\nPDF document (*.pdf)");
         ui::file_dialogs().clear();
+        const QString path = written.isEmpty() ? QString() : folder->path() + "/" + written;
         if (kind.isEmpty()) {
             QVERIFY(ui::shown().isEmpty());
         } else {
             QCOMPARE(ui::shown().size(), 1);
             QCOMPARE(ui::shown()[0].kind, kind);
             QCOMPARE(ui::shown()[0].title, title);
-            QVERIFY2(ui::shown()[0].text.startsWith(text_start), qPrintable(ui::shown()[0].text));
+            const QString text = ui::shown()[0].text;
+            QVERIFY2(text.startsWith(text_start), qPrintable(text));
             if (kind == "warn")
-                QVERIFY(ui::shown()[0].text.size() > text_start.size());   // the reason follows
+                QVERIFY(text.size() > text_start.size());   // the reason follows
+            if (!viewer) {
+                QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+                QVERIFY2(text.contains("could not be opened"), qPrintable(text));
+                QVERIFY(!text.contains("opened for you"));
+            }
         }
-        QCOMPARE(viewer, opened ? QStringList{path} : QStringList());
-        QCOMPARE(QFile::exists(path), opened);
+        QCOMPARE(opened, path.isEmpty() ? QStringList() : QStringList{path});
+        if (!path.isEmpty())
+            QVERIFY(QFile::exists(path));
+        QVERIFY(!QFile::exists(folder->path() + "/report"));
         QVERIFY(QDir(folder->path()).entryList({"*.tmp"}, QDir::Files).isEmpty());
     }
 

@@ -1,5 +1,6 @@
 #include "app/dog_app.h"
 
+#include "app/install_check.h"
 #include "app/ui.h"
 #include "core/dosing.h"
 #include "core/storage.h"
@@ -17,6 +18,10 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QShortcut>
+#include <QSignalBlocker>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -46,13 +51,15 @@ QWidget#header { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #143
 QLabel#brandTitle { color: #ffffff; font-size: 17px; font-weight: 600; }
 QLabel#logo { background: transparent; }
 QLabel#chip { background: #27659f; color: #ffffff; border-radius: 7px; padding: 6px 10px; font-size: 13px; }
-QPushButton#emergency { background: #c0392b; color: #ffffff; border: none; border-radius: 7px; padding: 6px 13px; font-size: 13px; font-weight: 600; }
-QPushButton#emergency:hover { background: #a93226; }
+QPushButton#emergency { background: #c0392b; color: #ffffff; border: 2px solid #c0392b; border-radius: 7px; padding: 4px 11px; font-size: 13px; font-weight: 600; }
+QPushButton#emergency:hover { background: #a93226; border-color: #a93226; }
+QPushButton#emergency:focus { border: 2px solid #ffffff; }
 
 QListWidget#nav { background: #ffffff; border: none; border-right: 1px solid #dbe5ef; outline: 0; }
-QListWidget#nav::item { padding: 11px 16px; color: #37495c; font-size: 15px; border-left: 3px solid transparent; }
+QListWidget#nav::item { padding: 9px 14px; color: #37495c; font-size: 15px; border: 2px solid transparent; border-left: 3px solid transparent; }
 QListWidget#nav::item:hover { background: #f3f7fc; }
 QListWidget#nav::item:selected { background: #eaf2fb; color: #16293b; border-left: 3px solid #2c7bbf; }
+QListWidget#nav::item:focus { border: 2px solid #1f5fa6; border-left: 3px solid #1f5fa6; }
 
 QFrame#card { background: #ffffff; border: 1px solid #dbe5ef; border-radius: 12px; }
 QLabel#pageTitle { color: #16293b; font-size: 21px; font-weight: 600; }
@@ -67,26 +74,52 @@ QScrollArea#scroll { border: none; background: transparent; }
 
 QTextBrowser#reader { background: #ffffff; border: 1px solid #dbe5ef; border-radius: 12px; padding: 8px 14px; }
 QListWidget#learnlist { background: #ffffff; border: 1px solid #dbe5ef; border-radius: 12px; outline: 0; padding: 4px; }
-QListWidget#learnlist::item { padding: 8px 10px; color: #243747; font-size: 15px; border-radius: 8px; }
+QListWidget#learnlist::item { padding: 6px 8px; color: #243747; font-size: 15px; border-radius: 8px; border: 2px solid transparent; }
 QListWidget#learnlist::item:hover { background: #f3f7fc; }
 QListWidget#learnlist::item:selected { background: #eaf2fb; color: #16293b; }
+QListWidget#learnlist::item:focus { border: 2px solid #1f5fa6; }
+QTextBrowser#reader:focus { border: 2px solid #1f5fa6; padding: 7px 13px; }
+QListWidget { background: #ffffff; border: 1px solid #cdd9e6; border-radius: 7px; outline: 0; }
+QListWidget:focus { border: 2px solid #1f5fa6; }
+QListWidget::item { border: 2px solid transparent; }
+QListWidget::item:focus { border: 2px solid #1f5fa6; }
 
 QLineEdit, QComboBox, QDoubleSpinBox, QDateEdit, QTimeEdit { background: #ffffff; border: 1px solid #cdd9e6; border-radius: 7px; padding: 6px 8px; font-size: 16px; color: #16293b; min-height: 20px; min-width: 200px; max-width: 440px; }
 QComboBox#foodpick { max-width: 600px; }
-QLineEdit:focus, QComboBox:focus, QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus { border: 1px solid #2c7bbf; }
+QLineEdit:focus, QComboBox:focus, QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus { border: 2px solid #1f5fa6; padding: 5px 7px; }
 QLineEdit#timebox { min-width: 64px; max-width: 96px; }
+QComboBox, QDateEdit { padding-right: 30px; }
+QComboBox:focus, QDateEdit:focus { padding-right: 29px; }
+QComboBox::drop-down, QDateEdit::drop-down { subcontrol-origin: padding; subcontrol-position: top right; width: 26px; border: none; border-left: 1px solid #dbe5ef; }
+QComboBox::down-arrow, QDateEdit::down-arrow { image: url(:/style/arrow-down.xpm); width: 11px; height: 6px; }
+QComboBox QAbstractItemView { min-width: 200px; }
+QDoubleSpinBox { padding-right: 30px; }
+QDoubleSpinBox:focus { padding-right: 29px; }
+QDoubleSpinBox::up-button, QDoubleSpinBox::down-button { subcontrol-origin: border; width: 26px; border: none; border-left: 1px solid #dbe5ef; background: transparent; }
+QDoubleSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: 7px; }
+QDoubleSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: 7px; border-top: 1px solid #dbe5ef; }
+QDoubleSpinBox::up-button:hover, QDoubleSpinBox::down-button:hover { background: #eaf2fb; }
+QDoubleSpinBox::up-arrow { image: url(:/style/plus.xpm); width: 10px; height: 10px; }
+QDoubleSpinBox::down-arrow { image: url(:/style/minus.xpm); width: 10px; height: 10px; }
+QDoubleSpinBox::up-arrow:disabled, QDoubleSpinBox::up-arrow:off { image: url(:/style/plus-off.xpm); }
+QDoubleSpinBox::down-arrow:disabled, QDoubleSpinBox::down-arrow:off { image: url(:/style/minus-off.xpm); }
 
-QPushButton#cta { background: #2c7bbf; color: #ffffff; border: none; border-radius: 8px; padding: 9px 20px; font-size: 16px; font-weight: 600; }
-QPushButton#cta:hover { background: #1f5fa6; }
+QPushButton#cta { background: #2c7bbf; color: #ffffff; border: 2px solid #2c7bbf; border-radius: 8px; padding: 7px 18px; font-size: 16px; font-weight: 600; }
+QPushButton#cta:hover { background: #1f5fa6; border-color: #1f5fa6; }
+QPushButton#cta:focus { border: 2px solid #16293b; }
 QPushButton#action { background: #ffffff; color: #1f5fa6; border: 1px solid #2c7bbf; border-radius: 8px; padding: 7px 14px; font-size: 16px; font-weight: 700; }
 QPushButton#action:hover { background: #eaf2fb; }
+QPushButton#action:focus { border: 2px solid #16293b; padding: 6px 13px; }
 QPushButton#danger { background: #ffffff; color: #c0392b; border: 1px solid #e3b4ae; border-radius: 8px; padding: 7px 14px; font-size: 16px; font-weight: 700; }
 QPushButton#danger:hover { background: #fbece9; }
+QPushButton#danger:focus { border: 2px solid #16293b; padding: 6px 13px; }
 
 QTabWidget#sub::pane { border: none; }
 QTabBar::tab { background: transparent; color: #465d72; padding: 9px 16px; font-size: 15px; margin-right: 4px; border: none; }
 QTabBar::tab:selected { color: #16293b; border-bottom: 2px solid #2c7bbf; }
 QTabBar::tab:hover { color: #16293b; }
+QTabBar::tab:focus { color: #16293b; border: 2px solid #1f5fa6; border-radius: 6px; padding: 7px 14px; }
+QTabBar:focus { outline: 0; }
 )");
 
 const QList<Section> SECTIONS = {
@@ -146,15 +179,21 @@ void setup_application(QApplication& app)
     app.setFont(font);
     app.setStyleSheet(APP_QSS);
     app.installEventFilter(new WheelGuard(&app));
+    app.installEventFilter(new ReturnPresses(&app));
 }
 
 int main(int argc, char** argv)
 {
+    // The per-user data folder of an installed copy is named after the
+    // program, whatever its executable is called.
+    QCoreApplication::setApplicationName(QStringLiteral("quillaby"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLABY_APP_ID));
     QApplication app(argc, argv);
     setup_application(app);
     try {
         MainWindow window;
         window.show();
+        install_check::start(window);
         return app.exec();
     } catch (const std::exception& e) {
         // The last net: handlers catch their own failures.
@@ -176,6 +215,24 @@ bool WheelGuard::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Wheel
         && (qobject_cast<QComboBox*>(watched) || qobject_cast<QAbstractSpinBox*>(watched)))
         return true;
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- Return presses buttons ------------------------------------------------------------
+
+bool ReturnPresses::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QPushButton*>(watched);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (enter && mods == Qt::NoModifier && button && button->hasFocus() && button->isEnabled()) {
+            if (!key->isAutoRepeat())
+                button->click();
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -243,6 +300,11 @@ MainWindow::MainWindow()
     built_.fill(false, SECTIONS.size());
     built_[0] = true;
 
+    // Reading order: the header's Emergency button, the sidebar, then the page.
+    nav->setAccessibleName(QStringLiteral("Sections"));
+    QWidget::setTabOrder(emergency, nav);
+    ui::name_from_labels(this);
+
     connect(nav, &QListWidget::currentRowChanged, this, &MainWindow::_on_nav);
     nav->setCurrentRow(0);
     _refresh_time();
@@ -284,9 +346,15 @@ QWidget* MainWindow::_build_header()
     chip = ui::label(QString::fromUtf8("Next dose —"), QStringLiteral("chip"));
     row->addWidget(chip);
 
-    auto* emergency = ui::button(QStringLiteral("Emergency"), QStringLiteral("emergency"));
+    emergency = ui::button(QStringLiteral("Emergency"), QStringLiteral("emergency"));
     connect(emergency, &QPushButton::clicked, this, &MainWindow::_show_emergency);
     row->addWidget(emergency);
+    const QKeySequence keys(Qt::ALT | Qt::Key_E);
+    emergency_shortcut = new QShortcut(keys, this);
+    connect(emergency_shortcut, &QShortcut::activated, this, &MainWindow::_show_emergency);
+    emergency->setToolTip(QStringLiteral("Hypo and ketones steps, with your vet's number (%1)")
+                              .arg(keys.toString(QKeySequence::NativeText)));
+    emergency->setAccessibleDescription(emergency->toolTip());
     return header;
 }
 
@@ -342,8 +410,16 @@ QWidget* MainWindow::_my_dog_tabs()
     // "&&": a plain ampersand, not a shortcut
     my_dog->addTab(weight_page, QStringLiteral("Weight && body condition"));
     // Connected after both tabs exist, so building the widget reloads nothing.
-    connect(my_dog, &QTabWidget::currentChanged, this,
-            [this](int index) { reload_page(my_dog->widget(index)); });
+    connect(my_dog, &QTabWidget::currentChanged, this, [this](int index) {
+        if (dog_tab_ == 0 && index != 0 && !_leave_profile()) {
+            const QSignalBlocker block(my_dog);
+            my_dog->setCurrentIndex(0);
+            return;
+        }
+        dog_tab_ = index;
+        reload_page(my_dog->widget(index));
+        ui::name_from_labels(my_dog->widget(index));
+    });
     return my_dog;
 }
 
@@ -372,6 +448,7 @@ QWidget* MainWindow::page(int row)
         stack->insertWidget(row, page);
         stack->removeWidget(empty);
         delete empty;
+        ui::name_from_labels(page);
     }
     return stack->widget(row);
 }
@@ -380,11 +457,44 @@ void MainWindow::_on_nav(int row)
 {
     if (row < 0)
         return;
+    if (stack->widget(nav_row_) == my_dog && row != nav_row_ && dog_tab_ == 0 && !_leave_profile()) {
+        const QSignalBlocker block(nav);
+        nav->setCurrentRow(nav_row_);
+        return;
+    }
+    nav_row_ = row;
     const bool fresh = !built_.value(row, true);
     stack->setCurrentWidget(page(row));
     if (!fresh)  // a page just built has just read its data
         reload_page(stack->widget(row));
     _refresh_time();
+}
+
+bool MainWindow::_leave_profile()
+{
+    if (!profile_page || !profile_page->has_unsaved_changes())
+        return true;
+    switch (ui::ask_save_discard(
+        this, QStringLiteral("Unsaved changes"),
+        QStringLiteral("Your dog's profile has changes that haven't been saved.\n\n"
+                       "Save them now?"))) {
+    case ui::Choice::Save:
+        return profile_page->save();
+    case ui::Choice::Discard:
+        profile_page->discard_changes();
+        return true;
+    case ui::Choice::Cancel:
+        break;
+    }
+    return false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (_leave_profile())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void MainWindow::_show_emergency()

@@ -10,7 +10,10 @@
 
 class QApplication;
 class QLabel;
+class QCloseEvent;
 class QListWidget;
+class QPushButton;
+class QShortcut;
 class QStackedWidget;
 class QTabWidget;
 class QTimer;
@@ -50,6 +53,14 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+// Return or Enter presses the push button that has the focus, as Space does.
+class ReturnPresses : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -58,6 +69,8 @@ public:
     QListWidget* nav = nullptr;
     QStackedWidget* stack = nullptr;
     QLabel* chip = nullptr;
+    QPushButton* emergency = nullptr;
+    QShortcut* emergency_shortcut = nullptr;  // Alt+E, from every page
     // My dog and its tabs exist once that section has been chosen (or built
     // through page()).
     QTabWidget* my_dog = nullptr;
@@ -72,8 +85,17 @@ public:
     void _refresh_time();
     void _on_nav(int row);
     void _show_emergency();
+    // Before the Profile tab is left: unsaved edits are saved, discarded or
+    // kept (false: stay on the tab).
+    bool _leave_profile();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    int nav_row_ = 0;
+    int dog_tab_ = 0;
+
     QWidget* _build_header();
     QWidget* _build_page(const dog_app::Section& section);
     QWidget* _placeholder(const dog_app::Section& section);

@@ -1,10 +1,16 @@
 #include "app/ui.h"
 
 #include "core/dates.h"
+#include "core/file_names.h"
 #include "core/storage.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QComboBox>
+#include <QScrollBar>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QMessageBox>
@@ -12,6 +18,7 @@
 #include <QQueue>
 #include <QScrollArea>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <exception>
 
@@ -52,6 +59,9 @@ QVBoxLayout* scroll_page(QWidget* page, const QMargins& outer, int spacing)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The area itself is no Tab stop: focus moves through what it holds and
+    // it scrolls to keep the focused control in view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
     content->setMaximumWidth(900);
     auto* column = new QVBoxLayout(content);
@@ -101,6 +111,40 @@ QPushButton* button(const QString& text, const QString& role)
     return b;
 }
 
+// ---- Keyboard and screen reader ---------------------------------------------------
+
+void name_from_labels(QWidget* root)
+{
+    static const char* const from_label = "_named_from_label";
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        QWidget* field = label->buddy();
+        if (!field || (!field->accessibleName().isEmpty() && !field->property(from_label).toBool()))
+            continue;
+        QString text = label->text();
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        text.remove(QLatin1Char('&'));
+        text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+        text = text.trimmed();
+        if (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        field->setAccessibleName(text);
+        field->setProperty(from_label, true);
+    }
+}
+
+void fit_popup(QComboBox* box)
+{
+    QAbstractItemView* view = box->view();
+    const QFontMetrics metrics(view->font());
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(box->itemText(i)));
+    // Room for the entry's own margins and a vertical scroll bar.
+    const int margins = 40 + view->verticalScrollBar()->sizeHint().width();
+    view->setMinimumWidth(widest + margins);
+    view->setTextElideMode(Qt::ElideNone);
+}
+
 // ---- Messages and file dialogs ----------------------------------------------------
 
 namespace {
@@ -108,10 +152,23 @@ struct TestState {
     bool on = false;
     QList<Shown> shown;
     QList<Shown> file_dialogs;
+    QStringList file_dialog_folders;
     QQueue<bool> answers;
+    QQueue<Choice> choices;
     QQueue<QString> files;
     QSet<QString> reported_reads;
 };
+// The folder of the last file chosen in a dialog during this run.
+QString& last_folder()
+{
+    static QString folder;
+    return folder;
+}
+void remember_folder(const QString& path)
+{
+    if (!path.isEmpty())
+        last_folder() = QFileInfo(path).absolutePath();
+}
 TestState& state()
 {
     static TestState s;
@@ -123,6 +180,7 @@ void set_test_mode(bool on)
 {
     state() = TestState();
     state().on = on;
+    last_folder().clear();
 }
 bool test_mode()
 {
@@ -136,9 +194,17 @@ QList<Shown>& file_dialogs()
 {
     return state().file_dialogs;
 }
+QStringList& file_dialog_folders()
+{
+    return state().file_dialog_folders;
+}
 void queue_answer(bool yes)
 {
     state().answers.enqueue(yes);
+}
+void queue_choice(Choice choice)
+{
+    state().choices.enqueue(choice);
 }
 void queue_file(const QString& path)
 {
@@ -174,24 +240,67 @@ bool ask_yes_no(QWidget* parent, const QString& title, const QString& text)
            == QMessageBox::Yes;
 }
 
+QString start_folder()
+{
+    if (!last_folder().isEmpty() && QFileInfo(last_folder()).isDir())
+        return last_folder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+Choice ask_save_discard(QWidget* parent, const QString& title, const QString& text)
+{
+    if (test_mode()) {
+        shown().append({QStringLiteral("question"), title, text});
+        return state().choices.isEmpty() ? Choice::Cancel : state().choices.dequeue();
+    }
+    QMessageBox box(QMessageBox::Question, title, text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return Choice::Save;
+    case QMessageBox::Discard:
+        return Choice::Discard;
+    default:
+        return Choice::Cancel;
+    }
+}
+
 QString save_file_name(QWidget* parent, const QString& caption, const QString& suggested,
                        const QString& filter)
 {
+    const QString folder = start_folder();
+    QString path;
     if (test_mode()) {
         file_dialogs().append({QStringLiteral("save"), caption, suggested + QStringLiteral("\n\n") + filter});
-        return state().files.isEmpty() ? QString() : state().files.dequeue();
+        file_dialog_folders().append(folder);
+        path = state().files.isEmpty() ? QString() : state().files.dequeue();
+    } else {
+        path = QFileDialog::getSaveFileName(parent, caption, QDir(folder).filePath(suggested), filter);
     }
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+    path = file_names::with_extension(path, file_names::filter_extension(filter));
+    remember_folder(path);
+    return path;
 }
 
 QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
                        const QString& filter)
 {
+    const QString folder = dir.isEmpty() ? start_folder() : dir;
+    QString path;
     if (test_mode()) {
         file_dialogs().append({QStringLiteral("open"), caption, dir + QStringLiteral("\n\n") + filter});
-        return state().files.isEmpty() ? QString() : state().files.dequeue();
+        file_dialog_folders().append(folder);
+        path = state().files.isEmpty() ? QString() : state().files.dequeue();
+    } else {
+        path = QFileDialog::getOpenFileName(parent, caption, folder, filter);
     }
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    remember_folder(path);
+    return path;
 }
 
 // ---- Handler guard ----------------------------------------------------------------

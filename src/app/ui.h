@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 
+class QComboBox;
 class QDateEdit;
 class QFormLayout;
 class QPushButton;
@@ -50,19 +51,38 @@ QDateEdit* date_box(const QDate& date);
 // A push button with a role.
 QPushButton* button(const QString& text, const QString& role = QString());
 
+// ---- Keyboard and screen reader ---------------------------------------------------
+// Gives every field under `root` that a label is the buddy of the label's
+// text as its accessible name (without "&" and a closing colon), unless the
+// field was given a name of its own. Run again after labels change text.
+void name_from_labels(QWidget* root);
+
+// Makes a drop-down's pop-up list as wide as its longest entry, so every
+// entry shows whole; call after filling it.
+void fit_popup(QComboBox* box);
+
 // ---- Messages and file dialogs --------------------------------------------------
 void info(QWidget* parent, const QString& title, const QString& text);
 void warn(QWidget* parent, const QString& title, const QString& text);
 // A Yes/No question; No is the default. True only for Yes.
 bool ask_yes_no(QWidget* parent, const QString& title, const QString& text);
-// Empty text when cancelled.
+// Save / Discard / Cancel about unsaved edits; Save is the default, Escape cancels.
+enum class Choice { Save, Discard, Cancel };
+Choice ask_save_discard(QWidget* parent, const QString& title, const QString& text);
+// Empty text when cancelled. Both dialogs start in the folder last used in
+// this run, or else the owner's Documents folder (home when there is none),
+// never the program's own folder. A save proposes `suggested` there, and a
+// chosen name without an ending of its own gets the filter's ending.
 QString save_file_name(QWidget* parent, const QString& caption, const QString& suggested,
                        const QString& filter);
 QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
                        const QString& filter);
+// Where the next file dialog starts.
+QString start_folder();
 
 // Test hook. While on, nothing modal is shown: every message is recorded,
-// questions take the next queued answer (No when none is queued) and file
+// questions take the next queued answer (No when none is queued; Cancel for
+// Save / Discard / Cancel) and file
 // dialogs the next queued file name (cancel when none is queued).
 struct Shown {
     QString kind;   // "info", "warn" or "question"
@@ -77,7 +97,10 @@ QList<Shown>& shown();
 // "open", the dialog's caption, and the proposed file name or folder
 // followed by a blank line and the filter.
 QList<Shown>& file_dialogs();
+// The folder each of those dialogs started in, in the same order.
+QStringList& file_dialog_folders();
 void queue_answer(bool yes);
+void queue_choice(Choice choice);
 void queue_file(const QString& path);
 
 // ---- Handler guard ----------------------------------------------------------------

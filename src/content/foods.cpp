@@ -11,8 +11,11 @@ namespace {
 
 constexpr auto NA = std::nullopt;
 
-// Where the figures of the other rows were read: the maker's own site, or a
-// review site that lists the maker's published analysis.
+// Where the figures of the other rows were read. These are not product data
+// sheets: each is the maker's site (its home page, or its country's range
+// page), except PETS, a retailer's site, and REVIEW, a review site listing
+// the maker's published analysis. Products move, and a guessed deep link
+// would break.
 const QString ARDEN = QStringLiteral("https://www.ardengrange.com/");
 const QString BARKING = QStringLiteral("https://www.barkingheads.co.uk/");
 const QString BURNS = QStringLiteral("https://burnspet.co.uk/");
@@ -33,7 +36,10 @@ const QString REVIEW = QStringLiteral("https://www.allaboutdogfood.co.uk/");
 
 } // namespace
 
-// name, type, kcal per gram, fat %, moisture %, source
+// name, type, kcal per gram, fat %, moisture %, source. A row's energy can
+// never be more than its fat, protein and carbohydrate could yield; where
+// the published calories were more than that, the figure could not be
+// vouched for and is left absent for the owner to add from the pack.
 const QList<FoodEntry> FOODS = {
     // Dry
     {"Acana Light & Fit Recipe", "Dry", 3.07, 11.5, 8.0, COMMUNITY_SOURCE},
@@ -175,17 +181,17 @@ const QList<FoodEntry> FOODS = {
     {"Royal Canin Gastrointestinal Low Fat", "Wet", 0.75, 1.5, 80.0, COMMUNITY_SOURCE},
     {"Royal Canin Light Weight Care Loaf", "Wet", 0.67, 2.0, 82.0, COMMUNITY_SOURCE},
     {"Royal Canin Mini Adult Morsels in Gravy", "Wet", 0.8, 4.0, 82.0, ROYAL},
-    {"Royal Canin Recovery Liquid Dog & Cat", "Wet", 1.14, 6.4, 85.0, ROYAL},
+    {"Royal Canin Recovery Liquid Dog & Cat", "Wet", NA, 6.4, 85.0, ROYAL},
     {"Royal Canin Satiety (wet)", "Wet", 0.65, 2.5, 78.0, COMMUNITY_SOURCE},
     {"Skinner's Field & Trial Lamb with Root Veg", "Wet", 1.15, 6.5, 78.0, SKINNERS},
     {"Skinner's Field & Trial Puppy/Junior Chicken & Garden Veg", "Wet", 1.25, 7.5, 78.0, SKINNERS},
     {"Skinner's Field & Trial Salmon with Steamed Veg", "Wet", 1.1, 6.0, 78.0, SKINNERS},
     {"Skinner's Get Out & Go! Everyday Energy", "Wet", 1.2, 7.0, 78.0, SKINNERS},
-    {"Skinner's Get Out & Go! Extra Energy", "Wet", 1.35, 8.5, 78.0, SKINNERS},
+    {"Skinner's Get Out & Go! Extra Energy", "Wet", NA, 8.5, 78.0, SKINNERS},
     {"Skinner's Get Out & Go! Flying Start Puppy", "Wet", 1.3, 8.0, 78.0, SKINNERS},
     // Topper
-    {"Applaws Taste Topper in Broth (beef)", "Topper", 0.25, 0.6, 95.0, COMMUNITY_SOURCE},
-    {"Applaws Taste Topper in Broth (tuna)", "Topper", 0.3, 0.5, 95.0, COMMUNITY_SOURCE},
+    {"Applaws Taste Topper in Broth (beef)", "Topper", NA, 0.6, 95.0, COMMUNITY_SOURCE},
+    {"Applaws Taste Topper in Broth (tuna)", "Topper", NA, 0.5, 95.0, COMMUNITY_SOURCE},
     {"Applaws Taste Topper in Gravy (chicken)", "Topper", 0.55, 1.5, 80.0, COMMUNITY_SOURCE},
     {"Applaws Taste Topper in Gravy (white fish/salmon)", "Topper", 0.5, 1.2, 80.0, COMMUNITY_SOURCE},
     {"Forthglade Hearty Chicken Bone Broth Topper", "Topper", 0.16, 1.0, 95.0, FORTHGLADE},

@@ -20,7 +20,8 @@ inline const QString OWN_ENTRY = QStringLiteral("Your own entry");
 
 // The 166 built-in foods: Dry, Wet, Topper, Treat, then Fresh; names in
 // alphabetical order (ignoring letter case) within each of the first four.
-// Figures are as fed; absent where the maker does not publish them.
+// Figures are as fed; absent where the maker does not publish them, or
+// where the published calories are more than the food's nutrients could hold.
 extern const QList<FoodEntry> FOODS;
 
 // The types of the dry-food drop-down and of the wet / other drop-down. A

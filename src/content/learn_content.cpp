@@ -11,6 +11,12 @@ QString reader_html(const QString& inner)
         + QStringLiteral("</div>");
 }
 
+QString link_html(const Reference& ref)
+{
+    return QStringLiteral("<a href='") + ref.second + QStringLiteral("'>") + ref.first
+        + QStringLiteral("</a>");
+}
+
 QString article_html(const QString& title, const QString& body, const QString& refs_heading,
     const QList<Reference>& refs)
 {
@@ -20,8 +26,7 @@ QString article_html(const QString& title, const QString& body, const QString& r
         text += QStringLiteral("<h3 style='color:#16293b;'>") + refs_heading
             + QStringLiteral("</h3><ul>");
         for (const Reference& ref : refs)
-            text += QStringLiteral("<li><a href='") + ref.second + QStringLiteral("'>") + ref.first
-                + QStringLiteral("</a></li>");
+            text += QStringLiteral("<li>") + link_html(ref) + QStringLiteral("</li>");
         text += QStringLiteral("</ul>");
     }
     return reader_html(text);
@@ -106,19 +111,22 @@ const QList<Article> ARTICLES = {
             "<h3>The nadir — the most important number</h3>"
             "<p>The <b>nadir</b> is the lowest glucose between one injection and the next. It "
             "matters most for safety, because a nadir that is too low means a risk of "
-            "hypoglycaemia — true hypoglycaemia is generally under about <b>3.3 mmol/L</b> "
-            "(60 mg/dL). The nadir comes some hours after the injection, and when exactly differs "
+            "hypoglycaemia. The program treats anything below your dog's low target — "
+            "<b>5 mmol/L</b> (90 mg/dL) unless your vet set another — as low, which keeps a "
+            "margin above true hypoglycaemia, generally under about 3.3 mmol/L (60 mg/dL). The "
+            "nadir comes some hours after the injection, and when exactly differs "
             "from dog to dog and insulin to insulin, so a single spot check can easily miss it. A "
             "glucose curve — readings every two hours — is the way to find it, and the curve under "
             "<b>Monitoring → Glucose curve</b> marks it for you.</p>"
             "<h3>Highs and lows — what they mean</h3>"
             "<ul>"
             "<li><b>Lows are the immediate danger.</b> A hypo can come on quickly and needs "
-            "treating at once: the steps are on the red <b>Emergency</b> button.</li>"
+            "treating at once: the steps are on the red <b>Emergency</b> button. After a hypo, "
+            "don't give the next insulin dose until you've spoken to your vet.</li>"
             "<li><b>Highs do harm slowly.</b> Glucose that stays high brings thirst, lots of "
             "weeing, weight loss and cataracts, but a single high reading is rarely an emergency "
-            "in itself — unless your dog is also unwell, off food or vomiting, when ketones need "
-            "checking and the vet needs a call.</li>"
+            "in itself — unless your dog is also unwell, off food or vomiting: then check for "
+            "ketones and phone your vet now (out of hours if needed).</li>"
             "<li><b>A high can follow a low.</b> After glucose drops too far the body releases "
             "hormones that push it back up, sometimes well above the range. More insulin would "
             "make this worse, which is one reason a single high is never a reason to raise the "
@@ -172,7 +180,7 @@ const QList<Article> ARTICLES = {
             "walk\") so that you and your vet can see why it looks odd.</li>"
             "<li>Keep to the usual routine and the dose your vet set.</li>"
             "<li>If your dog seems unwell, is vomiting, won't eat, or a urine strip shows ketones, "
-            "phone your vet today.</li>"
+            "phone your vet now (out of hours if needed).</li>"
             "<li>If a planned curve day turns out very unusual, ask your vet whether to repeat it "
             "on a quieter day.</li>"
             "</ul>"),
@@ -265,8 +273,9 @@ const QList<Article> ARTICLES = {
             "<li>A steady routine: similar walks at similar times each day.</li>"
             "<li>Checking glucose before and after a walk, when you can, until you know how your "
             "dog responds.</li>"
-            "<li>Stopping and resting when a reading is getting close to <b>4 mmol/L</b> "
-            "(72 mg/dL) or at any sign of a hypo.</li>"
+            "<li>Stopping and resting when a reading is getting close to your dog's low target — "
+            "<b>5 mmol/L</b> (90 mg/dL) unless your vet set another under <b>Monitoring → "
+            "Target range</b> — or at any sign of a hypo.</li>"
             "<li>Carrying the hypo kit: honey or glucose syrup, a small snack and your phone.</li>"
             "<li>Asking your vet in advance how to handle a day that will be much busier than "
             "usual.</li>"
@@ -278,8 +287,9 @@ const QList<Article> ARTICLES = {
             "hand; "
             "heat changes appetite and activity, and so glucose. Stress and illness usually push "
             "glucose up — see <i>When a reading can't be trusted</i> — while an unwell dog that "
-            "eats less can go low. Vomiting, not eating or marked tiredness call for the vet, and "
-            "the steps for a hypo are on the red <b>Emergency</b> button.</p>"),
+            "eats less can go low. Vomiting, not eating or marked tiredness can be signs of "
+            "ketoacidosis: phone your vet now (out of hours if needed). The steps for a hypo are "
+            "on the red <b>Emergency</b> button.</p>"),
         { refs::PUBMED_EXERCISE, refs::AAHA_GUIDELINES, refs::PDSA } },
 
     // 7
@@ -309,8 +319,8 @@ const QList<Article> ARTICLES = {
             "they build up, the blood becomes acidic: <b>diabetic ketoacidosis (DKA)</b>, a "
             "life-threatening emergency. Signs include vomiting, not eating, tiredness or "
             "weakness, fast or heavy breathing and a sweet, pear-drop smell on the breath. If you "
-            "see these signs, or a strip shows ketones above 'trace', <b>phone your vet straight "
-            "away</b>. The signs are also on the red <b>Emergency</b> button.</p>"),
+            "see these signs, or a strip shows ketones above 'trace', <b>phone your vet now (out "
+            "of hours if needed)</b>. The signs are also on the red <b>Emergency</b> button.</p>"),
         { refs::AAHA_GUIDELINES, refs::PDSA } },
 
     // 8

@@ -18,8 +18,10 @@ struct Article {
 };
 
 // References cited by more than one article or page, so each address is
-// written once. Organisation home or section pages are used where a deep
-// link might move; studies are reached through a PubMed search.
+// written once and every place shows the same text for it. Organisation
+// home or section pages are used where a deep link might move, and the text
+// then says it is the organisation's site; studies are reached through a
+// PubMed search, and the text says it is a search.
 namespace refs {
 inline const Reference AAHA_GUIDELINES {
     QStringLiteral("2018 AAHA Diabetes Management Guidelines for Dogs and Cats (Journal of the "
@@ -27,11 +29,12 @@ inline const Reference AAHA_GUIDELINES {
     QStringLiteral("https://doi.org/10.5326/JAAHA-MS-6822")
 };
 inline const Reference VETSULIN {
-    QStringLiteral("Merck Animal Health — Vetsulin: information for owners and package insert"),
+    QStringLiteral("Merck Animal Health — Vetsulin site, with information for owners"),
     QStringLiteral("https://www.vetsulin.com/")
 };
 inline const Reference CANINSULIN {
-    QStringLiteral("MSD Animal Health UK — Caninsulin (dosing &amp; handling)"),
+    QStringLiteral(
+        "MSD Animal Health UK — maker's site, with Caninsulin dosing &amp; handling information"),
     QStringLiteral("https://www.msd-animal-health.co.uk/")
 };
 inline const Reference VMD_PRODUCTS {
@@ -40,11 +43,11 @@ inline const Reference VMD_PRODUCTS {
     QStringLiteral("https://www.vmd.defra.gov.uk/productinformationdatabase/")
 };
 inline const Reference PET_METER {
-    QStringLiteral("Zoetis UK — makers of the AlphaTRAK meter, calibrated for dogs and cats"),
+    QStringLiteral("Zoetis UK — maker's site (the AlphaTRAK meter, calibrated for dogs and cats)"),
     QStringLiteral("https://www.zoetis.co.uk/")
 };
 inline const Reference PDSA {
-    QStringLiteral("PDSA — pet health advice, including diabetes in dogs and when to call the vet"),
+    QStringLiteral("PDSA — the charity's site: pet health advice, including diabetes in dogs"),
     QStringLiteral("https://www.pdsa.org.uk/")
 };
 inline const Reference NRC_ENERGY {
@@ -59,65 +62,69 @@ inline const Reference WSAVA_NUTRITION {
 };
 inline const Reference CORNELL_CANINE {
     QStringLiteral(
-        "Cornell University College of Veterinary Medicine — Riney Canine Health Center"),
+        "Cornell University College of Veterinary Medicine — the college's site, home of the "
+        "Riney Canine Health Center"),
     QStringLiteral("https://www.vet.cornell.edu/")
 };
 inline const Reference ACVO { QStringLiteral(
-                                  "American College of Veterinary Ophthalmologists — eye "
-                                  "conditions explained for owners, including cataracts"),
+                                  "American College of Veterinary Ophthalmologists — the "
+                                  "college's site, with owners' information on eye conditions"),
     QStringLiteral("https://www.acvo.org/") };
 inline const Reference KENNEL_CLUB {
-    QStringLiteral("The Kennel Club — caring for a blind or partially sighted dog"),
+    QStringLiteral("The Kennel Club — the club's site, with advice on living with a blind dog"),
     QStringLiteral("https://www.thekennelclub.org.uk/")
 };
 inline const Reference PUBMED_HUMAN_METERS {
-    QStringLiteral("PubMed — studies of portable glucose meters used on dogs' blood"),
+    QStringLiteral("PubMed search: portable glucose meters used on dogs' blood"),
     QStringLiteral(
         "https://pubmed.ncbi.nlm.nih.gov/?term=portable+blood+glucose+meter+dogs+accuracy")
 };
 inline const Reference PUBMED_HAEMATOCRIT {
-    QStringLiteral("PubMed — how the red-cell count (haematocrit) affects glucose meters in dogs"),
+    QStringLiteral("PubMed search: haematocrit (red-cell count) and glucose meters in dogs"),
     QStringLiteral("https://pubmed.ncbi.nlm.nih.gov/?term=hematocrit+glucometer+dogs")
 };
 inline const Reference PUBMED_PET_METERS {
-    QStringLiteral("PubMed — studies of glucose meters calibrated for dogs and cats"),
+    QStringLiteral("PubMed search: glucose meters calibrated for dogs and cats"),
     QStringLiteral(
         "https://pubmed.ncbi.nlm.nih.gov/?term=veterinary+glucometer+dogs+cats+accuracy")
 };
 inline const Reference PUBMED_FLASH {
-    QStringLiteral("PubMed — accuracy of flash glucose monitoring in diabetic dogs"),
+    QStringLiteral("PubMed search: flash glucose monitoring in diabetic dogs"),
     QStringLiteral(
         "https://pubmed.ncbi.nlm.nih.gov/?term=flash+glucose+monitoring+diabetic+dogs")
 };
 inline const Reference PUBMED_FLASH_DKA {
-    QStringLiteral("PubMed — flash glucose monitoring in dogs with diabetic ketoacidosis"),
+    QStringLiteral("PubMed search: flash glucose monitoring in dogs with ketoacidosis"),
     QStringLiteral("https://pubmed.ncbi.nlm.nih.gov/"
                    "?term=flash+glucose+monitoring+diabetic+ketoacidosis+dogs")
 };
-inline const Reference PUBMED_STRESS { QStringLiteral("PubMed — stress hyperglycaemia in dogs"),
-    QStringLiteral("https://pubmed.ncbi.nlm.nih.gov/?term=stress+hyperglycemia+dogs") };
+inline const Reference PUBMED_STRESS {
+    QStringLiteral("PubMed search: stress hyperglycaemia in dogs"),
+    QStringLiteral("https://pubmed.ncbi.nlm.nih.gov/?term=stress+hyperglycemia+dogs")
+};
 inline const Reference PUBMED_STRESS_REVIEW {
-    QStringLiteral("PubMed — reviews of stress hyperglycaemia and its causes"),
+    QStringLiteral("PubMed search: reviews of stress hyperglycaemia"),
     QStringLiteral("https://pubmed.ncbi.nlm.nih.gov/?term=stress+hyperglycemia+review")
 };
 inline const Reference PUBMED_METER_HEAT {
-    QStringLiteral("PubMed — how heat and cold affect glucose meters and test strips"),
+    QStringLiteral("PubMed search: temperature and glucose meter accuracy"),
     QStringLiteral("https://pubmed.ncbi.nlm.nih.gov/?term=glucose+meter+temperature+accuracy")
 };
 inline const Reference PUBMED_EXERCISE {
-    QStringLiteral("PubMed — exercise and blood glucose in diabetic dogs"),
+    QStringLiteral("PubMed search: exercise and glucose in diabetic dogs"),
     QStringLiteral("https://pubmed.ncbi.nlm.nih.gov/?term=exercise+diabetic+dogs+glucose")
 };
 inline const Reference PUBMED_ONCE_DAILY {
-    QStringLiteral("PubMed — studies of once-daily insulin in diabetic dogs"),
+    QStringLiteral("PubMed search: once-daily insulin in dogs"),
     QStringLiteral("https://pubmed.ncbi.nlm.nih.gov/?term=once+daily+insulin+diabetic+dogs")
 };
 inline const Reference PUBMED_INSULIN_REVIEW { QStringLiteral(
-                                                   "PubMed — reviews of insulin treatment in dogs"),
+                                                   "PubMed search: reviews of insulin treatment in dogs"),
     QStringLiteral(
         "https://pubmed.ncbi.nlm.nih.gov/?term=insulin+therapy+diabetes+mellitus+dogs+review") };
 inline const Reference AVMA {
-    QStringLiteral("American Veterinary Medical Association — coping with the loss of a pet"),
+    QStringLiteral("American Veterinary Medical Association — the association's site (coping "
+                   "with the loss of a pet)"),
     QStringLiteral("https://www.avma.org/")
 };
 inline const Reference AVMA_OWNERS { QStringLiteral(
@@ -125,15 +132,16 @@ inline const Reference AVMA_OWNERS { QStringLiteral(
                                          "pet owners, including pet-loss support"),
     QStringLiteral("https://www.avma.org/resources-tools/pet-owners") };
 inline const Reference BLUE_CROSS { QStringLiteral(
-                                        "Blue Cross — Pet Bereavement Support Service (free and "
-                                        "confidential, 0800 096 6606, 8.30am to 8.30pm every day)"),
+                                        "Blue Cross — the charity's site; its Pet Bereavement "
+                                        "Support Service is free and confidential, 0800 096 6606, "
+                                        "8.30am to 8.30pm every day"),
     QStringLiteral("https://www.bluecross.org.uk/") };
 inline const Reference RALPH_SITE { QStringLiteral(
                                         "The Ralph Site — not-for-profit pet-loss support, with "
                                         "owners' stories and online memorials"),
     QStringLiteral("https://www.theralphsite.com/") };
 inline const Reference SAMARITANS {
-    QStringLiteral("Samaritans — free and confidential, day or night, 116 123"),
+    QStringLiteral("Samaritans — the charity's site; free and confidential, day or night, 116 123"),
     QStringLiteral("https://www.samaritans.org/")
 };
 } // namespace refs
@@ -147,6 +155,9 @@ extern const QString COMING;
 // The reader's text wrapper: the type size, colour and line height every
 // reading pane uses around its document.
 QString reader_html(const QString& inner);
+
+// A reference as a rich-text link: "<a href='{address}'>{text}</a>".
+QString link_html(const Reference& ref);
 
 // One article as a reading pane shows it: the title as a heading, the body,
 // then (when there are any) the references under `refs_heading` as a list

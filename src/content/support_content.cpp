@@ -10,12 +10,15 @@ Reference community_link(const QString& url)
 namespace {
 
 // The paragraph under "The community": the group's link once its address is
-// known, a note that it is coming until then.
+// known; until then, how an owner can find such a group.
 QString community_paragraph(const QString& url)
 {
     if (url.isEmpty())
         return QStringLiteral(
-            "<p><i>(The direct link to the group will be added here once it's confirmed.)</i></p>");
+            "<p>To find the Hollowmere group or another owners' group, search for diabetic dog "
+            "support groups on the social networks or forums you already use, or ask the nurses "
+            "at your vet practice whether they know a good one, online or local. A good group is "
+            "moderated and sends you back to your vet for anything about doses.</p>");
     return QStringLiteral("<p><b><a href='") + url
         + QStringLiteral("'>Open the Hollowmere group</a></b></p>");
 }

@@ -19,8 +19,8 @@ struct Article {
 };
 
 // Web address of the Hollowmere owners' group. While it is empty the first
-// article says the link is still to come, and neither that article nor the
-// Sources page lists the group as a link.
+// article says how to find an owners' group instead, and neither that
+// article nor the Sources page lists the group as a link.
 inline const QString COMMUNITY_GROUP_URL = QString();
 
 // The group as a link, when it has an address.

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <cmath>
+
 namespace dosing {
 
 namespace {
@@ -85,6 +87,19 @@ QString chip_text(const storage::Profile& profile, const std::optional<QDateTime
     if (!p)
         return QStringLiteral("Set dose times in My dog");
     return QStringLiteral("Next dose ") + p->first + QString::fromUtf8("  ·  ") + p->second;
+}
+
+PartMealDose part_meal_dose(double dose, double fraction)
+{
+    if (!(dose > 0) || !(fraction > 0))
+        return {};
+    if (fraction >= 1.0)
+        return {dose, dose, false};
+    const double exact = dose * fraction;
+    // A product that lands on a mark can come out a hair below it in binary
+    // (never by anything near a measurable amount): let it count as the mark.
+    const double give = std::floor(exact * 2.0 + 1e-9) / 2.0;
+    return {num::parse_or(num::fixed(exact, 1), 0.0), give, give < exact - 1e-9};
 }
 
 } // namespace dosing

@@ -227,7 +227,9 @@ QWidget* DietPage::_calories_card()
 
     auto* row = new QHBoxLayout;
     target = spin(0, 6000, 0, 10, QStringLiteral(" kcal"));
-    row->addWidget(ui::label(QStringLiteral("Daily calorie target:")));
+    QLabel* target_label = ui::label(QStringLiteral("Daily calorie target:"));
+    target_label->setBuddy(target);
+    row->addWidget(target_label);
     row->addWidget(target);
     row->addStretch(1);
     lay->addLayout(row);
@@ -267,7 +269,9 @@ QWidget* DietPage::_meal_card()
     auto* meals_row = new QHBoxLayout;
     meals = spin(1, 6, 0, 1, QString());
     meals->setValue(2);
-    meals_row->addWidget(ui::label(QStringLiteral("Meals per day:")));
+    QLabel* meals_label = ui::label(QStringLiteral("Meals per day:"));
+    meals_label->setBuddy(meals);
+    meals_row->addWidget(meals_label);
     meals_row->addWidget(meals);
     meals_row->addStretch(1);
     lay->addLayout(meals_row);

@@ -16,7 +16,8 @@ const QStringList HYPO_STEPS = {
     QStringLiteral("Re-test every 15 minutes until above 5 mmol/L (90 mg/dL) — re-apply honey to the "
                    "gums if needed."),
     QStringLiteral("Then re-test every 30 minutes until at least 8 mmol/L (about 145 mg/dL)."),
-    QStringLiteral("Phone your vet straight away for advice — your dog may need to be seen."),
+    QStringLiteral("Phone your vet straight away for advice — your dog may need to be seen. Don't "
+                   "give the next insulin dose until you've spoken to your vet."),
 };
 
 const QString HYPO_SIGNS = QStringLiteral(
@@ -86,13 +87,15 @@ void EmergencyDialog::_build()
                            Qt::RichText));
     hypo->addWidget(ui::label(emergency::HYPO_SIGNS, QStringLiteral("fieldHint"), true));
 
-    column->addWidget(_banner(QStringLiteral("High blood sugar / ketones — phone the vet today"),
-                              QStringLiteral("#b9770f")));
+    column->addWidget(_banner(
+        QStringLiteral("High blood sugar / ketones — phone your vet now (out of hours if needed)"),
+        QStringLiteral("#b9770f")));
     QVBoxLayout* ketones = _card(column);
     ketones->addWidget(styled(QStringLiteral("Watch for: ") + emergency::DKA_SIGNS, BODY_STYLE));
     ketones->addWidget(ui::label(
         QStringLiteral("Left unchecked these can build to a dangerous state (ketoacidosis). If you see "
-                       "them, or ketones over 'trace' on a urine strip, phone your vet straight away."),
+                       "them, or ketones over 'trace' on a urine strip, phone your vet now (out of hours if "
+                       "needed)."),
         QStringLiteral("fieldHint"), true));
 
     _vet_card(column);

@@ -3,9 +3,11 @@
 #include "core/numbers.h"
 #include "pages/weight_chart.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -42,6 +44,7 @@ void GlucoseCurveChart::set_data(const QList<CurvePoint>& points, const QList<Ex
     range_hi_ = range_hi;
     smooth_ = smooth;
     decimals_ = decimals;
+    layout_ = Layout();
     update();
 }
 
@@ -49,7 +52,7 @@ int GlucoseCurveChart::nadir_index() const
 {
     int best = -1;
     for (int i = 0; i < points_.size(); ++i)
-        if (best < 0 || points_[i].value < points_[best].value)
+        if (std::isfinite(points_[i].value) && (best < 0 || points_[i].value < points_[best].value))
             best = i;
     return best;
 }
@@ -71,6 +74,133 @@ QPainterPath GlucoseCurveChart::_smooth_path(const QList<QPointF>& pts)
     return path;
 }
 
+const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size,
+                                                               const QPaintDevice* device) const
+{
+    const chart_text::Key key = chart_text::Key::of(size, device);
+    if (layout_.key == key)
+        return layout_;
+    Layout L;
+    L.key = key;
+    const int W = size.width(), H = size.height();
+    const int n = int(points_.size());
+
+    // Horizontal range: the readings, widened to hold every walk, padded.
+    // Points and walks that are not numbers take no part.
+    chart_text::Span minutes;
+    for (const CurvePoint& pt : points_)
+        minutes.take(pt.minute);
+    for (const ExerciseBand& b : bands_) {
+        minutes.take(b.first);
+        minutes.take(b.second);
+    }
+    const double lower = minutes.lo;
+    double upper = minutes.hi;
+    if (lower == upper)
+        upper = lower + 60;
+    const double pad = (upper - lower) * 0.06;
+    L.lower = lower - pad;
+    L.upper = upper + pad;
+
+    chart_text::Span values;
+    values.take(range_lo_);
+    values.take(range_hi_);
+    for (const CurvePoint& pt : points_)
+        values.take(pt.value);
+    L.scale = weight_chart::nice_scale(values.lo, values.hi);
+    const weight_chart::Scale& s = L.scale;
+
+    // The left margin holds the widest scale label.
+    const QFont small = weight_chart::font(9);
+    L.left = weight_chart::scale_margin(s, small, device, LEFT, W);
+    const double left = L.left;
+    const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
+    auto xco = [&](double m) { return left + pw * (m - L.lower) / (L.upper - L.lower); };
+    auto yco = [&](double v) { return TOP + ph * (1 - (v - s.nlo) / (s.nhi - s.nlo)); };
+
+    // Dots shrink, then go, as the readings crowd together; the line stays.
+    const double gap = n > 1 ? pw * (upper - lower) / (L.upper - L.lower) / (n - 1) : pw;
+    L.dot = gap >= 12 ? 4.0 : gap >= 5 ? 2.5 : 0.0;
+
+    chart_text::Placer placer(QRectF(0, 0, W, H), device);
+    // Scale labels.
+    for (double t : s.ticks)
+        placer.offer(weight_chart::tick_label(t, s.step), small, MUTED,
+                     {QRectF(0, yco(t) - 9, left - 8, 18)}, Qt::AlignRight | Qt::AlignVCenter);
+    // Target labels, when the line falls on the scale.
+    auto target = [&](double v, const QColor& colour, const QString& word, bool above) {
+        if (!std::isfinite(v) || v < s.nlo || v > s.nhi)
+            return;
+        const int y = int(yco(v));
+        const QRectF over(W - RIGHT - 80, y - 16, 76, 14), under(W - RIGHT - 80, y + 2, 76, 14);
+        const QString text = word + num::general(v);
+        if (above)
+            placer.offer(text, small, colour, {over, under}, Qt::AlignRight | Qt::AlignBottom);
+        else
+            placer.offer(text, small, colour, {under, over}, Qt::AlignRight | Qt::AlignTop);
+    };
+    target(low_, RED, QStringLiteral("low "), true);
+    target(high_, AMBER, QStringLiteral("high "), false);
+    // Feed marks inside the range.
+    const QFont tiny = weight_chart::font(8);
+    for (const glucose::FeedMark& mark : marks_) {
+        if (!std::isfinite(mark.first) || mark.first < L.lower || mark.first > L.upper)
+            continue;
+        const int x = int(xco(mark.first));
+        placer.offer(mark.second, tiny, FEED, {QRectF(x - 30, 1, 60, 13)},
+                     Qt::AlignHCenter | Qt::AlignTop);
+    }
+
+    // Readings: the nadir, the highest, the latest and the first are
+    // labelled first; then times spread evenly along the axis wherever they
+    // fit, and the other values when there is room for one at every point.
+    auto plotted = [&](int i) {
+        return std::isfinite(points_[i].minute) && std::isfinite(points_[i].value);
+    };
+    const int nadir = nadir_index();
+    int highest = -1;
+    for (int i = 0; i < n; ++i)
+        if (plotted(i) && (highest < 0 || points_[i].value > points_[highest].value))
+            highest = i;
+    QList<int> first_ones;
+    for (int i : {nadir, highest, n - 1, 0})
+        if (i >= 0 && i < n && !first_ones.contains(i))
+            first_ones.append(i);
+    auto value_label = [&](int i) {
+        if (!plotted(i))
+            return;
+        const CurvePoint& pt = points_[i];
+        const QPointF c(xco(pt.minute), yco(pt.value));
+        const bool off = pt.value < low_ || pt.value > high_;
+        const QColor colour = pt.value < low_ ? RED : pt.value > high_ ? AMBER : BLUE;
+        placer.offer(weight_chart::chart_number(pt.value, decimals_), small, off ? colour : INK,
+                     {QRectF(c.x() - 24, c.y() - 23, 48, 16), QRectF(c.x() - 24, c.y() + 7, 48, 16)},
+                     Qt::AlignHCenter | Qt::AlignVCenter);
+    };
+    auto time_label = [&](int i) {
+        if (!plotted(i))
+            return;
+        const double x = xco(points_[i].minute);
+        placer.offer(points_[i].time, small, MUTED, {QRectF(x - 28, H - BOTTOM + 6, 56, 16)},
+                     Qt::AlignHCenter | Qt::AlignVCenter, 6);
+    };
+    for (int i : first_ones)
+        value_label(i);
+    for (int i : first_ones)
+        time_label(i);
+    const QList<int> spread = chart_text::spread_order(n);
+    for (int i : spread)
+        if (!first_ones.contains(i))
+            time_label(i);
+    if (n <= pw / 30)
+        for (int i : spread)
+            if (!first_ones.contains(i))
+                value_label(i);
+    L.labels = placer.labels();
+    layout_ = L;
+    return layout_;
+}
+
 void GlucoseCurveChart::paint(QPainter& p, const QSize& size) const
 {
     const int W = size.width(), H = size.height();
@@ -78,6 +208,7 @@ void GlucoseCurveChart::paint(QPainter& p, const QSize& size) const
     p.setRenderHint(QPainter::Antialiasing, true);
 
     if (points_.isEmpty()) {
+        layout_ = Layout();
         p.setFont(weight_chart::font(11));
         p.setPen(MUTED);
         p.drawText(QRect(0, 0, W, H), Qt::AlignCenter,
@@ -86,82 +217,61 @@ void GlucoseCurveChart::paint(QPainter& p, const QSize& size) const
         return;
     }
 
-    const double pw = W - LEFT - RIGHT, ph = H - TOP - BOTTOM;
-
-    // Horizontal range: the readings, widened to hold every walk, padded.
-    double lower = points_.first().minute, upper = points_.last().minute;
-    for (const ExerciseBand& b : bands_) {
-        lower = std::min(lower, b.first);
-        upper = std::max(upper, b.second);
-    }
-    if (lower == upper)
-        upper = lower + 60;
-    const double pad = (upper - lower) * 0.06;
-    lower -= pad;
-    upper += pad;
-
-    double lo = range_lo_, hi = range_hi_;
-    for (const CurvePoint& pt : points_) {
-        lo = std::min(lo, pt.value);
-        hi = std::max(hi, pt.value);
-    }
-    const weight_chart::Scale s = weight_chart::nice_scale(lo, hi);
-
-    auto xco = [&](double m) { return LEFT + pw * (m - lower) / (upper - lower); };
+    const Layout& L = layout_for(size, p.device());
+    const weight_chart::Scale& s = L.scale;
+    const double left = L.left;
+    const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
+    auto xco = [&](double m) { return left + pw * (m - L.lower) / (L.upper - L.lower); };
     auto yco = [&](double v) { return TOP + ph * (1 - (v - s.nlo) / (s.nhi - s.nlo)); };
+    // Far-off values are kept to a band around the picture: a painter can
+    // stall on coordinates of a billion pixels.
+    auto clampy = [&](double y) { return std::clamp(y, -double(H), 2.0 * H); };
 
     // 1. Walks.
     for (const ExerciseBand& b : bands_) {
+        if (!std::isfinite(b.first) || !std::isfinite(b.second))
+            continue;
         const double x0 = xco(b.first);
         p.fillRect(QRectF(x0, TOP, std::max(xco(b.second) - x0, 2.0), ph), BAND);
     }
 
-    // 2. Grid and scale labels.
-    p.setFont(weight_chart::font(9));
+    // 2. Grid.
     for (double t : s.ticks) {
-        const double yt = yco(t);
-        const int y = int(yt);
+        const int y = int(clampy(yco(t)));
         p.setPen(QPen(GRID, 1));
-        p.drawLine(QPointF(LEFT, y), QPointF(W - RIGHT, y));
-        p.setPen(MUTED);
-        p.drawText(QRectF(0, yt - 9, LEFT - 8, 18), Qt::AlignRight | Qt::AlignVCenter,
-                   weight_chart::tick_label(t, s.step));
+        p.drawLine(QPointF(left, y), QPointF(W - RIGHT, y));
     }
 
     // 3, 4. Target lines, when they fall on the scale.
-    auto target = [&](double v, const QColor& colour, const QString& word, bool above) {
-        if (v < s.nlo || v > s.nhi)
+    auto target = [&](double v, const QColor& colour) {
+        if (!std::isfinite(v) || v < s.nlo || v > s.nhi)
             return;
         const int y = int(yco(v));
         p.setPen(QPen(colour, 1, Qt::DashLine));
-        p.drawLine(QPointF(LEFT, y), QPointF(W - RIGHT, y));
-        p.setPen(colour);
-        const QString text = word + num::general(v);
-        if (above)
-            p.drawText(QRectF(W - RIGHT - 80, y - 16, 76, 14), Qt::AlignRight | Qt::AlignBottom,
-                       text);
-        else
-            p.drawText(QRectF(W - RIGHT - 80, y + 2, 76, 14), Qt::AlignRight | Qt::AlignTop, text);
+        p.drawLine(QPointF(left, y), QPointF(W - RIGHT, y));
     };
-    target(low_, RED, QStringLiteral("low "), true);
-    target(high_, AMBER, QStringLiteral("high "), false);
+    target(low_, RED);
+    target(high_, AMBER);
 
     // 5. Feed marks inside the range.
-    p.setFont(weight_chart::font(8));
     for (const glucose::FeedMark& mark : marks_) {
-        if (mark.first < lower || mark.first > upper)
+        if (!std::isfinite(mark.first) || mark.first < L.lower || mark.first > L.upper)
             continue;
         const int x = int(xco(mark.first));
         p.setPen(QPen(FEED, 1, Qt::DashLine));
         p.drawLine(QPointF(x, TOP), QPointF(x, TOP + ph));
-        p.setPen(FEED);
-        p.drawText(QRectF(x - 30, 1, 60, 13), Qt::AlignHCenter | Qt::AlignTop, mark.second);
     }
 
-    // 6. The line.
+    // 6. The line, through every reading that is a number.
     QList<QPointF> screen;
-    for (const CurvePoint& pt : points_)
-        screen << QPointF(xco(pt.minute), yco(pt.value));
+    QList<int> shown;
+    for (int i = 0; i < points_.size(); ++i) {
+        const CurvePoint& pt = points_[i];
+        if (!std::isfinite(pt.minute) || !std::isfinite(pt.value))
+            continue;
+        screen << QPointF(xco(pt.minute), clampy(yco(pt.value)));
+        shown << i;
+    }
     p.setPen(QPen(BLUE, 2));
     p.setBrush(Qt::NoBrush);
     if (smooth_ && screen.size() >= 3)
@@ -169,27 +279,20 @@ void GlucoseCurveChart::paint(QPainter& p, const QSize& size) const
     else if (screen.size() >= 2)
         p.drawPolyline(QPolygonF(screen));
 
-    // 7, 8. Dots, value labels and times; the nadir dot is the larger one.
-    const CurvePoint nadir = points_[nadir_index()];
-    p.setFont(weight_chart::font(9));
-    for (int i = 0; i < points_.size(); ++i) {
-        const CurvePoint& pt = points_[i];
-        const QPointF c = screen[i];
-        const bool off = pt.value < low_ || pt.value > high_;
-        const QColor colour = pt.value < low_ ? RED : pt.value > high_ ? AMBER : BLUE;
-
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour);
-        const double r = pt == nadir ? 5.5 : 4.0;
-        p.drawEllipse(c, r, r);
-
-        p.setBrush(Qt::NoBrush);
-        p.setPen(off ? colour : INK);
-        p.drawText(QRectF(c.x() - 24, c.y() - 23, 48, 16), Qt::AlignHCenter | Qt::AlignVCenter,
-                   num::fixed(pt.value, decimals_));
-        p.setPen(MUTED);
-        p.drawText(QRectF(c.x() - 28, H - BOTTOM + 6, 56, 16), Qt::AlignHCenter | Qt::AlignVCenter,
-                   pt.time);
+    // 7. Dots; the nadir dot is the larger one and always drawn.
+    const int nadir = nadir_index();
+    p.setPen(Qt::NoPen);
+    for (int k = 0; k < shown.size(); ++k) {
+        const CurvePoint& pt = points_[shown[k]];
+        const double r = shown[k] == nadir ? 5.5 : L.dot;
+        if (r <= 0)
+            continue;
+        p.setBrush(pt.value < low_ ? RED : pt.value > high_ ? AMBER : BLUE);
+        p.drawEllipse(screen[k], r, r);
     }
+    p.setBrush(Qt::NoBrush);
+
+    // 8. Every label, as laid out.
+    chart_text::paint(p, L.labels);
     p.restore();
 }

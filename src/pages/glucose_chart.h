@@ -4,6 +4,7 @@
 // and high target lines and the nadir as a larger dot. The chart holds only
 // what it is given and reads no files.
 
+#include "pages/chart_text.h"
 #include "pages/glucose.h"
 #include "pages/weight_chart.h"
 
@@ -54,7 +55,10 @@ public:
     // points.
     int nadir_index() const;
 
+    // Labels are laid out once for each size (and text resolution) and
+    // kept until the data changes, so painting a long curve stays cheap.
     void paint(QPainter& painter, const QSize& size) const override;
+    const QList<chart_text::Label>& labels() const override { return layout_.labels; }
 
     // The uniform Catmull-Rom spline through screen points (end points
     // repeated), as cubic segments.
@@ -64,6 +68,18 @@ public:
     QSize minimumSizeHint() const override { return {280, 280}; }
 
 private:
+    // Everything paint() needs that depends on the data and the size.
+    struct Layout {
+        chart_text::Key key;
+        double left = 0;
+        double lower = 0, upper = 1;
+        weight_chart::Scale scale;
+        double dot = 4;
+        QList<chart_text::Label> labels;
+    };
+    const Layout& layout_for(const QSize& size, const QPaintDevice* device) const;
+
+    mutable Layout layout_;
     QList<CurvePoint> points_;
     QList<ExerciseBand> bands_;
     QList<glucose::FeedMark> marks_;

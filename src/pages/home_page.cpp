@@ -137,7 +137,7 @@ void HomePage::_build()
     record->addWidget(ui::label(
         QStringLiteral("You'll usually spot changes yourself — the real value here is the dated record "
                        "this builds for your vet. (A blood test is for when something changes, not a "
-                       "daily job.)"),
+                       "daily job, unless your vet asks for regular tests.)"),
         QStringLiteral("fieldHint"), true));
     column->addStretch(1);
 }

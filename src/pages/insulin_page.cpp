@@ -1,6 +1,7 @@
 #include "pages/insulin_page.h"
 
 #include "app/ui.h"
+#include "content/learn_content.h"
 #include "core/dosing.h"
 #include "core/numbers.h"
 
@@ -11,6 +12,13 @@
 #include <QVBoxLayout>
 
 namespace insulin {
+
+const QList<learn_content::Reference> SOURCES = {
+    learn_content::refs::CANINSULIN,
+    learn_content::refs::VETSULIN,
+    learn_content::refs::AAHA_GUIDELINES,
+    learn_content::refs::PDSA,
+};
 
 const QList<MealOption> MEAL_OPTIONS = {
     {QStringLiteral("A full meal"), 1.0},
@@ -38,11 +46,6 @@ QString _fraction_words(double fraction)
     if (fraction == 0.25)
         return QStringLiteral("a quarter");
     return num::general(fraction);
-}
-
-double part_dose(double dose, double fraction)
-{
-    return num::parse_or(num::fixed(dose * fraction, 1), 0.0);
 }
 
 double profile_dose(const storage::Profile& profile)
@@ -84,16 +87,28 @@ MealResult meal_result(double dose, const MealOption& option)
 {
     if (!(dose > 0))
         return {};
+    const QString amber = QStringLiteral("color:#b9770f; font-size:16px;");
     if (!option.fraction)
         return {QStringLiteral("Don't guess the insulin — phone your vet before giving a dose."),
-                QStringLiteral("color:#b9770f; font-size:16px;")};
+                amber};
     const QString style = QStringLiteral("color:#16293b; font-size:16px;");
     const double fraction = *option.fraction;
     if (fraction >= 1.0)
         return {QStringLiteral("Give the usual dose this time: <b>%1</b>.").arg(num::general(dose)), style};
-    return {QStringLiteral("Give about <b>%1</b> this time — that's %2 of the usual %3.")
-                .arg(num::general(part_dose(dose, fraction)), _fraction_words(fraction), num::general(dose)),
-            style};
+
+    const dosing::PartMealDose part = dosing::part_meal_dose(dose, fraction);
+    const QString share = _fraction_words(fraction) + QStringLiteral(" of ") + num::general(dose);
+    if (part.give <= 0)
+        return {QStringLiteral("For this injection: %1 is less than half a unit — too little to "
+                               "measure. Don't inject; phone your vet for advice.")
+                    .arg(share),
+                amber};
+    QString text = QStringLiteral("For this injection: %1 is %2 — give <b>%3</b> %4")
+                       .arg(share, num::general(part.share), num::general(part.give),
+                            part.give == 1.0 ? QStringLiteral("unit") : QStringLiteral("units"));
+    text += part.rounded_down ? QStringLiteral(", rounding down to the nearest mark.")
+                              : QStringLiteral(".");
+    return {text, style};
 }
 
 } // namespace insulin
@@ -108,45 +123,56 @@ QLabel* rich(const QString& html, const QString& role)
 }
 
 const char* const PART_MEAL_HINT =
-    "The usual rule is to give the matching part of the dose: half a meal, half the dose. This is "
-    "for this injection only — the everyday dose above stays exactly as your vet set it. If your "
-    "dog has eaten hardly anything, don't guess: phone your vet before giving any insulin.";
+    "If your vet has agreed a part-meal rule with you, such as half a meal, half the dose, this "
+    "works out the matching part and rounds it down to a mark on the syringe. If they haven't, "
+    "phone them before giving a part dose. This is for this injection only — the everyday dose "
+    "above stays exactly as your vet set it. If your dog has eaten hardly anything, don't guess: "
+    "phone your vet before giving any insulin.";
 
 const char* const PART_MEAL_CAUTION =
     "This arithmetic is for the occasional part-eaten meal. A second missed meal in a row, poor "
     "eating that carries on, or any sign that your dog is unwell is more than a dose question — "
     "that needs your vet. A diabetic dog going off its food can be an early sign of illness or of "
-    "ketoacidosis (DKA), so it is worth checking a urine strip for ketones: the <b>Urine testing</b> "
-    "guide in <b>Learn</b> shows how, and the red <b>Emergency</b> button has the warning signs.";
+    "ketoacidosis (DKA), so it is worth checking a urine strip for ketones. If there are ketones, "
+    "or your dog is vomiting or lethargic, phone your vet now (out of hours if needed). The "
+    "<b>Urine testing</b> guide in <b>Learn</b> shows how to test, and the red <b>Emergency</b> "
+    "button has the warning signs.";
 
 const char* const LOW_READING =
     "Whether a dose should change because of a reading is always your vet's decision — the app "
-    "never sets one. The firm safety rule: <b>never give insulin to a dog that is showing signs of "
-    "a hypo, or to one that hasn't eaten.</b> If you suspect a hypo, treat it straight away (the red "
-    "Emergency button shows how) and phone your vet.";
+    "never sets one. <b>If the reading before an injection is low — below your dog's low target, "
+    "5 mmol/L (90 mg/dL) unless your vet set another — phone your vet before injecting.</b> The "
+    "firm safety rule: <b>never give insulin to a dog that is showing signs of a hypo, or to one that hasn't "
+    "eaten.</b> If you suspect a hypo, treat it straight away (the red Emergency button shows how) "
+    "and phone your vet.";
 
 const char* const HANDLING =
     "<p><b>Match the syringe to the insulin.</b> The syringe must match the strength of the "
     "insulin: U-40 insulin (such as Caninsulin or Vetsulin) needs U-40 syringes, and U-100 insulin "
-    "needs U-100 syringes. The wrong syringe can give about 2½ times too much insulin, which is "
-    "dangerous. If you are ever unsure, check with your vet or pharmacist.</p>"
+    "needs U-100 syringes. A mismatch goes wrong either way: a U-100 syringe with U-40 insulin "
+    "gives too little (well under half the dose), and a U-40 syringe with U-100 insulin gives 2½ "
+    "times too much, which is dangerous. If you are ever unsure, check with your vet or "
+    "pharmacist.</p>"
     "<p><b>Mixing.</b> Some insulins are mixed by gently shaking or rolling the bottle before each "
-    "dose. Caninsulin and Vetsulin are set apart from that usual rule: their leaflets ask for them "
-    "to be shaken until the mix looks evenly milky. Clear insulins must never be shaken. Whatever "
+    "dose. Caninsulin and Vetsulin are different: their leaflets ask for them to be shaken until "
+    "the mix looks evenly milky. Clear insulins must never be shaken. Whatever "
     "you use, always follow the leaflet that comes with it.</p>"
     "<p><b>Storage.</b> Keep insulin in the fridge at 2–8 °C, standing upright and not in the door. "
-    "Once a bottle is opened, use it for as long as its leaflet says (often around 42 days). Always "
-    "keep it cool — never leave it in a hot car or in direct sun.</p>";
+    "Never freeze it: insulin that has frozen must not be used. Once a bottle is opened, use it for "
+    "as long as its leaflet says (often around 42 days). Always keep it cool — never leave it in a "
+    "hot car or in direct sun.</p>";
 
-const char* const SOURCES =
-    "<a href='https://www.msd-animal-health.co.uk/'>MSD Animal Health — Caninsulin (dosing &amp; "
-    "handling)</a><br>"
-    "<a href='https://www.merck-animal-health-usa.com/'>Merck Animal Health — Vetsulin package "
-    "insert</a><br>"
-    "<a href='https://www.aaha.org/'>2018 AAHA Diabetes Management Guidelines</a><br>"
-    "<a href='https://www.vetsulin.com/'>When a diabetic pet is vomiting or not eating</a><br>"
-    "The part-meal and low-reading adjustments follow Hollowmere community guidance — always "
-    "confirm the details with your own vet.";
+const char* const COMMUNITY_NOTE =
+    "The part-meal adjustments follow Hollowmere community guidance — always confirm the details "
+    "with your own vet.";
+
+QString sources_html()
+{
+    QString html;
+    for (const learn_content::Reference& ref : insulin::SOURCES)
+        html += learn_content::link_html(ref) + QStringLiteral("<br>");
+    return html + QString::fromUtf8(COMMUNITY_NOTE);
+}
 
 } // namespace
 
@@ -202,7 +228,7 @@ void InsulinDosesPage::_build()
     _card(QStringLiteral("Handling your insulin safely"))
         ->addWidget(rich(QString::fromUtf8(HANDLING), QStringLiteral("pageDesc")));
 
-    QLabel* sources = rich(QString::fromUtf8(SOURCES), QStringLiteral("fieldHint"));
+    QLabel* sources = rich(sources_html(), QStringLiteral("fieldHint"));
     sources->setOpenExternalLinks(true);
     sources->setTextInteractionFlags(Qt::TextBrowserInteraction);
     _card(QStringLiteral("Sources"))->addWidget(sources);

@@ -3,6 +3,7 @@
 // injection after a part-eaten meal, and safe handling of insulin. It reads
 // the profile and never writes.
 
+#include "content/learn_content.h"
 #include "core/storage.h"
 
 #include <QList>
@@ -24,14 +25,15 @@ struct MealOption {
 };
 extern const QList<MealOption> MEAL_OPTIONS;
 
+// The references in the page's Sources card, the same ones (and addresses)
+// the Learn guides and the Sources page cite.
+extern const QList<learn_content::Reference> SOURCES;
+
 // "&", "<" and ">" as entities, in that order, for text going into rich text.
 QString _esc(const QString& text);
 
 // "three-quarters", "half", "a quarter".
 QString _fraction_words(double fraction);
-
-// dose x fraction to the nearest tenth, exact halves to the even digit.
-double part_dose(double dose, double fraction);
 
 // The profile's dose in units: 0 when absent, empty or not a number.
 double profile_dose(const storage::Profile& profile);
@@ -41,6 +43,8 @@ QString dose_line(const storage::Profile& profile);
 
 // The part-meal result: its rich text and the label's style. An empty text
 // (no dose set) comes with an empty style, meaning "leave the style alone".
+// A part dose is the figure that can be drawn up (dosing::part_meal_dose)
+// beside the exact share; under half a unit the owner is told not to inject.
 struct MealResult {
     QString text;
     QString style;

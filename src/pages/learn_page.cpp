@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBrowser>
 
 #include <algorithm>
@@ -24,9 +25,11 @@ int item_height(const QString& title)
     QFont font = QApplication::font();
     font.setPixelSize(15); // the list items' type size in the style sheet
     const QFontMetrics metrics(font);
-    // The list's 260 px less its border (1 + 1), its padding (4 + 4) and the
-    // items' own side padding (10 + 10).
-    const int text_width = 260 - 2 - 8 - 20;
+    // The list's 260 px less its border (1 + 1), its padding (4 + 4), the
+    // items' own side padding (10 + 10) and the scroll bar that a short
+    // window shows.
+    const int scroll_bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int text_width = 260 - 2 - 8 - 20 - scroll_bar;
     const int text_height
         = metrics.boundingRect(QRect(0, 0, text_width, 10000), Qt::TextWordWrap, title).height();
     return std::max(56, text_height + 2 * 8 + 4);
@@ -94,6 +97,8 @@ void LearnPage::_build()
                        "connection."));
     reader = reading::reader();
     list = reading::list_beside(column, reading::titles_of(learn_content::ARTICLES), reader);
+    list->setAccessibleName(QStringLiteral("Learn topics"));
+    reader->setAccessibleName(QStringLiteral("Learn article"));
     connect(list, &QListWidget::currentRowChanged, this, &LearnPage::_show);
     list->setCurrentRow(0);
 }

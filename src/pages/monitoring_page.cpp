@@ -3,6 +3,7 @@
 #include "app/ui.h"
 #include "app/widgets.h"
 #include "core/dates.h"
+#include "core/file_names.h"
 #include "core/numbers.h"
 #include "pages/chart_image.h"
 #include "pages/glucose.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,7 +94,9 @@ MonitoringPage::MonitoringPage(QWidget* parent) : QWidget(parent)
     unit_box->addItems({MMOL, MGDL});
     unit_box->setCurrentText(unit);
     auto* bar = new QHBoxLayout;
-    bar->addWidget(ui::label(QStringLiteral("Glucose units:"), QStringLiteral("pageDesc")));
+    QLabel* unit_label = ui::label(QStringLiteral("Glucose units:"), QStringLiteral("pageDesc"));
+    unit_label->setBuddy(unit_box);
+    bar->addWidget(unit_label);
     bar->addWidget(unit_box);
     bar->addStretch(1);
     outer->addLayout(bar);
@@ -141,6 +145,7 @@ QWidget* MonitoringPage::_spot_tab()
     col->addWidget(ui::card(QStringLiteral("Recent spot checks"), &recent));
     spot_list = new QListWidget;
     spot_list->setMinimumHeight(170);
+    spot_list->setAccessibleName(QStringLiteral("Recent spot checks"));
     recent->addWidget(spot_list);
     spot_remove = ui::button(QStringLiteral("Remove selected"), QStringLiteral("danger"));
     recent->addLayout(ui::right_row({spot_remove}));
@@ -167,26 +172,49 @@ QWidget* MonitoringPage::_curve_tab()
     QVBoxLayout* build = nullptr;
     col->addWidget(ui::card(QStringLiteral("Build the curve"), &build));
     curve_date = date_box();
-    build->addLayout(row_of({ui::label(QStringLiteral("Curve date:")), curve_date}));
+    curve_date->setAccessibleName(QStringLiteral("Curve date"));
     curve_time = new EasyTime(QStringLiteral("07:30"));
+    curve_time->setAccessibleName(QStringLiteral("Reading time"));
     curve_value = new EasySpin;
+    curve_value->setAccessibleName(QStringLiteral("Reading value"));
     curve_note = new QLineEdit;
     curve_note->setPlaceholderText(QStringLiteral("Note (e.g. storm, hot walk) — optional"));
+    curve_note->setAccessibleName(QStringLiteral("Reading note"));
     curve_add = ui::button(QStringLiteral("Add reading"), QStringLiteral("action"));
-    build->addLayout(
-        row_of({ui::label(QStringLiteral("Reading:")), curve_time, curve_value, curve_note, curve_add}));
     walk_start = new EasyTime(QStringLiteral("10:00"));
+    walk_start->setAccessibleName(QStringLiteral("Walk start"));
     walk_end = new EasyTime(QStringLiteral("10:45"));
+    walk_end->setAccessibleName(QStringLiteral("Walk end"));
     walk_add = ui::button(QStringLiteral("Add walk"), QStringLiteral("action"));
-    build->addLayout(row_of({ui::label(QStringLiteral("Walk:")), walk_start,
-                             ui::label(QStringLiteral("to")), walk_end, walk_add}));
+    // The labels share one column, so the reading's boxes and the walk's line
+    // up; the note and the reading's button wrap to a row of their own, which
+    // keeps the card within a 1024-pixel-wide window.
+    auto* entry = new QGridLayout;
+    entry->setContentsMargins(0, 0, 0, 0);
+    entry->setHorizontalSpacing(8);
+    entry->setVerticalSpacing(10);
+    const auto add_row = [&](int r, const QString& text, QWidget* buddy, const QList<QWidget*>& rest) {
+        QLabel* label = ui::label(text);
+        label->setBuddy(buddy);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        entry->addWidget(label, r, 0);
+        entry->addLayout(row_of(QList<QWidget*>{buddy} + rest), r, 1);
+    };
+    add_row(0, QStringLiteral("Curve date:"), curve_date, {});
+    add_row(1, QStringLiteral("Reading:"), curve_time, {curve_value});
+    entry->addLayout(row_of({curve_note, curve_add}), 2, 1);
+    add_row(3, QStringLiteral("Walk:"), walk_start, {ui::label(QStringLiteral("to")), walk_end, walk_add});
+    build->addLayout(entry);
 
     QVBoxLayout* range = nullptr;
     col->addWidget(ui::card(QStringLiteral("Target range"), &range));
     target_low = new EasySpin;
+    target_low->setAccessibleName(QStringLiteral("Low target"));
     target_high = new EasySpin;
-    range->addLayout(row_of({ui::label(QStringLiteral("Aim to keep between")), target_low,
-                             ui::label(QStringLiteral("and")), target_high}));
+    target_high->setAccessibleName(QStringLiteral("High target"));
+    // The sentence above its two boxes, so the row fits a small window.
+    range->addWidget(ui::label(QStringLiteral("Aim to keep between")));
+    range->addLayout(row_of({target_low, ui::label(QStringLiteral("and")), target_high}));
     target_warning = ui::label(QString(), QString(), true);
     target_warning->setStyleSheet(QStringLiteral("color:#c0392b; font-size:15px;"));
     range->addWidget(target_warning);
@@ -202,10 +230,9 @@ QWidget* MonitoringPage::_curve_tab()
     nadir_text = ui::label(NO_CURVE, QStringLiteral("pageDesc"), true);
     smooth_box = new QCheckBox(
         QStringLiteral("Smooth the curve (on-screen only — the vet report stays exact)"));
-    auto* top = new QHBoxLayout;
-    top->addWidget(nadir_text, 1);
-    top->addWidget(smooth_box);
-    curve->addLayout(top);
+    // One above the other: side by side they need more than a small window's width.
+    curve->addWidget(nadir_text);
+    curve->addWidget(smooth_box);
     chart = new GlucoseCurveChart;
     chart->setAccessibleName(QStringLiteral("Glucose curve"));
     curve->addWidget(chart);
@@ -220,6 +247,7 @@ QWidget* MonitoringPage::_curve_tab()
         auto* c = new QVBoxLayout;
         c->addWidget(ui::label(title));
         list = new QListWidget;
+        list->setAccessibleName(title);
         list->setMinimumHeight(150);
         c->addWidget(list);
         remove = ui::button(remove_text, QStringLiteral("danger"));
@@ -527,7 +555,8 @@ void MonitoringPage::_save_curve_image()
     }
 
     const QString path = ui::save_file_name(this, QStringLiteral("Save curve as image"),
-                                            name + QStringLiteral(" curve ") + date + QStringLiteral(".png"),
+                                            file_names::clean(name + QStringLiteral(" curve ") + date,
+                                                              QStringLiteral(".png")),
                                             QStringLiteral("PNG image (*.png)"));
     if (path.isEmpty())
         return;

@@ -120,8 +120,8 @@ void ProfilePage::_build()
     weight->addRow(QStringLiteral("Ideal weight"), weight_ideal);
     weight_card->addWidget(ui::label(
         QStringLiteral("Use the IDEAL weight — judged by body condition (ribs, waist, tummy tuck) and "
-                       "set with your vet, not by a breed chart. A body-condition helper is coming on "
-                       "the Weight screen."),
+                       "set with your vet, not by a breed chart. The body-condition helper on the "
+                       "Weight & body condition tab can estimate it for you."),
         QStringLiteral("fieldHint"), true));
 
     insulin_type = combo({QStringLiteral("Caninsulin (blue-top)"), QStringLiteral("Caninsulin (purple-top)"),
@@ -178,12 +178,22 @@ void ProfilePage::reload()
 
 void ProfilePage::_load()
 {
+    // Whatever happens below, the form as loaded is what counts as saved.
+    struct Snapshot {
+        ProfilePage* page;
+        ~Snapshot() { page->saved_ = page->_form_record(); }
+    } snapshot{this};
     storage::Profile p;
     if (!ui::guarded(this, ui::Op::Read, [&] { p = storage::load_profile(); }))
         return;
     if (p.isEmpty())
         return;
 
+    _show(p);
+}
+
+void ProfilePage::_show(const storage::Profile& p)
+{
     name->setText(p.value(QStringLiteral("name")));
     breed->setText(p.value(QStringLiteral("breed")));
     vet_name->setText(p.value(QStringLiteral("vet_name")));
@@ -207,26 +217,55 @@ void ProfilePage::_load()
     _set_time(time_pm, p.value(QStringLiteral("time_pm")));
 }
 
-void ProfilePage::_save()
+QList<QPair<QString, QString>> ProfilePage::_form_record() const
+{
+    return {
+        {QStringLiteral("name"), name->text().trimmed()},
+        {QStringLiteral("breed"), breed->text().trimmed()},
+        {QStringLiteral("sex"), sex->currentText()},
+        {QStringLiteral("neutered"), neutered->currentText()},
+        {QStringLiteral("dob"), dates::iso(dob->date())},
+        {QStringLiteral("weight_now"), num::fixed(weight_now->value(), 1)},
+        {QStringLiteral("weight_ideal"), num::fixed(weight_ideal->value(), 1)},
+        {QStringLiteral("insulin_type"), insulin_type->currentText()},
+        {QStringLiteral("dose"), num::fixed(dose->value(), 1)},
+        {QStringLiteral("syringe"), syringe->currentText()},
+        {QStringLiteral("frequency"), frequency->currentText()},
+        {QStringLiteral("time_am"), time_am->time().toString(QStringLiteral("HH:mm"))},
+        {QStringLiteral("time_pm"), time_pm->time().toString(QStringLiteral("HH:mm"))},
+        {QStringLiteral("vet_name"), vet_name->text().trimmed()},
+        {QStringLiteral("vet_practice"), vet_practice->text().trimmed()},
+        {QStringLiteral("vet_phone"), vet_phone->text().trimmed()},
+    };
+}
+
+void ProfilePage::discard_changes()
 {
     storage::Profile p;
-    p.set(QStringLiteral("name"), name->text().trimmed());
-    p.set(QStringLiteral("breed"), breed->text().trimmed());
-    p.set(QStringLiteral("sex"), sex->currentText());
-    p.set(QStringLiteral("neutered"), neutered->currentText());
-    p.set(QStringLiteral("dob"), dates::iso(dob->date()));
-    p.set(QStringLiteral("weight_now"), num::fixed(weight_now->value(), 1));
-    p.set(QStringLiteral("weight_ideal"), num::fixed(weight_ideal->value(), 1));
-    p.set(QStringLiteral("insulin_type"), insulin_type->currentText());
-    p.set(QStringLiteral("dose"), num::fixed(dose->value(), 1));
-    p.set(QStringLiteral("syringe"), syringe->currentText());
-    p.set(QStringLiteral("frequency"), frequency->currentText());
-    p.set(QStringLiteral("time_am"), time_am->time().toString(QStringLiteral("HH:mm")));
-    p.set(QStringLiteral("time_pm"), time_pm->time().toString(QStringLiteral("HH:mm")));
-    p.set(QStringLiteral("vet_name"), vet_name->text().trimmed());
-    p.set(QStringLiteral("vet_practice"), vet_practice->text().trimmed());
-    p.set(QStringLiteral("vet_phone"), vet_phone->text().trimmed());
+    for (const auto& [key, value] : saved_)
+        p.set(key, value);
+    _show(p);
+}
 
-    if (ui::guarded(this, ui::Op::Save, [&] { storage::save_profile(p); }))
-        ui::info(this, QStringLiteral("Saved"), QStringLiteral("Your dog's details have been saved."));
+bool ProfilePage::has_unsaved_changes() const
+{
+    return _form_record() != saved_;
+}
+
+void ProfilePage::_save()
+{
+    save();
+}
+
+bool ProfilePage::save()
+{
+    const QList<QPair<QString, QString>> record = _form_record();
+    storage::Profile p;
+    for (const auto& [key, value] : record)
+        p.set(key, value);
+    if (!ui::guarded(this, ui::Op::Save, [&] { storage::save_profile(p); }))
+        return false;
+    saved_ = record;
+    ui::info(this, QStringLiteral("Saved"), QStringLiteral("Your dog's details have been saved."));
+    return true;
 }

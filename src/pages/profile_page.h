@@ -2,8 +2,14 @@
 // The Profile tab of My dog: one form in four cards that edits every key of
 // the profile record, loaded when shown and written on Save.
 
+#include <QList>
+#include <QPair>
+#include <QString>
 #include <QWidget>
 
+namespace storage {
+class Profile;
+}
 class QComboBox;
 class QDateEdit;
 class QFormLayout;
@@ -19,6 +25,13 @@ public:
 
     // Loads the saved profile into the form again.
     Q_INVOKABLE void reload();
+
+    // True when the form holds edits that Save has not written.
+    bool has_unsaved_changes() const;
+    // Writes the form as Save does; false when it could not be written.
+    bool save();
+    // Puts the form back as it was last loaded or saved.
+    void discard_changes();
 
     // The form's fields, in the order they are saved.
     QLineEdit* name = nullptr;
@@ -42,8 +55,14 @@ public:
 private:
     void _build();
     void _load();
+    void _show(const storage::Profile& p);
     void _save();
     void _on_freq();
+    // What Save writes, in the order it is saved.
+    QList<QPair<QString, QString>> _form_record() const;
+
+    // The form as last loaded or saved.
+    QList<QPair<QString, QString>> saved_;
 
     QFormLayout* insulin_form_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "app/ui.h"
 #include "core/dates.h"
+#include "core/file_names.h"
 #include "core/numbers.h"
 #include "pages/chart_image.h"
 #include "pages/glucose.h"
@@ -11,12 +12,15 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -170,25 +174,18 @@ double _fnum(const QString& value)
 
 QList<QPair<QString, double>> weight_points(const QList<QPair<QString, double>>& weights)
 {
-    QList<QPair<QDate, double>> dated;
-    for (const auto& [text, kg] : weights) {
-        if (const auto d = dates::parse_iso(text))
-            dated.append({*d, kg});
-    }
-    std::stable_sort(dated.begin(), dated.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<QPair<QString, double>> points;
-    for (const auto& [d, kg] : dated)
+    for (const auto& [d, kg] : weight_chart::dated_weights(weights))
         points.append({dates::format(d, "d MMM"), kg});
     return points;
 }
 
 bool set_weight_chart(WeightChart& chart)
 {
-    const QList<QPair<QString, double>> points = weight_points(storage::load_weights());
+    const QList<QPair<QDate, double>> points = weight_chart::dated_weights(storage::load_weights());
     if (points.isEmpty())
         return false;
-    chart.set_data(points, _fnum(storage::load_profile().value("weight_ideal")));
+    chart.set_dated(points, _fnum(storage::load_profile().value("weight_ideal")));
     return true;
 }
 
@@ -241,7 +238,9 @@ QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date,
 
 QString report_file_name(const QString& name, const std::optional<QDate>& today)
 {
-    return QStringLiteral("%1 vet report %2.pdf").arg(name, dates::iso(today.value_or(QDate::currentDate())));
+    return file_names::clean(
+        QStringLiteral("%1 vet report %2").arg(name, dates::iso(today.value_or(QDate::currentDate()))),
+        QStringLiteral(".pdf"));
 }
 
 QString _html(const storage::Profile& profile, const QString& name, bool has_weight, bool has_curve,
@@ -252,8 +251,15 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
     QString html = "<h2 style='color:#16293b;'>" + esc(name) + " — diabetes report</h2>"
                    + MUTED_P.arg("For the vet · " + dates::format(day, "dd MMM yyyy"))
                    + about_block(profile);
-    if (has_weight)
-        html += H3.arg("Weight over time") + "<img src='weight' width='700'>";
+    if (has_weight) {
+        // The chart shows the whole history: its span is said in words.
+        const QList<QPair<QDate, double>> weights = weight_chart::dated_weights(storage::load_weights());
+        const QString span = weights.isEmpty()
+                                 ? QString()
+                                 : " — " + weight_chart::date_range(weights.first().first,
+                                                                    weights.last().first);
+        html += H3.arg("Weight over time" + span) + "<img src='weight' width='700'>";
+    }
     html += diet_block();
     if (has_curve)
         html += curve_block(curve_date, nadir, readings.curve);
@@ -283,6 +289,53 @@ void fit_images_to_width(QTextDocument& doc)
     }
 }
 
+namespace {
+
+bool is_image_block(const QTextBlock& b)
+{
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat())
+            return true;
+    return false;
+}
+
+int page_of(const QTextDocument& doc, qreal y)
+{
+    return int(y / doc.pageSize().height());
+}
+
+} // namespace
+
+void keep_headings_with_next(QTextDocument& doc)
+{
+    if (doc.pageSize().height() <= 0)
+        return;
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormat().headingLevel() == 0 || b.text().trimmed().isEmpty())
+            continue;
+        // What the heading keeps with: the block after it, and when that is a
+        // line leading into a chart (the curve's nadir line), the chart too.
+        QTextBlock last = b.next();
+        if (!last.isValid())
+            continue;
+        if (!is_image_block(last) && last.next().isValid() && is_image_block(last.next()))
+            last = last.next();
+        const QRectF head = layout->blockBoundingRect(b);
+        const QRectF tail = layout->blockBoundingRect(last);
+        const int first_page = page_of(doc, head.top());
+        if (page_of(doc, tail.bottom() - 1) == first_page)
+            continue;
+        // Only when the whole group fits on a page of its own: a group
+        // taller than a page would leave a blank page behind.
+        if (tail.bottom() - head.top() > doc.pageSize().height())
+            continue;
+        QTextBlockFormat format = b.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(b).setBlockFormat(format);
+    }
+}
+
 QByteArray print_a4(QTextDocument& doc, const QString& title)
 {
     QBuffer pdf;
@@ -296,6 +349,7 @@ QByteArray print_a4(QTextDocument& doc, const QString& title)
         writer.setTitle(title);
         doc.setPageSize(QSizeF(writer.width(), writer.height()));
         fit_images_to_width(doc);
+        keep_headings_with_next(doc);
         doc.print(&writer);
     }
     pdf.close();
@@ -412,9 +466,12 @@ void ReportsPage::_create_report()
         ui::warn(this, "Couldn't save", sorry("Sorry, the report couldn't be saved.", e));
         return;
     }
-    if (open_file)
-        open_file(path);
-    ui::info(this, "Report saved", "The vet report has been saved and opened for you to view.");
+    if (open_file && open_file(path))
+        ui::info(this, "Report saved", "The vet report has been saved and opened for you to view.");
+    else
+        ui::info(this, "Report saved",
+                 "The vet report has been saved as:\n\n" + QDir::toNativeSeparators(path)
+                     + "\n\nIt could not be opened here; open it from that folder to view it.");
 }
 
 void ReportsPage::_write_pdf(const QString& path, const QString& curve_date)
@@ -465,9 +522,9 @@ QPair<std::optional<QImage>, QString> ReportsPage::_curve_image(const QString& c
     return {render_offscreen(chart, QSize(700, 300)), nadir};
 }
 
-void ReportsPage::_open_file(const QString& path)
+bool ReportsPage::_open_file(const QString& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 QWidget* ReportsPage::_backup_card()
@@ -479,6 +536,25 @@ QWidget* ReportsPage::_backup_card()
                              "cloud drive. Restoring replaces what's in the app with the backup, so "
                              "use it to move to a new computer, or to undo a mistake.",
                              "fieldHint", true));
+    // Where the records are (beside the program or in the owner's own folder),
+    // in a box that scrolls and copies however long the path, and a button
+    // that opens the folder with the system's file manager.
+    auto* where = ui::label("Your data is kept in this folder:", "fieldHint");
+    data_folder_box = new QLineEdit(QDir::toNativeSeparators(storage::data_dir()));
+    data_folder_box->setReadOnly(true);
+    data_folder_box->setCursorPosition(0);
+    data_folder_box->setToolTip(data_folder_box->text());
+    data_folder_box->setAccessibleName("Data folder");
+    where->setBuddy(data_folder_box);
+    open_folder_button = ui::button("Open data folder", "action");
+    open_folder_button->setAccessibleName("Open the data folder");
+    connect(open_folder_button, &QPushButton::clicked, this, [this] { open_file(storage::data_dir()); });
+    box->addWidget(where);
+    auto* folder_row = new QHBoxLayout;
+    folder_row->addWidget(data_folder_box, 1);
+    folder_row->addWidget(open_folder_button);
+    folder_row->addStretch(0);
+    box->addLayout(folder_row);
     QPushButton* restore = ui::button("Restore from a backup…", "action");
     QPushButton* save = ui::button("Save a backup…", "cta");
     connect(restore, &QPushButton::clicked, this, [this] { _restore_backup(); });

@@ -14,6 +14,8 @@
 
 class GlucoseCurveChart;
 class QComboBox;
+class QLineEdit;
+class QPushButton;
 class WeightChart;
 
 class QTextDocument;
@@ -61,8 +63,14 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
 // Shows every image wider than the document's text scaled down to fit.
 void fit_images_to_width(QTextDocument& doc);
 
+// Starts a heading on a new page when it would otherwise end a page with
+// what follows it (the next block, and a chart that line leads into) on the
+// next one. The document's page size must be set.
+void keep_headings_with_next(QTextDocument& doc);
+
 // The document printed as an A4 PDF (14 mm margins, 96 dpi) with that title,
-// in memory; empty when it could not be laid out.
+// in memory, its charts fitted to the width and its headings kept with what
+// follows them; empty when it could not be laid out.
 QByteArray print_a4(QTextDocument& doc, const QString& title);
 
 } // namespace reports
@@ -85,16 +93,21 @@ public:
     // empty text when the curve has no plottable reading.
     QPair<std::optional<QImage>, QString> _curve_image(const QString& curve_date,
                                                        const QList<storage::Record>& readings);
-    // Opens a file with the system's usual program; failures are ignored.
-    static void _open_file(const QString& path);
+    // Opens a file with the system's usual program; false when no viewer
+    // could be started.
+    static bool _open_file(const QString& path);
 
     QWidget* _backup_card();
     void _save_backup();
     void _restore_backup();
 
     QComboBox* curve_box = nullptr;
-    // What opens a saved report; tests put their own here.
-    std::function<void(const QString&)> open_file = &ReportsPage::_open_file;
+    // The backup card's data folder line and its "Open data folder" button.
+    QLineEdit* data_folder_box = nullptr;
+    QPushButton* open_folder_button = nullptr;
+    // What opens a saved report or the data folder; false when no viewer
+    // could be started. Tests put their own here.
+    std::function<bool(const QString&)> open_file = &ReportsPage::_open_file;
 
 private:
     void _build();

@@ -13,19 +13,14 @@ namespace {
 
 using learn_content::Reference;
 
-QString link(const Reference& ref)
-{
-    return QStringLiteral("<a href='") + ref.second + QStringLiteral("'>") + ref.first
-        + QStringLiteral("</a>");
-}
-
 // One bullet: a bold lead-in, a plain explanation and the links, set apart
 // by middle dots.
 QString item(const QString& lead, const QString& text, const QList<Reference>& links = {})
 {
     QString html = QStringLiteral("<li><b>") + lead + QStringLiteral("</b> ") + text;
     for (int i = 0; i < links.size(); ++i)
-        html += (i == 0 ? QStringLiteral(" ") : QStringLiteral(" · ")) + link(links[i]);
+        html += (i == 0 ? QStringLiteral(" ") : QStringLiteral(" · "))
+            + learn_content::link_html(links[i]);
     return html + QStringLiteral("</li>");
 }
 
@@ -66,10 +61,10 @@ QString sources_html(const QString& community_url)
                "foot; the full list follows below.</p>")
         + section(QStringLiteral("Daily calories &amp; feeding"),
             { item(QStringLiteral("Daily calories."),
-                  QStringLiteral("The suggestion multiplies the ideal weight raised to "
-                                 "the power 0.75 (the metabolic weight) by a factor "
-                                 "for the dog's activity, the maintenance energy "
-                                 "formula of the National Research Council:"),
+                  QStringLiteral("The suggestion is based on the National Research "
+                                 "Council's metabolic-weight method (the ideal weight "
+                                 "raised to the power 0.75), with this program's own "
+                                 "factors for the dog's activity:"),
                   { NRC_ENERGY }),
                 item(QStringLiteral("Two meals at the injection times, nothing between."),
                     QStringLiteral("A university animal-health centre and an insulin "
@@ -83,9 +78,12 @@ QString sources_html(const QString& community_url)
         + section(QStringLiteral("Food data"),
             { item(QStringLiteral("Branded foods."),
                   QStringLiteral("Calories, fat and moisture as fed, from the makers' "
-                                 "published nutritional data (packs, product pages and "
-                                 "data sheets) and from the Hollowmere owners' "
-                                 "diabetic food list.")),
+                                 "published figures (packs and the maker's site, or a "
+                                 "review site listing the maker's analysis) and from "
+                                 "the Hollowmere owners' diabetic food list. Where a "
+                                 "food's calories could not be vouched for, none are "
+                                 "listed and the food asks you to add them from the "
+                                 "pack.")),
                 item(QStringLiteral("Retailer data."),
                     QStringLiteral("Where one brand publishes no figures of its own, "
                                    "they are taken from its retailer's published product "
@@ -101,14 +99,15 @@ QString sources_html(const QString& community_url)
                                  "monitoring:"),
                   { AAHA_GUIDELINES }),
                 item(QStringLiteral("Target range and renal threshold."),
-                    QStringLiteral("The insulin maker's owner pages on monitoring, "
-                                   "diagnosis and management:"),
+                    QStringLiteral("The insulin makers' sites, with their owner "
+                                   "information on monitoring, diagnosis and "
+                                   "management:"),
                     { CANINSULIN, VETSULIN }) })
         + section(QStringLiteral("The emergencies — hypoglycaemia &amp; DKA"),
             { item(QStringLiteral("Hypo first aid."),
-                  QStringLiteral("The insulin maker's advice on diabetes emergencies: "
-                                 "sugar on the gums, re-testing and calling the "
-                                 "vet:"),
+                  QStringLiteral("The insulin makers' advice on diabetes emergencies "
+                                 "(sugar on the gums, re-testing and calling the "
+                                 "vet), on their sites:"),
                   { VETSULIN, CANINSULIN }),
                 item(QStringLiteral("Hypoglycaemia, ketoacidosis and the rebound."),
                     QStringLiteral("Why a low can be followed by a high, and the signs "
@@ -116,8 +115,9 @@ QString sources_html(const QString& community_url)
                     { AAHA_GUIDELINES }) })
         + section(QStringLiteral("Glucose meters &amp; sensors"),
             { item(QStringLiteral("Human meters on dog blood."),
-                  QStringLiteral("Studies comparing portable meters with laboratory "
-                                 "results, and the effect of the red-cell count:"),
+                  QStringLiteral("Searches for studies comparing portable meters with "
+                                 "laboratory results, and for the effect of the "
+                                 "red-cell count:"),
                   { PUBMED_HUMAN_METERS, PUBMED_HAEMATOCRIT }),
                 item(QStringLiteral("Meters calibrated for pets."),
                     QStringLiteral("A pet meter and its species setting, accuracy "
@@ -145,12 +145,18 @@ QString sources_html(const QString& community_url)
                                  "an opened bottle lasts (often about 42 days):"),
                   { CANINSULIN, VETSULIN }),
                 item(QStringLiteral("When a diabetic pet is vomiting or not eating."),
-                    QStringLiteral("When to call the vet:"), { PDSA }),
+                    QStringLiteral("These can be signs of ketoacidosis: phone your vet now "
+                                   "(out of hours if needed). A charity's advice on "
+                                   "diabetes and when to call the vet:"),
+                    { PDSA }),
                 item(QStringLiteral("Part-meal doses."),
                     QStringLiteral("The part-meal dose arithmetic follows the Hollowmere "
-                                   "community's guidance — always confirm it with your "
-                                   "own vet. A sliding scale of doses for low readings "
-                                   "could not be verified, so it was left out.")) })
+                                   "community's guidance, for use where your vet has "
+                                   "agreed a part-meal rule with you; the result is "
+                                   "rounded down to a half-unit mark the syringe can "
+                                   "measure — always confirm it with your own vet. A "
+                                   "sliding scale of doses for low readings could not "
+                                   "be verified, so it was left out.")) })
         + section(QStringLiteral("Things that affect glucose — stress, heat &amp; exercise"),
             { item(QStringLiteral("Stress."), QStringLiteral("How stress hormones raise glucose:"),
                   { PUBMED_STRESS, PUBMED_STRESS_REVIEW }),
@@ -189,5 +195,6 @@ void SourcesPage::_build()
                        "Learn and Support article also lists its own sources at its foot."));
     reader = reading::reader();
     reader->setHtml(learn_content::reader_html(sources_page::SOURCES_HTML));
+    reader->setAccessibleName(QStringLiteral("Sources"));
     column->addWidget(reader, 1);
 }

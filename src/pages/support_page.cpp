@@ -60,6 +60,8 @@ QolSummary qol_summary(const QList<int>& scores)
                                  "vet."),
             QStringLiteral("#34495e") };
     }
+    // Any one item at 2 or less asks for a word with the vet whatever the
+    // total: a Hurt score that low means pain, which never waits for the rest.
     if (very_low)
         summary.text += QStringLiteral(" Even one area being very low — pain especially — is "
                                        "worth a vet conversation on its own.");
@@ -162,6 +164,8 @@ void SupportPage::_build()
     stack->addWidget(qol);
 
     list = reading::list_beside(column, reading::titles_of(support_content::ARTICLES), stack);
+    list->setAccessibleName(QStringLiteral("Support topics"));
+    reader->setAccessibleName(QStringLiteral("Support article"));
     connect(list, &QListWidget::currentRowChanged, this, &SupportPage::_show);
     list->setCurrentRow(0);
 }

@@ -1,7 +1,9 @@
 #include "pages/weight_chart.h"
 
+#include "core/dates.h"
 #include "core/numbers.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
 #include <algorithm>
@@ -11,8 +13,21 @@ namespace weight_chart {
 
 Scale nice_scale(double d_lo, double d_hi, int target)
 {
+    // Values from a hand-edited file can be anything: keep to numbers whose
+    // differences are still numbers, and never let the scale loop.
+    constexpr double LIMIT = 1e300;
+    if (!std::isfinite(d_lo))
+        d_lo = std::isfinite(d_hi) ? d_hi : 0;
+    if (!std::isfinite(d_hi))
+        d_hi = d_lo;
+    d_lo = std::clamp(d_lo, -LIMIT, LIMIT);
+    d_hi = std::clamp(d_hi, -LIMIT, LIMIT);
     if (d_hi <= d_lo)
         d_hi = d_lo + 1;
+    // From about 4.5e15 up adding one no longer changes the value: widen by
+    // a share of it instead.
+    if (d_hi <= d_lo)
+        d_hi = d_lo + std::fabs(d_lo) * 0.1;
     const double raw = (d_hi - d_lo) / std::max(1, target);
     const double magnitude = raw > 0 ? std::pow(10.0, std::floor(std::log10(raw))) : 1.0;
 
@@ -33,9 +48,17 @@ Scale nice_scale(double d_lo, double d_hi, int target)
     if (s.nhi - d_hi < 0.35 * step)
         s.nhi += step;
 
-    // A running sum, rounded to four places only when stored.
-    for (double v = s.nlo; v <= s.nhi + step * 0.000001; v += step)
-        s.ticks.append(num::parse_or(num::fixed(v, 4), v));
+    // Counted, not summed, so no value can stall the loop; each tick is
+    // rounded to four places only when stored.
+    const double count = std::round((s.nhi - s.nlo) / step);
+    if (!std::isfinite(count) || count < 1 || count > 1000) {
+        s.ticks = {s.nlo, s.nhi};
+        return s;
+    }
+    for (int i = 0; i <= int(count); ++i) {
+        const double v = s.nlo + step * i;
+        s.ticks.append(std::fabs(v) < 1e15 ? num::parse_or(num::fixed(v, 4), v) : v);
+    }
     return s;
 }
 
@@ -105,7 +128,39 @@ static bool is_whole(double x)
 
 QString tick_label(double tick, double step)
 {
-    return num::fixed(tick, is_whole(step) && is_whole(tick) ? 0 : 1);
+    return chart_number(tick, is_whole(step) && is_whole(tick) ? 0 : 1);
+}
+
+QString chart_number(double value, int decimals)
+{
+    return std::fabs(value) < 1e7 ? num::fixed(value, decimals) : num::general(value);
+}
+
+double scale_margin(const Scale& scale, const QFont& font, const QPaintDevice* device,
+                    double minimum, double width)
+{
+    const QFontMetricsF fm = chart_text::metrics(font, device);
+    double widest = 0;
+    for (double t : scale.ticks)
+        widest = std::max(widest, fm.horizontalAdvance(tick_label(t, scale.step)));
+    return std::clamp(std::ceil(widest) + 12, minimum, std::max(minimum, width / 2));
+}
+
+QList<QPair<QDate, double>> dated_weights(const QList<QPair<QString, double>>& stored)
+{
+    QList<QPair<QDate, double>> out;
+    for (const auto& [text, kg] : stored)
+        if (const std::optional<QDate> d = dates::parse_iso(text))
+            out.append({*d, kg});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
+}
+
+QString date_range(const QDate& first, const QDate& last)
+{
+    const QString a = dates::format(first, QStringLiteral("d MMM yyyy"));
+    return first == last ? a : a + QStringLiteral(" to ") + dates::format(last, QStringLiteral("d MMM yyyy"));
 }
 
 } // namespace weight_chart
@@ -141,11 +196,138 @@ WeightChart::WeightChart(QWidget* parent) : PaintedChart(parent)
 void WeightChart::set_data(const QList<Point>& points, std::optional<double> ideal)
 {
     points_ = points;
+    dates_.clear();
     if (ideal && *ideal > 0)
         ideal_ = ideal;
     else
         ideal_.reset();
+    layout_ = Layout();
     update();
+}
+
+void WeightChart::set_dated(const QList<QPair<QDate, double>>& points, std::optional<double> ideal)
+{
+    QList<Point> labelled;
+    labelled.reserve(points.size());
+    for (const auto& [d, kg] : points)
+        labelled.append({dates::format(d, QStringLiteral("d MMM")), kg});
+    set_data(labelled, ideal);
+    for (const auto& dated : points)
+        dates_.append(dated.first);
+}
+
+QString WeightChart::axis_text(int i, bool with_year) const
+{
+    if (with_year && i < dates_.size())
+        return dates::format(dates_[i], QStringLiteral("d MMM yyyy"));
+    return points_[i].first;
+}
+
+const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPaintDevice* device) const
+{
+    const chart_text::Key key = chart_text::Key::of(size, device);
+    if (layout_.key == key)
+        return layout_;
+    Layout L;
+    L.key = key;
+    const int W = size.width(), H = size.height();
+    const int n = int(points_.size());
+
+    chart_text::Span span;
+    for (const Point& pt : points_)
+        span.take(pt.second);
+    if (ideal_)
+        span.take(*ideal_);
+    L.scale = weight_chart::nice_scale(span.lo, span.hi);
+    const weight_chart::Scale& s = L.scale;
+
+    const QFont text_font = weight_chart::font(10);
+    const QFontMetricsF fm = chart_text::metrics(text_font, device);
+    L.left = weight_chart::scale_margin(s, text_font, device, LEFT, W);
+    const double left = L.left;
+    const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
+    auto yco = [&](double v) { return TOP + ph * (1 - (v - s.nlo) / (s.nhi - s.nlo)); };
+    auto xco = [&](int i) { return n == 1 ? left : left + pw * i / (n - 1); };
+    const double gap = n > 1 ? pw / (n - 1) : pw;
+    L.dot = gap >= 12 ? 4.0 : gap >= 5 ? 2.5 : 0.0;
+
+    const QColor muted(QStringLiteral("#5d7488"));
+    chart_text::Placer placer(QRectF(0, 0, W, H), device);
+    for (double t : s.ticks)
+        placer.offer(weight_chart::tick_label(t, s.step), text_font, muted,
+                     {QRectF(0, int(yco(t)) - 9, left - 8, 18)}, Qt::AlignRight | Qt::AlignVCenter);
+    if (ideal_) {
+        const int y = int(yco(*ideal_));
+        placer.offer(QStringLiteral("ideal ") + num::fixed(*ideal_, 1), text_font,
+                     QColor(QStringLiteral("#1f7a4d")),
+                     {QRectF(W - 104, y - 18, 82, 15), QRectF(W - 104, y + 3, 82, 15)},
+                     Qt::AlignRight | Qt::AlignBottom);
+    }
+
+    // The date axis: the first and last dates, then a few evenly spaced
+    // ones between; with the year when the dates span over a year.
+    const bool with_year =
+        dates_.size() == n && n >= 2 && dates_.first().daysTo(dates_.last()) > 365;
+    placer.offer(axis_text(0, with_year), text_font, muted, {QRectF(left, H - 21, 150, 18)},
+                 Qt::AlignLeft | Qt::AlignVCenter);
+    if (n >= 2)
+        placer.offer(axis_text(n - 1, with_year), text_font, muted,
+                     {QRectF(W - 168, H - 21, 150, 18)}, Qt::AlignRight | Qt::AlignVCenter);
+    if (n >= 3) {
+        // Each date needs its own width and as much again clear beside it.
+        const double room = 1.6 * fm.horizontalAdvance(axis_text(n - 1, with_year));
+        const int parts = std::clamp(int(pw / room), 1, n - 1);
+        for (int k = 1; k < parts; ++k) {
+            const int i = int(std::lround(double(k) * (n - 1) / parts));
+            const double x = xco(i);
+            if (placer.offer(axis_text(i, with_year), text_font, muted,
+                             {QRectF(x - 60, H - 21, 120, 18)}, Qt::AlignHCenter | Qt::AlignVCenter,
+                             16))
+                L.axis_ticks.append(i);
+        }
+    }
+
+    // Values: the latest, the lowest, the highest and the first, then, when
+    // there is room for a label at every point, the others wherever they fit.
+    int lowest = -1, highest = -1;
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(points_[i].second))
+            continue;
+        if (lowest < 0 || points_[i].second < points_[lowest].second)
+            lowest = i;
+        if (highest < 0 || points_[i].second > points_[highest].second)
+            highest = i;
+    }
+    QList<int> order;
+    for (int i : {n - 1, lowest, highest, 0})
+        if (i >= 0 && i < n && !order.contains(i))
+            order.append(i);
+    const QList<int> first_ones = order;
+    if (n <= pw / 30)
+        for (int i : chart_text::spread_order(n))
+            if (!first_ones.contains(i))
+                order.append(i);
+    const QColor ink(QStringLiteral("#16293b"));
+    for (int i : order) {
+        if (!std::isfinite(points_[i].second))
+            continue;
+        const QPointF pt(xco(i), yco(points_[i].second));
+        const QRectF right(pt.x() + 9, pt.y() - 9, 42, 18), leftward(pt.x() - 51, pt.y() - 9, 42, 18);
+        const QRectF above(pt.x() - 21, pt.y() - 25, 42, 18), below(pt.x() - 21, pt.y() + 7, 42, 18);
+        const bool at_right = pt.x() + 9 > W - 62;
+        const QString text = weight_chart::chart_number(points_[i].second, 1);
+        const bool placed =
+            at_right ? placer.offer(text, text_font, ink, {leftward}, Qt::AlignRight | Qt::AlignVCenter) ||
+                           placer.offer(text, text_font, ink, {above, below, right}, Qt::AlignCenter)
+                     : placer.offer(text, text_font, ink, {right}, Qt::AlignLeft | Qt::AlignVCenter) ||
+                           placer.offer(text, text_font, ink, {above, below, leftward},
+                                        Qt::AlignCenter);
+        if (placed)
+            L.labelled.append(i);
+    }
+    L.labels = placer.labels();
+    layout_ = L;
+    return layout_;
 }
 
 void WeightChart::paint(QPainter& p, const QSize& size) const
@@ -156,6 +338,7 @@ void WeightChart::paint(QPainter& p, const QSize& size) const
     const QColor muted(QStringLiteral("#5d7488"));
 
     if (points_.isEmpty()) {
+        layout_ = Layout();
         p.setFont(weight_chart::font(11));
         p.setPen(muted);
         p.drawText(QRect(0, 0, W, H), Qt::AlignCenter,
@@ -164,73 +347,53 @@ void WeightChart::paint(QPainter& p, const QSize& size) const
         return;
     }
 
-    const double pw = W - LEFT - RIGHT, ph = H - TOP - BOTTOM;
-    double lo = points_.first().second, hi = lo;
-    for (const Point& pt : points_) {
-        lo = std::min(lo, pt.second);
-        hi = std::max(hi, pt.second);
-    }
-    if (ideal_) {
-        lo = std::min(lo, *ideal_);
-        hi = std::max(hi, *ideal_);
-    }
-    const weight_chart::Scale s = weight_chart::nice_scale(lo, hi);
-    auto yco = [&](double v) { return TOP + ph * (1 - (v - s.nlo) / (s.nhi - s.nlo)); };
+    const Layout& L = layout_for(size, p.device());
+    const weight_chart::Scale& s = L.scale;
+    const double left = L.left;
+    const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
+    auto yco = [&](double v) {
+        return std::clamp(TOP + ph * (1 - (v - s.nlo) / (s.nhi - s.nlo)), -double(H), 2.0 * H);
+    };
     const int n = int(points_.size());
-    auto xco = [&](int i) { return n == 1 ? double(LEFT) : LEFT + pw * i / (n - 1); };
+    auto xco = [&](int i) { return n == 1 ? left : left + pw * i / (n - 1); };
 
-    // Gridlines and their labels.
-    p.setFont(weight_chart::font(10));
     for (double t : s.ticks) {
         const int y = int(yco(t));
         p.setPen(QPen(QColor(QStringLiteral("#e2e9f1")), 1));
-        p.drawLine(QPointF(LEFT, y), QPointF(W - RIGHT, y));
-        p.setPen(muted);
-        p.drawText(QRectF(0, y - 9, 40, 18), Qt::AlignRight | Qt::AlignVCenter,
-                   weight_chart::tick_label(t, s.step));
+        p.drawLine(QPointF(left, y), QPointF(W - RIGHT, y));
     }
-
     if (ideal_) {
-        const QColor green(QStringLiteral("#1f7a4d"));
         const int y = int(yco(*ideal_));
-        p.setPen(QPen(green, 1, Qt::DashLine));
-        p.drawLine(QPointF(LEFT, y), QPointF(W - RIGHT, y));
-        p.setPen(green);
-        p.drawText(QRectF(W - 104, y - 18, 82, 15), Qt::AlignRight | Qt::AlignBottom,
-                   QStringLiteral("ideal ") + num::fixed(*ideal_, 1));
+        p.setPen(QPen(QColor(QStringLiteral("#1f7a4d")), 1, Qt::DashLine));
+        p.drawLine(QPointF(left, y), QPointF(W - RIGHT, y));
     }
+    // Marks on the date axis for the dates written between the ends.
+    p.setPen(QPen(muted, 1));
+    for (int i : L.axis_ticks)
+        p.drawLine(QPointF(xco(i), H - BOTTOM + 1), QPointF(xco(i), H - BOTTOM + 5));
 
     QPolygonF line;
-    for (int i = 0; i < n; ++i)
+    QList<int> shown;
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(points_[i].second))
+            continue;
         line << QPointF(xco(i), yco(points_[i].second));
+        shown << i;
+    }
     const QColor blue(QStringLiteral("#1f5fa6"));
     p.setPen(QPen(blue, 2));
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(line);
 
+    // Dots: every one while there is room, else only where a value is written.
     p.setPen(Qt::NoPen);
     p.setBrush(blue);
-    for (const QPointF& pt : line)
-        p.drawEllipse(pt, 4.0, 4.0);
-
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QColor(QStringLiteral("#16293b")));
-    for (int i = 0; i < n; ++i) {
-        const QPointF pt = line[i];
-        const QString text = num::fixed(points_[i].second, 1);
-        if (pt.x() + 9 > W - 62)
-            p.drawText(QRectF(pt.x() - 51, pt.y() - 9, 42, 18), Qt::AlignRight | Qt::AlignVCenter,
-                       text);
-        else
-            p.drawText(QRectF(pt.x() + 9, pt.y() - 9, 42, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                       text);
+    for (int k = 0; k < shown.size(); ++k) {
+        const double r = L.dot > 0 ? L.dot : L.labelled.contains(shown[k]) ? 2.5 : 0.0;
+        if (r > 0)
+            p.drawEllipse(line[k], r, r);
     }
-
-    p.setPen(muted);
-    p.drawText(QRectF(LEFT, H - 21, 150, 18), Qt::AlignLeft | Qt::AlignVCenter,
-               points_.first().first);
-    if (n >= 2)
-        p.drawText(QRectF(W - 168, H - 21, 150, 18), Qt::AlignRight | Qt::AlignVCenter,
-                   points_.last().first);
+    p.setBrush(Qt::NoBrush);
+    chart_text::paint(p, L.labels);
     p.restore();
 }

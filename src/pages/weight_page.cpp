@@ -3,6 +3,7 @@
 #include "app/ui.h"
 #include "app/widgets.h"
 #include "core/dates.h"
+#include "core/file_names.h"
 #include "core/numbers.h"
 #include "core/storage.h"
 #include "pages/chart_image.h"
@@ -20,19 +21,7 @@
 namespace {
 
 using Dated = QPair<QDate, double>;
-
-// Weigh-ins whose date reads as an ISO date, oldest first; weigh-ins of
-// one day keep their stored order.
-QList<Dated> dated_weights(const QList<QPair<QString, double>>& stored)
-{
-    QList<Dated> out;
-    for (const auto& [text, kg] : stored)
-        if (const std::optional<QDate> d = dates::parse_iso(text))
-            out.append({*d, kg});
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Dated& a, const Dated& b) { return a.first < b.first; });
-    return out;
-}
+using weight_chart::dated_weights;
 
 // A profile weight as a number; absent, empty or unreadable counts as 0.
 double profile_weight(const QString& key)
@@ -113,7 +102,9 @@ WeightPage::WeightPage(QWidget* parent) : QWidget(parent)
     save_button = ui::button(QStringLiteral("Save chart…"), QStringLiteral("action"));
     clear_button = ui::button(QStringLiteral("Clear all"), QStringLiteral("danger"));
     auto* bar = new QHBoxLayout;
-    bar->addWidget(ui::label(QStringLiteral("Show:"), QStringLiteral("pageDesc")));
+    QLabel* show_label = ui::label(QStringLiteral("Show:"), QStringLiteral("pageDesc"));
+    show_label->setBuddy(range_box);
+    bar->addWidget(show_label);
     bar->addWidget(range_box);
     bar->addStretch(1);
     bar->addWidget(save_button);
@@ -167,11 +158,11 @@ void WeightPage::reload()
     ui::guarded(this, ui::Op::Read, [&] {
         const QList<Dated> weights = dated_weights(storage::load_weights());
         const std::optional<QDate> cutoff = _range_cutoff(range_box->currentText());
-        QList<WeightChart::Point> points;
+        QList<Dated> points;
         for (const Dated& w : weights)
             if (!cutoff || w.first >= *cutoff)
-                points.append({dates::format(w.first, QStringLiteral("d MMM")), w.second});
-        chart->set_data(points, profile_weight(QStringLiteral("weight_ideal")));
+                points.append(w);
+        chart->set_dated(points, profile_weight(QStringLiteral("weight_ideal")));
 
         if (weights.isEmpty())
             latest_line->setText(QStringLiteral("No weigh-ins yet."));
@@ -278,7 +269,8 @@ void WeightPage::_save_chart()
     }
     const QString path = ui::save_file_name(
         this, QStringLiteral("Save chart as image"),
-        name + QStringLiteral(" weight ") + dates::iso(QDate::currentDate()) + QStringLiteral(".png"),
+        file_names::clean(name + QStringLiteral(" weight ") + dates::iso(QDate::currentDate()),
+                          QStringLiteral(".png")),
         QStringLiteral("PNG image (*.png)"));
     if (path.isEmpty())
         return;

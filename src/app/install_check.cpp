@@ -1,0 +1,47 @@
+#include "app/install_check.h"
+
+#include "app/dog_app.h"
+#include "app/ui.h"
+#include "app/widgets.h"
+#include "core/storage.h"
+#include "pages/weight_page.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace install_check {
+
+bool start(MainWindow& window)
+{
+    if (!qEnvironmentVariableIsSet(WEIGH_IN_VARIABLE))
+        return false;
+    QTimer::singleShot(0, &window, [&window] {
+        window.page(1);  // My dog, with its Weight tab, is built when first asked for
+        bool ok = false;
+        const double kg = qEnvironmentVariable(WEIGH_IN_VARIABLE).toDouble(&ok);
+        if (!ok || !window.weight_page) {
+            std::fprintf(stderr, "%s: not a weight\n", WEIGH_IN_VARIABLE);
+            QCoreApplication::exit(2);
+            return;
+        }
+        ui::set_test_mode(true);
+        window.weight_page->weight_box->setValue(kg);
+        window.weight_page->add_button->click();
+        bool recorded = false;
+        for (const ui::Shown& s : ui::shown()) {
+            std::fprintf(stderr, "%s: %s — %s\n", qPrintable(s.kind), qPrintable(s.title),
+                         qPrintable(s.text));
+            recorded = recorded || (s.kind == QStringLiteral("info") && s.title == QStringLiteral("Added"));
+        }
+        std::printf("%s\n", qPrintable(QDir::toNativeSeparators(storage::data_dir())));
+        std::fflush(stdout);
+        QCoreApplication::exit(recorded ? 0 : 1);
+    });
+    return true;
+}
+
+} // namespace install_check

@@ -1,0 +1,147 @@
+// Where the records live: a `data` folder beside the executable when there is
+// one or one can be made there, otherwise the per-user folder; and the backup
+// card that says which and opens it.
+
+#include "core/storage.h"
+#include "pages/reports_page.h"
+#include "testing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestDataFolder : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { testing::setup_app(); }
+
+    void pick_data();
+    void pick();
+    void never_made_under_usr();
+    void system_folder_data();
+    void system_folder();
+    void backup_card_shows_and_opens_the_folder();
+};
+
+void TestDataFolder::pick_data()
+{
+    QTest::addColumn<QString>("beside");       // what is beside the executable: "", "folder", "file"
+    QTest::addColumn<bool>("read_only");       // the data folder (and its parent) read-only
+    QTest::addColumn<bool>("per_user_known");  // the system names a per-user folder
+    QTest::addColumn<QString>("expected");     // "beside" or "per-user"
+
+    QTest::newRow("nothing yet: made beside") << "" << false << true << "beside";
+    QTest::newRow("an existing folder wins") << "folder" << false << true << "beside";
+    QTest::newRow("an existing read-only folder still wins") << "folder" << true << true << "beside";
+    QTest::newRow("a file named data can't hold records") << "file" << false << true << "per-user";
+    QTest::newRow("no per-user folder known: beside") << "" << false << false << "beside";
+    QTest::newRow("nowhere to go: beside, so saves name it") << "file" << false << false << "beside";
+}
+
+void TestDataFolder::pick()
+{
+    QFETCH(QString, beside);
+    QFETCH(bool, read_only);
+    QFETCH(bool, per_user_known);
+    QFETCH(QString, expected);
+
+    QTemporaryDir root;
+    const QString exe = root.filePath("bin");
+    const QString per_user = root.filePath("home/.local/share/quillaby");
+    QVERIFY(QDir().mkpath(exe));
+    const QString data = QDir(exe).filePath("data");
+    if (beside == "folder") {
+        QVERIFY(QDir().mkpath(data));
+        QFile keep(QDir(data).filePath(storage::WEIGHT_FILE));
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+    } else if (beside == "file") {
+        QFile f(data);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const auto ro = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    if (read_only) {
+        QFile::setPermissions(data, ro);
+        QFile::setPermissions(exe, ro);
+    }
+
+    const QString picked = storage::_pick_data_dir(exe, per_user_known ? per_user : QString());
+
+    QFile::setPermissions(exe, ro | QFileDevice::WriteOwner);
+    QFile::setPermissions(data, ro | QFileDevice::WriteOwner);
+    QCOMPARE(picked, expected == "beside" ? data : per_user);
+    QVERIFY(QFileInfo(picked).isDir() || beside == "file");
+    // The folder not chosen is never made.
+    if (expected == "beside")
+        QVERIFY(!QFileInfo::exists(per_user));
+    else
+        QVERIFY(!QFileInfo(data).isDir());
+}
+
+// An installed copy run by root could write /usr/bin, but must not put the
+// owner's records there.
+void TestDataFolder::never_made_under_usr()
+{
+    const QString system = QStringLiteral("/usr/share");
+    if (!QFileInfo(system).isDir() || QFileInfo::exists(system + "/data"))
+        QSKIP("needs /usr/share without a data folder");
+    QTemporaryDir root;
+    const QString link = root.filePath("bin");
+    QVERIFY(QFile::link(system, link));
+    const QString per_user = root.filePath("per-user");
+
+    const QString picked = storage::_pick_data_dir(link, per_user);
+
+    const bool made = QFileInfo(system + "/data").isDir();
+    if (made)
+        QDir().rmdir(system + "/data");
+    QVERIFY2(!made, "made a data folder under /usr");
+    QCOMPARE(picked, per_user);
+    QVERIFY(QFileInfo(per_user).isDir());
+}
+
+void TestDataFolder::system_folder_data()
+{
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<bool>("system");
+    QTest::newRow("/usr/bin") << "/usr/bin" << true;
+    QTest::newRow("/usr/local/bin") << "/usr/local/bin" << true;
+    QTest::newRow("/usr itself") << "/usr" << true;
+    QTest::newRow("/bin") << "/bin" << true;
+    QTest::newRow("a look-alike beside /usr") << "/usrlocal/bin" << false;
+    QTest::newRow("a usr folder in a portable copy") << "/home/owner/quillaby/usr/bin" << false;
+    QTest::newRow("/opt") << "/opt/quillaby/bin" << false;
+    QTest::newRow("dot-dot out of /usr") << "/usr/../home/owner/bin" << false;
+}
+
+void TestDataFolder::system_folder()
+{
+    QFETCH(QString, dir);
+    QFETCH(bool, system);
+    QCOMPARE(storage::_system_folder(dir), system);
+}
+
+void TestDataFolder::backup_card_shows_and_opens_the_folder()
+{
+    testing::AppDir dir;
+    ReportsPage page;
+    QStringList opened;
+    page.open_file = [&](const QString& path) { opened << path; return true; };
+
+    QVERIFY(page.data_folder_box && page.open_folder_button);
+    QCOMPARE(page.data_folder_box->text(), QDir::toNativeSeparators(dir.data_dir()));
+    QVERIFY(page.data_folder_box->isReadOnly());
+    QVERIFY(!page.data_folder_box->accessibleName().isEmpty());
+
+    QTest::mouseClick(page.open_folder_button, Qt::LeftButton);
+    QCOMPARE(opened, QStringList{dir.data_dir()});
+    QVERIFY(QFileInfo(dir.data_dir()).isDir());
+    page.resize(960, 760);
+    testing::save_png(&page, "reports_page_data_folder");
+}
+
+QTEST_MAIN(TestDataFolder)
+#include "test_data_folder.moc"
