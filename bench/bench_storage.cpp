@@ -491,17 +491,6 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (argc == 3 && qstrcmp(argv[1], "--prof") == 0) {
-        storage::set_app_dir_for_tests(QString::fromLocal8Bit(argv[2]));
-        int one = 1;
-        QApplication app(one, argv);
-        dog_app::setup_application(app);
-        ReportsPage page;
-        const QString curve = newest_curve();
-        for (int i = 0; i < 20; ++i)
-            page._write_pdf("/tmp/i13-prof.pdf", curve);
-        return 0;
-    }
     if (argc != 1) {
         std::fprintf(stderr,
             "usage: %s [--keep DIR [--years N] | --shots DIR OUT]\n", argv[0]);

@@ -31,6 +31,21 @@ std::optional<QDate> parse_iso(const QString& text)
 
 QString format(const QDate& d, const QString& pattern)
 {
+    // The two patterns that label lists and charts of years of records are
+    // put together by hand: the locale reads the pattern anew on every call.
+    static const QStringList months = [] {
+        QStringList names;
+        for (int m = 1; m <= 12; ++m)
+            names << english().monthName(m, QLocale::ShortFormat);
+        return names;
+    }();
+    if (d.isValid() && d.year() >= 1000 && d.year() <= 9999) {
+        if (pattern == QLatin1String("d MMM yyyy"))
+            return QString::number(d.day()) + QLatin1Char(' ') + months.at(d.month() - 1)
+                   + QLatin1Char(' ') + QString::number(d.year());
+        if (pattern == QLatin1String("d MMM"))
+            return QString::number(d.day()) + QLatin1Char(' ') + months.at(d.month() - 1);
+    }
     return english().toString(d, pattern);
 }
 

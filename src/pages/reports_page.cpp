@@ -21,6 +21,7 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QAbstractTextDocumentLayout>
+#include <QStandardItemModel>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -443,11 +444,23 @@ void ReportsPage::reload()
 {
     QStringList curves;
     ui::guarded(this, ui::Op::Read, [&] { curves = storage::curve_dates(); });
-    curve_box->clear();
+    // The choices go into a model of their own that then replaces the box's
+    // (and is deleted with it), rather than one by one into the box: years
+    // of curves are thousands of them.
+    QList<QStandardItem*> items;
+    items.reserve(curves.size() + 1);
+    auto add = [&](const QString& text, const QString& date) {
+        auto* item = new QStandardItem(text);
+        item->setData(date, Qt::UserRole);
+        items << item;
+    };
     for (const QString& c : curves)
-        curve_box->addItem(reports::_nice_date(c), c);
+        add(reports::_nice_date(c), c);
     if (curves.isEmpty())
-        curve_box->addItem("(no curves recorded yet)", QString());
+        add("(no curves recorded yet)", QString());
+    auto* model = new QStandardItemModel(curve_box);
+    model->appendColumn(items);
+    curve_box->setModel(model);
     curve_box->setCurrentIndex(0);
 }
 
