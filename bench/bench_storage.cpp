@@ -314,21 +314,20 @@ QString newest_curve()
 }
 
 // Printing the finished report alone: its HTML and images made beforehand,
-// then the document, the page set-up and the PDF, as the report does it.
-double print_alone_ms(const QString& curve, int runs)
+// then the document, its lay-out and the PDF written, as the report does it.
+double print_alone_ms(const QString& curve, const QString& pdf, int runs)
 {
     ReportsPage page;
     const storage::Profile profile = storage::load_profile();
     const QString name = profile.value(QStringLiteral("name"));
     const std::optional<QImage> weight = page._weight_image();
+    const storage::ReadingsShown readings = storage::readings_shown(curve, reports::SPOT_COUNT);
     std::optional<QImage> image;
-    QString nadir;
+    QString nadir, in_range;
     if (!curve.isEmpty())
-        std::tie(image, nadir) = page._curve_image(curve, storage::curve_readings(curve));
-    const QString html = reports::_html(
-        profile, name, weight.has_value(), image.has_value(), curve, nadir,
-        storage::readings_shown(curve, reports::SPOT_COUNT));
-    qsizetype sink = 0;
+        std::tie(image, nadir) = page._curve_image(curve, readings.curve, &in_range);
+    const QString html = reports::_html(profile, name, weight.has_value(), image.has_value(), curve,
+        nadir, readings, std::nullopt, in_range);
     const double ms = median_ms(runs, [&] {
         QTextDocument doc;
         doc.setDefaultFont(weight_chart::font(10));
@@ -337,9 +336,13 @@ double print_alone_ms(const QString& curve, int runs)
         if (image)
             doc.addResource(QTextDocument::ImageResource, QUrl("curve"), *image);
         doc.setHtml(html);
-        sink += reports::print_a4(doc, name).size();
+        reports::print_pdf(doc, pdf, name, [](QTextDocument& d) {
+            reports::fit_images_to_width(d);
+            reports::keep_headings_with_next(d);
+        });
     });
-    return sink > 0 ? ms : -1;
+    QFile::remove(pdf);
+    return ms;
 }
 
 // ---- One data set ----------------------------------------------------------------------
@@ -394,8 +397,7 @@ Figures measure(const QString& dir, const Counts& counts)
     ReportsPage page;
     const QString pdf = QDir(dir).filePath(QStringLiteral("bench report.pdf"));
     f.report = median_ms(5, [&] { page._write_pdf(pdf, curve); });
-    QFile::remove(pdf);
-    f.print_alone = print_alone_ms(curve, 5);
+    f.print_alone = print_alone_ms(curve, pdf, 5);
 
     const QString day = QDate::currentDate().toString(Qt::ISODate);
     f.add_reading = median_ms(runs,

@@ -6,6 +6,7 @@
 // up from whatever the files hold, alternates between a settings save and an
 // added glucose reading, and reports each completed save on stdout.
 
+#include "core/file_set.h"
 #include "core/storage.h"
 #include "testing.h"
 
@@ -170,12 +171,171 @@ State last_reported(const QByteArray& output, State from, bool* started)
     return s;
 }
 
+// ---- Changes of several files: a restore and a diet save ------------------
+//
+// The child repeats one action that changes several files at once, swapping
+// between two versions of it. Whenever it is killed, the next start (which
+// finishes an interrupted change and clears temporary files away) must find
+// exactly one version's whole set: never a mix.
+
+const char SET_ENV[] = "QUILLABY_KILL_SET";
+
+// Two backups of different sets of files: the second lacks the readings
+// the first has, and has observations and settings the first lacks.
+QMap<QString, QByteArray> backup_set(int which)
+{
+    QMap<QString, QByteArray> files;
+    const QByteArray tag = which ? "second" : "first";
+    files.insert(storage::PROFILE_FILE, "name,Fennick " + tag + "\r\n");
+    QByteArray weights = "date,weight_kg\r\n";
+    for (int i = 0; i < 2000 + which * 700; ++i)
+        weights += QDate(2015, 1, 1).addDays(i).toString(Qt::ISODate).toLatin1() + ","
+            + QByteArray::number(20 + i % 7) + "." + QByteArray::number(which) + "\r\n";
+    files.insert(storage::WEIGHT_FILE, weights);
+    if (which == 0) {
+        files.insert(storage::READINGS_FILE,
+            "date,time,value,unit,context,note,curve\r\n2024-01-01,08:00,6.5,mmol/L,Curve,,"
+            "2024-01-01\r\n");
+    } else {
+        files.insert(storage::OBS_FILE, "date,eating,drinking,weeing,energy,notes\r\n"
+                                        "2024-01-02,Normal,Normal,Normal,Normal,second\r\n");
+        files.insert(storage::SETTINGS_FILE, "glucose_unit,mg/dL\r\n");
+    }
+    return files;
+}
+
+QString backup_path(const QString& dir, int which)
+{
+    return QDir(dir).filePath(QStringLiteral("backup%1.zip").arg(which));
+}
+
+// The diet saved as version `which`: its meal and its target go together.
+void save_diet_version(int which)
+{
+    QList<storage::DietComponent> meal;
+    for (int i = 0; i < 40; ++i)
+        meal.append({ QStringLiteral("%1 food %2").arg(which ? "Chicken" : "Kibble").arg(i),
+            double(10 + i), double(which ? 30 : 20), 5.0, std::nullopt });
+    storage::save_diet(which ? 700 : 500, which ? 3 : 2, meal, QDate(2024, 3, which ? 2 : 1));
+}
+
+int run_set_child(const QString& mode, const QString& dir)
+{
+    storage::set_app_dir_for_tests(dir);
+    try {
+        report("start 0 0");
+        const QDeadlineTimer give_up(20000);
+        for (int i = 1; !give_up.hasExpired(); ++i) {
+            if (mode == QLatin1String("restore"))
+                storage::restore_backup(backup_path(dir, i % 2));
+            else
+                save_diet_version(i % 2);
+            report(QByteArray("saved ") + QByteArray::number(i) + " 0");
+        }
+        return 3;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "child failed: %s\n", e.what());
+        return 2;
+    }
+}
+
+// Which whole set the data folder holds: 0 or 1, or -1 for a mix.
+int restored_set(const testing::AppDir& dir)
+{
+    for (int which = 0; which < 2; ++which) {
+        const QMap<QString, QByteArray> files = backup_set(which);
+        bool same = true;
+        for (const QString& name : storage::known_files())
+            same = same && dir.exists(name) == files.contains(name)
+                && (!files.contains(name) || dir.read(name) == files.value(name));
+        if (same)
+            return which;
+    }
+    return -1;
+}
+
+int diet_set(const testing::AppDir&)
+{
+    const storage::SavedDiet diet = storage::load_diet();
+    if (storage::get_setting_or("glucose_unit", "?") != "mg/dL" || diet.components.size() != 40)
+        return -1;
+    for (int which = 0; which < 2; ++which) {
+        if (diet.daily_target != (which ? "700" : "500")
+            || diet.meals_per_day != (which ? "3" : "2")
+            || diet.saved_date != (which ? "2024-03-02" : "2024-03-01"))
+            continue;
+        bool same = true;
+        for (const storage::Record& c : diet.components)
+            same = same && c.value("name").startsWith(which ? "Chicken" : "Kibble")
+                && c.value("kcal") == (which ? "30" : "20");
+        if (same)
+            return which;
+    }
+    return -1;
+}
+
 } // namespace
+
+// Starts the saving child, waits until it has read the files and finished a
+// random number of saves (none to two, so the files keep changing however
+// slow the disk), lets it go on for a random part of about two saves, and
+// kills it. Returns everything it reported; fails the test when the child
+// did not start or ended by itself.
+struct KillTiming {
+    qint64 save_time_us = 0; // how long the children's saves take, for the kill delay
+    int timed_saves = 0;
+    qint64 first_guess_us;
+    qint64 max_span_us;
+};
+QByteArray run_and_kill(const QProcessEnvironment& env, QRandomGenerator& rng, KillTiming& t)
+{
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    if (!child.waitForStarted(5000)) {
+        QTest::qFail(qPrintable(child.errorString()), __FILE__, __LINE__);
+        return QByteArray();
+    }
+    QByteArray output;
+    const int wait_for = 1 + int(rng.bounded(3));
+    QElapsedTimer since_start;
+    while (output.count('\n') < wait_for && child.waitForReadyRead(5000)) {
+        output += child.readAllStandardOutput();
+        if (!since_start.isValid() && output.contains('\n'))
+            since_start.start();
+    }
+    if (!output.startsWith("start") || output.count('\n') < wait_for) {
+        QTest::qFail(qPrintable(QString::fromUtf8(output + child.readAllStandardError())),
+            __FILE__, __LINE__);
+        child.kill();
+        child.waitForFinished(5000);
+        return QByteArray();
+    }
+    if (wait_for > 1) {
+        t.save_time_us += since_start.nsecsElapsed() / 1000;
+        t.timed_saves += wait_for - 1;
+    }
+    const qint64 mean_us = t.timed_saves ? t.save_time_us / t.timed_saves : t.first_guess_us;
+    const qint64 span_us = std::clamp<qint64>(2 * mean_us, 2000, t.max_span_us);
+    std::this_thread::sleep_for(std::chrono::microseconds(rng.bounded(quint64(span_us))));
+    child.kill();
+    child.waitForFinished(5000);
+    output += child.readAllStandardOutput();
+    if (child.exitStatus() != QProcess::CrashExit)
+        QTest::qFail(qPrintable(QStringLiteral("child ended by itself (%1): %2")
+                                    .arg(child.exitCode())
+                                    .arg(QString::fromUtf8(child.readAllStandardError()))),
+            __FILE__, __LINE__);
+    return output;
+}
 
 class TestAtomicKill : public QObject {
     Q_OBJECT
 private slots:
     void killed_saves_leave_whole_files();
+    void killed_changes_of_several_files_leave_whole_sets_data();
+    void killed_changes_of_several_files_leave_whole_sets();
 };
 
 void TestAtomicKill::killed_saves_leave_whole_files()
@@ -188,47 +348,17 @@ void TestAtomicKill::killed_saves_leave_whole_files()
     State known; // what the files hold, as checked after the last kill
     int mid_save = 0; // kills that landed after a rename but before the report
     int stray_tmp = 0; // kills that landed inside a write
-    qint64 save_time_us = 0; // how long the children's saves take, for the kill delay
-    int timed_saves = 0;
     QElapsedTimer clock;
     clock.start();
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(CHILD_ENV), dir.path());
 
+    KillTiming timing { 0, 0, 4000, 50000 };
     for (int round = 0; round < rounds; ++round) {
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
-
-        // Wait until the child has read the files and finished a random number
-        // of saves (none to two, so the row file keeps growing however slow
-        // the disk), then let it go on for a random part of about two saves.
-        QByteArray output;
-        const int wait_for = 1 + int(rng.bounded(3));
-        QElapsedTimer since_start;
-        while (output.count('\n') < wait_for && child.waitForReadyRead(5000)) {
-            output += child.readAllStandardOutput();
-            if (!since_start.isValid() && output.contains('\n'))
-                since_start.start();
-        }
-        QVERIFY2(output.startsWith("start") && output.count('\n') >= wait_for, output.constData());
-        if (wait_for > 1) {
-            save_time_us += since_start.nsecsElapsed() / 1000;
-            timed_saves += wait_for - 1;
-        }
-        const qint64 mean_us = timed_saves ? save_time_us / timed_saves : 4000;
-        const qint64 span_us = std::clamp<qint64>(2 * mean_us, 2000, 50000);
-        std::this_thread::sleep_for(std::chrono::microseconds(rng.bounded(quint64(span_us))));
-        child.kill();
-        QVERIFY(child.waitForFinished(5000));
-        output += child.readAllStandardOutput();
-        QVERIFY2(child.exitStatus() == QProcess::CrashExit,
-            qPrintable(QStringLiteral("child ended by itself (%1): %2")
-                           .arg(child.exitCode())
-                           .arg(QString::fromUtf8(child.readAllStandardError()))));
+        const QByteArray output = run_and_kill(env, rng, timing);
+        if (QTest::currentTestFailed())
+            return;
 
         bool started = false;
         const State reported = last_reported(output, known, &started);
@@ -292,8 +422,76 @@ void TestAtomicKill::killed_saves_leave_whole_files()
     QVERIFY2(stray_tmp > 0, "no kill landed inside a write");
 }
 
+void TestAtomicKill::killed_changes_of_several_files_leave_whole_sets_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("restore") << "restore" << 120;
+    QTest::newRow("diet save") << "diet" << 120;
+}
+
+void TestAtomicKill::killed_changes_of_several_files_leave_whole_sets()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, rounds);
+    testing::AppDir dir;
+    const bool restore = mode == QLatin1String("restore");
+    int (*classify)(const testing::AppDir&) = restore ? restored_set : diet_set;
+    if (restore) {
+        // The backups, made by the program itself; the folder starts as the first.
+        for (int which : { 1, 0 }) {
+            for (const QString& name : storage::known_files())
+                QFile::remove(dir.file(name));
+            const QMap<QString, QByteArray> files = backup_set(which);
+            for (auto it = files.begin(); it != files.end(); ++it)
+                dir.write(it.key(), it.value());
+            storage::export_backup(backup_path(dir.path(), which));
+        }
+    } else {
+        dir.write(storage::SETTINGS_FILE, "glucose_unit,mg/dL\r\n");
+        save_diet_version(0);
+    }
+    QCOMPARE(classify(dir), 0);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(CHILD_ENV), dir.path());
+    env.insert(QString::fromLatin1(SET_ENV), mode);
+    QRandomGenerator rng(20240302u);
+    int mixed = 0, seen[2] = { 0, 0 }, interrupted = 0;
+    KillTiming timing { 0, 0, 8000, 100000 };
+    for (int round = 0; round < rounds; ++round) {
+        run_and_kill(env, rng, timing);
+        if (QTest::currentTestFailed())
+            return;
+
+        // What the next start does, then the whole folder is one set or the other.
+        for (const QString& name : dir.entries())
+            if (name.endsWith(".tmp") || name == storage::JOURNAL_FILE) {
+                ++interrupted;
+                break;
+            }
+        storage::finish_pending_writes(dir.data_dir());
+        storage::remove_stray_temp_files(dir.data_dir());
+        const int found = classify(dir);
+        if (found < 0)
+            ++mixed;
+        else
+            ++seen[found];
+        for (const QString& name : dir.entries())
+            QVERIFY2(storage::known_files().contains(name), qPrintable(name));
+    }
+    qInfo("%s: %d rounds, %d mixed sets, %d + %d whole, %d kills inside a change",
+        qPrintable(mode), rounds, mixed, seen[0], seen[1], interrupted);
+    QCOMPARE(mixed, 0);
+    // The kills must have landed inside changes, with both versions reached.
+    QVERIFY2(seen[0] > 0 && seen[1] > 0, "only one version was ever found");
+    QVERIFY2(interrupted > 0, "no kill landed inside a change");
+}
+
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsSet(SET_ENV))
+        return run_set_child(qEnvironmentVariable(SET_ENV), qEnvironmentVariable(CHILD_ENV));
     if (qEnvironmentVariableIsSet(CHILD_ENV))
         return run_child(qEnvironmentVariable(CHILD_ENV));
     QCoreApplication app(argc, argv);

@@ -11,10 +11,13 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -185,18 +188,15 @@ private slots:
         QCOMPARE(unzip.exitCode(), 0);
     }
 
-    void empty_folder_gives_an_archive_a_restore_refuses()
+    // Nothing saved yet: no archive is written, not even over an earlier one.
+    void empty_folder_writes_nothing()
     {
-        const QString out = zip_path("empty.zip");
-        storage::export_backup(out);
-        QVERIFY(QFile::exists(out));
-        QVERIFY(members_of(out).isEmpty());
-        try {
-            storage::restore_backup(out);
-            QFAIL("an empty archive was restored");
-        } catch (const storage::StorageError& e) {
-            QCOMPARE(e.message(), QStringLiteral("This file doesn't look like a Quillaby backup."));
-        }
+        const QString out = zip_path("earlier.zip");
+        write_all(out, "an earlier backup");
+        QVERIFY(storage::backup_files().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(storage::NothingToBackUp, storage::export_backup(out));
+        QCOMPARE(read_all(out), QByteArray("an earlier backup"));
+        QVERIFY(QDir(scratch.path()).entryList({"*.tmp"}, QDir::Files).isEmpty());
     }
 
     void export_replaces_an_existing_file()
@@ -338,8 +338,8 @@ private slots:
             all.append({it.key(), it.value().repeated(50)});
 
         QTest::newRow("not a zip") << QByteArray("date,weight_kg\r\n2025-03-01,20.5\r\n")
-                                   << "isn't a zip archive, or it is damaged";
-        QTest::newRow("empty file") << QByteArray() << "isn't a zip archive, or it is damaged";
+                                   << "its end record is missing";
+        QTest::newRow("empty file") << QByteArray() << "too short to be a zip archive";
         QTest::newRow("empty archive") << zip_bytes({}, scratch_zip)
                                        << "This file doesn't look like a Quillaby backup.";
         QTest::newRow("no known files")
@@ -347,7 +347,7 @@ private slots:
             << "This file doesn't look like a Quillaby backup.";
 
         const QByteArray whole = zip_bytes(all, scratch_zip);
-        QTest::newRow("truncated archive") << whole.left(whole.size() / 2) << "isn't a zip archive, or it is damaged";
+        QTest::newRow("truncated archive") << whole.left(whole.size() / 2) << "its end record is missing";
 
         // The last member's data damaged: every earlier one is fine, and would
         // already have replaced its file in a restore that wrote as it read.
@@ -377,6 +377,7 @@ private slots:
                                         {storage::OBS_FILE, "date,eating\r\n"}},
                                        scratch_zip);
             patch_u32(zip, 0x02014b50, 24, 5000);
+            patch_u32(zip, 0x08074b50, 12, 5000);   // the record after the data agrees
             QTest::newRow("truncated member") << zip << "incomplete";
         }
         {
@@ -403,6 +404,152 @@ private slots:
         } catch (const storage::StorageError& e) {
             QVERIFY2(e.message().contains(message), qPrintable(e.message()));
         }
+        QCOMPARE(snapshot(storage::data_dir()), before);
+    }
+
+    // An archive whose list of files doesn't agree with the archive itself is
+    // refused before anything changes: otherwise a known file seems missing
+    // from the backup, and the restore deletes the owner's copy.
+    void inconsistent_archives_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("message");
+
+        // A real backup made by the program, of another folder.
+        {
+            testing::AppDir source;
+            fill_data(source, sample_files("backup"));
+            storage::export_backup(zip_path("good.zip"));
+        }
+        const QByteArray good = read_all(zip_path("good.zip"));
+        const qsizetype end = good.lastIndexOf(QByteArray("PK\x05\x06", 4));
+        QVERIFY(end > 0);
+        const qsizetype central = good.indexOf(QByteArray("PK\x01\x02", 4));
+        const qsizetype weight_name = good.indexOf(storage::WEIGHT_FILE.toUtf8(), central);
+        QVERIFY(central > 0 && weight_name > central);
+
+        {
+            QByteArray zip = good;
+            zip[weight_name + 3] = char(zip[weight_name + 3] ^ 0x04);   // one bit of a name
+            QTest::newRow("a name flipped in the list") << zip << "don't agree with the list";
+        }
+        {
+            QByteArray zip = good;
+            zip[end + 8] = char(zip[end + 8] - 1);
+            zip[end + 10] = char(zip[end + 10] - 1);
+            QTest::newRow("one file fewer counted") << zip << "counts 7 files but its list holds 8";
+        }
+        {
+            // The list's last entry dropped, the count and size made to fit.
+            QByteArray zip = good;
+            const qsizetype last = zip.lastIndexOf(QByteArray("PK\x01\x02", 4));
+            const qsizetype cut = end - last;
+            zip.remove(last, cut);
+            const qsizetype e = last;
+            zip[e + 8] = char(zip[e + 8] - 1);
+            zip[e + 10] = char(zip[e + 10] - 1);
+            quint32 size = quint32(uchar(zip[e + 12])) | quint32(uchar(zip[e + 13])) << 8;
+            size -= quint32(cut);
+            zip[e + 12] = char(size & 0xff);
+            zip[e + 13] = char(size >> 8);
+            QTest::newRow("a member missing from the list") << zip << "data its list of files doesn't name";
+        }
+        {
+            // Two entries of the list pointing at the same member.
+            QByteArray zip = good;
+            const qsizetype first = central;
+            const qsizetype second = zip.indexOf(QByteArray("PK\x01\x02", 4), first + 4);
+            for (int i = 0; i < 4; ++i)
+                zip[second + 42 + i] = zip[first + 42 + i];
+            QTest::newRow("two entries, one member") << zip << "don't agree with the list";
+        }
+        QTest::newRow("cut short") << good.left(good.size() - 30) << "end record is missing";
+        QByteArray trailing = good;
+        trailing.append("x");
+        QTest::newRow("bytes after the end") << trailing << "end record is missing";
+    }
+    void inconsistent_archives()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, message);
+        fill_data(*folder, sample_files("precious"));
+        QByteArray weights = "date,weight_kg\r\n";
+        for (int i = 0; i < 3650; ++i)
+            weights += QDate(2015, 1, 1).addDays(i).toString(Qt::ISODate).toLatin1() + ",21.5\r\n";
+        folder->write(storage::WEIGHT_FILE, weights);
+        const auto before = snapshot(storage::data_dir());
+        write_all(zip_path("bad.zip"), archive);
+        try {
+            storage::restore_backup(zip_path("bad.zip"));
+            QFAIL("the restore was accepted");
+        } catch (const storage::StorageError& e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+            QVERIFY2(e.message().contains("nothing was restored"), qPrintable(e.message()));
+        }
+        QCOMPARE(snapshot(storage::data_dir()), before);
+        // (unzip only warns about data it isn't told of.)
+        const QByteArray tag = QTest::currentDataTag();
+        if (tag == "bytes after the end" || tag == "a member missing from the list")
+            return;
+        QProcess unzip;   // the same archive fails the usual archive check too
+        unzip.start("unzip", {"-tqq", zip_path("bad.zip")});
+        QVERIFY(unzip.waitForFinished(10000));
+        QVERIFY(unzip.exitCode() != 0);
+    }
+
+    // A member that expands far beyond any real data file is refused while
+    // it is read, quickly and without holding it in memory, whether or not
+    // it says how large it is.
+    void oversized_member_is_refused_data()
+    {
+        QTest::addColumn<bool>("declared");
+        QTest::newRow("size declared") << true;
+        QTest::newRow("size understated") << false;
+    }
+    void oversized_member_is_refused()
+    {
+        QFETCH(bool, declared);
+        fill_data(*folder, sample_files("precious"));
+        const auto before = snapshot(storage::data_dir());
+        const QString path = zip_path("bomb.zip");
+        {
+            QuaZip zip(path);
+            QVERIFY(zip.open(QuaZip::mdCreate));
+            QuaZipFile f(&zip);
+            QVERIFY(f.open(QIODevice::WriteOnly, QuaZipNewInfo(storage::READINGS_FILE)));
+            const QByteArray chunk(1 << 20, '7');
+            for (qint64 done = 0; done <= storage::MAX_MEMBER_BYTES; done += chunk.size())
+                QCOMPARE(f.write(chunk), chunk.size());
+            f.close();
+            zip.close();
+        }
+        QByteArray bytes = read_all(path);
+        QVERIFY(bytes.size() < 1 << 20);
+        if (!declared) {
+            // The list claims a small file (the member's own header, as the
+            // program writes it, leaves the sizes to the record after the data).
+            patch_u32(bytes, 0x02014b50, 24, 1000);
+            patch_u32(bytes, 0x08074b50, 12, 1000);
+            write_all(path, bytes);
+        }
+        const auto peak_kib = [] {
+            struct rusage usage {};
+            getrusage(RUSAGE_SELF, &usage);
+            return qint64(usage.ru_maxrss);
+        };
+        const qint64 peak_before = peak_kib();
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            storage::restore_backup(path);
+            QFAIL("the restore was accepted");
+        } catch (const storage::StorageError& e) {
+            QVERIFY2(e.message().contains(declared ? "larger than 64 MB" : "damaged"),
+                     qPrintable(e.message()));
+        }
+        QVERIFY2(clock.elapsed() < 10000, "the refusal took too long");
+        QVERIFY2(peak_kib() - peak_before < 16 * 1024,
+                 qPrintable(QStringLiteral("peak memory grew by %1 KiB").arg(peak_kib() - peak_before)));
         QCOMPARE(snapshot(storage::data_dir()), before);
     }
 

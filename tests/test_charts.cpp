@@ -265,7 +265,7 @@ void TestCharts::bcs_table()
     QCOMPARE(levels, (QStringList{"bad", "bad", "warn", "good", "good", "warn", "warn", "bad", "bad"}));
     QCOMPARE(weight_chart::BCS[4].name, QString("Ideal"));
     QCOMPARE(weight_chart::level_colour("good"), QString("#1f7a4d"));
-    QCOMPARE(weight_chart::level_colour("warn"), QString("#b9770f"));
+    QCOMPARE(weight_chart::level_colour("warn"), QString("#8f5b06"));
     QCOMPARE(weight_chart::level_colour("bad"), QString("#c0392b"));
 }
 

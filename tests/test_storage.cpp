@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace storage;
 
 class TestStorage : public QObject {
@@ -88,6 +90,10 @@ private slots:
         QCOMPARE(get_setting("a"), std::optional<QString>("1"));  // the first match
         QCOMPARE(get_setting("b"), std::optional<QString>("2"));
         QCOMPARE(get_setting("lonely", QString("d")), std::optional<QString>("d"));
+        // A record that isn't a name and a value would be lost by a rewrite.
+        QVERIFY_THROWS_EXCEPTION(StorageError, set_setting("a", "9"));
+        QCOMPARE(dir.read(SETTINGS_FILE), odd);
+        dir.write(SETTINGS_FILE, "a,1\r\n\r\nb,2,extra\r\na,3\r\n");
         set_setting("a", "9");
         QCOMPARE(dir.read(SETTINGS_FILE), QByteArray("b,2,extra\r\na,9\r\n"));
         set_setting("b", "");
@@ -98,18 +104,149 @@ private slots:
     void row_file_header_mismatch()
     {
         testing::AppDir dir;
-        // Other order, a missing column, an extra column and an over-long row.
-        dir.write(EXERCISE_FILE, "end,curve,colour\r\n10:45,2025-03-07,red,surplus\r\n\r\n11:00\r\n");
+        // Other order, a missing column, an extra column and an over-long row:
+        // read as well as it can be, but never rewritten.
+        const QByteArray odd = "end,curve,colour\r\n10:45,2025-03-07,red,surplus\r\n\r\n11:00\r\n";
+        dir.write(EXERCISE_FILE, odd);
         const QList<Record> rows = _load_rows(EXERCISE_FILE);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].value("curve"), QString("2025-03-07"));
         QVERIFY(!rows[0].contains("start"));
         QVERIFY(!rows[1].contains("curve"));  // a short row leaves fields absent
+        QVERIFY_THROWS_EXCEPTION(StorageError, add_exercise("2025-03-08", "09:00", "09:30"));
+        QCOMPARE(dir.read(EXERCISE_FILE), odd);
+
+        // All the columns in another order, one more of the owner's, a short
+        // row: the file's own columns first, the owner's kept after them.
+        dir.write(EXERCISE_FILE, "end,curve,colour,start\r\n10:45,2025-03-07,red,10:00\r\n11:00\r\n");
         add_exercise("2025-03-08", "09:00", "09:30");
-        QCOMPARE(dir.read(EXERCISE_FILE), QByteArray("curve,start,end\r\n"
-                                                     "2025-03-07,,10:45\r\n"
-                                                     ",,11:00\r\n"
-                                                     "2025-03-08,09:00,09:30\r\n"));
+        QCOMPARE(dir.read(EXERCISE_FILE), QByteArray("curve,start,end,colour\r\n"
+                                                     "2025-03-07,10:00,10:45,red\r\n"
+                                                     ",,11:00,\r\n"
+                                                     "2025-03-08,09:00,09:30,\r\n"));
+    }
+
+    // A rewrite never drops or changes rows it could not read: it is refused
+    // with the reason, and the file stays byte for byte as it was.
+    void rewrite_refuses_what_it_cannot_read_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+
+        QByteArray semicolons = "date;weight_kg\r\n";
+        for (int i = 0; i < 365; ++i)
+            semicolons += QDate(2024, 1, 1).addDays(i).toString(Qt::ISODate).toLatin1() + ";21,5\r\n";
+        QTest::newRow("weights saved with semicolons") << WEIGHT_FILE << semicolons
+                                                       << "“date”, “weight_kg”";
+        QTest::newRow("weights with a decimal comma")
+            << WEIGHT_FILE << QByteArray("date,weight_kg\r\n2024-03-01,21.5\r\n2024-03-02,21,5\r\n")
+            << "row 3 holds more values";
+        QTest::newRow("weights with a quoted decimal comma")
+            << WEIGHT_FILE << QByteArray("date,weight_kg\r\n2024-03-02,\"21,5\"\r\n") << "“21,5”";
+        QTest::newRow("weights without a header")
+            << WEIGHT_FILE << QByteArray("2024-03-01,20.0\r\n2024-03-02,20.5\r\n") << "first line";
+        QTest::newRow("weigh-in without a weight")
+            << WEIGHT_FILE << QByteArray("date,weight_kg\r\n2024-03-02\r\n") << "2024-03-02";
+        QTest::newRow("readings without the curve column")
+            << READINGS_FILE
+            << QByteArray("date,time,value,unit,context,note\r\n2024-03-01,08:00,6.5,mmol/L,Curve,\r\n")
+            << "column “curve”";
+        QTest::newRow("observation row longer than its header")
+            << OBS_FILE
+            << QByteArray("date,eating,drinking,weeing,energy,notes\r\n"
+                          "2024-03-01,Normal,Normal,Normal,Normal,fine,really\r\n")
+            << "row 2 holds more values";
+        QTest::newRow("own foods saved with semicolons")
+            << USER_FOODS_FILE << QByteArray("name;type;cals_per_g;fat;moist\r\nMine;Dry;3.5;;\r\n")
+            << "first line";
+        QTest::newRow("settings saved with semicolons")
+            << SETTINGS_FILE << QByteArray("glucose_unit;mg/dL\r\n") << "row 1 isn't a name and a value";
+        QTest::newRow("profile row of three values")
+            << PROFILE_FILE << QByteArray("name,Fennick\r\nvet_phone,01632,960001\r\n") << "row 2";
+    }
+    void rewrite_refuses_what_it_cannot_read()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        testing::AppDir dir;
+        dir.write(file, bytes);
+        const QMap<QString, std::function<void()>> saves = {
+            {WEIGHT_FILE, [] { add_weight("2025-01-01", 21.0); }},
+            {READINGS_FILE, [] { add_reading("2025-01-01", "08:00", 5.5, "mmol/L", "Random"); }},
+            {OBS_FILE, [] { save_observation("2025-01-01", {{"eating", "Normal"}}); }},
+            {USER_FOODS_FILE, [] { save_user_food("Other", "Wet", 1.0, {}, {}); }},
+            {SETTINGS_FILE, [] { set_setting("target_low", "4.0"); }},
+            {PROFILE_FILE, [] { save_profile(load_profile()); }},
+        };
+        try {
+            saves.value(file)();
+            QFAIL("the rewrite was accepted");
+        } catch (const StorageError& e) {
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(file) && e.message().endsWith("The file was left as it is."),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(dir.read(file), bytes);
+        QCOMPARE(dir.entries(), QStringList{file});
+    }
+
+    // A weigh-in that also sets the profile's weight: both or neither.
+    void weigh_in_and_profile_are_saved_together()
+    {
+        testing::AppDir dir;
+        const QByteArray weights = "date,weight_kg\r\n2024-03-01,21.63\r\n";
+        dir.write(WEIGHT_FILE, weights);
+        const QByteArray unreadable = "name,Fenn\xff\r\n";
+        dir.write(PROFILE_FILE, unreadable);
+        QVERIFY_THROWS_EXCEPTION(StorageError,
+                                 add_weight("2024-03-05", 21.25, {{"weight_now", "21.2"}}));
+        QCOMPARE(dir.read(WEIGHT_FILE), weights);
+        QCOMPARE(dir.read(PROFILE_FILE), unreadable);
+
+        dir.write(PROFILE_FILE, "name,Fennick\r\nweight_now,21.6\r\n");
+        add_weight("2024-03-05", 21.25, {{"weight_now", "21.2"}});
+        // Rows already stored are written as they were read.
+        QCOMPARE(dir.read(WEIGHT_FILE),
+                 QByteArray("date,weight_kg\r\n2024-03-01,21.63\r\n2024-03-05,21.2\r\n"));
+        QCOMPARE(dir.read(PROFILE_FILE), QByteArray("name,Fennick\r\nweight_now,21.2\r\n"));
+        QCOMPARE(dir.entries(), (QStringList{PROFILE_FILE, WEIGHT_FILE}));
+    }
+
+    // A rewrite keeps the file's permissions, and a data file that is a link
+    // stays a link while the file it points to gets the new contents.
+    void rewrite_keeps_permissions_and_links()
+    {
+        testing::AppDir dir;
+        set_setting("glucose_unit", "mmol/L");
+        const auto mode = [&] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(dir.file(SETTINGS_FILE)).constData(), &st) == 0
+                       ? int(st.st_mode & 07777)
+                       : -1;
+        };
+        QVERIFY(QFile::setPermissions(dir.file(SETTINGS_FILE),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(mode(), 0600);
+        set_setting("target_low", "4.0");
+        QCOMPARE(mode(), 0600);
+
+        const QString elsewhere = dir.path() + "/elsewhere";
+        QVERIFY(QDir().mkpath(elsewhere));
+        QFile(elsewhere + "/weights.csv").remove();
+        {
+            QFile f(elsewhere + "/weights.csv");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("date,weight_kg\r\n2024-03-01,21.5\r\n");
+        }
+        QVERIFY(QFile::link("../elsewhere/weights.csv", dir.file(WEIGHT_FILE)));
+        add_weight("2024-03-02", 21.4);
+        QVERIFY(QFileInfo(dir.file(WEIGHT_FILE)).isSymLink());
+        QFile f(elsewhere + "/weights.csv");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("date,weight_kg\r\n2024-03-01,21.5\r\n2024-03-02,21.4\r\n"));
+        QCOMPARE(QDir(elsewhere).entryList(QDir::Files), QStringList{"weights.csv"});
     }
 
     void weights_are_read_by_position()
@@ -120,9 +257,11 @@ private slots:
         QCOMPARE(w.size(), 1);
         QCOMPARE(w[0].first, QString("2024-03-01"));
         QCOMPARE(w[0].second, 21.63);
+
+        dir.write(WEIGHT_FILE, "date,weight_kg\r\n2024-03-01,21.63\r\n");
         add_weight("2024-03-05", 21.25);
         QCOMPARE(dir.read(WEIGHT_FILE),
-                 QByteArray("date,weight_kg\r\n2024-03-01,21.6\r\n2024-03-05,21.2\r\n"));
+                 QByteArray("date,weight_kg\r\n2024-03-01,21.63\r\n2024-03-05,21.2\r\n"));
 
         // Without a header line the first weigh-in is taken for one.
         dir.write(WEIGHT_FILE, "2024-03-01,20.0\r\n2024-03-02,20.5\r\n");
@@ -228,58 +367,77 @@ private slots:
 
     // A reading added to a file kept in the program's own layout is written
     // after the file's text as it was; any other file is rewritten in that
-    // layout. Either way it reads back as the old rows and then the new one.
+    // layout, or refused and left as it is when its rows can't be read
+    // safely. Saved, it reads back as the old rows and then the new one.
     void add_reading_keeps_every_row_data()
     {
         QTest::addColumn<QByteArray>("before");
-        QTest::addColumn<bool>("in_place");
+        QTest::addColumn<QString>("outcome");
         const QByteArray header = "date,time,value,unit,context,note,curve\r\n";
-        QTest::newRow("own layout") << header + "2025-03-07,08:00,6.0,mmol/L,Random,,\r\n" << true;
-        QTest::newRow("no final line end") << header + "2025-03-07,08:00,6.0,mmol/L,Random,," << true;
+        QTest::newRow("own layout") << header + "2025-03-07,08:00,6.0,mmol/L,Random,,\r\n" << "in place";
+        QTest::newRow("no final line end") << header + "2025-03-07,08:00,6.0,mmol/L,Random,," << "in place";
         QTest::newRow("quotes closed, a quote inside a field")
             << header + "2025-03-07,08:00,6.0,mmol/L,Random,\"a, \"\"b\"\"\r\nc\",\r\n"
                         "2025-03-07,09:00,6.1,mmol/L,Random,5\" tall,\r\n"
-            << true;
-        QTest::newRow("short and long rows kept as they are")
-            << header + "2025-03-07,08:00\r\n2025-03-07,09:00,6.1,mmol/L,Random,,,surplus\r\n" << true;
+            << "in place";
+        QTest::newRow("short row and blank line kept as they are")
+            << header + "2025-03-07,08:00\r\n\r\n2025-03-07,09:00,6.1,mmol/L,Random,,\r\n" << "in place";
+        QTest::newRow("header only") << header << "in place";
         QTest::newRow("ends inside quotes")
-            << header + "2025-03-07,08:00,6.0,mmol/L,Random,\"unfinished\r\n" << false;
+            << header + "2025-03-07,08:00,6.0,mmol/L,Random,\"unfinished\r\n" << "rewritten";
         QTest::newRow("doubled quote at the end")
-            << header + "2025-03-07,08:00,6.0,mmol/L,Random,\"x\"\"" << false;
-        QTest::newRow("other column order") << QByteArray("time,date,value\r\n08:00,2025-03-07,6.0\r\n") << false;
-        QTest::newRow("line feeds only") << QByteArray("date,time,value,unit,context,note,curve\n2025-03-07,08:00,6.0,mmol/L,Random,,\n") << false;
-        QTest::newRow("blank line first") << "\r\n" + header + "2025-03-07,08:00,6.0,mmol/L,Random,,\r\n" << false;
-        QTest::newRow("header only") << header << true;
+            << header + "2025-03-07,08:00,6.0,mmol/L,Random,\"x\"\"" << "rewritten";
+        QTest::newRow("other column order")
+            << QByteArray("time,date,value,unit,context,note,curve\r\n08:00,2025-03-07,6.0,mmol/L,,,\r\n")
+            << "rewritten";
+        QTest::newRow("line feeds only")
+            << QByteArray("date,time,value,unit,context,note,curve\n2025-03-07,08:00,6.0,mmol/L,Random,,\n")
+            << "rewritten";
+        QTest::newRow("blank line first") << "\r\n" + header + "2025-03-07,08:00,6.0,mmol/L,Random,,\r\n" << "rewritten";
+        QTest::newRow("a row longer than the header")
+            << header + "2025-03-07,08:00,6,2,mmol/L,Random,,\r\n" << "refused";
+        QTest::newRow("a column missing") << QByteArray("date,time,value\r\n2025-03-07,08:00,6.0\r\n") << "refused";
     }
     void add_reading_keeps_every_row()
     {
         QFETCH(QByteArray, before);
-        QFETCH(bool, in_place);
+        QFETCH(QString, outcome);
         testing::AppDir dir;
         dir.write(READINGS_FILE, before);
         const QList<Record> old_rows = load_readings();
-        add_reading("2025-03-08", "07:00", 5.25, "mmol/L", "Random", "new, \"one\"");
+        bool refused = false;
+        try {
+            add_reading("2025-03-08", "07:00", 5.25, "mmol/L", "Random", "new, \"one\"");
+        } catch (const StorageError& e) {
+            refused = true;
+            QVERIFY2(e.message().contains("left as it is"), qPrintable(e.message()));
+        }
+        QCOMPARE(refused, outcome == "refused");
+        QCOMPARE(dir.entries(), QStringList{READINGS_FILE});  // no temporary file left
+        const QByteArray after = dir.read(READINGS_FILE);
+        if (refused) {
+            QCOMPARE(after, before);
+            return;
+        }
+        // Every field of every old row reads back as it was (a rewrite fills
+        // in the fields a row lacked), then the new row.
         const Record added{{"date", "2025-03-08"}, {"time", "07:00"}, {"value", "5.2"},
                            {"unit", "mmol/L"},     {"context", "Random"}, {"note", "new, \"one\""},
                            {"curve", ""}};
-        // Every field of every old row reads back as it was (a rewrite fills
-        // in the fields a row lacked), then the new row.
         const QList<Record> rows = load_readings();
         QCOMPARE(rows.size(), old_rows.size() + 1);
         for (qsizetype i = 0; i < old_rows.size(); ++i)
             for (const QString& field : old_rows[i].keys())
                 QCOMPARE(rows[i].value(field), old_rows[i].value(field));
         QCOMPARE(rows.last(), added);
-        const QByteArray after = dir.read(READINGS_FILE);
         const QByteArray record = "2025-03-08,07:00,5.2,mmol/L,Random,\"new, \"\"one\"\"\",\r\n";
-        if (in_place) {
+        if (outcome == "in place") {
             const QByteArray end = before.endsWith("\r\n") ? "" : "\r\n";
             QCOMPARE(after, before + end + record);
         } else {
             QVERIFY(after.startsWith("date,time,value,unit,context,note,curve\r\n"));
             QVERIFY(after.endsWith(record));
         }
-        QCOMPARE(dir.entries(), QStringList{READINGS_FILE});  // no temporary file left
     }
 
     void delete_on_missing_file_writes_header()

@@ -3,6 +3,7 @@
 #include "app/install_check.h"
 #include "app/ui.h"
 #include "core/dosing.h"
+#include "core/file_set.h"
 #include "core/storage.h"
 #include "pages/diet_page.h"
 #include "pages/emergency.h"
@@ -92,12 +93,11 @@ QComboBox, QDateEdit { padding-right: 30px; }
 QComboBox:focus, QDateEdit:focus { padding-right: 29px; }
 QComboBox::drop-down, QDateEdit::drop-down { subcontrol-origin: padding; subcontrol-position: top right; width: 26px; border: none; border-left: 1px solid #dbe5ef; }
 QComboBox::down-arrow, QDateEdit::down-arrow { image: url(:/style/arrow-down.xpm); width: 11px; height: 6px; }
-QComboBox QAbstractItemView { min-width: 200px; }
 QDoubleSpinBox { padding-right: 30px; }
 QDoubleSpinBox:focus { padding-right: 29px; }
-QDoubleSpinBox::up-button, QDoubleSpinBox::down-button { subcontrol-origin: border; width: 26px; border: none; border-left: 1px solid #dbe5ef; background: transparent; }
-QDoubleSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: 7px; }
-QDoubleSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: 7px; border-top: 1px solid #dbe5ef; }
+QDoubleSpinBox::up-button, QDoubleSpinBox::down-button { subcontrol-origin: border; width: 24px; margin-right: 2px; border: none; border-left: 1px solid #dbe5ef; background: transparent; }
+QDoubleSpinBox::up-button { subcontrol-position: top right; margin-top: 2px; border-top-right-radius: 5px; }
+QDoubleSpinBox::down-button { subcontrol-position: bottom right; margin-bottom: 2px; border-bottom-right-radius: 5px; border-top: 1px solid #dbe5ef; }
 QDoubleSpinBox::up-button:hover, QDoubleSpinBox::down-button:hover { background: #eaf2fb; }
 QDoubleSpinBox::up-arrow { image: url(:/style/plus.xpm); width: 10px; height: 10px; }
 QDoubleSpinBox::down-arrow { image: url(:/style/minus.xpm); width: 10px; height: 10px; }
@@ -153,6 +153,11 @@ const QList<Section> SECTIONS = {
                        "place.")},
 };
 
+const QString ALREADY_OPEN = QStringLiteral(
+    "Quillaby is already open on this computer, with the same records.\n\nPlease use the window "
+    "that is open already: two copies saving the same records would lose each other's "
+    "changes.");
+
 QString _asset(const QString& name)
 {
     const QDir exe(QCoreApplication::applicationDirPath());
@@ -182,6 +187,34 @@ void setup_application(QApplication& app)
     app.installEventFilter(new ReturnPresses(&app));
 }
 
+std::unique_ptr<storage::FolderLock> take_data_folder()
+{
+    const QString dir = storage::data_dir();
+    auto lock = std::make_unique<storage::FolderLock>(dir);
+    switch (lock->result()) {
+    case storage::FolderLock::Result::HeldElsewhere:
+        ui::warn(nullptr, QStringLiteral("Quillaby is already open"), ALREADY_OPEN);
+        return nullptr;
+    case storage::FolderLock::Result::Failed:
+        // A folder that can't be locked can't be saved to either: each save
+        // will say why. Nothing is tidied up in a folder another copy may use.
+        return lock;
+    case storage::FolderLock::Result::Locked:
+        break;
+    }
+    try {
+        storage::finish_pending_writes(dir);
+    } catch (const storage::StorageError& e) {
+        ui::warn(nullptr, QStringLiteral("Quillaby"),
+                 QStringLiteral("Sorry, a change that was cut off last time couldn't be "
+                                "finished.\n\n")
+                     + e.message());
+        return lock;   // the stray files stay for the journal's next try
+    }
+    storage::remove_stray_temp_files(dir);
+    return lock;
+}
+
 int main(int argc, char** argv)
 {
     // The per-user data folder of an installed copy is named after the
@@ -190,6 +223,9 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLABY_APP_ID));
     QApplication app(argc, argv);
     setup_application(app);
+    const std::unique_ptr<storage::FolderLock> lock = take_data_folder();
+    if (!lock)
+        return 1;
     try {
         MainWindow window;
         window.show();

@@ -7,6 +7,11 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <memory>
+
+namespace storage {
+class FolderLock;
+}
 
 class QApplication;
 class QLabel;
@@ -39,6 +44,16 @@ QString _asset(const QString& name);
 // Steps 2 to 5 of start-up on an existing application object: icon, font,
 // style sheet, wheel guard.
 void setup_application(QApplication& app);
+
+// The text shown when another copy of the program holds the data folder.
+extern const QString ALREADY_OPEN;
+
+// Takes the data folder for this copy of the program: its lock, then the
+// completion of a change of several files that a crash cut off, then the
+// clean-up of temporary files left behind. Null when another copy holds the
+// folder (after telling the owner); the program must then end without
+// touching the data. The folder stays locked while the result lives.
+std::unique_ptr<storage::FolderLock> take_data_folder();
 
 // The whole program: builds the application, shows the window, runs the loop.
 int main(int argc, char** argv);

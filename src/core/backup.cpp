@@ -7,6 +7,7 @@
 // the files in place fails part way, the files already replaced are put back.
 
 #include "core/dates.h"
+#include "core/file_set.h"
 #include "core/storage.h"
 
 #include <quazip/quazip.h>
@@ -20,7 +21,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace storage {
 
@@ -56,34 +59,6 @@ QByteArray read_file(const QString& path)
 
 // Reads the current member of an open archive whole, refusing anything that
 // would hand back less or other than what was stored.
-QByteArray read_member(QuaZip& zip, const QuaZipFileInfo64& info, const QString& zip_path)
-{
-    const QString where = QStringLiteral("%1 (%2)").arg(zip_path, info.name);
-    if (info.isEncrypted())
-        throw StorageError(QStringLiteral("%1: the file inside the backup is protected by a "
-                                          "password and can't be read.").arg(where));
-    QuaZipFile member(&zip);
-    if (!member.open(QIODevice::ReadOnly))
-        throw StorageError(QStringLiteral("%1: can't be opened (%2).")
-                               .arg(where, zip_reason(member.getZipError())));
-    const QByteArray bytes = member.readAll();
-    // Read errors must be taken now: close() resets them.
-    const int read_error = member.getZipError();
-    member.close();
-    const int close_error = member.getZipError();   // a CRC mismatch shows only here
-    if (read_error != UNZ_OK || close_error != UNZ_OK)
-        throw StorageError(QStringLiteral("%1: the file inside the backup is damaged (%2).")
-                               .arg(where, zip_reason(read_error != UNZ_OK ? read_error
-                                                                           : close_error)));
-    if (quint64(bytes.size()) != info.uncompressedSize)
-        throw StorageError(QStringLiteral("%1: the file inside the backup is incomplete "
-                                          "(%2 of %3 bytes).")
-                               .arg(where)
-                               .arg(bytes.size())
-                               .arg(info.uncompressedSize));
-    return bytes;
-}
-
 // Walks the members of an open archive in stored order.
 template <typename Fn>
 void for_each_member(QuaZip& zip, const QString& zip_path, Fn&& fn)
@@ -101,51 +76,215 @@ void for_each_member(QuaZip& zip, const QString& zip_path, Fn&& fn)
                                .arg(zip_path, zip_reason(zip.getZipError())));
 }
 
-// True for a zip archive without members: nothing but an end-of-archive
-// record saying so (QuaZip refuses to open one).
-bool is_empty_zip(const QString& zip_path)
+// ---- Checking the archive's own structure ------------------------------------------
+//
+// QuaZip trusts the central directory at the end of the archive. Before any
+// member is read, the whole directory is checked against the archive: the
+// entry count, every entry's local header (same name, method, flags, CRC and
+// sizes), entries that don't overlap, and nothing but the directory between
+// the last member and the end record. A damaged archive is refused here, so
+// that no known file can seem to be missing from it.
+
+quint32 u32(const QByteArray& b, qsizetype at)
 {
-    QFile f(zip_path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() < 22 || f.size() > 22 + 0xffff)
-        return false;
-    const QByteArray bytes = f.readAll();
-    auto u16 = [&](qsizetype at) { return int(uchar(bytes[at])) | int(uchar(bytes[at + 1])) << 8; };
-    return bytes.startsWith(QByteArray("PK\x05\x06", 4)) && u16(8) == 0 && u16(10) == 0
-           && u16(20) == bytes.size() - 22;
+    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8
+           | quint32(uchar(b[at + 2])) << 16 | quint32(uchar(b[at + 3])) << 24;
+}
+quint16 u16(const QByteArray& b, qsizetype at)
+{
+    return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8);
 }
 
-// Everything the restore will put in place, read and checked before any data
-// file is touched: known file name -> its bytes.
-QHash<QString, QByteArray> read_backup(const QString& zip_path)
+[[noreturn]] void damaged(const QString& zip_path, const QString& why)
 {
-    QuaZip zip(zip_path);
-    zip.setUtf8Enabled(true);
-    if (!zip.open(QuaZip::mdUnzip)) {
-        if (is_empty_zip(zip_path))
-            throw StorageError(NOT_A_BACKUP);
-        throw StorageError(QStringLiteral("%1: this file isn't a zip archive, or it is damaged.")
-                               .arg(zip_path));
+    throw StorageError(QStringLiteral("%1: the backup is damaged (%2), so nothing was restored.")
+                           .arg(zip_path, why));
+}
+
+QByteArray read_at(QFile& f, qint64 at, qint64 size, const QString& zip_path)
+{
+    if (at < 0 || size < 0 || at + size > f.size() || !f.seek(at))
+        damaged(zip_path, QStringLiteral("a record points outside the file"));
+    const QByteArray bytes = f.read(size);
+    if (bytes.size() != size)
+        damaged(zip_path, QStringLiteral("it can't be read in full: %1").arg(f.errorString()));
+    return bytes;
+}
+
+} // namespace
+
+QList<ZipEntry> _verify_zip(const QString& zip_path)
+{
+    QFile f(zip_path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw StorageError(QStringLiteral("%1: %2").arg(zip_path, f.errorString()));
+    const qint64 size = f.size();
+    if (size < 22)
+        damaged(zip_path, QStringLiteral("it is too short to be a zip archive"));
+
+    // The end record: the last signature whose comment runs exactly to the end.
+    const qint64 tail_at = std::max<qint64>(0, size - (22 + 0xffff));
+    const QByteArray tail = read_at(f, tail_at, size - tail_at, zip_path);
+    qsizetype end = -1;
+    for (qsizetype at = tail.size() - 22; at >= 0; --at) {
+        if (tail.at(at) == 'P' && u32(tail, at) == 0x06054b50
+            && at + 22 + u16(tail, at + 20) == tail.size()) {
+            end = at;
+            break;
+        }
     }
+    if (end < 0)
+        damaged(zip_path, QStringLiteral("its end record is missing"));
+    const qint64 end_at = tail_at + end;
+    const quint16 disk = u16(tail, end + 4), cd_disk = u16(tail, end + 6);
+    const quint16 on_disk = u16(tail, end + 8), total = u16(tail, end + 10);
+    const quint32 cd_size = u32(tail, end + 12), cd_at = u32(tail, end + 16);
+    if (disk != 0 || cd_disk != 0 || on_disk != total)
+        damaged(zip_path, QStringLiteral("it claims to be split over several disks"));
+    if (total == 0xffff || cd_size == 0xffffffffu || cd_at == 0xffffffffu)
+        damaged(zip_path, QStringLiteral("it uses the large-archive format, which no Quillaby "
+                                         "backup needs"));
+    if (qint64(cd_at) + cd_size != end_at)
+        damaged(zip_path, QStringLiteral("its list of files isn't where its end record says"));
 
-    // Which member provides each known file: the last one of that base name.
-    const QStringList& known = known_files();
-    QHash<QString, int> winner;
-    for_each_member(zip, zip_path, [&](int index, const QuaZipFileInfo64& info) {
-        const QString base = base_name(info.name);
-        if (!base.isEmpty() && known.contains(base))
-            winner.insert(base, index);
-    });
-    if (winner.isEmpty())
-        throw StorageError(NOT_A_BACKUP);
+    const QByteArray cd = read_at(f, cd_at, cd_size, zip_path);
+    QList<ZipEntry> entries;
+    qsizetype at = 0;
+    while (at < cd.size()) {
+        if (at + 46 > cd.size() || u32(cd, at) != 0x02014b50)
+            damaged(zip_path, QStringLiteral("its list of files is broken at entry %1")
+                                  .arg(entries.size() + 1));
+        ZipEntry e;
+        e.flags = u16(cd, at + 8);
+        e.method = u16(cd, at + 10);
+        e.crc = u32(cd, at + 16);
+        e.compressed = u32(cd, at + 20);
+        e.size = u32(cd, at + 24);
+        const quint16 name_len = u16(cd, at + 28), extra_len = u16(cd, at + 30),
+                      comment_len = u16(cd, at + 32);
+        e.offset = u32(cd, at + 42);
+        if (at + 46 + name_len + extra_len + comment_len > cd.size())
+            damaged(zip_path, QStringLiteral("its list of files is broken at entry %1")
+                                  .arg(entries.size() + 1));
+        e.raw_name = cd.mid(at + 46, name_len);
+        e.name = QString::fromUtf8(e.raw_name);
+        at += 46 + name_len + extra_len + comment_len;
+        entries << e;
+    }
+    if (entries.size() != total)
+        damaged(zip_path, QStringLiteral("its end record counts %1 files but its list holds %2")
+                              .arg(total)
+                              .arg(entries.size()));
 
-    QHash<QString, QByteArray> contents;
-    for_each_member(zip, zip_path, [&](int index, const QuaZipFileInfo64& info) {
-        const QString base = base_name(info.name);
-        if (winner.value(base, -1) == index)
-            contents.insert(base, read_member(zip, info, zip_path));
-    });
-    zip.close();
-    return contents;
+    // Each entry against its local header, and the members one after another.
+    QList<QPair<qint64, qint64>> spans;
+    for (const ZipEntry& e : entries) {
+        const QByteArray local = read_at(f, e.offset, 30, zip_path);
+        if (u32(local, 0) != 0x04034b50)
+            damaged(zip_path, QStringLiteral("“%1” isn't where the list of files says").arg(e.name));
+        const quint16 name_len = u16(local, 26), extra_len = u16(local, 28);
+        const QByteArray name = read_at(f, e.offset + 30, name_len, zip_path);
+        const bool descriptor = e.flags & 0x08;  // sizes and CRC follow the data
+        if (name != e.raw_name || u16(local, 8) != e.method
+            || (u16(local, 6) & 0x0f) != (e.flags & 0x0f)
+            || (!descriptor && (u32(local, 14) != e.crc || u32(local, 18) != e.compressed
+                                || u32(local, 22) != e.size)))
+            damaged(zip_path, QStringLiteral("the details of “%1” don't agree with the list of "
+                                             "files")
+                                  .arg(QString::fromUtf8(name)));
+        qint64 data_end = qint64(e.offset) + 30 + name_len + extra_len + e.compressed;
+        if (descriptor && data_end + 12 <= qint64(cd_at)) {
+            // CRC and sizes after the data, with or without a signature.
+            const QByteArray tail = read_at(f, data_end, std::min<qint64>(16, cd_at - data_end),
+                                            zip_path);
+            const bool signed_ = tail.size() >= 16 && u32(tail, 0) == 0x08074b50;
+            const qsizetype at = signed_ ? 4 : 0;
+            if (u32(tail, at) != e.crc || u32(tail, at + 4) != e.compressed
+                || u32(tail, at + 8) != e.size)
+                damaged(zip_path, QStringLiteral("the details of “%1” don't agree with the list of "
+                                                 "files").arg(e.name));
+            data_end += signed_ ? 16 : 12;
+        }
+        if (data_end > qint64(cd_at))
+            damaged(zip_path, QStringLiteral("“%1” runs past the end of the members").arg(e.name));
+        spans.append({qint64(e.offset), data_end});
+    }
+    // The members follow one another from the start with nothing between
+    // them: no member hidden from the list, none shared by two entries.
+    std::sort(spans.begin(), spans.end());
+    qint64 next = 0;
+    for (const auto& span : spans) {
+        if (span.first < next)
+            damaged(zip_path, QStringLiteral("two of its files overlap"));
+        if (span.first > next)
+            damaged(zip_path, QStringLiteral("it holds data its list of files doesn't name"));
+        next = span.second;
+    }
+    if (next != qint64(cd_at))
+        damaged(zip_path, QStringLiteral("it holds data its list of files doesn't name"));
+    return entries;
+}
+
+namespace {
+
+// Reads the current member of an open archive into a staged file beside its
+// target, in pieces, refusing anything that would hand back less, more or
+// other than what was stored, or more than MAX_MEMBER_BYTES.
+std::unique_ptr<TempFile> stage_member(QuaZip& zip, const QuaZipFileInfo64& info,
+                                       const QString& zip_path, const QString& target)
+{
+    const QString where = QStringLiteral("%1 (%2)").arg(zip_path, info.name);
+    if (info.isEncrypted())
+        throw StorageError(QStringLiteral("%1: the file inside the backup is protected by a "
+                                          "password and can't be read.").arg(where));
+    const auto too_large = [&] {
+        throw StorageError(QStringLiteral("%1: the file inside the backup is larger than %2 MB, "
+                                          "far more than years of records take, so this backup "
+                                          "can't be restored.")
+                               .arg(where)
+                               .arg(MAX_MEMBER_BYTES >> 20));
+    };
+    if (info.uncompressedSize > quint64(MAX_MEMBER_BYTES))
+        too_large();
+    QuaZipFile member(&zip);
+    if (!member.open(QIODevice::ReadOnly))
+        throw StorageError(QStringLiteral("%1: can't be opened (%2).")
+                               .arg(where, zip_reason(member.getZipError())));
+    auto staged = std::make_unique<TempFile>(target);
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = member.read(chunk.data(), chunk.size());
+        if (n <= 0)
+            break;
+        total += n;
+        if (total > qint64(info.uncompressedSize) || total > MAX_MEMBER_BYTES) {
+            member.close();
+            if (total > MAX_MEMBER_BYTES)
+                too_large();
+            throw StorageError(QStringLiteral("%1: the file inside the backup is damaged (it "
+                                              "holds more than the %2 bytes it declares).")
+                                   .arg(where)
+                                   .arg(info.uncompressedSize));
+        }
+        staged->write(chunk.constData(), n);
+    }
+    // Read errors must be taken now: close() resets them.
+    const int read_error = member.getZipError();
+    member.close();
+    const int close_error = member.getZipError();   // a CRC mismatch shows only here
+    if (read_error != UNZ_OK || close_error != UNZ_OK)
+        throw StorageError(QStringLiteral("%1: the file inside the backup is damaged (%2).")
+                               .arg(where, zip_reason(read_error != UNZ_OK ? read_error
+                                                                           : close_error)));
+    if (quint64(total) != info.uncompressedSize)
+        throw StorageError(QStringLiteral("%1: the file inside the backup is incomplete "
+                                          "(%2 of %3 bytes).")
+                               .arg(where)
+                               .arg(total)
+                               .arg(info.uncompressedSize));
+    staged->finish();
+    return staged;
 }
 
 } // namespace
@@ -156,7 +295,7 @@ QString backup_default_name(const std::optional<QDate>& today)
     return QStringLiteral("Quillaby backup %1.zip").arg(dates::iso(day));
 }
 
-void export_backup(const QString& zip_path)
+QStringList backup_files()
 {
     const QDir dir(data_dir());
     QStringList names;
@@ -165,6 +304,15 @@ void export_backup(const QString& zip_path)
             names << name;
     }
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+void export_backup(const QString& zip_path)
+{
+    const QDir dir(data_dir());
+    const QStringList names = backup_files();
+    if (names.isEmpty())
+        throw NothingToBackUp(NOTHING_TO_BACK_UP);
 
     // The archive is built in memory and then written in one atomic step, so
     // a failed export never leaves a broken file over an earlier backup.
@@ -200,48 +348,60 @@ void export_backup(const QString& zip_path)
 
 int restore_backup(const QString& zip_path)
 {
-    const QHash<QString, QByteArray> contents = read_backup(zip_path);
+    const QString dir = data_dir();
+    // A restore cut off earlier is finished before anything else.
+    finish_pending_writes(dir);
 
-    // What the folder holds now, so that a failure part way can put it back.
-    const QDir dir(data_dir());
-    QHash<QString, std::optional<QByteArray>> before;
-    for (const QString& name : known_files()) {
-        const QString path = dir.filePath(name);
-        before.insert(name, QFileInfo(path).isFile() ? std::optional(read_file(path))
-                                                      : std::nullopt);
-    }
+    const QList<ZipEntry> entries = _verify_zip(zip_path);
 
-    QStringList changed;
-    try {
-        for (const QString& name : known_files()) {
-            if (contents.contains(name)) {
-                changed << name;
-                _atomic_write_bytes(dir.filePath(name), contents.value(name));
-            }
-        }
-        for (const QString& name : known_files()) {
-            if (contents.contains(name) || !before.value(name))
-                continue;
-            changed << name;
-            QFile f(dir.filePath(name));
-            if (!f.remove())
-                throw StorageError(QStringLiteral("%1: %2").arg(f.fileName(), f.errorString()));
-        }
-    } catch (...) {
-        // Put back what was there; the first failure is the one reported.
-        for (const QString& name : changed) {
-            const QString path = dir.filePath(name);
-            try {
-                if (const auto& old = before.value(name))
-                    _atomic_write_bytes(path, *old);
-                else
-                    QFile::remove(path);
-            } catch (...) {
-            }
-        }
-        throw;
+    // Which entry provides each known file: the last one of that base name.
+    const QStringList& known = known_files();
+    QHash<QString, int> winner;
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString base = base_name(entries.at(i).name);
+        if (!base.isEmpty() && known.contains(base))
+            winner.insert(base, i);
     }
-    return int(contents.size());
+    if (winner.isEmpty())
+        throw StorageError(NOT_A_BACKUP);
+
+    QuaZip zip(zip_path);
+    zip.setUtf8Enabled(true);
+    if (!zip.open(QuaZip::mdUnzip))
+        throw StorageError(QStringLiteral("%1: this file isn't a zip archive, or it is damaged.")
+                               .arg(zip_path));
+
+    // Every file the backup provides is written and synced beside the file
+    // it replaces; nothing of the data folder changes until all are whole.
+    std::vector<std::unique_ptr<TempFile>> staged;
+    const QDir d(dir);
+    for_each_member(zip, zip_path, [&](int index, const QuaZipFileInfo64& info) {
+        if (index >= entries.size() || QString(info.name) != entries.at(index).name)
+            damaged(zip_path, QStringLiteral("its list of files changed while it was read"));
+        const QString base = base_name(info.name);
+        if (winner.value(base, -1) == index)
+            staged.push_back(stage_member(zip, info, zip_path, _write_target(d.filePath(base))));
+    });
+    zip.close();
+    if (int(staged.size()) != winner.size())
+        damaged(zip_path, QStringLiteral("not every file in its list could be found"));
+
+    // Known files the backup lacks are removed: the folder then holds
+    // exactly the backup's set. All of it happens at once (see _commit_files).
+    QStringList removes;
+    for (const QString& name : known)
+        if (!winner.contains(name))
+            removes << name;
+    const int restored = int(staged.size());
+    for (const auto& t : staged)
+        if (QFileInfo(QFileInfo(t->target()).absolutePath()).canonicalFilePath()
+            != QFileInfo(dir).canonicalFilePath())
+            throw StorageError(QStringLiteral("%1: a data file is a link to another folder, so "
+                                              "the backup can't be restored all at once. Nothing "
+                                              "was changed.")
+                                   .arg(QDir::toNativeSeparators(t->target())));
+    _commit_files(dir, staged, removes);
+    return restored;
 }
 
 } // namespace storage

@@ -1,10 +1,12 @@
 #include "core/storage.h"
 
 #include "core/dates.h"
+#include "core/file_set.h"
 #include "core/numbers.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -13,20 +15,7 @@
 
 #include <algorithm>
 #include <deque>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
-
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace storage {
 
@@ -339,11 +328,6 @@ QString& test_app_dir()
     return dir;
 }
 
-QString os_reason(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
-
 [[noreturn]] void fail(const QString& what, const QString& path, const QString& reason)
 {
     throw StorageError(QStringLiteral("%1 “%2”: %3").arg(what, QDir::toNativeSeparators(path), reason));
@@ -431,87 +415,10 @@ std::optional<QString> _read_text(const QString& path)
 
 void _atomic_write_bytes(const QString& path, const QByteArray& bytes)
 {
-    const QFileInfo info(path);
-    const QString dir = info.absolutePath();
-    const QString target = info.absoluteFilePath();
-
-    QString tmp;
-#ifdef _WIN32
-    QFile file;
-    for (int attempt = 0;; ++attempt) {
-        tmp = QStringLiteral("%1/%2.%3.tmp")
-                  .arg(dir, info.fileName(),
-                       QString::number(QRandomGenerator::global()->generate64(), 16));
-        file.setFileName(tmp);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            break;
-        if (attempt > 20 || QFile::exists(tmp) == false)
-            fail(QStringLiteral("Could not write"), tmp, file.errorString());
-    }
-    bool ok = file.write(bytes) == bytes.size() && file.flush();
-    if (ok)
-        ok = FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
-    const QString reason = file.errorString();
-    file.close();
-    if (!ok) {
-        QFile::remove(tmp);
-        fail(QStringLiteral("Could not write"), tmp, reason);
-    }
-#else
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        tmp = QStringLiteral("%1/%2.%3.tmp")
-                  .arg(dir, info.fileName(),
-                       QString::number(QRandomGenerator::global()->generate64(), 16));
-        fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                    0666);
-        if (fd < 0 && (errno != EEXIST || attempt > 20))
-            fail(QStringLiteral("Could not write"), tmp, os_reason(errno));
-    }
-    auto give_up = [&](int err) {
-        ::close(fd);
-        ::unlink(QFile::encodeName(tmp).constData());
-        fail(QStringLiteral("Could not write"), target, os_reason(err));
-    };
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, p, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            give_up(errno);
-        }
-        if (written == 0)
-            give_up(EIO);
-        p += written;
-        left -= written;
-    }
-    if (::fsync(fd) != 0)
-        give_up(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(QFile::encodeName(tmp).constData());
-        fail(QStringLiteral("Could not write"), target, os_reason(err));
-    }
-#endif
-
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(tmp.toStdU16String()),
-                            std::filesystem::path(target.toStdU16String()), ec);
-    if (ec) {
-        QFile::remove(tmp);
-        fail(QStringLiteral("Could not replace"), target, QString::fromStdString(ec.message()));
-    }
-
-#ifndef _WIN32
-    // Make the rename itself survive a power cut.
-    const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-#endif
+    TempFile file(_write_target(path));
+    file.write(bytes);
+    file.finish();
+    file.commit();
 }
 
 void _atomic_write(const QString& path, const std::function<void(QString&)>& write_fn)
@@ -546,9 +453,28 @@ void write_records(const QString& path, const QList<QStringList>& records)
     });
 }
 
-void rewrite_path(const QString& path, const QStringList& fields, const QList<Record>& rows)
+QList<Record> rows_of(const QList<QStringList>& records)
 {
-    _atomic_write(path, [&](QString& out) {
+    QList<Record> rows;
+    rows.reserve(records.size());
+    qsizetype i = 0;
+    while (i < records.size() && records.at(i).isEmpty())
+        ++i;  // blank lines before the header
+    if (i >= records.size())
+        return rows;
+    const QStringList header = records.at(i++);
+    for (; i < records.size(); ++i) {
+        const QStringList& rec = records.at(i);
+        if (rec.isEmpty())
+            continue;
+        rows << Record(header, rec);  // fields beyond the header are left behind
+    }
+    return rows;
+}
+
+void append_rows(QString& out, const QStringList& fields, const QList<Record>& rows)
+{
+    {
         out.reserve(64 + rows.size() * 16 * fields.size());
         append_record(out, fields);
         const QString* same_layout = nullptr;  // names of rows already known to match
@@ -568,7 +494,97 @@ void rewrite_path(const QString& path, const QStringList& fields, const QList<Re
             }
             out += QLatin1String("\r\n");
         }
-    });
+    }
+}
+
+void rewrite_path(const QString& path, const QStringList& fields, const QList<Record>& rows)
+{
+    _atomic_write(path, [&](QString& out) { append_rows(out, fields, rows); });
+}
+
+} // namespace
+
+// ---- Rewrites that would lose rows are refused -------------------------------------
+
+QString _row_file_refusal(const QList<QStringList>& records, const QStringList& fields)
+{
+    qsizetype i = 0;
+    while (i < records.size() && records.at(i).isEmpty())
+        ++i;
+    if (i >= records.size())
+        return QString();  // nothing stored yet
+    const QStringList& header = records.at(i);
+    QStringList missing;
+    for (const QString& f : fields)
+        if (!header.contains(f))
+            missing << f;
+    if (!missing.isEmpty())
+        return QStringLiteral("its first line doesn't name the column%1 %2 (it may have been "
+                              "saved by another program, with semicolons or in another layout), "
+                              "so its rows can't be read safely")
+            .arg(missing.size() > 1 ? QStringLiteral("s") : QString(),
+                 QStringLiteral("“") + missing.join(QStringLiteral("”, “")) + QStringLiteral("”"));
+    for (qsizetype row = i + 1; row < records.size(); ++row) {
+        if (records.at(row).size() > header.size())
+            return QStringLiteral("row %1 holds more values than its first line names (a "
+                                  "decimal comma, or a comma in an unquoted text?), so it can't "
+                                  "be read safely")
+                .arg(row + 1);
+    }
+    return QString();
+}
+
+QString _key_value_refusal(const QList<QStringList>& records, bool two_fields_only)
+{
+    for (qsizetype row = 0; row < records.size(); ++row) {
+        const qsizetype n = records.at(row).size();
+        if (n == 1 || (two_fields_only && n > 2))
+            return QStringLiteral("row %1 isn't a name and a value separated by a comma (it may "
+                                  "have been saved by another program), so it can't be read "
+                                  "safely")
+                .arg(row + 1);
+    }
+    return QString();
+}
+
+namespace {
+
+[[noreturn]] void refuse(const QString& path, const QString& reason)
+{
+    fail(QStringLiteral("Could not save"), path,
+         reason + QStringLiteral(". The file was left as it is."));
+}
+
+// The rows of a row file that is about to be rewritten, with the columns to
+// write: the file's own, then any others its first line names, so that a
+// column the owner added in a spreadsheet is kept.
+struct RowsToRewrite {
+    QStringList fields;
+    QList<Record> rows;
+};
+RowsToRewrite rows_for_rewrite(const QString& filename, const QStringList& fields)
+{
+    const QString path = data_path(filename);
+    const QList<QStringList> records = read_records(path);
+    const QString reason = _row_file_refusal(records, fields);
+    if (!reason.isEmpty())
+        refuse(path, reason);
+    RowsToRewrite out{fields, rows_of(records)};
+    if (!out.rows.isEmpty())
+        for (const QString& name : out.rows.first().names())
+            if (!out.fields.contains(name))
+                out.fields << name;
+    return out;
+}
+
+// The records of a key-value file that is about to be rewritten.
+QList<QStringList> key_values_for_rewrite(const QString& path, bool two_fields_only)
+{
+    const QList<QStringList> records = read_records(path);
+    const QString reason = _key_value_refusal(records, two_fields_only);
+    if (!reason.isEmpty())
+        refuse(path, reason);
+    return records;
 }
 
 } // namespace
@@ -750,14 +766,21 @@ Profile load_profile()
     return profile;
 }
 
+namespace {
+QString profile_text(const Profile& record)
+{
+    QString out;
+    for (const auto& item : record.items())
+        append_record(out, {item.first, item.second});
+    return out;
+}
+} // namespace
+
 void save_profile(const Profile& record)
 {
     const QString path = data_path(PROFILE_FILE);
-    ensure_readable(path);
-    QList<QStringList> records;
-    for (const auto& item : record.items())
-        records << QStringList{item.first, item.second};
-    write_records(path, records);
+    (void)key_values_for_rewrite(path, true);
+    _atomic_write(path, [&](QString& out) { out = profile_text(record); });
 }
 
 std::optional<QString> get_setting(const QString& key, const std::optional<QString>& dflt)
@@ -773,15 +796,32 @@ QString get_setting_or(const QString& key, const QString& dflt)
     return get_setting(key, dflt).value_or(dflt);
 }
 
+namespace {
+// The settings records with each of `changes` set: earlier records of those
+// names dropped, the new ones added at the end.
+QList<QStringList> settings_with(const QList<QStringList>& records,
+                                 const QList<QPair<QString, QString>>& changes)
+{
+    QList<QStringList> kept;
+    for (const QStringList& rec : records) {
+        if (rec.size() < 2)
+            continue;  // blank lines
+        bool changed = false;
+        for (const auto& c : changes)
+            changed = changed || rec.at(0) == c.first;
+        if (!changed)
+            kept << rec;
+    }
+    for (const auto& c : changes)
+        kept << QStringList{c.first, c.second};
+    return kept;
+}
+} // namespace
+
 void set_setting(const QString& key, const QString& value)
 {
     const QString path = data_path(SETTINGS_FILE);
-    QList<QStringList> kept;
-    for (const QStringList& rec : read_records(path))
-        if (rec.size() >= 2 && rec.at(0) != key)
-            kept << rec;
-    kept << QStringList{key, value};
-    write_records(path, kept);
+    write_records(path, settings_with(key_values_for_rewrite(path, false), {{key, value}}));
 }
 
 // ---- Row files --------------------------------------------------------------------------
@@ -825,13 +865,19 @@ bool ends_outside_quotes(QStringView text)
 // Adds a row to a file already kept in the layout `fields` by writing out its
 // text as it is with the row's record after it, when that surely reads back
 // as the rows already there followed by the new one: the file begins with
-// exactly this header and does not end inside a quoted field. False, with
-// nothing written, otherwise. Throws when the file cannot be read.
+// exactly this header, no row holds more values than the header names, and
+// it does not end inside a quoted field. False, with nothing written,
+// otherwise (the full rewrite then keeps or refuses the file as it must).
+// Throws when the file cannot be read.
 bool append_to_own_layout(const QString& path, const QStringList& fields, const Record& row)
 {
     const std::optional<QString> text = _read_text(path);
     if (!text || !text->startsWith(csv_record(fields)) || !ends_outside_quotes(*text))
         return false;
+    const CsvTable table(*text);
+    for (qsizetype r = 1; r < table.size(); ++r)
+        if (table.width(r) > fields.size())
+            return false;
     QStringList values;
     for (const QString& f : fields)
         values << row.value(f);
@@ -851,9 +897,9 @@ void _append_row(const QString& filename, const QStringList& fields, const Recor
 {
     if (append_to_own_layout(data_path(filename), fields, row))
         return;
-    QList<Record> rows = _load_rows(filename);
-    rows << row;
-    rewrite_path(data_path(filename), fields, rows);
+    RowsToRewrite file = rows_for_rewrite(filename, fields);
+    file.rows << row;
+    rewrite_path(data_path(filename), file.fields, file.rows);
 }
 
 // Weights
@@ -872,15 +918,33 @@ QList<QPair<QString, double>> load_weights()
     return out;
 }
 
-void add_weight(const QString& date_text, double weight)
+void add_weight(const QString& date_text, double weight,
+                const std::optional<QPair<QString, QString>>& profile_change)
 {
-    auto weights = load_weights();
-    weights.append({date_text, weight});
-    _atomic_write(data_path(WEIGHT_FILE), [&](QString& out) {
-        append_record(out, WEIGHT_FIELDS);
-        for (const auto& w : weights)
-            append_record(out, {w.first, num::fixed(w.second, 1)});
-    });
+    const QString path = data_path(WEIGHT_FILE);
+    RowsToRewrite file = rows_for_rewrite(WEIGHT_FILE, WEIGHT_FIELDS);
+    for (qsizetype i = 0; i < file.rows.size(); ++i) {
+        const QString* kg = file.rows.at(i).find(QStringLiteral("weight_kg"));
+        if (!kg || !num::parse(*kg))
+            refuse(path, QStringLiteral("the weigh-in “%1” isn't a weight in kilograms the "
+                                        "program can read (a decimal comma?), so the file can't "
+                                        "be rewritten safely")
+                             .arg(kg ? *kg : file.rows.at(i).value(QStringLiteral("date"))));
+    }
+    file.rows << Record{{"date", date_text}, {"weight_kg", num::fixed(weight, 1)}};
+    if (!profile_change) {
+        rewrite_path(path, file.fields, file.rows);
+        return;
+    }
+    // The weigh-in and the profile's weight are saved together or not at all.
+    const QString profile_path = data_path(PROFILE_FILE);
+    Profile profile = load_profile();
+    (void)key_values_for_rewrite(profile_path, true);
+    profile.set(profile_change->first, profile_change->second);
+    QString weights_text;
+    append_rows(weights_text, file.fields, file.rows);
+    _write_files(data_dir(), {{WEIGHT_FILE, weights_text.toUtf8()},
+                              {PROFILE_FILE, profile_text(profile).toUtf8()}});
 }
 
 void clear_weights()
@@ -904,8 +968,9 @@ QList<Record> load_observations()
 
 void save_observation(const QString& date_text, const Record& fields)
 {
+    const RowsToRewrite file = rows_for_rewrite(OBS_FILE, OBS_FIELDS);
     QList<Record> kept;
-    for (const Record& row : _load_rows(OBS_FILE)) {
+    for (const Record& row : file.rows) {
         const QString* date = row.find(QStringLiteral("date"));
         if (!date || *date != date_text)
             kept << row;
@@ -915,7 +980,7 @@ void save_observation(const QString& date_text, const Record& fields)
     for (qsizetype i = 0; i < names.size(); ++i)
         row.insert(names.at(i), fields.values().at(i));
     kept << row;
-    rewrite_path(data_path(OBS_FILE), OBS_FIELDS, kept);
+    rewrite_path(data_path(OBS_FILE), file.fields, kept);
 }
 
 // Glucose readings
@@ -939,29 +1004,66 @@ void add_reading(const QString& date_text, const QString& time_text, double valu
                        {"curve", curve}});
 }
 
-namespace {
-// Drops the first row equal to `record` in every one of `keys` (a missing
-// field counting as empty), keeps the rest in order, and rewrites the file.
-void delete_first_match(const QString& filename, const QStringList& fields,
-                        const QStringList& keys, const Record& record)
+bool same_row(const Record& a, const Record& b)
 {
-    QList<Record> rows = _load_rows(filename);
+    for (const QString& k : a.keys())
+        if (a.value(k) != b.value(k))
+            return false;
+    for (const QString& k : b.keys())
+        if (a.value(k) != b.value(k))
+            return false;
+    return true;
+}
+
+namespace {
+// Drops the row equal to `record` in every field, the `occurrence`-th
+// (from 0) of several identical ones, keeps the rest in order, and rewrites
+// the file.
+void delete_exact(const QString& filename, const QStringList& fields, const Record& record,
+                  int occurrence)
+{
+    RowsToRewrite file = rows_for_rewrite(filename, fields);
+    QList<Record>& rows = file.rows;
+    int seen = 0;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        bool same = true;
-        for (const QString& k : keys)
-            same = same && rows.at(i).value(k) == record.value(k);
-        if (same) {
+        if (same_row(rows.at(i), record) && seen++ == occurrence) {
             rows.removeAt(i);
             break;
         }
     }
-    rewrite_path(data_path(filename), fields, rows);
+    rewrite_path(data_path(filename), file.fields, rows);
 }
 } // namespace
 
-void delete_reading(const Record& record)
+void delete_reading(const Record& record, int occurrence)
 {
-    delete_first_match(READINGS_FILE, READING_FIELDS, {"date", "time", "value", "curve"}, record);
+    delete_exact(READINGS_FILE, READING_FIELDS, record, occurrence);
+}
+
+qsizetype add_new_readings(const QList<Record>& rows)
+{
+    auto key = [](const Record& r) {
+        return QStringList{r.value(QStringLiteral("curve")), r.value(QStringLiteral("time")),
+                           r.value(QStringLiteral("value")), r.value(QStringLiteral("unit"))}
+            .join(QChar(0x1f));
+    };
+    RowsToRewrite file = rows_for_rewrite(READINGS_FILE, READING_FIELDS);
+    QList<Record>& all = file.rows;
+    QSet<QString> stored;
+    for (const Record& r : all)
+        stored.insert(key(r));
+    const qsizetype before = all.size();
+    for (const Record& r : rows) {
+        const QString k = key(r);
+        if (!stored.contains(k)) {
+            stored.insert(k);
+            all << r;
+        }
+    }
+    const qsizetype added = all.size() - before;
+    if (added > 0)
+        rewrite_path(data_path(READINGS_FILE), file.fields, all);
+    return added;
 }
 
 // Exercise bands
@@ -972,9 +1074,9 @@ void add_exercise(const QString& curve_date, const QString& start, const QString
                 Record{{"curve", curve_date}, {"start", start}, {"end", end}});
 }
 
-void delete_exercise(const Record& record)
+void delete_exercise(const Record& record, int occurrence)
 {
-    delete_first_match(EXERCISE_FILE, EXERCISE_FIELDS, {"curve", "start", "end"}, record);
+    delete_exact(EXERCISE_FILE, EXERCISE_FIELDS, record, occurrence);
 }
 
 // Diet
@@ -993,11 +1095,23 @@ void save_diet(double daily_target, double meals_per_day, const QList<DietCompon
                        {"fat", optional_number(c.fat)},
                        {"moist", optional_number(c.moist)}};
     }
-    _rewrite(DIET_FILE, DIET_FIELDS, rows);
-    set_setting(QStringLiteral("diet_daily_target"), num::fixed(daily_target, 0));
-    set_setting(QStringLiteral("diet_meals_per_day"),
-                QString::number(static_cast<long long>(meals_per_day)));
-    set_setting(QStringLiteral("diet_saved_date"), dates::iso(today.value_or(QDate::currentDate())));
+    // The meal and its targets are saved together or not at all.
+    const QString diet_path = data_path(DIET_FILE);
+    ensure_readable(diet_path);
+    const QList<QStringList> settings = key_values_for_rewrite(data_path(SETTINGS_FILE), false);
+    QString settings_text;
+    for (const QStringList& rec : settings_with(
+             settings,
+             {{QStringLiteral("diet_daily_target"), num::fixed(daily_target, 0)},
+              {QStringLiteral("diet_meals_per_day"),
+               QString::number(static_cast<long long>(meals_per_day))},
+              {QStringLiteral("diet_saved_date"),
+               dates::iso(today.value_or(QDate::currentDate()))}}))
+        append_record(settings_text, rec);
+    QString diet_text;
+    append_rows(diet_text, DIET_FIELDS, rows);
+    _write_files(data_dir(), {{DIET_FILE, diet_text.toUtf8()},
+                              {SETTINGS_FILE, settings_text.toUtf8()}});
 }
 
 SavedDiet load_diet()
@@ -1039,7 +1153,8 @@ QList<FoodEntry> load_user_foods()
 void save_user_food(const QString& name, const QString& ftype, double cals_per_g,
                     std::optional<double> fat, std::optional<double> moist)
 {
-    QList<Record> rows = _load_rows(USER_FOODS_FILE);
+    RowsToRewrite file = rows_for_rewrite(USER_FOODS_FILE, USER_FOODS_FIELDS);
+    QList<Record>& rows = file.rows;
     const QString key = name_key(name);
     for (const Record& row : rows)
         if (name_key(row.value(QStringLiteral("name"))) == key)
@@ -1049,17 +1164,18 @@ void save_user_food(const QString& name, const QString& ftype, double cals_per_g
                    {"cals_per_g", num::fixed(cals_per_g, 3)},
                    {"fat", fat ? num::shortest_min1(*fat) : QString()},
                    {"moist", moist ? num::shortest_min1(*moist) : QString()}};
-    rewrite_path(data_path(USER_FOODS_FILE), USER_FOODS_FIELDS, rows);
+    rewrite_path(data_path(USER_FOODS_FILE), file.fields, rows);
 }
 
 void delete_user_food(const QString& name)
 {
     const QString key = name_key(name);
+    const RowsToRewrite file = rows_for_rewrite(USER_FOODS_FILE, USER_FOODS_FIELDS);
     QList<Record> kept;
-    for (const Record& row : _load_rows(USER_FOODS_FILE))
+    for (const Record& row : file.rows)
         if (name_key(row.value(QStringLiteral("name"))) != key)
             kept << row;
-    rewrite_path(data_path(USER_FOODS_FILE), USER_FOODS_FIELDS, kept);
+    rewrite_path(data_path(USER_FOODS_FILE), file.fields, kept);
 }
 
 } // namespace storage

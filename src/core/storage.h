@@ -139,6 +139,16 @@ void _atomic_write_bytes(const QString& path, const QByteArray& bytes);
 // cannot be read or is not valid UTF-8. One leading byte-order mark is dropped.
 std::optional<QString> _read_text(const QString& path);
 
+// ---- Rewrites that would lose rows are refused ------------------------------
+// Why a row file of these records can't be rewritten with `fields` without
+// losing or changing rows it could not read (its first line lacks one of
+// the fields, or a row holds more values than the first line names); empty
+// when it can.
+QString _row_file_refusal(const QList<QStringList>& records, const QStringList& fields);
+// The same for a key-value file: a record of one field; with two_fields_only,
+// also a record of more than two.
+QString _key_value_refusal(const QList<QStringList>& records, bool two_fields_only);
+
 // ---- Key-value files ---------------------------------------------------------
 Profile load_profile();
 void save_profile(const Profile& record);
@@ -153,7 +163,10 @@ void _append_row(const QString& filename, const QStringList& fields, const Recor
 
 // Weights
 QList<QPair<QString, double>> load_weights();
-void add_weight(const QString& date_text, double weight);
+// With a profile change (key, text), the weigh-in and the profile are saved
+// together or not at all.
+void add_weight(const QString& date_text, double weight,
+                const std::optional<QPair<QString, QString>>& profile_change = std::nullopt);
 void clear_weights();
 
 // Observations
@@ -179,12 +192,24 @@ struct ReadingsShown {
 ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count);
 // Every curve date in the readings, each once, newest first.
 QStringList curve_dates();
-void delete_reading(const Record& record);
+// True when two rows hold the same text in every field either has (a
+// missing field counting as empty).
+bool same_row(const Record& a, const Record& b);
+
+// Removes the stored row equal to `record` in every field; of several
+// identical rows, the `occurrence`-th (from 0) in file order. The file is
+// rewritten whether or not such a row was found.
+void delete_reading(const Record& record, int occurrence = 0);
+// Adds, in one rewrite, each row (READING_FIELDS) unless a reading with the
+// same curve, time, value and unit is stored already or was added before it.
+// Returns how many were added; nothing is written when that is none.
+qsizetype add_new_readings(const QList<Record>& rows);
 
 // Exercise bands
 QList<Record> load_exercise(const QString& curve_date);
 void add_exercise(const QString& curve_date, const QString& start, const QString& end);
-void delete_exercise(const Record& record);
+// As delete_reading, for a walk.
+void delete_exercise(const Record& record, int occurrence = 0);
 
 // Diet. A component holds name, grams, kcal, fat, moist; grams and kcal are
 // numbers (absent counts as 0), fat and moist optional numbers.
@@ -213,7 +238,37 @@ void delete_user_food(const QString& name);
 
 // ---- Backup -----------------------------------------------------------------------
 QString backup_default_name(const std::optional<QDate>& today = std::nullopt);
+// The files a backup takes: every *.csv file of the data folder, sorted.
+QStringList backup_files();
+inline const QString NOTHING_TO_BACK_UP = QStringLiteral(
+    "There's nothing to back up yet: nothing has been saved in the app so far.");
+// Thrown by export_backup when there is nothing to back up; no file is written.
+class NothingToBackUp : public StorageError {
+public:
+    using StorageError::StorageError;
+};
 void export_backup(const QString& zip_path);
+// A backup file larger than this inside an archive is refused.
+inline constexpr qint64 MAX_MEMBER_BYTES = qint64(64) << 20;
+// Replaces the data files with the backup's, all of them or none: a damaged
+// or oversized archive is refused before anything changes. Returns how many
+// files were restored.
 int restore_backup(const QString& zip_path);
+
+// One entry of a zip archive's list of files, as checked against the archive.
+struct ZipEntry {
+    QString name;
+    QByteArray raw_name;
+    quint16 flags = 0;
+    quint16 method = 0;
+    quint32 crc = 0;
+    quint32 compressed = 0;
+    quint32 size = 0;
+    quint32 offset = 0;
+};
+// The entries of a zip archive after checking that its list of files, its
+// entry count and every member's own header agree and that no members
+// overlap; throws StorageError naming what is wrong.
+QList<ZipEntry> _verify_zip(const QString& zip_path);
 
 } // namespace storage

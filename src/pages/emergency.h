@@ -19,6 +19,10 @@ extern const QString DKA_SIGNS;
 // The rescue steps as a rich-text ordered list.
 QString steps_html();
 
+// The height the card opens at: all it wants, within the room the screen
+// leaves (less its title bar), never below its minimum.
+int open_height(int wanted, int available, int minimum);
+
 } // namespace emergency
 
 class EmergencyDialog : public QDialog {
@@ -31,4 +35,6 @@ private:
     QLabel* _banner(const QString& text, const QString& colour);
     QVBoxLayout* _card(QVBoxLayout* column, const QString& heading = QString());
     void _vet_card(QVBoxLayout* column);
+    // The vet's name and number under the scrolling steps, always in view.
+    QWidget* _vet_strip();
 };

@@ -1,5 +1,6 @@
 #include "pages/glucose_chart.h"
 
+#include "app/ui.h"
 #include "core/numbers.h"
 #include "pages/weight_chart.h"
 
@@ -140,7 +141,7 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
             placer.offer(text, small, colour, {under, over}, Qt::AlignRight | Qt::AlignTop);
     };
     target(low_, RED, QStringLiteral("low "), true);
-    target(high_, AMBER, QStringLiteral("high "), false);
+    target(high_, QColor(ui::AMBER_TEXT), QStringLiteral("high "), false);  // text: the darker amber
     // Feed marks inside the range.
     const QFont tiny = weight_chart::font(8);
     for (const glucose::FeedMark& mark : marks_) {

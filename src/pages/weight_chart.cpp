@@ -1,5 +1,6 @@
 #include "pages/weight_chart.h"
 
+#include "app/ui.h"
 #include "core/dates.h"
 #include "core/numbers.h"
 
@@ -97,7 +98,7 @@ QString level_colour(const QString& level)
     if (level == QLatin1String("good"))
         return QStringLiteral("#1f7a4d");
     if (level == QLatin1String("warn"))
-        return QStringLiteral("#b9770f");
+        return ui::AMBER_TEXT;  // a text colour: the body-condition line
     return QStringLiteral("#c0392b");
 }
 

@@ -145,6 +145,7 @@ std::optional<QDate> WeightPage::_range_cutoff(const QString& choice, const QDat
 
 void WeightPage::reload()
 {
+    ui::follow_clock(date_box, ui::now().date());
     ui::guarded(this, ui::Op::Read, [&] {
         const double current = profile_weight(QStringLiteral("weight_now"));
         current_line->setText(current > 0
@@ -206,19 +207,25 @@ void WeightPage::_add_weight()
         return;
     }
     const bool saved = ui::guarded(this, ui::Op::Save, [&] {
-        storage::add_weight(dates::iso(date_box->date()), weight_box->value());
+        const QString date = dates::iso(date_box->date());
         // The current weight is the newest day's weigh-in; of several on
-        // that day, the one entered first.
-        const QList<Dated> weights = dated_weights(storage::load_weights());
-        if (weights.isEmpty())
-            return;
-        const QDate newest = weights.last().first;
-        const auto first_of_day = std::find_if(weights.begin(), weights.end(),
-                                               [&](const Dated& w) { return w.first == newest; });
-        store_profile_weight(QStringLiteral("weight_now"), first_of_day->second);
+        // that day, the one entered first. It is saved with the weigh-in,
+        // both or neither.
+        auto all = storage::load_weights();
+        all.append({date, num::parse_or(num::fixed(weight_box->value(), 1), 0.0)});
+        const QList<Dated> weights = dated_weights(all);
+        std::optional<QPair<QString, QString>> profile_change;
+        if (!weights.isEmpty()) {
+            const QDate newest = weights.last().first;
+            const auto first_of_day = std::find_if(
+                weights.begin(), weights.end(), [&](const Dated& w) { return w.first == newest; });
+            profile_change = {QStringLiteral("weight_now"), num::fixed(first_of_day->second, 1)};
+        }
+        storage::add_weight(date, weight_box->value(), profile_change);
     });
     if (!saved)
         return;
+    ui::follow_clock(date_box, ui::now().date(), true);
     ui::info(this, QStringLiteral("Added"), QStringLiteral("Weigh-in recorded."));
     reload();
 }

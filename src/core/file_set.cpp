@@ -1,0 +1,401 @@
+#include "core/file_set.h"
+
+#include "core/storage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace storage {
+
+const QString JOURNAL_FILE = QStringLiteral("pending_changes.journal");
+const QString LOCK_FILE = QStringLiteral("quillaby.lock");
+
+namespace {
+
+QString os_reason(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+[[noreturn]] void fail_at(const QString& what, const QString& path, const QString& reason)
+{
+    throw StorageError(
+        QStringLiteral("%1 “%2”: %3").arg(what, QDir::toNativeSeparators(path), reason));
+}
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Renames `from` over `to`, replacing it.
+void replace_file(const QString& from, const QString& to)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()), ec);
+    if (ec)
+        fail_at(QStringLiteral("Could not replace"), to, QString::fromStdString(ec.message()));
+}
+
+void remove_file(const QString& path)
+{
+    QFile f(path);
+    if (f.exists() && !f.remove())
+        fail_at(QStringLiteral("Could not delete"), path, f.errorString());
+}
+
+// A name the journal may hold: a plain file of the folder, never a path.
+bool bare_name(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+           && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+struct Journal {
+    QList<QPair<QString, QString>> puts;   // staged name -> target name
+    QStringList removes;
+};
+
+QByteArray journal_text(const Journal& j)
+{
+    QByteArray out = "quillaby pending changes 1\n";
+    for (const auto& put : j.puts)
+        out += "put\t" + put.first.toUtf8() + '\t' + put.second.toUtf8() + '\n';
+    for (const QString& name : j.removes)
+        out += "remove\t" + name.toUtf8() + '\n';
+    out += "end\n";
+    return out;
+}
+
+Journal parse_journal(const QString& path, const QByteArray& bytes)
+{
+    const QList<QByteArray> lines = bytes.split('\n');
+    const auto bad = [&] {
+        fail_at(QStringLiteral("Could not finish the changes listed in"), path,
+                QStringLiteral("the list is damaged"));
+    };
+    if (lines.size() < 3 || lines.first() != "quillaby pending changes 1")
+        bad();
+    Journal j;
+    bool ended = false;
+    for (qsizetype i = 1; i < lines.size() && !ended; ++i) {
+        const QList<QByteArray> parts = lines.at(i).split('\t');
+        if (parts.size() == 3 && parts.at(0) == "put") {
+            const QString staged = QString::fromUtf8(parts.at(1));
+            const QString target = QString::fromUtf8(parts.at(2));
+            if (!bare_name(staged) || !bare_name(target))
+                bad();
+            j.puts.append({staged, target});
+        } else if (parts.size() == 2 && parts.at(0) == "remove") {
+            const QString name = QString::fromUtf8(parts.at(1));
+            if (!bare_name(name))
+                bad();
+            j.removes << name;
+        } else if (parts.size() == 1 && parts.at(0) == "end") {
+            ended = true;
+        } else {
+            bad();
+        }
+    }
+    if (!ended)
+        bad();
+    return j;
+}
+
+// Carries out a journal: every staged file still waiting is renamed over its
+// target, every listed file removed, then the journal itself goes. Safe to
+// repeat after a crash part way.
+void apply_journal(const QString& dir, const Journal& j)
+{
+    const QDir d(dir);
+    for (const auto& put : j.puts) {
+        const QString staged = d.filePath(put.first);
+        if (QFileInfo::exists(staged))
+            replace_file(staged, d.filePath(put.second));
+    }
+    for (const QString& name : j.removes)
+        remove_file(d.filePath(name));
+    _sync_folder(dir);
+    remove_file(d.filePath(JOURNAL_FILE));
+    _sync_folder(dir);
+}
+
+} // namespace
+
+// ---- One temporary file ---------------------------------------------------------
+
+TempFile::TempFile(const QString& target) : target_(target)
+{
+    const QFileInfo info(target);
+    const QString dir = info.absolutePath();
+#ifdef _WIN32
+    for (int attempt = 0; fd_ < 0; ++attempt) {
+        path_ = QStringLiteral("%1/%2.%3.tmp")
+                    .arg(dir, info.fileName(),
+                         QString::number(QRandomGenerator::global()->generate64(), 16));
+        fd_ = ::_wopen(reinterpret_cast<const wchar_t*>(path_.utf16()),
+                       _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd_ < 0 && (errno != EEXIST || attempt > 20))
+            fail_at(QStringLiteral("Could not write"), path_, os_reason(errno));
+    }
+#else
+    struct stat st {};
+    const bool had_target = ::stat(native(target).constData(), &st) == 0;
+    for (int attempt = 0; fd_ < 0; ++attempt) {
+        path_ = QStringLiteral("%1/%2.%3.tmp")
+                    .arg(dir, info.fileName(),
+                         QString::number(QRandomGenerator::global()->generate64(), 16));
+        fd_ = ::open(native(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && (errno != EEXIST || attempt > 20))
+            fail_at(QStringLiteral("Could not write"), path_, os_reason(errno));
+    }
+    // The replacement keeps the permissions the owner gave the file.
+    if (had_target && ::fchmod(fd_, st.st_mode & 07777) != 0)
+        fail(errno);
+#endif
+}
+
+TempFile::~TempFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!kept_ && !path_.isEmpty())
+        ::unlink(native(path_).constData());
+}
+
+void TempFile::fail(int err)
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    ::unlink(native(path_).constData());
+    path_.clear();
+    fail_at(QStringLiteral("Could not write"), target_, os_reason(err));
+}
+
+void TempFile::write(const char* data, qsizetype size)
+{
+    while (size > 0) {
+#ifdef _WIN32
+        const int written = ::_write(fd_, data, unsigned(std::min<qsizetype>(size, 1 << 30)));
+#else
+        const ssize_t written = ::write(fd_, data, size_t(size));
+#endif
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+        }
+        if (written == 0)
+            fail(EIO);
+        data += written;
+        size -= written;
+    }
+}
+
+void TempFile::finish()
+{
+#ifdef _WIN32
+    if (::_commit(fd_) != 0)
+        fail(errno);
+#else
+    if (::fsync(fd_) != 0)
+        fail(errno);
+#endif
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        fd_ = -1;
+        fail(errno);
+    }
+}
+
+void TempFile::commit()
+{
+    try {
+        replace_file(path_, target_);
+    } catch (...) {
+        ::unlink(native(path_).constData());
+        path_.clear();
+        throw;
+    }
+    path_.clear();
+    _sync_folder(QFileInfo(target_).absolutePath());
+}
+
+QString _write_target(const QString& path)
+{
+    QFileInfo info(path);
+    // A link is followed to the file it names, so the link stays a link.
+    for (int depth = 0; info.isSymLink() && depth < 40; ++depth)
+        info = QFileInfo(info.symLinkTarget());
+    return info.absoluteFilePath();
+}
+
+void _sync_folder(const QString& dir)
+{
+#ifndef _WIN32
+    const int dfd = ::open(native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+#else
+    Q_UNUSED(dir);
+#endif
+}
+
+// ---- Several files at once --------------------------------------------------------
+
+void _commit_files(const QString& dir, std::vector<std::unique_ptr<TempFile>>& staged,
+                   const QStringList& removes)
+{
+    const QDir d(dir);
+    // Whatever could stop a rename or removal is found before anything changes.
+    QStringList targets = removes;
+    for (const auto& t : staged)
+        targets << QFileInfo(t->target()).fileName();
+    for (const QString& name : targets) {
+        const QFileInfo info(d.filePath(name));
+        if (info.exists() && !info.isFile())
+            fail_at(QStringLiteral("Could not replace"), info.filePath(),
+                    QStringLiteral("it is a folder, not a file"));
+    }
+    Journal j;
+    for (const auto& t : staged)
+        j.puts.append({QFileInfo(t->path()).fileName(), QFileInfo(t->target()).fileName()});
+    for (const QString& name : removes)
+        if (QFileInfo::exists(d.filePath(name)))
+            j.removes << name;
+
+    // The journal's arrival is the moment the change happens; from then on
+    // the staged files belong to it.
+    {
+        TempFile journal(d.filePath(JOURNAL_FILE));
+        journal.write(journal_text(j));
+        journal.finish();
+        journal.commit();
+    }
+    for (const auto& t : staged)
+        t->keep();
+    staged.clear();
+    try {
+        apply_journal(dir, j);
+    } catch (const StorageError& e) {
+        throw StorageError(e.message()
+                           + QStringLiteral("\n\nThe change has been recorded and will be "
+                                            "finished the next time Quillaby starts."));
+    }
+}
+
+void _write_files(const QString& dir, const QList<FileChange>& changes)
+{
+    const QDir d(dir);
+    std::vector<std::unique_ptr<TempFile>> staged;
+    QStringList removes;
+    for (const FileChange& c : changes) {
+        if (!c.bytes) {
+            removes << c.name;
+            continue;
+        }
+        staged.push_back(std::make_unique<TempFile>(_write_target(d.filePath(c.name))));
+        staged.back()->write(*c.bytes);
+        staged.back()->finish();
+    }
+    // A file reached through a link lives in another folder: the journal
+    // cannot rename across folders, so such a set is written one by one.
+    const QString folder = QFileInfo(dir).canonicalFilePath();
+    for (const auto& t : staged) {
+        if (QFileInfo(QFileInfo(t->target()).absolutePath()).canonicalFilePath() != folder) {
+            for (const auto& s : staged)
+                s->commit();
+            for (const QString& name : removes)
+                remove_file(d.filePath(name));
+            return;
+        }
+    }
+    _commit_files(dir, staged, removes);
+}
+
+bool finish_pending_writes(const QString& dir)
+{
+    const QString path = QDir(dir).filePath(JOURNAL_FILE);
+    QFile f(path);
+    if (!f.exists())
+        return false;
+    if (!f.open(QIODevice::ReadOnly))
+        fail_at(QStringLiteral("Could not read"), path, f.errorString());
+    const QByteArray bytes = f.read(1 << 20);
+    f.close();
+    apply_journal(dir, parse_journal(path, bytes));
+    return true;
+}
+
+int remove_stray_temp_files(const QString& dir)
+{
+    // Only names this program makes: one of its own files, a dot, the
+    // random part in hexadecimal, ".tmp".
+    QStringList own = known_files();
+    own << JOURNAL_FILE;
+    static const QRegularExpression pattern(QStringLiteral("^(.+)\\.[0-9a-f]{1,16}\\.tmp$"));
+    int removed = 0;
+    const QDir d(dir);
+    for (const QString& name : d.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = pattern.match(name);
+        if (m.hasMatch() && own.contains(m.captured(1)) && QFile::remove(d.filePath(name)))
+            ++removed;
+    }
+    return removed;
+}
+
+// ---- The folder lock --------------------------------------------------------------
+
+FolderLock::FolderLock(const QString& dir)
+    : lock_(std::make_unique<QLockFile>(QDir(dir).filePath(LOCK_FILE)))
+{
+    // Held until this object goes; a lock whose program is gone (a crash,
+    // a power cut) is taken over.
+    lock_->setStaleLockTime(0);
+    if (lock_->tryLock(0)) {
+        result_ = Result::Locked;
+        return;
+    }
+    switch (lock_->error()) {
+    case QLockFile::LockFailedError:
+        result_ = Result::HeldElsewhere;
+        break;
+    case QLockFile::PermissionError:
+        result_ = Result::Failed;
+        reason_ = QStringLiteral("the data folder “%1” can't be written to")
+                      .arg(QDir::toNativeSeparators(dir));
+        break;
+    default:
+        result_ = Result::Failed;
+        reason_ = QStringLiteral("the lock in the data folder “%1” can't be taken")
+                      .arg(QDir::toNativeSeparators(dir));
+        break;
+    }
+}
+
+FolderLock::~FolderLock() = default;
+
+} // namespace storage
