@@ -907,13 +907,13 @@ void _append_row(const QString& filename, const QStringList& fields, const Recor
 QList<QPair<QString, double>> load_weights()
 {
     QList<QPair<QString, double>> out;
-    const QList<QStringList> records = read_records(data_path(WEIGHT_FILE));
-    for (qsizetype i = 1; i < records.size(); ++i) {  // the first record is the header
-        const QStringList& rec = records.at(i);
-        if (rec.size() < 2)
+    const QString text = _read_text(data_path(WEIGHT_FILE)).value_or(QString());
+    const CsvTable table(text);  // only the weigh-ins kept become texts
+    for (qsizetype i = 1; i < table.size(); ++i) {  // the first record is the header
+        if (table.width(i) < 2)
             continue;
-        if (const auto w = num::parse(rec.at(1)))
-            out.append({rec.at(0), *w});
+        if (const auto w = num::parse(table.field(i, 1).toString()))
+            out.append({table.field(i, 0).toString(), *w});
     }
     return out;
 }
