@@ -246,14 +246,37 @@ private slots:
         report(faults);
     }
 
-    // Lists and charts carry the names their headings give them.
-    void lists_are_named_after_their_heading()
+    // Lists carry the names their headings give them; the painted charts a
+    // name and a description in words.
+    void lists_and_charts_are_named()
     {
         testing::AppDir dir;
         MainWindow w;
         for (QListWidget* list : w.findChildren<QListWidget*>())
             QVERIFY2(!list->accessibleName().isEmpty(), qPrintable(describe(list)));
         QCOMPARE(w.nav->accessibleName(), QString("Sections"));
+        QCOMPARE(w.findChild<MonitoringPage*>()->spot_list->accessibleName(), QString("Recent spot checks"));
+        for (const char* kind : {"GlucoseCurveChart", "WeightChart"}) {
+            QWidget* chart = nullptr;
+            for (QWidget* c : w.findChildren<QWidget*>())
+                if (c->inherits(kind))
+                    chart = c;
+            QVERIFY2(chart, kind);
+            QVERIFY2(!chart->accessibleName().isEmpty(), kind);
+            QVERIFY2(!chart->accessibleDescription().isEmpty(), kind);
+        }
+    }
+
+    // The window opens with the focus on the sidebar, where the keyboard
+    // starts, rather than on Emergency, which Return would open.
+    void focus_starts_on_the_sidebar()
+    {
+        testing::AppDir dir;
+        MainWindow w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.nav));
     }
 
     // At 1024 × 640 (also 1280 × 800 at 125 %) nothing is cut off: every

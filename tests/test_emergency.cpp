@@ -78,6 +78,7 @@ private slots:
     void vet_number_always_in_view();
     void open_height_data();
     void open_height();
+    void long_vet_details_fold_within_the_card();
     void header_button_opens_a_fresh_dialog();
 };
 
@@ -190,6 +191,34 @@ void TestEmergency::vet_details_show_literally()
     QCOMPARE(vet_card_lines(dialog, &labels), (QStringList{"<b>Dr</b> Ames & Co", "<i>999</i>"}));
     for (const QLabel* label : labels)
         QCOMPARE(label->textFormat(), Qt::PlainText);
+}
+
+// A long unbroken name or number folds onto more lines: the dialog is no
+// wider than with ordinary details, so the hypo steps beside it keep their room.
+void TestEmergency::long_vet_details_fold_within_the_card()
+{
+    const QString name = QString(120, QLatin1Char('M'));
+    const QString phone = QString(80, QLatin1Char('9'));
+    save_vet(name, QString(), phone);
+    EmergencyDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QList<QLabel*> labels;
+    QStringList lines = vet_card_lines(dialog, &labels);
+    for (QString& line : lines)
+        line.remove(QChar(0x200B));   // break chances only, nothing else changed
+    QCOMPARE(lines, (QStringList{name, phone}));
+    // Every label of the dialog, the hypo steps included, fits its width.
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (!label->isVisible())
+            continue;
+        const QRect box(label->mapTo(&dialog, QPoint(0, 0)), label->size());
+        QVERIFY2(box.right() <= dialog.width(),
+                 qPrintable(QStringLiteral("“%1” reaches %2 px of %3")
+                                .arg(label->text().left(30)).arg(box.right()).arg(dialog.width())));
+        if (label->wordWrap())
+            QVERIFY2(label->minimumSizeHint().width() <= dialog.width(), qPrintable(label->text().left(30)));
+    }
 }
 
 void TestEmergency::header_button_opens_a_fresh_dialog()

@@ -7,10 +7,13 @@
 
 #include "app/ui.h"
 #include "core/storage.h"
+#include "pages/chart_image.h"
 #include "testing.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -94,6 +97,7 @@ private slots:
     void failed_save_leaves_the_file_data();
     void failed_save_leaves_the_file();
     void guarded_save_reports_the_full_disk();
+    void image_save_keeps_the_earlier_image();
 
 private:
     QString data(const QString& name) const { return QDir(disk_ + "/data").filePath(name); }
@@ -254,6 +258,34 @@ void TestFullDisk::guarded_save_reports_the_full_disk()
     QVERIFY2(
         box.text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(box.text));
     QCOMPARE(read_file(data(storage::SETTINGS_FILE)), before);
+}
+
+// A chart image saved over an earlier one on a full disk: refused, and the
+// earlier image is still whole.
+void TestFullDisk::image_save_keeps_the_earlier_image()
+{
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    const QString path = data("chart.png");
+    QVERIFY(chart_image::save_png(small, path));
+    const QByteArray before = read_file(path);
+    QVERIFY(!before.isEmpty());
+
+    // Noise does not compress: far more than the room left.
+    QImage large(400, 300, QImage::Format_RGB32);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < large.height(); ++y)
+        for (int x = 0; x < large.width(); ++x)
+            large.setPixel(x, y, rng.generate());
+    fill(1);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!chart_image::save_png(large, path));
+    QCOMPARE(read_file(path), before);
+    QCOMPARE(QDir(disk_ + "/data").entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        (QStringList { "chart.png", FILLER }));
+    QVERIFY(QFile::remove(data(FILLER)));
+    QVERIFY(chart_image::save_png(small, path));
 }
 
 QTEST_MAIN(TestFullDisk)

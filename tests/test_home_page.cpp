@@ -49,6 +49,7 @@ private slots:
     void latest_weight();
     void weight_card_takes_the_first_weigh_in_of_the_latest_day();
     void dog_card_shows_owner_text_literally();
+    void very_long_name_folds_within_the_page();
     void dose_card_follows_the_saved_times();
     void saving_twice_on_one_day_keeps_one_record();
     void unknown_saved_answers_load_as_normal();
@@ -179,6 +180,26 @@ void TestHomePage::dog_card_shows_owner_text_literally()
              QStringLiteral("<b>Rex</b> & Bo at a glance — and today's record for the vet."));
     for (const QLabel* label : {page.dog_value, page.dog_sub, page.subtitle, page.card_subtitle})
         QVERIFY2(shows_literally(label), qPrintable(label->text()));
+}
+
+void TestHomePage::very_long_name_folds_within_the_page()
+{
+    int ordinary = 0;
+    {
+        HomePage page;
+        ordinary = page.minimumSizeHint().width();
+    }
+    storage::Profile p;
+    const QString name = QString(300, QLatin1Char('W'));
+    p.set(QStringLiteral("name"), name);
+    p.set(QStringLiteral("breed"), QString(200, QLatin1Char('B')));
+    storage::save_profile(p);
+    HomePage page;
+    QVERIFY2(page.minimumSizeHint().width() <= ordinary + 8,
+             qPrintable(QStringLiteral("%1 px against %2").arg(page.minimumSizeHint().width()).arg(ordinary)));
+    for (const QLabel* label : {page.dog_value, page.dog_sub, page.subtitle})
+        QVERIFY2(label->minimumSizeHint().width() < 400, qPrintable(label->objectName()));
+    QCOMPARE(page.dog_value->text().remove(QChar(0x200B)), name);
 }
 
 void TestHomePage::dose_card_follows_the_saved_times()

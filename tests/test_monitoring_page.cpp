@@ -433,12 +433,16 @@ void TestMonitoringPage::date_without_readings()
         storage::add_exercise("2024-03-06", "09:00", "09:30");
     auto page = curve_page();
     QCOMPARE(page->readings_list->count(), 1);
+    // One reading is too few for a time in range.
+    QCOMPARE(page->range_text->text(),
+             QString("Time in range: too few readings to work it out — at least two are needed."));
 
     page->curve_date->setDate(QDate(2024, 3, 6));
     QCOMPARE(page->readings_list->count(), 0);
     QCOMPARE(items(page->walks_list), with_walk ? QStringList{"09:00 – 09:30"} : QStringList{});
     QVERIFY(page->chart->points().isEmpty());
     QCOMPARE(page->nadir_text->text(), QString("Add the day's readings to build the curve."));
+    QVERIFY(page->range_text->text().isEmpty() && page->range_text->isHidden());
 }
 
 void TestMonitoringPage::removing_a_curve_reading()

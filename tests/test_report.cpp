@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
@@ -175,6 +176,12 @@ private slots:
         QTest::newRow("esc all three") << "esc" << "Rex & <Bo>" << "Rex &amp; &lt;Bo&gt;";
         QTest::newRow("esc ampersand first") << "esc" << "&lt;" << "&amp;lt;";
         QTest::newRow("esc keeps quotes") << "esc" << "Bo's \"pal\"" << "Bo's \"pal\"";
+        QTest::newRow("esc at the cap") << "esc" << QString(300, 'a') << QString(300, 'a');
+        QTest::newRow("esc past the cap")
+            << "esc" << QString(301, '<') << QString("&lt;").repeated(300) + QString::fromUtf8("…");
+        QTest::newRow("esc never cuts a character in two")
+            << "esc" << QString(299, 'a') + QString::fromUtf8("🐕🐕")
+            << QString(299, 'a') + QString::fromUtf8("…");
         QTest::newRow("date keeps the year") << "date" << "2025-03-07" << "7 Mar 2025";
         QTest::newRow("date December") << "date" << "2024-12-25" << "25 Dec 2024";
         QTest::newRow("date not a day") << "date" << "2025-02-30" << "2025-02-30";
@@ -186,6 +193,22 @@ private slots:
         QTest::newRow("fnum words") << "fnum" << "n/a" << "0";
         QTest::newRow("file name") << "file" << "Fennick" << "Fennick vet report 2025-03-07.pdf";
     }
+    // A hand-edited note of a megabyte without a space: the report shows
+    // its start, ending "…", and the PDF is still laid out.
+    void huge_owner_text_is_cut_short()
+    {
+        testing::AppDir dir;
+        add_obs("2025-03-06", QString(1 << 20, 'n'));
+        storage::Profile p;
+        p.set("name", QString(1 << 16, 'F'));
+        p.set("breed", QString(1 << 16, 'b'));
+        const QString html = html_now(p);
+        QVERIFY2(html.size() < 20000, qPrintable(QString::number(html.size())));
+        QVERIFY(html.contains(QString(300, 'n') + QString::fromUtf8("…")));
+        QVERIFY(html.contains(QString(300, 'b') + QString::fromUtf8("…")));
+        QVERIFY(!html.contains(QString(301, 'n')));
+    }
+
     void helpers()
     {
         QFETCH(QString, fn);
@@ -634,6 +657,81 @@ private slots:
         QCOMPARE(widths, (QList<qreal>{688 - 2 * doc.documentMargin(), 300}));
     }
 
+    // The weight chart shows the whole history; its heading says the span.
+    void weight_heading_names_its_span()
+    {
+        storage::add_weight("2025-03-02", 21.5);
+        storage::add_weight("2016-01-03", 18.0);
+        storage::add_weight("sometime", 30.0);
+        QCOMPARE(section(html_now(storage::Profile(), true), "Weight over time — 3 Jan 2016 to 2 Mar 2025"),
+                 QString("<img src='weight' width='700'>"));
+        storage::clear_weights();
+        storage::add_weight("2025-03-07", 21.5);
+        QCOMPARE(section(html_now(storage::Profile(), true), "Weight over time — 7 Mar 2025"),
+                 QString("<img src='weight' width='700'>"));
+    }
+
+    // A heading never ends a page with what it introduces on the next: with
+    // more and more text before it, the curve's heading, its nadir line and
+    // its chart always share a page, and nothing moves that already fitted.
+    void headings_kept_with_what_follows()
+    {
+        QImage chart(300, 150, QImage::Format_RGB32);
+        chart.fill(Qt::white);
+        int split_before = 0;
+        for (int lines = 0; lines < 40; ++lines) {
+            QTextDocument doc;
+            doc.setDefaultFont(weight_chart::font(10));
+            doc.addResource(QTextDocument::ImageResource, QUrl("curve"), chart);
+            QString html;
+            for (int i = 0; i < lines; ++i)
+                html += "<p>Daily record " + QString::number(i) + "</p>";
+            html += "<h3>Glucose curve — 7 Mar 2025</h3><p>Nadir (lowest): 4.2 mmol/L at 14:00.</p>"
+                    "<p>In range 88 %</p><p><img src='curve' width='300' height='150'></p>"
+                    "<p>Notes on the day.</p>";
+            doc.setHtml(html);
+            doc.setPageSize(QSizeF(400, 420));
+            auto page_of = [&](const QString& start, bool bottom) {
+                for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+                    const bool image = b.text() == QString(QChar::ObjectReplacementCharacter);
+                    if (start.isEmpty() ? image : b.text().startsWith(start)) {
+                        const QRectF r = doc.documentLayout()->blockBoundingRect(b);
+                        return int((bottom ? r.bottom() - 1 : r.top()) / doc.pageSize().height());
+                    }
+                }
+                return -1;
+            };
+            const int heading_before = page_of("Glucose curve", false);
+            const bool split = heading_before != page_of(QString(), true);
+            split_before += split ? 1 : 0;
+
+            reports::keep_headings_with_next(doc);
+            const int heading = page_of("Glucose curve", false);
+            QVERIFY2(heading >= 0, qPrintable(QString::number(lines)));
+            QCOMPARE(page_of("Nadir", true), heading);
+            QCOMPARE(page_of("In range", true), heading);
+            QCOMPARE(page_of(QString(), true), heading);
+            if (!split)
+                QCOMPARE(heading, heading_before);
+        }
+        QVERIFY(split_before > 0);   // the fixture does reach the fault
+    }
+
+    // A hand-edited weight of 20000000000000000 kg (and its equal) once hung
+    // the report's chart; it now comes out, quickly.
+    void pdf_with_absurd_weights()
+    {
+        folder->write(storage::WEIGHT_FILE,
+                      "date,weight_kg\r\n2025-03-01,20000000000000000\r\n2025-03-08,20000000000000000\r\n");
+        ReportsPage page;
+        const QString pdf = folder->path() + "/absurd.pdf";
+        QElapsedTimer clock;
+        clock.start();
+        page._write_pdf(pdf, QString());
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(run("pdftotext", {pdf, "-"}).contains("Weight over time — 1 Mar 2025 to 8 Mar 2025"));
+    }
+
     void pdf_without_charts()
     {
         add_obs("2025-03-06");
@@ -793,7 +891,9 @@ private slots:
         // The emergency steps are the Emergency card's own, every one of them.
         for (const QString& step : emergency::HYPO_STEPS)
             QVERIFY(html.contains(step));
-        QVERIFY(html.contains(emergency::HYPO_SIGNS) && html.contains(emergency::DKA_SIGNS));
+        for (const QString& text :
+             {emergency::HYPO_TITLE, emergency::HYPO_SIGNS, emergency::DKA_TITLE, emergency::DKA_SIGNS})
+            QVERIFY2(html.contains(text), qPrintable(text));
     }
 
     // The sheet as printed: one A4 page, read back as text, and saved as PNG
@@ -835,7 +935,8 @@ private slots:
                          "Green beans 40 g", "Cooked chicken 35 g", "If Fennick doesn't eat",
                          "Don't give the insulin yet.", "Hypo — low blood sugar — act now",
                          "Rub honey or glucose syrup onto the gums now", "Signs: wobbliness",
-                         "High blood sugar / ketones — phone the vet today", "Watch for: vomiting",
+                         "High blood sugar / ketones — phone your vet now (out of hours if needed)",
+                         "Watch for: vomiting",
                          "Dr Ames, Brook Vets", "01632 960000", "Owner's phone:"})
             QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
         // The vet's dose is the only dose on the sheet: no sum of any kind.

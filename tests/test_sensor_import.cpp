@@ -177,27 +177,52 @@ private slots:
         QVERIFY(!parsed.stopped);
     }
 
-    // The progress callback is told how far reading has got and can stop it.
+    // The progress callback is told how far reading has got and can stop it;
+    // a large file is read in pieces that never split a quoted field.
     void progress_and_stop()
     {
-        QStringList rows{UK_HEADER};
-        for (int day = 1; day <= 30; ++day)
-            rows << whole_day(QStringLiteral("%1-11-2019").arg(day, 2, 10, QChar('0')));
+        // Every reading has a note of two lines, before its value.
+        QStringList rows{PREAMBLE, "Device,Serial Number,Device Timestamp,Record Type,Notes,"
+                                   "Historic Glucose mmol/L,Scan Glucose mmol/L"};
+        for (int day = 1; day <= 30; ++day) {
+            for (int i = 0; i < 96; ++i)
+                rows << QStringLiteral("Sensor reader,ABC-123,%1-11-2019 %2:%3,0,\"fed\r\nwalked, \"\"ok\"\"\",%4,")
+                            .arg(day, 2, 10, QChar('0'))
+                            .arg(i / 4, 2, 10, QChar('0'))
+                            .arg(i % 4 * 15, 2, 10, QChar('0'))
+                            .arg(5 + i % 10);
+            rows << QStringLiteral("Sensor reader,ABC-123,%1-11-2019 12:01,1,,,5.5").arg(day, 2, 10, QChar('0'));
+        }
         const QString text = lines(rows);
         QList<qsizetype> seen;
         const sensor::Parsed all = sensor::parse_export(text, [&](qsizetype done, qsizetype total) {
             seen << done;
-            return total == 30 * 96;  // the rows after the header
+            return total == text.size();
         });
         QVERIFY(all.data);
-        QCOMPARE(all.data->readings.size(), 30 * 96);
-        QVERIFY2(seen.size() > 2 && seen.first() == 0 && seen.last() == 30 * 96,
+        QCOMPARE(all.data->readings.size(), 30 * 97);
+        QCOMPARE(all.data->days.size(), 30);
+        QVERIFY2(seen.size() > 3 && seen.first() == 0 && seen.last() == text.size(),
                  qPrintable(QString::number(seen.size())));
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+
         const sensor::Parsed stopped = sensor::parse_export(text, [](qsizetype done, qsizetype) {
             return done == 0;
         });
         QVERIFY(stopped.stopped);
         QVERIFY(!stopped.data);
+    }
+
+    // A long file that is no export is given up on near its top.
+    void header_searched_near_the_top()
+    {
+        QStringList rows;
+        for (int i = 0; i < 150; ++i)
+            rows << QStringLiteral("note %1,nothing here").arg(i);
+        const QString late = lines(rows + QStringList{UK_HEADER, uk_auto("05-12-2019 16:25", "6.2")});
+        QVERIFY(!sensor::parse_export(late).data);
+        const QString early = lines(rows.mid(0, 90) + QStringList{UK_HEADER, uk_auto("05-12-2019 16:25", "6.2")});
+        QVERIFY(sensor::parse_export(early).data);
     }
 
     void file_decoding()

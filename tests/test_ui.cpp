@@ -6,11 +6,14 @@
 #include "testing.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QScrollArea>
 #include <QtTest>
 
@@ -146,6 +149,44 @@ private slots:
         ui::open_file_name(nullptr, "Open", QString(), "Backup file (*.zip)");
         QCOMPARE(ui::file_dialog_folders().last(), dir.path() + "/chosen");
         qputenv("HOME", old_home);
+    }
+
+    // The real boxes, as the owner sees them: a name that looks like markup
+    // is shown as typed, and a question still defaults to No.
+    void real_boxes_show_text_as_typed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("info") << "info";
+        QTest::newRow("warn") << "warn";
+        QTest::newRow("question") << "question";
+    }
+    void real_boxes_show_text_as_typed()
+    {
+        QFETCH(QString, kind);
+        ui::set_test_mode(false);
+        const QString text = QStringLiteral("Remove “<b>Tuna</b> & <i>rice</i>” from your saved foods?");
+        QString seen;
+        int format = -1;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen = box->text();
+            format = int(box->textFormat());
+            QTest::keyClick(box, Qt::Key_Return);   // the default button
+        });
+        bool yes = true;
+        if (kind == "info")
+            ui::info(nullptr, "Title", text);
+        else if (kind == "warn")
+            ui::warn(nullptr, "Title", text);
+        else
+            yes = ui::ask_yes_no(nullptr, "Title", text);
+        ui::set_test_mode(true);
+        QCOMPARE(seen, text);
+        QCOMPARE(format, int(Qt::PlainText));
+        if (kind == "question")
+            QVERIFY(!yes);
     }
 
     void builders_follow_the_look()

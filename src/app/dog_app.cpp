@@ -343,6 +343,7 @@ MainWindow::MainWindow()
 
     connect(nav, &QListWidget::currentRowChanged, this, &MainWindow::_on_nav);
     nav->setCurrentRow(0);
+    nav->setFocus(Qt::OtherFocusReason);
     _refresh_time();
 
     timer = new QTimer(this);

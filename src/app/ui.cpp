@@ -37,6 +37,34 @@ QLabel* label(const QString& text, const QString& role, bool wrap)
     return l;
 }
 
+QString breakable(const QString& text)
+{
+    constexpr int LONG_RUN = 24;   // longer unbroken runs get break chances
+    constexpr int EVERY = 12;
+    QString out;
+    out.reserve(text.size() + text.size() / EVERY);
+    int run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isSpace()) {
+            run = 0;
+        } else {
+            // Count ahead once at the start of a run, to leave short words alone.
+            if (run == 0) {
+                qsizetype end = i;
+                while (end < text.size() && !text.at(end).isSpace())
+                    ++end;
+                run = end - i > LONG_RUN ? 1 : -1;
+            } else if (run > 0 && ++run > EVERY && !c.isLowSurrogate()) {
+                out += QChar(0x200B);
+                run = 1;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
 QFrame* card(const QString& heading, QVBoxLayout** layout, const QMargins& margins, int spacing)
 {
     auto* frame = new QFrame;
@@ -213,13 +241,26 @@ void queue_file(const QString& path)
     state().files.enqueue(path);
 }
 
+namespace {
+// Every message is plain text: a name or a file's contents shown in it is
+// never taken for markup.
+int run_box(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(default_button);
+    return box.exec();
+}
+} // namespace
+
 void info(QWidget* parent, const QString& title, const QString& text)
 {
     if (test_mode()) {
         shown().append({QStringLiteral("info"), title, text});
         return;
     }
-    QMessageBox::information(parent, title, text);
+    run_box(QMessageBox::Information, parent, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void warn(QWidget* parent, const QString& title, const QString& text)
@@ -228,7 +269,7 @@ void warn(QWidget* parent, const QString& title, const QString& text)
         shown().append({QStringLiteral("warn"), title, text});
         return;
     }
-    QMessageBox::warning(parent, title, text);
+    run_box(QMessageBox::Warning, parent, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool ask_yes_no(QWidget* parent, const QString& title, const QString& text)
@@ -237,8 +278,8 @@ bool ask_yes_no(QWidget* parent, const QString& title, const QString& text)
         shown().append({QStringLiteral("question"), title, text});
         return !state().answers.isEmpty() && state().answers.dequeue();
     }
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No)
+    return run_box(QMessageBox::Question, parent, title, text,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
 }
 
@@ -260,6 +301,7 @@ Choice ask_save_discard(QWidget* parent, const QString& title, const QString& te
     }
     QMessageBox box(QMessageBox::Question, title, text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {

@@ -32,6 +32,11 @@ inline const QString AMBER_TEXT = QStringLiteral("#8f5b06");
 // A label with a role (object name); word-wrapped when asked.
 QLabel* label(const QString& text, const QString& role = QString(), bool wrap = false);
 
+// The owner's text with a zero-width break allowed every few characters of
+// any very long unbroken run, so a wrapping label can fold it instead of
+// growing wider than its window.
+QString breakable(const QString& text);
+
 // A card: a frame with role "card", the given inner margins and spacing, and,
 // when heading is not empty, a "sectionTitle" label as its first row. The
 // card's layout is handed back through `layout`.

@@ -16,11 +16,14 @@ namespace {
 const QString MMOL = QStringLiteral("mmol/L");
 const QString MGDL = QStringLiteral("mg/dL");
 
-// Larger than years of readings every minute; anything bigger is not an export.
-constexpr qint64 MAX_BYTES = 256LL * 1024 * 1024;
+// Years of readings every 15 minutes fit many times over; anything bigger is not an export.
+constexpr qint64 MAX_BYTES = 128LL * 1024 * 1024;
 
-// Rows between two calls of the progress callback.
-constexpr qsizetype PROGRESS_STEP = 2000;
+// Characters read between two calls of the progress callback.
+constexpr qsizetype CHUNK = 64 * 1024;
+
+// Lines an export may have before its header.
+constexpr qsizetype MAX_LINES_BEFORE_HEADER = 100;
 
 qsizetype column(const QStringList& header, const QString& name)
 {
@@ -134,20 +137,6 @@ Parsed parse_export(const QString& input, const Progress& progress)
     QStringView text(input);
     if (text.startsWith(QChar(0xFEFF)))
         text = text.mid(1);
-    const QList<QStringList> records = storage::csv_parse(text.toString());
-
-    qsizetype h = 0;
-    while (h < records.size()
-           && (column(records.at(h), QStringLiteral("Device Timestamp")) < 0
-               || column(records.at(h), QStringLiteral("Record Type")) < 0))
-        ++h;
-    if (h >= records.size())
-        return {};
-    const QStringList& header = records.at(h);
-    const qsizetype stamp_col = column(header, QStringLiteral("Device Timestamp"));
-    const qsizetype type_col = column(header, QStringLiteral("Record Type"));
-    const ValueColumn historic = value_column(header, QStringLiteral("Historic Glucose"));
-    const ValueColumn scan = value_column(header, QStringLiteral("Scan Glucose"));
 
     // The usable rows: a known record type with a reading above zero.
     struct Raw {
@@ -156,25 +145,60 @@ Parsed parse_export(const QString& input, const Progress& progress)
         QString unit;
     };
     QList<Raw> raw;
-    const qsizetype total = records.size() - h - 1;
-    for (qsizetype i = h + 1; i < records.size(); ++i) {
-        const qsizetype done = i - h - 1;
-        if (progress && done % PROGRESS_STEP == 0 && !progress(done, total))
+    QStringList header;
+    qsizetype stamp_col = -1, type_col = -1, before_header = 0;
+    ValueColumn historic, scan;
+
+    // The text is read a piece at a time, each ending at a line break
+    // outside quotes, so a large file is never held as records all at once.
+    qsizetype pos = 0;
+    bool in_quotes = false;
+    while (pos < text.size()) {
+        if (progress && !progress(pos, text.size()))
             return {std::nullopt, true};
-        const QStringList& row = records.at(i);
-        if (row.size() <= std::max(stamp_col, type_col))
-            continue;
-        const QString type = row.at(type_col).trimmed();
-        const ValueColumn& col = type == QLatin1String("0")   ? historic
-                                 : type == QLatin1String("1") ? scan
-                                                              : ValueColumn{};
-        if (col.index < 0 || col.index >= row.size())
-            continue;
-        if (const std::optional<double> v = read_value(row.at(col.index)))
-            raw.append({row.at(stamp_col), *v, col.unit});
+        qsizetype cut = pos;
+        for (; cut < text.size(); ++cut) {
+            const QChar c = text.at(cut);
+            if (c == QLatin1Char('"'))
+                in_quotes = !in_quotes;  // a doubled quote toggles twice
+            else if (c == QLatin1Char('\n') && !in_quotes && cut - pos >= CHUNK)
+                break;
+        }
+        cut = std::min(cut + 1, text.size());
+        const QList<QStringList> records = storage::csv_parse(text.mid(pos, cut - pos).toString());
+        pos = cut;
+
+        for (const QStringList& row : records) {
+            if (header.isEmpty()) {
+                if (column(row, QStringLiteral("Device Timestamp")) < 0
+                    || column(row, QStringLiteral("Record Type")) < 0) {
+                    if (++before_header > MAX_LINES_BEFORE_HEADER)
+                        return {};  // an export names its columns near the top
+                    continue;
+                }
+                header = row;
+                stamp_col = column(header, QStringLiteral("Device Timestamp"));
+                type_col = column(header, QStringLiteral("Record Type"));
+                historic = value_column(header, QStringLiteral("Historic Glucose"));
+                scan = value_column(header, QStringLiteral("Scan Glucose"));
+                continue;
+            }
+            if (row.size() <= std::max(stamp_col, type_col))
+                continue;
+            const QString type = row.at(type_col).trimmed();
+            const ValueColumn& col = type == QLatin1String("0")   ? historic
+                                     : type == QLatin1String("1") ? scan
+                                                                  : ValueColumn{};
+            if (col.index < 0 || col.index >= row.size())
+                continue;
+            if (const std::optional<double> v = read_value(row.at(col.index)))
+                raw.append({row.at(stamp_col), *v, col.unit});
+        }
     }
-    if (progress && !progress(total, total))
+    if (progress && !progress(text.size(), text.size()))
         return {std::nullopt, true};
+    if (header.isEmpty())
+        return {};
 
     QStringList stamps;
     stamps.reserve(raw.size());

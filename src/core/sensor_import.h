@@ -50,8 +50,8 @@ struct Export {
 // Which order a timestamp's first two numbers are in.
 enum class DateOrder { DayFirst, MonthFirst };
 
-// Told how many of the rows after the header have been looked at; returning
-// false stops the reading.
+// Told how many characters of the text have been read, of how many;
+// returning false stops the reading.
 using Progress = std::function<bool(qsizetype done, qsizetype total)>;
 
 struct Parsed {
@@ -59,8 +59,8 @@ struct Parsed {
     bool stopped = false;        // the progress callback asked to stop
 };
 
-// Reads the text of an export. `data` is absent when there is no header or
-// not one usable reading.
+// Reads the text of an export. `data` is absent when there is no header (in
+// the first hundred lines) or not one usable reading.
 Parsed parse_export(const QString& text, const Progress& progress = {});
 
 // The order the file's timestamps are written in (see the header comment).

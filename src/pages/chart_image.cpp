@@ -2,6 +2,7 @@
 
 #include "pages/weight_chart.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <algorithm>
 
@@ -41,7 +42,20 @@ QImage compose(const QString& title, const QString& subtitle, const QImage& char
 
 bool save_png(const QImage& image, const QString& path)
 {
-    return !path.isEmpty() && image.save(path, "PNG");
+    if (path.isEmpty())
+        return false;
+    // Encoded first, then put in place in one step: a full disk never turns
+    // an earlier image at that path into a broken file.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return false;
+    try {
+        storage::_atomic_write_bytes(path, buffer.data());
+    } catch (const storage::StorageError&) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace chart_image

@@ -32,6 +32,10 @@ const QString DKA_SIGNS = QStringLiteral(
     "vomiting, not eating, a pear-drop / nail-varnish smell on the breath, fast or laboured "
     "breathing, lethargy, and ketones over 'trace' on a urine strip.");
 
+const QString HYPO_TITLE = QStringLiteral("Hypo — low blood sugar — act now");
+const QString DKA_TITLE =
+    QStringLiteral("High blood sugar / ketones — phone your vet now (out of hours if needed)");
+
 QString steps_html()
 {
     QString html = QStringLiteral("<ol style='margin:0 0 0 -18px;'>");
@@ -69,8 +73,10 @@ EmergencyDialog::EmergencyDialog(QWidget* parent) : QDialog(parent)
     _build();
     // Taller when the screen allows, so more of the card shows at once.
     const auto* scroll = findChild<QScrollArea*>(QStringLiteral("scroll"));
-    const int wanted = sizeHint().height() - scroll->sizeHint().height() +
-                       scroll->widget()->sizeHint().height();
+    const int wanted = scroll && scroll->widget()
+                           ? sizeHint().height() - scroll->sizeHint().height() +
+                                 scroll->widget()->sizeHint().height()
+                           : sizeHint().height();
     const QScreen* where = parent ? parent->screen() : screen();
     if (where)
         resize(std::max(minimumWidth(), sizeHint().width()),
@@ -99,15 +105,13 @@ void EmergencyDialog::_build()
                        "on the gums (never pour anything into the mouth) and phone your vet now."),
         BODY_STYLE));
 
-    column->addWidget(_banner(QStringLiteral("Hypo — low blood sugar — act now"), QStringLiteral("#c0392b")));
+    column->addWidget(_banner(emergency::HYPO_TITLE, QStringLiteral("#c0392b")));
     QVBoxLayout* hypo = _card(column);
     hypo->addWidget(styled(emergency::steps_html(), QStringLiteral("font-size:15px; color:#16293b;"),
                            Qt::RichText));
     hypo->addWidget(ui::label(emergency::HYPO_SIGNS, QStringLiteral("fieldHint"), true));
 
-    column->addWidget(_banner(
-        QStringLiteral("High blood sugar / ketones — phone your vet now (out of hours if needed)"),
-        ui::AMBER_TEXT));
+    column->addWidget(_banner(emergency::DKA_TITLE, ui::AMBER_TEXT));
     QVBoxLayout* ketones = _card(column);
     ketones->addWidget(styled(QStringLiteral("Watch for: ") + emergency::DKA_SIGNS, BODY_STYLE));
     ketones->addWidget(ui::label(
@@ -181,7 +185,7 @@ void EmergencyDialog::_vet_card(QVBoxLayout* column)
     if (!practice.isEmpty())
         who << practice;
     if (!who.isEmpty())
-        card->addWidget(styled(who.join(QStringLiteral(", ")), BODY_STYLE));
+        card->addWidget(styled(ui::breakable(who.join(QStringLiteral(", "))), BODY_STYLE));
     if (!phone.isEmpty())
-        card->addWidget(styled(phone, QStringLiteral("font-size:23px; font-weight:600; color:#1f5fa6;")));
+        card->addWidget(styled(ui::breakable(phone), QStringLiteral("font-size:23px; font-weight:600; color:#1f5fa6;")));
 }

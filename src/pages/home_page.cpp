@@ -106,6 +106,8 @@ void HomePage::_build()
         layout->addWidget(*sub);
     };
     metric(QStringLiteral("Your dog"), &dog_value, &dog_sub);
+    dog_value->setWordWrap(true);
+    dog_sub->setWordWrap(true);
     metric(QStringLiteral("Next dose due"), &dose_value, &dose_sub);
     metric(QStringLiteral("Latest weight"), &weight_value, &weight_sub);
     column->addLayout(metrics);
@@ -151,13 +153,14 @@ void HomePage::reload()
     storage::Profile profile;
     ui::guarded(this, ui::Op::Read, [&] { profile = storage::load_profile(); });
     const QString dog = profile.value(QStringLiteral("name")).trimmed();
-    const QString name = dog.isEmpty() ? QStringLiteral("your dog") : dog;
+    // A very long name folds within the cards instead of clipping them.
+    const QString name = dog.isEmpty() ? QStringLiteral("your dog") : ui::breakable(dog);
     subtitle->setText(QStringLiteral("%1 at a glance — and today's record for the vet.").arg(name));
     card_subtitle->setText(
         QStringLiteral("A quick daily note on how %1 is doing — it builds up a history your vet can see.")
             .arg(name));
-    dog_value->setText(dog.isEmpty() ? QStringLiteral("—") : dog);
-    dog_sub->setText(profile.value(QStringLiteral("breed")).trimmed());
+    dog_value->setText(dog.isEmpty() ? QStringLiteral("—") : name);
+    dog_sub->setText(ui::breakable(profile.value(QStringLiteral("breed")).trimmed()));
 
     if (const auto latest = _latest_weight()) {
         weight_value->setText(num::fixed(latest->second, 1) + QStringLiteral(" kg"));

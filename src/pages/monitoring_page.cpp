@@ -203,7 +203,9 @@ QWidget* MonitoringPage::_curve_tab()
         label->setBuddy(buddy);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         entry->addWidget(label, r, 0);
-        entry->addLayout(row_of(QList<QWidget*>{buddy} + rest), r, 1);
+        QHBoxLayout* boxes = row_of(QList<QWidget*>{buddy} + rest);
+        boxes->setSpacing(8);
+        entry->addLayout(boxes, r, 1);
     };
     add_row(0, QStringLiteral("Curve date:"), curve_date, {});
     add_row(1, QStringLiteral("Reading:"), curve_time, {curve_value});

@@ -131,9 +131,8 @@ QString daily_block()
         rows += "<tr>" + LABEL_TD.arg(esc(_nice_date(o.value("date")))) + "<td>"
                 + esc(QStringLiteral("eating %1, drinking %2, weeing %3, energy %4")
                           .arg(o.value("eating"), o.value("drinking"), o.value("weeing"),
-                               o.value("energy"))
-                      + (notes.isEmpty() ? QString() : ". " + notes))
-                + "</td></tr>";
+                               o.value("energy")))
+                + (notes.isEmpty() ? QString() : ". " + esc(notes)) + "</td></tr>";
     }
     return H3.arg("Recent daily records") + "<table>" + rows + "</table>";
 }
@@ -161,7 +160,16 @@ QString spot_block(const QList<storage::Record>& spots)
 
 QString esc(const QString& value)
 {
+    // The report shows at most a few hundred characters of any one text: a
+    // hand-edited note a megabyte long would otherwise take minutes to lay out.
     QString out = value;
+    if (out.size() > MAX_SHOWN) {
+        qsizetype cut = MAX_SHOWN;
+        if (out.at(cut).isLowSurrogate())
+            --cut;   // never half a character
+        out.truncate(cut);
+        out += QChar(0x2026);
+    }
     out.replace('&', QLatin1String("&amp;"));
     out.replace('<', QLatin1String("&lt;"));
     out.replace('>', QLatin1String("&gt;"));
@@ -567,7 +575,7 @@ void ReportsPage::_write_sitter_pdf(const QString& path)
         for (int points = 15;; --points) {
             d.setDefaultFont(weight_chart::font(points));
             d.setHtml(html);
-            if (d.pageCount() <= 1 || points <= 11)
+            if (d.pageCount() <= 1 || points <= 10)
                 break;
         }
     });

@@ -23,6 +23,8 @@ class QTextDocument;
 namespace reports {
 
 // "&", "<" and ">" to entities, the ampersand first; quotes stay as they are.
+// How many characters of one text the report shows; longer ones end "…".
+inline constexpr qsizetype MAX_SHOWN = 300;
 QString esc(const QString& value);
 // "d MMM yyyy" (7 Mar 2025) for an ISO date; any other text unchanged.
 QString _nice_date(const QString& text);

@@ -1,5 +1,6 @@
 #include "pages/sitter_sheet.h"
 
+#include "app/ui.h"
 #include "core/dates.h"
 #include "core/dosing.h"
 #include "core/file_names.h"
@@ -12,7 +13,7 @@ using reports::esc;
 
 namespace {
 
-const QString H2 = QStringLiteral("<h2 style='color:%1; margin-top:14px; margin-bottom:4px;'>%2</h2>");
+const QString H2 = QStringLiteral("<h2 style='color:%1; margin-top:10px; margin-bottom:2px;'>%2</h2>");
 const QString P = QStringLiteral("<p style='margin:2px 0;'>%1</p>");
 
 QString heading(const QString& text, const QString& colour = QStringLiteral("#16293b"))
@@ -92,7 +93,7 @@ QString vet_block(const storage::Profile& p)
                       ? ask_owner(QStringLiteral("Phone:"))
                       : QStringLiteral("<span style='font-size:x-large; font-weight:600; color:#1f5fa6;'>")
                             + esc(phone) + QStringLiteral("</span>"));
-    html += QStringLiteral("<p style='margin-top:12px;'>Owner's phone: "
+    html += QStringLiteral("<p style='margin-top:8px;'>Owner's phone: "
                            "______________________________</p>");
     return html;
 }
@@ -110,22 +111,21 @@ QString sheet_html(const storage::Profile& profile, const QString& name, const s
 {
     QString html = QStringLiteral("<h1 style='color:#16293b; margin-bottom:2px;'>") + esc(name)
                    + QStringLiteral(" — sitter sheet</h1>");
-    html += P.arg(esc(name) + QStringLiteral(" has diabetes. Thank you for looking after ") + esc(name)
-                  + QStringLiteral(" — if anything worries you, phone the vet."));
+    html += P.arg(esc(name) + QStringLiteral(" has diabetes. If anything worries you, phone the vet."));
     html += insulin_block(profile);
     html += meal_block(diet);
 
-    html += heading(QStringLiteral("If ") + esc(name) + QStringLiteral(" doesn't eat"), QStringLiteral("#b9770f"));
+    html += heading(QStringLiteral("If ") + esc(name) + QStringLiteral(" doesn't eat"), ui::AMBER_TEXT);
     html += P.arg(QStringLiteral("<b>Don't give the insulin yet.</b> Phone the vet or the owner and do as "
                                  "they say. Never work out a different dose yourself."));
 
-    html += heading(QStringLiteral("Hypo — low blood sugar — act now"), QStringLiteral("#c0392b"));
+    html += heading(emergency::HYPO_TITLE, QStringLiteral("#c0392b"));
     html += QStringLiteral("<ol style='margin-top:2px; margin-bottom:2px;'>");
     for (const QString& step : emergency::HYPO_STEPS)
-        html += QStringLiteral("<li style='margin-bottom:3px;'>") + step + QStringLiteral("</li>");
+        html += QStringLiteral("<li style='margin-bottom:1px;'>") + step + QStringLiteral("</li>");
     html += QStringLiteral("</ol>") + P.arg(emergency::HYPO_SIGNS);
 
-    html += heading(QStringLiteral("High blood sugar / ketones — phone the vet today"), QStringLiteral("#b9770f"));
+    html += heading(emergency::DKA_TITLE, ui::AMBER_TEXT);
     html += P.arg(QStringLiteral("Watch for: ") + emergency::DKA_SIGNS);
 
     html += vet_block(profile);

@@ -1,0 +1,80 @@
+// The CSV reader and the rewrite that follows it, on any bytes.
+//
+// Two properties, besides not crashing: records the reader hands back are
+// written out and read back unchanged; and adding a weigh-in to a weight
+// file holding these bytes either is refused with the file left byte for
+// byte as it was, or keeps every weigh-in the file held.
+
+#include "core/storage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void broken(const char* what)
+{
+    std::fprintf(stderr, "property broken: %s\n", what);
+    std::abort();
+}
+
+QByteArray read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+
+    // Written out and read back: the same records. A record of one empty
+    // field is written as a blank line, which reads as no fields.
+    const QList<QStringList> records = storage::csv_parse(QString::fromUtf8(bytes));
+    QList<QStringList> kept;
+    QString text;
+    for (const QStringList& r : records) {
+        if (r.isEmpty() || (r.size() == 1 && r.first().isEmpty()))
+            continue;
+        kept << r;
+        storage::append_record(text, r);
+    }
+    if (storage::csv_parse(text) != kept)
+        broken("records written out do not read back the same");
+    (void)storage::_row_file_refusal(records, storage::WEIGHT_FIELDS);
+    (void)storage::_key_value_refusal(records, true);
+
+    // The rewrite of a weight file holding these bytes.
+    static QTemporaryDir dir;
+    storage::set_app_dir_for_tests(dir.path());
+    const QString path = storage::data_path(storage::WEIGHT_FILE);
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            broken("the fixture could not be written");
+    }
+    QList<QPair<QString, double>> before;
+    try {
+        before = storage::load_weights();
+    } catch (const storage::StorageError&) {
+        // Not UTF-8: the add below must be refused.
+    }
+    try {
+        storage::add_weight(QStringLiteral("2030-01-01"), 12.5);
+    } catch (const storage::StorageError&) {
+        if (read(path) != bytes)
+            broken("a refused rewrite changed the file");
+        return 0;
+    }
+    const QList<QPair<QString, double>> after = storage::load_weights();
+    if (after.size() != before.size() + 1 || after.mid(0, before.size()) != before)
+        broken("a rewrite lost or changed a weigh-in");
+    return 0;
+}

@@ -1,0 +1,78 @@
+// Restoring a backup from any bytes: a restore that fails leaves the data
+// folder exactly as it was; one that succeeds leaves only data files (no
+// temporary file, no unfinished change), each of them as the archive held
+// it when it names that file.
+
+#include "core/file_set.h"
+#include "core/storage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void broken(const char* what)
+{
+    std::fprintf(stderr, "property broken: %s\n", what);
+    std::abort();
+}
+
+QMap<QString, QByteArray> snapshot(const QString& dir)
+{
+    QMap<QString, QByteArray> out;
+    const QDir d(dir);
+    for (const QString& name : d.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QFile f(d.filePath(name));
+        out.insert(name, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<not a file>"));
+    }
+    return out;
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        broken("a fixture could not be written");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static QTemporaryDir dir;
+    storage::set_app_dir_for_tests(dir.path());
+    const QString data_dir = storage::data_dir();
+    // The owner's files before each try: a profile, weigh-ins and notes.
+    QDir(data_dir).removeRecursively();
+    QDir().mkpath(data_dir);
+    write(QDir(data_dir).filePath(storage::PROFILE_FILE), "name,Fennick\r\n");
+    write(QDir(data_dir).filePath(storage::WEIGHT_FILE), "date,weight_kg\r\n2024-01-01,21.5\r\n");
+    write(QDir(data_dir).filePath(QStringLiteral("notes.csv")), "mine\r\n");
+    const QMap<QString, QByteArray> before = snapshot(data_dir);
+
+    const QString zip = QDir(dir.path()).filePath(QStringLiteral("backup.zip"));
+    write(zip, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    try {
+        storage::restore_backup(zip);
+    } catch (const storage::StorageError&) {
+        if (snapshot(data_dir) != before)
+            broken("a refused restore changed the data folder");
+        return 0;
+    }
+    const QMap<QString, QByteArray> after = snapshot(data_dir);
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        if (it.key() == QLatin1String("notes.csv")) {
+            if (it.value() != before.value(it.key()))
+                broken("a restore changed a file of the owner's");
+        } else if (!storage::known_files().contains(it.key())) {
+            broken("a restore left a file behind");
+        }
+    }
+    return 0;
+}
