@@ -592,8 +592,13 @@ QList<QStringList> settings_with(const QList<QStringList>& records,
 
 void set_setting(const QString& key, const QString& value)
 {
+    set_settings({{key, value}});
+}
+
+void set_settings(const QList<QPair<QString, QString>>& changes)
+{
     const QString path = data_path(SETTINGS_FILE);
-    write_records(path, settings_with(key_values_for_rewrite(path, false), {{key, value}}));
+    write_records(path, settings_with(key_values_for_rewrite(path, false), changes));
 }
 
 // ---- Row files --------------------------------------------------------------------------
