@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -65,6 +66,13 @@ QList<View> views(MainWindow& w)
         }
         if (!any)
             out.append({section, [&w, row] { w.nav->setCurrentRow(row); }});
+        // Every article of the reading pages, and the quality-of-life check among them.
+        for (QListWidget* list : page->findChildren<QListWidget*>("learnlist"))
+            for (int i = 1; i < list->count(); ++i)
+                out.append({section + " / " + list->item(i)->text().left(30), [&w, row, list, i] {
+                                w.nav->setCurrentRow(row);
+                                list->setCurrentRow(i);
+                            }});
     }
     return out;
 }
@@ -238,14 +246,37 @@ private slots:
         report(faults);
     }
 
-    // Lists and charts carry the names their headings give them.
-    void lists_are_named_after_their_heading()
+    // Lists carry the names their headings give them; the painted charts a
+    // name and a description in words.
+    void lists_and_charts_are_named()
     {
         testing::AppDir dir;
         MainWindow w;
         for (QListWidget* list : w.findChildren<QListWidget*>())
             QVERIFY2(!list->accessibleName().isEmpty(), qPrintable(describe(list)));
         QCOMPARE(w.nav->accessibleName(), QString("Sections"));
+        QCOMPARE(w.findChild<MonitoringPage*>()->spot_list->accessibleName(), QString("Recent spot checks"));
+        for (const char* kind : {"GlucoseCurveChart", "WeightChart"}) {
+            QWidget* chart = nullptr;
+            for (QWidget* c : w.findChildren<QWidget*>())
+                if (c->inherits(kind))
+                    chart = c;
+            QVERIFY2(chart, kind);
+            QVERIFY2(!chart->accessibleName().isEmpty(), kind);
+            QVERIFY2(!chart->accessibleDescription().isEmpty(), kind);
+        }
+    }
+
+    // The window opens with the focus on the sidebar, where the keyboard
+    // starts, rather than on Emergency, which Return would open.
+    void focus_starts_on_the_sidebar()
+    {
+        testing::AppDir dir;
+        MainWindow w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.nav));
     }
 
     // At 1024 × 640 (also 1280 × 800 at 125 %) nothing is cut off: every
@@ -318,6 +349,61 @@ private slots:
             testing::save_png(&w, QStringLiteral("small_") + QString(view.name).replace(QRegularExpression("[^A-Za-z]+"), "_"));
         }
         report(faults);
+    }
+
+    // Focus is always seen: each kind of control looks different with the
+    // focus than without it. Drop-down arrows and spin buttons are at least
+    // 16 px wide.
+    void focus_is_visible_and_buttons_are_whole()
+    {
+        testing::AppDir dir;
+        MainWindow w;
+        w.resize(1024, 640);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.nav->setCurrentRow(2);  // Monitoring: a list, boxes and buttons of every role
+        settle();
+        auto* monitoring = qobject_cast<MonitoringPage*>(w.stack->currentWidget());
+        const QList<QPair<QString, QWidget*>> controls = {
+            {"emergency", w.emergency},
+            {"sidebar", w.nav},
+            {"cta", monitoring->spot_log},
+            {"danger", monitoring->findChild<QPushButton*>("danger")},
+            {"line_edit", monitoring->spot_note},
+            {"spin_box", monitoring->spot_value},
+            {"drop_down", monitoring->spot_context},
+            {"time_box", monitoring->spot_time},
+            {"list", monitoring->spot_list},
+        };
+        for (const auto& [name, c] : controls) {
+            QVERIFY2(c, qPrintable(name));
+            w.findChild<QTabBar*>()->setFocus();  // somewhere else
+            settle();
+            const QImage before = c->grab().toImage();
+            c->setFocus(Qt::TabFocusReason);
+            settle();
+            QVERIFY2(c->hasFocus(), qPrintable(name));
+            const QImage after = c->grab().toImage();
+            QVERIFY2(before != after, qPrintable(name + " looks the same with the focus"));
+            testing::save_png(c, "focus_" + name);
+        }
+
+        QStyleOptionSpinBox spin;
+        spin.initFrom(monitoring->spot_value);
+        spin.rect = monitoring->spot_value->rect();
+        spin.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+        for (auto part : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+            const QRect r = monitoring->spot_value->style()->subControlRect(QStyle::CC_SpinBox, &spin, part,
+                                                                          monitoring->spot_value);
+            QVERIFY2(r.width() >= 16 && r.height() >= 12, qPrintable(QString("%1 x %2").arg(r.width()).arg(r.height())));
+        }
+        QStyleOptionComboBox combo;
+        combo.initFrom(monitoring->spot_context);
+        combo.rect = monitoring->spot_context->rect();
+        const QRect arrow = monitoring->spot_context->style()->subControlRect(
+            QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxArrow, monitoring->spot_context);
+        QVERIFY2(arrow.width() >= 16, qPrintable(QString::number(arrow.width())));
     }
 
     // Return and the keypad's Enter press the focused button, as Space does;

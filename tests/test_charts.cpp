@@ -265,7 +265,7 @@ void TestCharts::bcs_table()
     QCOMPARE(levels, (QStringList{"bad", "bad", "warn", "good", "good", "warn", "warn", "bad", "bad"}));
     QCOMPARE(weight_chart::BCS[4].name, QString("Ideal"));
     QCOMPARE(weight_chart::level_colour("good"), QString("#1f7a4d"));
-    QCOMPARE(weight_chart::level_colour("warn"), QString("#b9770f"));
+    QCOMPARE(weight_chart::level_colour("warn"), QString("#8f5b06"));
     QCOMPARE(weight_chart::level_colour("bad"), QString("#c0392b"));
 }
 
@@ -823,13 +823,25 @@ void TestCharts::dense_points_drop_dots_keep_line()
     // keep a (small) dot, where 3,650 dots of radius 4 would make a band.
     const weight_chart::Scale s = nice_scale(20.0, 30.0);
     const double y20 = 24 + (230 - 52) * (1 - (20.0 - s.nlo) / (s.nhi - s.nlo));
-    int line = 0, blob = 0;
+    // Columns where a label's pale patch lies over the line do not count.
+    auto under_label = [&](int x) {
+        for (const QRectF& r : chart.label_rects())
+            if (r.left() - 3 <= x && x <= r.right() + 3 && r.top() <= y20 + 1 && y20 - 1 <= r.bottom())
+                return true;
+        return false;
+    };
+    int line = 0, blob = 0, covered = 0;
     for (int x = 60; x < 640; ++x) {
+        if (under_label(x)) {
+            ++covered;
+            continue;
+        }
         line += near(img.pixelColor(x, int(y20)), BLUE, 60, 100) ||
                         near(img.pixelColor(x, int(y20) - 1), BLUE, 60, 100) ? 1 : 0;
         blob += near(img.pixelColor(x, int(y20) - 4), BLUE, 60, 60) ? 1 : 0;
     }
-    QVERIFY2(line > 560, qPrintable(QString::number(line)));
+    QVERIFY2(line >= 580 - covered - 4 && covered < 120,
+             qPrintable(QString("%1 drawn, %2 under labels").arg(line).arg(covered)));
     QVERIFY2(blob < 60, qPrintable(QString::number(blob)));
     // The spike reaches its value.
     const double x = chart.labels().isEmpty() ? 0 : 48 + (700.0 - 48 - 18) * 1800 / 3649;

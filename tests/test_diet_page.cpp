@@ -9,6 +9,7 @@
 #include "pages/diet_page.h"
 #include "testing.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QtTest>
 
@@ -111,6 +113,7 @@ private slots:
     void nothing_to_save();
     void failed_save_is_not_reported_as_saved();
     void two_food_meal_as_the_owner_sees_it();
+    void pickers_show_every_name_whole();
 };
 
 // ---- Calculations ---------------------------------------------------------------
@@ -151,11 +154,12 @@ void TestDietPage::fat_figure_and_colour_data()
     QTest::addColumn<QString>("colour");   // empty for the normal text colour
 
     QTest::newRow("12.5 true fat") << 11.5 << 8.0 << " — true fat 12.5%" << "";
-    QTest::newRow("13.04 reads 13.0 but is amber") << 12.0 << 8.0 << " — true fat 13.0%" << "#b9770f";
-    QTest::newRow("wet 15.9 amber") << 3.5 << 78.0 << " — true fat 15.9%" << "#b9770f";
-    QTest::newRow("wet 23.6 red") << 5.2 << 78.0 << " — true fat 23.6%" << "#c0392b";
-    QTest::newRow("exactly 18 stays amber") << 16.2 << 10.0 << " — true fat 18.0%" << "#b9770f";
-    QTest::newRow("no moisture: fat as fed") << 16.0 << 0.0 << " — fat 16.0%" << "#b9770f";
+    // A figure in amber or red says so in words too; the amber is the darker one for text.
+    QTest::newRow("13.04 reads 13.0 but is amber") << 12.0 << 8.0 << " — true fat 13.0% (high)" << "#8f5b06";
+    QTest::newRow("wet 15.9 amber") << 3.5 << 78.0 << " — true fat 15.9% (high)" << "#8f5b06";
+    QTest::newRow("wet 23.6 red") << 5.2 << 78.0 << " — true fat 23.6% (very high)" << "#c0392b";
+    QTest::newRow("exactly 18 stays amber") << 16.2 << 10.0 << " — true fat 18.0% (high)" << "#8f5b06";
+    QTest::newRow("no moisture: fat as fed") << 16.0 << 0.0 << " — fat 16.0% (high)" << "#8f5b06";
     QTest::newRow("fat 0: no figure") << 0.0 << 8.0 << "" << "";
 }
 
@@ -187,7 +191,7 @@ void TestDietPage::meal_verdict_data()
                                    << "#1f7a4d";
     QTest::newRow("280 under") << 280.0 << 300.0
                                << "This meal: <b>280 kcal</b> — about 20 kcal under the 300 target."
-                               << "#b9770f";
+                               << "#8f5b06";
     // Small meals keep 5 kcal of leeway.
     QTest::newRow("60 target, 65") << 65.0 << 60.0 << "This meal: <b>65 kcal</b> — on target."
                                    << "#1f7a4d";
@@ -395,7 +399,7 @@ void TestDietPage::typed_food_is_remembered_once()
     QTest::mouseClick(page.add_button, Qt::LeftButton);
 
     QCOMPARE(lines(page.meal_list),
-             QStringList({"Tripe Mix — 150 g — 142 kcal — true fat 13.6%"}));
+             QStringList({"Tripe Mix — 150 g — 142 kcal — true fat 13.6% (high)"}));
     QCOMPARE(page.food_name->text(), QString());
     QCOMPARE(page.food_type->currentText(), QString("Wet food"));   // the type stays
     QCOMPARE(page.moisture->value(), 78.0);
@@ -612,7 +616,7 @@ void TestDietPage::component_colours_follow_the_fat_figure()
     add("Rich", 5.2, 78.0);
     add("Plain", 0.0, 8.0);
     QCOMPARE(page.meal_list->item(0)->foreground(), QBrush());
-    QCOMPARE(page.meal_list->item(1)->foreground().color(), QColor("#b9770f"));
+    QCOMPARE(page.meal_list->item(1)->foreground().color(), QColor("#8f5b06"));
     QCOMPARE(page.meal_list->item(2)->foreground().color(), QColor("#c0392b"));
     QCOMPARE(page.meal_list->item(3)->foreground(), QBrush());
     QCOMPARE(page.meal_list->item(3)->text(), QString("Plain — 10 g — 10 kcal"));
@@ -685,12 +689,12 @@ void TestDietPage::two_food_meal_as_the_owner_sees_it()
     QTest::mouseClick(page.add_button, Qt::LeftButton);
 
     QCOMPARE(lines(page.meal_list),
-             QStringList({"Royal Canin Diabetic — 40 g — 138 kcal — true fat 13.4%",
+             QStringList({"Royal Canin Diabetic — 40 g — 138 kcal — true fat 13.4% (high)",
                           "Cooked chicken breast (skinless) — 45 g — 74 kcal — true fat 10.3%"}));
     QCOMPARE(page.target->value(), 428.0);
     QCOMPARE(page.total->text(), QString("This meal: <b>212 kcal</b> — on target."));
     QVERIFY(page.total->styleSheet().contains("#1f7a4d"));
-    QCOMPARE(page.meal_list->item(0)->foreground().color(), QColor("#b9770f"));
+    QCOMPARE(page.meal_list->item(0)->foreground().color(), QColor("#8f5b06"));
 
     QTest::mouseClick(page.save_button, Qt::LeftButton);
     QCOMPARE(saved_rows().size(), 2);
@@ -701,6 +705,33 @@ void TestDietPage::two_food_meal_as_the_owner_sees_it()
     QVERIFY(scroll);
     scroll->ensureWidgetVisible(page.save_button, 0, 40);
     testing::save_png(&page, "diet_page_two_foods");
+}
+
+// Two long names that differ only at the end must not read the same in a
+// picker's pop-up list: every entry shows whole, however narrow the box.
+void TestDietPage::pickers_show_every_name_whole()
+{
+    testing::AppDir dir;
+    DietPage page;
+    page.resize(800, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    for (QComboBox* picker : {page.dry_pick, page.wet_pick}) {
+        picker->showPopup();
+        QAbstractItemView* view = picker->view();
+        QTRY_VERIFY(view->isVisible());
+        // The list is as wide as its longest entry drawn in the box's type,
+        // as far as the screen allows.
+        const QFontMetrics metrics(picker->font());
+        int widest = 0;
+        for (int i = 0; i < picker->count(); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(picker->itemText(i)));
+        const int screen = picker->screen()->availableGeometry().width();
+        QVERIFY2(view->window()->width() >= std::min(widest + ui::POPUP_MARGINS, screen),
+                 qPrintable(QString("%1 for %2").arg(view->window()->width()).arg(widest)));
+        testing::save_png(view->window(), picker == page.dry_pick ? "dry_popup" : "wet_popup");
+        picker->hidePopup();
+    }
 }
 
 QTEST_MAIN(TestDietPage)

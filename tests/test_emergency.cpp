@@ -75,6 +75,9 @@ private slots:
     void vet_card_data();
     void vet_card();
     void vet_details_show_literally();
+    void vet_number_always_in_view();
+    void open_height_data();
+    void open_height();
     void long_vet_details_fold_within_the_card();
     void header_button_opens_a_fresh_dialog();
 };
@@ -119,7 +122,7 @@ void TestEmergency::fixed_content_in_order()
         if (label->text().startsWith(QStringLiteral("Hypo —")))
             QVERIFY(label->styleSheet().startsWith(QStringLiteral("background:#c0392b; color:#ffffff;")));
         if (label->text().startsWith(QStringLiteral("High blood sugar")))
-            QVERIFY(label->styleSheet().startsWith(QStringLiteral("background:#b9770f; color:#ffffff;")));
+            QVERIFY(label->styleSheet().startsWith(QStringLiteral("background:#8f5b06; color:#ffffff;")));
     }
 
     // Close stays below the scroll area and accepts the dialog.
@@ -245,6 +248,55 @@ void TestEmergency::header_button_opens_a_fresh_dialog()
     }
     QCOMPARE(seen, phones);
     QVERIFY(window.findChildren<EmergencyDialog*>().isEmpty());
+}
+
+// The vet's name and number sit under the scrolling steps, so they are in
+// view without scrolling at any height the card opens at; the hypo steps
+// still come first.
+void TestEmergency::vet_number_always_in_view()
+{
+    save_vet(QStringLiteral("Dr Ames"), QStringLiteral("Riverside Vets"), QStringLiteral("01632 960001"));
+    EmergencyDialog dialog;
+    dialog.resize(dialog.minimumSize());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* strip = dialog.findChild<QFrame*>(QStringLiteral("vetStrip"));
+    QVERIFY(strip);
+    auto* scroll = dialog.findChild<QScrollArea*>(QStringLiteral("scroll"));
+    QVERIFY(!scroll->isAncestorOf(strip));
+    QStringList strip_texts;
+    for (const QLabel* l : strip->findChildren<QLabel*>())
+        strip_texts << l->text();
+    QCOMPARE(strip_texts, (QStringList{"Your vet: Dr Ames, Riverside Vets", "01632 960001"}));
+    const QRect in_dialog(strip->mapTo(&dialog, QPoint(0, 0)), strip->size());
+    QVERIFY2(dialog.rect().contains(in_dialog), qPrintable(QString("%1,%2 %3x%4").arg(in_dialog.x())
+             .arg(in_dialog.y()).arg(in_dialog.width()).arg(in_dialog.height())));
+    // The steps open the scrolling part.
+    QVERIFY(scroll->widget()->findChildren<QLabel*>().value(1)->text().startsWith("Hypo —"));
+    testing::save_png(&dialog, "emergency_minimum");
+
+    // Without any vet details there is no strip; the card says where to add them.
+    save_vet(QString(), QString(), QString());
+    EmergencyDialog bare;
+    QVERIFY(!bare.findChild<QFrame*>(QStringLiteral("vetStrip")));
+}
+
+void TestEmergency::open_height_data()
+{
+    QTest::addColumn<int>("wanted");
+    QTest::addColumn<int>("available");
+    QTest::addColumn<int>("height");
+    QTest::newRow("1366 x 768 with a panel: as tall as the screen allows") << 1100 << 728 << 680;
+    QTest::newRow("a tall screen: all it wants") << 1100 << 1400 << 1100;
+    QTest::newRow("a small screen: never below the minimum") << 1100 << 600 << 640;
+}
+
+void TestEmergency::open_height()
+{
+    QFETCH(int, wanted);
+    QFETCH(int, available);
+    QFETCH(int, height);
+    QCOMPARE(emergency::open_height(wanted, available, 640), height);
 }
 
 QTEST_MAIN(TestEmergency)

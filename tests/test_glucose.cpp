@@ -38,6 +38,9 @@ void TestGlucose::convert_data()
     QTest::newRow("same unit untouched") << 6.3 << MMOL << MMOL << 6.3;
     QTest::newRow("same mg untouched") << 101.0 << MGDL << MGDL << 101.0;
     QTest::newRow("any other target divides") << 90.0 << MGDL << QString("mmol") << 5.0;
+    QTest::newRow("stored mg/dl is mg/dL") << 90.0 << QString("mg/dl") << MMOL << 5.0;
+    QTest::newRow("to MG/DL is to mg/dL") << 5.0 << MMOL << QString("MG/DL") << 90.0;
+    QTest::newRow("mg/dl to mg/dL untouched") << 120.0 << QString("mg/dl") << MGDL << 120.0;
 }
 
 void TestGlucose::convert()
@@ -58,6 +61,7 @@ void TestGlucose::disp_data()
     QTest::newRow("mmol half to even") << "6.25" << MMOL << "6.2";
     QTest::newRow("mmol 6.75 to even") << "6.75" << MMOL << "6.8";
     QTest::newRow("mg 12.5 to even") << "12.5" << MGDL << "12";
+    QTest::newRow("mg/dl whole") << "120.0" << "mg/dl" << "120";
     QTest::newRow("mg 13.5 to even") << "13.5" << MGDL << "14";
     QTest::newRow("mg rounds up") << "75.6" << MGDL << "76";
     QTest::newRow("no unit gives one decimal") << "5" << QString() << "5.0";

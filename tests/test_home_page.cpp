@@ -97,8 +97,8 @@ void TestHomePage::status_follows_the_worst_answer_data()
     const QString bad = QStringLiteral(
         "You've noted something worse. Test if you can, watch closely, and contact your vet for advice.");
     QTest::newRow("all normal") << QList<int>{0, 0, 0, 0} << "#1f7a4d" << good;
-    QTest::newRow("one a bit off") << QList<int>{0, 0, 1, 0} << "#b9770f" << warn;
-    QTest::newRow("all a bit off") << QList<int>{1, 1, 1, 1} << "#b9770f" << warn;
+    QTest::newRow("one a bit off") << QList<int>{0, 0, 1, 0} << "#8f5b06" << warn;
+    QTest::newRow("all a bit off") << QList<int>{1, 1, 1, 1} << "#8f5b06" << warn;
     QTest::newRow("one worse, three a bit off") << QList<int>{1, 2, 1, 1} << "#c0392b" << bad;
     QTest::newRow("only energy worse") << QList<int>{0, 0, 0, 2} << "#c0392b" << bad;
 }
@@ -273,7 +273,7 @@ void TestHomePage::unknown_saved_answers_load_as_normal()
     QCOMPARE(page.answers[2]->currentText(), QStringLiteral("A bit off"));
     QCOMPARE(page.answers[3]->currentText(), QStringLiteral("Normal"));
     QCOMPARE(page.notes->text(), QStringLiteral("<b>bold?</b>"));
-    QCOMPARE(page.status->styleSheet(), QStringLiteral("color:#b9770f; font-size:13px;"));
+    QCOMPARE(page.status->styleSheet(), QStringLiteral("color:#8f5b06; font-size:13px;"));
 }
 
 void TestHomePage::failed_save_says_sorry_and_not_saved()

@@ -116,7 +116,7 @@ void TestInsulinPage::meal_results_on_the_page_data()
     QTest::addColumn<QString>("style");
 
     const QString ink = QStringLiteral("color:#16293b; font-size:16px;");
-    const QString amber = QStringLiteral("color:#b9770f; font-size:16px;");
+    const QString amber = QStringLiteral("color:#8f5b06; font-size:16px;");
     const QString phone = QStringLiteral("Don't guess the insulin — phone your vet before giving a dose.");
     QTest::newRow("full meal") << "4.0" << "A full meal" << "Give the usual dose this time: <b>4</b>." << ink;
     QTest::newRow("full meal of 0.3: the vet's dose as set")

@@ -91,6 +91,9 @@ private slots:
     void date_without_readings_data();
     void date_without_readings();
     void removing_a_curve_reading();
+    void remove_takes_the_chosen_row_data();
+    void remove_takes_the_chosen_row();
+    void unit_in_any_letter_case();
     void smoothing_stored_and_restored();
     void save_curve_image();
 };
@@ -430,12 +433,16 @@ void TestMonitoringPage::date_without_readings()
         storage::add_exercise("2024-03-06", "09:00", "09:30");
     auto page = curve_page();
     QCOMPARE(page->readings_list->count(), 1);
+    // One reading is too few for a time in range.
+    QCOMPARE(page->range_text->text(),
+             QString("Time in range: too few readings to work it out — at least two are needed."));
 
     page->curve_date->setDate(QDate(2024, 3, 6));
     QCOMPARE(page->readings_list->count(), 0);
     QCOMPARE(items(page->walks_list), with_walk ? QStringList{"09:00 – 09:30"} : QStringList{});
     QVERIFY(page->chart->points().isEmpty());
     QCOMPARE(page->nadir_text->text(), QString("Add the day's readings to build the curve."));
+    QVERIFY(page->range_text->text().isEmpty() && page->range_text->isHidden());
 }
 
 void TestMonitoringPage::removing_a_curve_reading()
@@ -448,16 +455,80 @@ void TestMonitoringPage::removing_a_curve_reading()
     storage::add_exercise(DAY, "15:00", "15:30");
     auto page = curve_page();
 
-    // Two readings alike in time and value: either entry removes the first stored.
+    // Two readings alike in time and value: the chosen one goes.
     select(page->readings_list, 1);
     click(page->remove_reading);
-    QCOMPARE(items(page->readings_list), (QStringList{"08:00 — 6.0 mmol/L   second", "10:00 — 8.0 mmol/L"}));
+    QCOMPARE(items(page->readings_list), (QStringList{"08:00 — 6.0 mmol/L   first", "10:00 — 8.0 mmol/L"}));
 
     select(page->walks_list, 1);
     click(page->remove_walk);
     QCOMPARE(items(page->walks_list), QStringList{"10:00 – 10:30"});
     QCOMPARE(page->chart->bands(), (QList<ExerciseBand>{{600, 630}}));
     QVERIFY(ui::shown().isEmpty());
+}
+
+void TestMonitoringPage::remove_takes_the_chosen_row_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("curve");       // the curve tab's list, or the spot list
+    QTest::addColumn<int>("entry");        // the list entry chosen
+    QTest::addColumn<QByteArray>("left");  // the file afterwards
+    const QByteArray head = "date,time,value,unit,context,note,curve\r\n";
+    const QByteArray mg = "2024-03-05,07:30,120,mg/dL,Before food,,\r\n";
+    const QByteArray mmol = "2024-03-05,07:30,120,mmol/L,Before food,,\r\n";
+    const QByteArray other = "2024-03-04,07:30,6.0,mmol/L,Before food,,\r\n";
+    // The list shows the mg/dL reading first (same moment, stored first).
+    QTest::newRow("mistyped unit: only the mg/dL one goes")
+        << head + mg + mmol << false << 0 << head + mmol;
+    QTest::newRow("mistyped unit: only the mmol/L one goes")
+        << head + mg + mmol << false << 1 << head + mg;
+    // Identical rows apart in the file: the entry's place among them counts.
+    QTest::newRow("second of two identical spot checks")
+        << head + mg + other + mg << false << 1 << head + mg + other;
+    QTest::newRow("first of two identical spot checks")
+        << head + mg + other + mg << false << 0 << head + other + mg;
+    const QByteArray c1 = "2024-03-05,08:00,6.0,mmol/L,Curve,,2024-03-05\r\n";
+    const QByteArray c2 = "2024-03-05,08:00,6.0,mmol/L,Curve,storm,2024-03-05\r\n";
+    const QByteArray c3 = "2024-03-05,07:00,9.0,mmol/L,Curve,,2024-03-05\r\n";
+    QTest::newRow("curve reading differing only in its note")
+        << head + c1 + c2 + c3 << true << 2 << head + c1 + c3;
+    QTest::newRow("second identical curve reading, sorted after an earlier time")
+        << head + c1 + c3 + c1 << true << 2 << head + c1 + c3;
+}
+
+void TestMonitoringPage::remove_takes_the_chosen_row()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, curve);
+    QFETCH(int, entry);
+    QFETCH(QByteArray, left);
+    testing::AppDir dir;
+    dir.write(storage::READINGS_FILE, file);
+    auto page = curve_page();
+    QListWidget* list = curve ? page->readings_list : page->spot_list;
+    select(list, entry);
+    click(curve ? page->remove_reading : page->spot_remove);
+    QCOMPARE(dir.read(storage::READINGS_FILE), left);
+    QVERIFY(ui::shown().isEmpty());
+}
+
+// A hand-typed "mg/dl" is mg/dL in the lists and the chart; the file keeps
+// its own spelling.
+void TestMonitoringPage::unit_in_any_letter_case()
+{
+    testing::AppDir dir;
+    const QByteArray file = "date,time,value,unit,context,note,curve\r\n"
+                            "2024-03-05,07:30,126,mg/dl,Random,,\r\n"
+                            "2024-03-05,08:00,90,MG/DL,Curve,,2024-03-05\r\n";
+    dir.write(storage::READINGS_FILE, file);
+    auto page = curve_page();
+    QCOMPARE(items(page->spot_list), QStringList{"5 Mar · 07:30 — 126 mg/dL   (Random)"});
+    QCOMPARE(items(page->readings_list), QStringList{"08:00 — 90 mg/dL"});
+    QCOMPARE(page->chart->points().size(), 1);
+    QCOMPARE(page->chart->points()[0].value, 5.0);   // shown in mmol/L
+    QVERIFY2(page->nadir_text->text().startsWith("Nadir (lowest): 5.0 mmol/L at 08:00."),
+             qPrintable(page->nadir_text->text()));
+    QCOMPARE(dir.read(storage::READINGS_FILE), file);
 }
 
 void TestMonitoringPage::smoothing_stored_and_restored()

@@ -257,13 +257,13 @@ private slots:
                                   << true;
         QTest::newRow("44, none low")
             << QList<int> { 7, 7, 7, 7, 7, 5, 4 } << 44 << mixed << "#34495e" << false;
-        QTest::newRow("all 4") << QList<int> { 4, 4, 4, 4, 4, 4, 4 } << 28 << hard << "#b9770f"
+        QTest::newRow("all 4") << QList<int> { 4, 4, 4, 4, 4, 4, 4 } << 28 << hard << "#8f5b06"
                                << false;
         QTest::newRow("29, two low")
             << QList<int> { 3, 3, 4, 4, 5, 5, 5 } << 29 << mixed << "#34495e" << false;
         QTest::newRow("three at 3, four at 10")
-            << QList<int> { 3, 10, 3, 10, 3, 10, 10 } << 49 << hard << "#b9770f" << false;
-        QTest::newRow("all 0") << QList<int> { 0, 0, 0, 0, 0, 0, 0 } << 0 << hard << "#b9770f"
+            << QList<int> { 3, 10, 3, 10, 3, 10, 10 } << 49 << hard << "#8f5b06" << false;
+        QTest::newRow("all 0") << QList<int> { 0, 0, 0, 0, 0, 0, 0 } << 0 << hard << "#8f5b06"
                                << true;
         QTest::newRow("all 10") << QList<int> { 10, 10, 10, 10, 10, 10, 10 } << 70 << good
                                 << "#1f7a4d" << false;
@@ -274,7 +274,7 @@ private slots:
         QTest::newRow("hurt 0, the rest 10")
             << QList<int> { 0, 10, 10, 10, 10, 10, 10 } << 60 << mixed << "#34495e" << true;
         QTest::newRow("hurt 1, the rest 2")
-            << QList<int> { 1, 2, 2, 2, 2, 2, 2 } << 13 << hard << "#b9770f" << true;
+            << QList<int> { 1, 2, 2, 2, 2, 2, 2 } << 13 << hard << "#8f5b06" << true;
         QTest::newRow("hurt 3, the rest 10")
             << QList<int> { 3, 10, 10, 10, 10, 10, 10 } << 63 << mixed << "#34495e" << false;
     }

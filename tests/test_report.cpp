@@ -5,8 +5,10 @@
 #include "core/dates.h"
 #include "core/storage.h"
 #include "pages/chart_image.h"
+#include "pages/emergency.h"
 #include "pages/glucose_chart.h"
 #include "pages/reports_page.h"
+#include "pages/sitter_sheet.h"
 #include "pages/weight_chart.h"
 #include "testing.h"
 
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
@@ -331,6 +334,7 @@ private slots:
         storage::add_reading(day, "09:30", 7.0, "mmol/L", "Curve", "a first", day);
         storage::add_reading(day, "10:00", 7.0, "mmol/L", "Curve", "", day);
         storage::add_reading(day, "8.30", 7.0, "mmol/L", "Curve", "off the chart", day);
+        storage::add_reading(day, "10:15", 7.0, "mmol/L", "Curve", "sensor", day);   // imported
         storage::add_reading("2025-03-01", "08:00", 7.0, "mmol/L", "Curve", "another day", "2025-03-01");
         storage::add_reading(day, "08:00", 7.0, "mmol/L", "Random", "a spot check");
 
@@ -341,6 +345,12 @@ private slots:
                  "<img src='curve' width='700'>"
                  "<p style='color:#5d7488;'>Notes on the day: 09:30 a first; 09:30 b second; "
                  "14:00 lunch &lt;late&gt;; 8.30 off the chart; 9:30 walk &amp; sniff.</p>");
+
+        // The time-in-range line stands between the nadir and the chart.
+        QVERIFY(section(reports::_html(storage::Profile(), "Dog", false, true, day, "N", TODAY, "In range <x>"),
+                        "Glucose curve — 7 Mar 2025")
+                    .startsWith("<p style='color:#5d7488;'>N</p><p style='color:#5d7488;'>In range &lt;x&gt;</p>"
+                                "<img src='curve' width='700'>"));
 
         // A curve without notes has no notes paragraph.
         storage::add_reading("2025-03-02", "08:00", 7.0, "mmol/L", "Curve", "", "2025-03-02");
@@ -387,6 +397,23 @@ private slots:
                                  "<li>12 Feb 2025 07:30 — 8.0 mmol/L (Random)</li>"));
         QVERIFY(spots.endsWith("<li>5 Feb 2025 07:30 — 6.2 mmol/L (Random)</li></ul>"));
         QVERIFY(!spots.contains("4 Feb 2025"));
+    }
+
+    // A unit stored as "mg/dl" is mg/dL in the report: in the spot list and
+    // on the curve, where it is converted to the display unit.
+    void unit_in_any_letter_case()
+    {
+        storage::set_setting("glucose_unit", "mg/dl");
+        storage::add_reading("2025-02-12", "19:05", 120.0, "mg/dl", "Random");
+        storage::add_reading("2025-03-01", "08:00", 5.0, "mmol/L", "Curve", "", "2025-03-01");
+        storage::add_reading("2025-03-01", "10:00", 126.0, "MG/DL", "Curve", "", "2025-03-01");
+        QVERIFY(section(html_now(), "Recent spot readings")
+                    .startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL (Random)</li>"));
+        GlucoseCurveChart chart;
+        QCOMPARE(reports::set_curve_chart(chart, "2025-03-01"),
+                 QStringLiteral("Nadir (lowest): 90 mg/dL at 08:00."));
+        QCOMPARE(chart.points()[1].value, 126.0);
+        QCOMPARE(chart.decimals(), 0);
     }
 
     // ---- the page ---------------------------------------------------------------
@@ -574,7 +601,9 @@ private slots:
         for (const QString& expected :
              QStringList{"Fennick — diabetes report", "For the vet · ", "About", "Collie & Lab", "Weight over time",
               "Current diet (one meal)", "10.0% true fat", "Glucose curve — 7 Mar 2025",
-              "Nadir (lowest): 4.2 mmol/L at 14:00.", "Notes on the day: 14:00 a little wobbly.",
+              "Nadir (lowest): 4.2 mmol/L at 14:00.",
+              "In range 82 % · below 17 % · above 1 % · average 8.6 mmol/L",
+              "Notes on the day: 14:00 a little wobbly.",
               "Recent daily records", "Quiet evening", "Recent spot readings",
               "6 Mar 2025 07:25 — 11.0 mmol/L (Pre-injection (fasting))", "Created by the Quillaby."})
             QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
@@ -624,6 +653,79 @@ private slots:
         QCOMPARE(widths, (QList<qreal>{688 - 2 * doc.documentMargin(), 300}));
     }
 
+    // The weight chart shows the whole history; its heading says the span.
+    void weight_heading_names_its_span()
+    {
+        storage::add_weight("2025-03-02", 21.5);
+        storage::add_weight("2016-01-03", 18.0);
+        storage::add_weight("sometime", 30.0);
+        QCOMPARE(section(html_now(storage::Profile(), true), "Weight over time — 3 Jan 2016 to 2 Mar 2025"),
+                 QString("<img src='weight' width='700'>"));
+        storage::clear_weights();
+        storage::add_weight("2025-03-07", 21.5);
+        QCOMPARE(section(html_now(storage::Profile(), true), "Weight over time — 7 Mar 2025"),
+                 QString("<img src='weight' width='700'>"));
+    }
+
+    // A heading never ends a page with what it introduces on the next: with
+    // more and more text before it, the curve's heading, its nadir line and
+    // its chart always share a page, and nothing moves that already fitted.
+    void headings_kept_with_what_follows()
+    {
+        QImage chart(300, 150, QImage::Format_RGB32);
+        chart.fill(Qt::white);
+        int split_before = 0;
+        for (int lines = 0; lines < 40; ++lines) {
+            QTextDocument doc;
+            doc.setDefaultFont(weight_chart::font(10));
+            doc.addResource(QTextDocument::ImageResource, QUrl("curve"), chart);
+            QString html;
+            for (int i = 0; i < lines; ++i)
+                html += "<p>Daily record " + QString::number(i) + "</p>";
+            html += "<h3>Glucose curve — 7 Mar 2025</h3><p>Nadir (lowest): 4.2 mmol/L at 14:00.</p>"
+                    "<p><img src='curve' width='300' height='150'></p><p>Notes on the day.</p>";
+            doc.setHtml(html);
+            doc.setPageSize(QSizeF(400, 420));
+            auto page_of = [&](const QString& start, bool bottom) {
+                for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+                    const bool image = b.text() == QString(QChar::ObjectReplacementCharacter);
+                    if (start.isEmpty() ? image : b.text().startsWith(start)) {
+                        const QRectF r = doc.documentLayout()->blockBoundingRect(b);
+                        return int((bottom ? r.bottom() - 1 : r.top()) / doc.pageSize().height());
+                    }
+                }
+                return -1;
+            };
+            const int heading_before = page_of("Glucose curve", false);
+            const bool split = heading_before != page_of(QString(), true);
+            split_before += split ? 1 : 0;
+
+            reports::keep_headings_with_next(doc);
+            const int heading = page_of("Glucose curve", false);
+            QVERIFY2(heading >= 0, qPrintable(QString::number(lines)));
+            QCOMPARE(page_of("Nadir", true), heading);
+            QCOMPARE(page_of(QString(), true), heading);
+            if (!split)
+                QCOMPARE(heading, heading_before);
+        }
+        QVERIFY(split_before > 0);   // the fixture does reach the fault
+    }
+
+    // A hand-edited weight of 20000000000000000 kg (and its equal) once hung
+    // the report's chart; it now comes out, quickly.
+    void pdf_with_absurd_weights()
+    {
+        folder->write(storage::WEIGHT_FILE,
+                      "date,weight_kg\r\n2025-03-01,20000000000000000\r\n2025-03-08,20000000000000000\r\n");
+        ReportsPage page;
+        const QString pdf = folder->path() + "/absurd.pdf";
+        QElapsedTimer clock;
+        clock.start();
+        page._write_pdf(pdf, QString());
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(run("pdftotext", {pdf, "-"}).contains("Weight over time — 1 Mar 2025 to 8 Mar 2025"));
+    }
+
     void pdf_without_charts()
     {
         add_obs("2025-03-06");
@@ -638,35 +740,52 @@ private slots:
         QCOMPARE(run("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts).size(), 2);
     }
 
-    // The whole button: save dialog, file, viewer, message. The message
-    // says the report was opened only when a viewer really started.
+    // The whole button, for both documents of the page: save dialog, file,
+    // viewer, message. The message says the file was opened only when a
+    // viewer really started.
     void create_report_flow_data()
     {
-        QTest::addColumn<QString>("target");   // "" cancels; relative to the test folder
-        QTest::addColumn<bool>("viewer");      // whether a viewer starts
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("proposed");  // after "Fennick "
+        QTest::addColumn<QString>("target");    // "" cancels; relative to the test folder
+        QTest::addColumn<bool>("viewer");       // whether a viewer starts
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text_start");
-        QTest::addColumn<QString>("written");  // the file written, "" for none
-        QTest::newRow("saved") << "report.pdf" << true << "info" << "Report saved"
-                               << "The vet report has been saved and opened for you to view."
-                               << "report.pdf";
-        QTest::newRow("saved, no viewer")
-            << "report.pdf" << false << "info" << "Report saved"
-            << "The vet report has been saved as:\n\n" << "report.pdf";
-        QTest::newRow("name without ending gets .pdf")
-            << "report" << true << "info" << "Report saved"
-            << "The vet report has been saved and opened for you to view." << "report.pdf";
-        QTest::newRow("cancelled") << "" << true << "" << "" << "" << "";
-        QTest::newRow("folder missing")
-            << "no/such/folder/report.pdf" << true << "warn" << "Couldn't save"
-            << "Sorry, the report couldn't be saved.\n\n" << "";
-        QTest::newRow("folder is a file")
-            << "a-file/report.pdf" << true << "warn" << "Couldn't save"
-            << "Sorry, the report couldn't be saved.\n\n" << "";
+        QTest::addColumn<QString>("written");   // the file written, "" for none
+        const struct {
+            const char* tag;
+            QString button, caption, proposed, saved_title, what, failed;
+        } docs[] = {
+            {"vet report", "Create vet report (PDF)…", "Save vet report", "vet report ", "Report saved",
+             "vet report", "Sorry, the report couldn't be saved.\n\n"},
+            {"sitter sheet", "Create a sitter sheet (PDF)…", "Save sitter sheet", "sitter sheet ",
+             "Sitter sheet saved", "sitter sheet", "Sorry, the sitter sheet couldn't be saved.\n\n"},
+        };
+        for (const auto& d : docs) {
+            auto row = [&](const char* what) -> QTestData& {
+                return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(d.tag, what)))
+                       << d.button << d.caption << d.proposed;
+            };
+            const QString opened = "The " + d.what + " has been saved and opened for you to view.";
+            row("saved") << "report.pdf" << true << "info" << d.saved_title << opened << "report.pdf";
+            row("saved, no viewer") << "report.pdf" << false << "info" << d.saved_title
+                                    << "The " + d.what + " has been saved as:\n\n" << "report.pdf";
+            row("name without ending gets .pdf")
+                << "report" << true << "info" << d.saved_title << opened << "report.pdf";
+            row("cancelled") << "" << true << "" << "" << "" << "";
+            row("folder missing") << "no/such/folder/report.pdf" << true << "warn" << "Couldn't save"
+                                  << d.failed << "";
+            row("folder is a file") << "a-file/report.pdf" << true << "warn" << "Couldn't save" << d.failed
+                                    << "";
+        }
     }
     void create_report_flow()
     {
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        QFETCH(QString, proposed);
         QFETCH(QString, target);
         QFETCH(bool, viewer);
         QFETCH(QString, kind);
@@ -684,12 +803,12 @@ private slots:
         if (!target.isEmpty())
             ui::queue_file(folder->path() + "/" + target);
 
-        button(page, "Create vet report (PDF)…")->click();
+        ::button(page, button)->click();
 
         QCOMPARE(ui::file_dialogs().size(), 1);
-        QCOMPARE(ui::file_dialogs()[0].title, QString("Save vet report"));
+        QCOMPARE(ui::file_dialogs()[0].title, caption);
         QCOMPARE(ui::file_dialogs()[0].text,
-                 "Fennick vet report " + dates::iso(QDate::currentDate()) + ".pdf\n\nPDF document (*.pdf)");
+                 "Fennick " + proposed + dates::iso(QDate::currentDate()) + ".pdf\n\nPDF document (*.pdf)");
         ui::file_dialogs().clear();
         const QString path = written.isEmpty() ? QString() : folder->path() + "/" + written;
         if (kind.isEmpty()) {
@@ -713,6 +832,122 @@ private slots:
             QVERIFY(QFile::exists(path));
         QVERIFY(!QFile::exists(folder->path() + "/report"));
         QVERIFY(QDir(folder->path()).entryList({"*.tmp"}, QDir::Files).isEmpty());
+    }
+
+    // ---- the sitter sheet -----------------------------------------------------------
+    // What the sheet says when parts of the profile or the meal are missing.
+    void sitter_html_data()
+    {
+        QTest::addColumn<QStringList>("profile");   // key, value, key, value…
+        QTest::addColumn<bool>("meal");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("nothing saved")
+            << QStringList() << false
+            << QStringList{"Dog — sitter sheet", "Insulin: <i>not saved — ask the owner</i>",
+                           "Dose: <i>not saved — ask the owner</i>",
+                           "Feeding and injection time: <i>not saved — ask the owner</i>",
+                           "No meal saved — ask the owner what to feed.",
+                           "Vet: <i>not saved — ask the owner</i>",
+                           "Phone: <i>not saved — ask the owner</i>", "Owner's phone: ____"}
+            << QStringList{"units", "<table>"};
+        QTest::newRow("once daily, dose as stored")
+            << QStringList{"name", "Rex & Co", "dose", "4.25", "syringe", "U-40 (recommended)",
+                           "frequency", "Once daily", "time_am", "08:00", "time_pm", "20:00",
+                           "vet_phone", "01632 960000"}
+            << true
+            << QStringList{"Rex &amp; Co — sitter sheet", "<b>4.25 units</b> with a <b>U-40</b> syringe",
+                           "Feeding and injection time: <b>08:00</b>", "Kibble &lt;light&gt;",
+                           "<b>95 g</b>", "01632 960000</span>"}
+            << QStringList{"20:00", "(recommended)", "Phone: <i>"};
+        QTest::newRow("twice daily")
+            << QStringList{"frequency", "Twice daily", "time_am", "07:30", "time_pm", "19:30",
+                           "vet_name", "Dr Ames", "vet_practice", "Brook Vets"}
+            << false << QStringList{"<b>07:30 and 19:30</b>", "Dr Ames, Brook Vets"}
+            << QStringList{"Vet: <i>"};
+    }
+    void sitter_html()
+    {
+        QFETCH(QStringList, profile);
+        QFETCH(bool, meal);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        storage::Profile p;
+        for (qsizetype i = 0; i + 1 < profile.size(); i += 2)
+            p.set(profile[i], profile[i + 1]);
+        if (meal)
+            storage::save_diet(600, 2, {{"Kibble <light>", 95, 330, 9.0, 10.0}}, TODAY);
+        const QString html = sitter::sheet_html(p, chart_image::dog_name(p), storage::load_diet());
+        for (const QString& text : present)
+            QVERIFY2(html.contains(text), qPrintable(text + "\n---\n" + html));
+        for (const QString& text : absent)
+            QVERIFY2(!html.contains(text), qPrintable(text));
+        // The emergency steps are the Emergency card's own, every one of them.
+        for (const QString& step : emergency::HYPO_STEPS)
+            QVERIFY(html.contains(step));
+        for (const QString& text :
+             {emergency::HYPO_TITLE, emergency::HYPO_SIGNS, emergency::DKA_TITLE, emergency::DKA_SIGNS})
+            QVERIFY2(html.contains(text), qPrintable(text));
+    }
+
+    // The sheet as printed: one A4 page, read back as text, and saved as PNG
+    // for a person to look at. A long meal makes the type smaller, never a
+    // second page.
+    void sitter_pdf_data()
+    {
+        QTest::addColumn<int>("foods");
+        QTest::addColumn<bool>("large");
+        QTest::newRow("three foods") << 3 << true;
+        QTest::newRow("twelve foods") << 12 << false;
+    }
+    void sitter_pdf()
+    {
+        QFETCH(int, foods);
+        QFETCH(bool, large);
+        fill_fixture();
+        storage::Profile p = storage::load_profile();
+        p.set("syringe", "U-40 (recommended)");
+        storage::save_profile(p);
+        QList<storage::DietComponent> meal{{"Lean kibble", 120, 420, 9.0, 10.0},
+                                           {"Green beans", 40, 12, 0.2, 90.0},
+                                           {"Cooked chicken", 35, 60, 3.6, 65.0}};
+        for (int i = 3; i < foods; ++i)
+            meal.append({QStringLiteral("Topper %1").arg(i), double(i), 5, 1.0, 50.0});
+        storage::save_diet(850, 2, meal, TODAY);
+        ReportsPage page;
+        const QString pdf = folder->path() + "/sitter.pdf";
+        page._write_sitter_pdf(pdf);
+
+        const QString info = run("pdfinfo", {pdf});
+        QVERIFY2(info.contains(QRegularExpression("Pages: +1\\n")), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression("595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")),
+                 qPrintable(info));
+        const QString text = run("pdftotext", {"-layout", pdf, "-"}).simplified();
+        for (const QString& expected :
+             QStringList{"Fennick — sitter sheet", "Insulin: Lente", "Dose: 4 units with a U-40 syringe",
+                         "Feeding and injection time: 07:30 and 19:30", "Lean kibble 120 g",
+                         "Green beans 40 g", "Cooked chicken 35 g", "If Fennick doesn't eat",
+                         "Don't give the insulin yet.", "Hypo — low blood sugar — act now",
+                         "Rub honey or glucose syrup onto the gums now", "Signs: wobbliness",
+                         "High blood sugar / ketones — phone your vet now (out of hours if needed)",
+                         "Watch for: vomiting",
+                         "Dr Ames, Brook Vets", "01632 960000", "Owner's phone:"})
+            QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
+        // The vet's dose is the only dose on the sheet: no sum of any kind.
+        QCOMPARE(text.count(QRegularExpression("\\d units")), 1);
+
+        // Large type: the body is set well above the vet report's 10 pt.
+        const QString fonts = run("pdftotext", {"-bbox", pdf, "-"});
+        const auto m = QRegularExpression("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">Lean<")
+                           .match(fonts);
+        QVERIFY2(m.hasMatch(), qPrintable(fonts.left(2000)));
+        const double height = m.captured(2).toDouble() - m.captured(1).toDouble();
+        QVERIFY2(height > 10, qPrintable(m.captured(0)));   // the vet report's 10 pt is under 10
+        QCOMPARE(height > 14, large);   // 15 pt type unless it had to shrink
+
+        const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
+        QDir().mkpath(out);
+        run("pdftoppm", {"-png", "-r", "80", pdf, out + "/sitter_page_" + QString::number(foods)});
     }
 
     // ---- the backup card --------------------------------------------------------
@@ -798,8 +1033,8 @@ private slots:
         QStringList headings;
         for (QLabel* l : page.findChildren<QLabel*>("sectionTitle"))
             headings << l->text();
-        QCOMPARE(headings, (QStringList{"Vet report", "Back up your data"}));
-        QCOMPARE(page.findChildren<QFrame*>("card").size(), 2);
+        QCOMPARE(headings, (QStringList{"Vet report", "For a pet sitter", "Back up your data"}));
+        QCOMPARE(page.findChildren<QFrame*>("card").size(), 3);
         // Every main action sits at the right end of its card.
         for (QPushButton* b : page.findChildren<QPushButton*>("cta")) {
             QWidget* card = b->parentWidget();

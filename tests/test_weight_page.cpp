@@ -105,7 +105,7 @@ void TestWeightPage::weigh_in_updates_current_weight()
     QCOMPARE(page.current_line->text(), QString("Current weight: 21.6 kg"));
     QCOMPARE(page.latest_line->text(), QString("Latest: 21.6 kg  ·  5 Mar 2024"));
     QCOMPARE(chart_labels(page), QStringList{"5 Mar=21.6"});
-    QCOMPARE(page.date_box->date(), QDate(2024, 3, 5));
+    QCOMPARE(page.date_box->date(), QDate::currentDate());   // saved: follows the clock again
     QCOMPARE(page.weight_box->value(), 21.6);
 }
 
@@ -145,7 +145,7 @@ void TestWeightPage::estimate_lines_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("colour");
     QTest::newRow("score 7 above ideal") << "22" << 7
-        << "Estimated ideal weight: about 18.3 kg (current 22.0 kg is above ideal)." << "#b9770f";
+        << "Estimated ideal weight: about 18.3 kg (current 22.0 kg is above ideal)." << "#8f5b06";
     QTest::newRow("score 2 below ideal") << "16" << 2
         << "Estimated ideal weight: about 22.9 kg (current 16.0 kg is below ideal)." << "#c0392b";
     QTest::newRow("score 4 about right") << "12.4" << 4
@@ -153,7 +153,7 @@ void TestWeightPage::estimate_lines_data()
     QTest::newRow("score 5 about right") << "12.4" << 5
         << "At this score the current weight (12.4 kg) is about right." << "#1f7a4d";
     QTest::newRow("weight not a number") << "heavy" << 7
-        << "Add a weigh-in first to estimate an ideal weight." << "#b9770f";
+        << "Add a weigh-in first to estimate an ideal weight." << "#8f5b06";
 }
 
 void TestWeightPage::estimate_lines()

@@ -93,12 +93,11 @@ QComboBox, QDateEdit { padding-right: 30px; }
 QComboBox:focus, QDateEdit:focus { padding-right: 29px; }
 QComboBox::drop-down, QDateEdit::drop-down { subcontrol-origin: padding; subcontrol-position: top right; width: 26px; border: none; border-left: 1px solid #dbe5ef; }
 QComboBox::down-arrow, QDateEdit::down-arrow { image: url(:/style/arrow-down.xpm); width: 11px; height: 6px; }
-QComboBox QAbstractItemView { min-width: 200px; }
 QDoubleSpinBox { padding-right: 30px; }
 QDoubleSpinBox:focus { padding-right: 29px; }
-QDoubleSpinBox::up-button, QDoubleSpinBox::down-button { subcontrol-origin: border; width: 26px; border: none; border-left: 1px solid #dbe5ef; background: transparent; }
-QDoubleSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: 7px; }
-QDoubleSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: 7px; border-top: 1px solid #dbe5ef; }
+QDoubleSpinBox::up-button, QDoubleSpinBox::down-button { subcontrol-origin: border; width: 24px; margin-right: 2px; border: none; border-left: 1px solid #dbe5ef; background: transparent; }
+QDoubleSpinBox::up-button { subcontrol-position: top right; margin-top: 2px; border-top-right-radius: 5px; }
+QDoubleSpinBox::down-button { subcontrol-position: bottom right; margin-bottom: 2px; border-bottom-right-radius: 5px; border-top: 1px solid #dbe5ef; }
 QDoubleSpinBox::up-button:hover, QDoubleSpinBox::down-button:hover { background: #eaf2fb; }
 QDoubleSpinBox::up-arrow { image: url(:/style/plus.xpm); width: 10px; height: 10px; }
 QDoubleSpinBox::down-arrow { image: url(:/style/minus.xpm); width: 10px; height: 10px; }
@@ -339,6 +338,7 @@ MainWindow::MainWindow()
 
     connect(nav, &QListWidget::currentRowChanged, this, &MainWindow::_on_nav);
     nav->setCurrentRow(0);
+    nav->setFocus(Qt::OtherFocusReason);
     _refresh_time();
 
     timer = new QTimer(this);

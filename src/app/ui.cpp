@@ -1,6 +1,7 @@
 #include "app/ui.h"
 
 #include "core/dates.h"
+#include "app/widgets.h"
 #include "core/file_names.h"
 #include "core/storage.h"
 
@@ -8,6 +9,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QScrollBar>
+#include <QStyle>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
@@ -162,14 +164,14 @@ void name_from_labels(QWidget* root)
 
 void fit_popup(QComboBox* box)
 {
-    QAbstractItemView* view = box->view();
-    const QFontMetrics metrics(view->font());
+    box->ensurePolished();
+    // The list draws its entries in the box's own type.
+    const QFontMetrics metrics(box->font());
     int widest = 0;
     for (int i = 0; i < box->count(); ++i)
         widest = qMax(widest, metrics.horizontalAdvance(box->itemText(i)));
-    // Room for the entry's own margins and a vertical scroll bar.
-    const int margins = 40 + view->verticalScrollBar()->sizeHint().width();
-    view->setMinimumWidth(widest + margins);
+    QAbstractItemView* view = box->view();
+    view->setMinimumWidth(widest + POPUP_MARGINS + view->verticalScrollBar()->sizeHint().width());
     view->setTextElideMode(Qt::ElideNone);
 }
 
@@ -343,6 +345,59 @@ QString open_file_name(QWidget* parent, const QString& caption, const QString& d
     }
     remember_folder(path);
     return path;
+}
+
+// ---- The clock -------------------------------------------------------------------
+
+namespace {
+QDateTime& pinned()
+{
+    static QDateTime moment;
+    return moment;
+}
+// The value the program last put in a box, as text, kept on the box.
+constexpr const char* SET_BY_PROGRAM = "quillaby_set_by_program";
+
+QString box_text(const QWidget* box)
+{
+    if (const auto* date = qobject_cast<const QDateEdit*>(box))
+        return date->date().toString(Qt::ISODate);
+    if (const auto* time = qobject_cast<const EasyTime*>(box))
+        return time->time().toString(QStringLiteral("HH:mm"));
+    return QString();
+}
+} // namespace
+
+QDateTime now()
+{
+    return pinned().isValid() ? pinned() : QDateTime::currentDateTime();
+}
+
+void pin_now(const QDateTime& moment)
+{
+    pinned() = moment;
+}
+
+bool owner_changed(const QWidget* box)
+{
+    const QVariant set = box->property(SET_BY_PROGRAM);
+    return set.isValid() && set.toString() != box_text(box);
+}
+
+void follow_clock(QDateEdit* box, const QDate& value, bool always)
+{
+    if (!always && owner_changed(box))
+        return;
+    box->setDate(value);
+    box->setProperty(SET_BY_PROGRAM, box_text(box));
+}
+
+void follow_clock(EasyTime* box, const QTime& value, bool always)
+{
+    if (!always && owner_changed(box))
+        return;
+    box->setTime(value);
+    box->setProperty(SET_BY_PROGRAM, box_text(box));
 }
 
 // ---- Handler guard ----------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <QBoxLayout>
 #include <QDate>
+#include <QDateTime>
 #include <QFrame>
 #include <QLabel>
 #include <QMargins>
@@ -13,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 
+class EasyTime;
 class QComboBox;
 class QDateEdit;
 class QFormLayout;
@@ -21,6 +23,12 @@ class QPushButton;
 namespace ui {
 
 // ---- Look ----------------------------------------------------------------------
+// The caution colour for text, and for a banner with white text on it: a darker
+// amber than the #b9770f of fills, lines and bands, so that small text reads at
+// better than 4.5 : 1 against white.
+inline const QString AMBER_TEXT = QStringLiteral("#8f5b06");
+
+// ---- Widgets ----------------------------------------------------------------------
 // A label with a role (object name); word-wrapped when asked.
 QLabel* label(const QString& text, const QString& role = QString(), bool wrap = false);
 
@@ -65,6 +73,8 @@ void name_from_labels(QWidget* root);
 // Makes a drop-down's pop-up list as wide as its longest entry, so every
 // entry shows whole; call after filling it.
 void fit_popup(QComboBox* box);
+// Room an entry of a pop-up list takes beside its text (margins, check column).
+inline constexpr int POPUP_MARGINS = 48;
 
 // ---- Messages and file dialogs --------------------------------------------------
 void info(QWidget* parent, const QString& title, const QString& text);
@@ -107,6 +117,21 @@ QStringList& file_dialog_folders();
 void queue_answer(bool yes);
 void queue_choice(Choice choice);
 void queue_file(const QString& path);
+
+// ---- The clock -------------------------------------------------------------------
+// The present moment: the local clock, or the moment a test pinned.
+QDateTime now();
+// Pins now() to `moment` (tests); an invalid moment lets the clock run again.
+void pin_now(const QDateTime& moment);
+
+// Date and time boxes that show the present moment until the owner changes
+// them. follow_clock sets the box to `value` unless the owner has changed
+// it since the program last set it (or `always`, after the owner's value
+// was saved); the box then counts as untouched again.
+void follow_clock(QDateEdit* box, const QDate& value, bool always = false);
+void follow_clock(EasyTime* box, const QTime& value, bool always = false);
+// True when the owner has changed the box since the program last set it.
+bool owner_changed(const QWidget* box);
 
 // ---- Handler guard ----------------------------------------------------------------
 enum class Op { Save, Read };

@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -755,19 +757,29 @@ QList<Record> curve_readings(const QString& curve_date)
     return out;
 }
 
+bool same_row(const Record& a, const Record& b)
+{
+    for (const QString& k : a.keys())
+        if (a.value(k) != b.value(k))
+            return false;
+    for (const QString& k : b.keys())
+        if (a.value(k) != b.value(k))
+            return false;
+    return true;
+}
+
 namespace {
-// Drops the first row equal to `record` in every one of `keys` (a missing
-// field counting as empty), keeps the rest in order, and rewrites the file.
-void delete_first_match(const QString& filename, const QStringList& fields,
-                        const QStringList& keys, const Record& record)
+// Drops the row equal to `record` in every field, the `occurrence`-th
+// (from 0) of several identical ones, keeps the rest in order, and rewrites
+// the file.
+void delete_exact(const QString& filename, const QStringList& fields, const Record& record,
+                  int occurrence)
 {
     RowsToRewrite file = rows_for_rewrite(filename, fields);
     QList<Record>& rows = file.rows;
+    int seen = 0;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        bool same = true;
-        for (const QString& k : keys)
-            same = same && rows.at(i).value(k) == record.value(k);
-        if (same) {
+        if (same_row(rows.at(i), record) && seen++ == occurrence) {
             rows.removeAt(i);
             break;
         }
@@ -776,9 +788,35 @@ void delete_first_match(const QString& filename, const QStringList& fields,
 }
 } // namespace
 
-void delete_reading(const Record& record)
+void delete_reading(const Record& record, int occurrence)
 {
-    delete_first_match(READINGS_FILE, READING_FIELDS, {"date", "time", "value", "curve"}, record);
+    delete_exact(READINGS_FILE, READING_FIELDS, record, occurrence);
+}
+
+qsizetype add_new_readings(const QList<Record>& rows)
+{
+    auto key = [](const Record& r) {
+        return QStringList{r.value(QStringLiteral("curve")), r.value(QStringLiteral("time")),
+                           r.value(QStringLiteral("value")), r.value(QStringLiteral("unit"))}
+            .join(QChar(0x1f));
+    };
+    RowsToRewrite file = rows_for_rewrite(READINGS_FILE, READING_FIELDS);
+    QList<Record>& all = file.rows;
+    QSet<QString> stored;
+    for (const Record& r : all)
+        stored.insert(key(r));
+    const qsizetype before = all.size();
+    for (const Record& r : rows) {
+        const QString k = key(r);
+        if (!stored.contains(k)) {
+            stored.insert(k);
+            all << r;
+        }
+    }
+    const qsizetype added = all.size() - before;
+    if (added > 0)
+        rewrite_path(data_path(READINGS_FILE), file.fields, all);
+    return added;
 }
 
 // Exercise bands
@@ -800,9 +838,9 @@ void add_exercise(const QString& curve_date, const QString& start, const QString
                 Record{{"curve", curve_date}, {"start", start}, {"end", end}});
 }
 
-void delete_exercise(const Record& record)
+void delete_exercise(const Record& record, int occurrence)
 {
-    delete_first_match(EXERCISE_FILE, EXERCISE_FIELDS, {"curve", "start", "end"}, record);
+    delete_exact(EXERCISE_FILE, EXERCISE_FIELDS, record, occurrence);
 }
 
 // Diet

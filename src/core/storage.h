@@ -182,12 +182,24 @@ void add_reading(const QString& date_text, const QString& time_text, double valu
                  const QString& curve = QString());
 QList<Record> spot_readings();
 QList<Record> curve_readings(const QString& curve_date);
-void delete_reading(const Record& record);
+// True when two rows hold the same text in every field either has (a
+// missing field counting as empty).
+bool same_row(const Record& a, const Record& b);
+
+// Removes the stored row equal to `record` in every field; of several
+// identical rows, the `occurrence`-th (from 0) in file order. The file is
+// rewritten whether or not such a row was found.
+void delete_reading(const Record& record, int occurrence = 0);
+// Adds, in one rewrite, each row (READING_FIELDS) unless a reading with the
+// same curve, time, value and unit is stored already or was added before it.
+// Returns how many were added; nothing is written when that is none.
+qsizetype add_new_readings(const QList<Record>& rows);
 
 // Exercise bands
 QList<Record> load_exercise(const QString& curve_date);
 void add_exercise(const QString& curve_date, const QString& start, const QString& end);
-void delete_exercise(const Record& record);
+// As delete_reading, for a walk.
+void delete_exercise(const Record& record, int occurrence = 0);
 
 // Diet. A component holds name, grams, kcal, fat, moist; grams and kcal are
 // numbers (absent counts as 0), fat and moist optional numbers.

@@ -60,7 +60,7 @@ bool Placer::offer(const QString& text, const QFont& font, const QColor& colour,
         const QRectF ink = ink_of(text, font, box, flags);
         if (ink.isEmpty() || !free(ink, gap))
             continue;
-        labels_.append({box, flags, text, font, colour, ink});
+        labels_.append({box, flags, text, font, colour, ink, backed_});
         return true;
     }
     return false;
@@ -69,6 +69,12 @@ bool Placer::offer(const QString& text, const QFont& font, const QColor& colour,
 void paint(QPainter& p, const QList<Label>& labels)
 {
     for (const Label& l : labels) {
+        if (l.backed) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, 215));
+            p.drawRoundedRect(l.ink.adjusted(-2, 0, 2, 0), 3, 3);
+            p.setBrush(Qt::NoBrush);
+        }
         p.setFont(l.font);
         p.setPen(l.colour);
         p.drawText(l.box, l.flags, l.text);

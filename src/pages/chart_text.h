@@ -25,6 +25,7 @@ struct Label {
     QFont font;
     QColor colour;
     QRectF ink;
+    bool backed = false;  // painted on a pale patch, to read over a dense line
 };
 
 // Collects labels for one picture of a given size: each label is offered
@@ -40,6 +41,8 @@ public:
     // label's left and right, so that neighbours read as separate words.
     bool offer(const QString& text, const QFont& font, const QColor& colour,
                const QList<QRectF>& boxes, int flags, double gap = 0);
+    // Labels placed from now on are painted on a pale patch (or not).
+    void set_backed(bool on) { backed_ = on; }
     // True when a rectangle lies inside the picture and, widened by `gap` at
     // both sides, clear of every label.
     bool free(const QRectF& rect, double gap = 0) const;
@@ -52,6 +55,7 @@ private:
     QRectF bounds_;
     const QPaintDevice* device_;
     QList<Label> labels_;
+    bool backed_ = false;
 };
 
 // The lowest and highest of the numbers taken; numbers that are not finite

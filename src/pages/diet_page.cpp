@@ -33,7 +33,7 @@ const QList<Activity> ACTIVITY = {
 namespace {
 const QString INK = QStringLiteral("#16293b");
 const QString GREEN = QStringLiteral("#1f7a4d");
-const QString AMBER = QStringLiteral("#b9770f");
+const QString AMBER = ui::AMBER_TEXT;  // every amber here is text
 const QString RED = QStringLiteral("#c0392b");
 
 QString whole(double x)
@@ -67,11 +67,20 @@ std::optional<FatFigure> fat_figure(double fat, double moist)
     return FatFigure{fat, false};
 }
 
-QString fat_colour(const std::optional<FatFigure>& figure)
+namespace {
+// 0 for a fat figure that is fine, 1 above 13 %, 2 above 18 %.
+int fat_level(const std::optional<FatFigure>& figure)
 {
     if (!figure || figure->value <= 13)
-        return QString();
-    return figure->value > 18 ? RED : AMBER;
+        return 0;
+    return figure->value > 18 ? 2 : 1;
+}
+} // namespace
+
+QString fat_colour(const std::optional<FatFigure>& figure)
+{
+    const int level = fat_level(figure);
+    return level == 0 ? QString() : level == 2 ? RED : AMBER;
 }
 
 QString component_line(const MealComponent& c)
@@ -81,6 +90,12 @@ QString component_line(const MealComponent& c)
         line += QStringLiteral(" — %1 %2%")
                     .arg(figure->true_fat ? QStringLiteral("true fat") : QStringLiteral("fat"),
                          num::fixed(figure->value, 1));
+    // Said in words as well as in colour.
+    const int level = fat_level(fat_figure(c.fat, c.moist));
+    if (level == 1)
+        line += QStringLiteral(" (high)");
+    else if (level == 2)
+        line += QStringLiteral(" (very high)");
     return line;
 }
 
@@ -440,6 +455,7 @@ void DietPage::_populate_foods()
             picker->addItem(foods::food_label(food), i);
         }
         picker->setCurrentIndex(0);
+        ui::fit_popup(picker);
     };
     fill(dry_pick, DRY_PLACEHOLDER, foods::DRY_TYPES);
     fill(wet_pick, WET_PLACEHOLDER, foods::WET_TYPES);

@@ -3,9 +3,13 @@
 #include "app/ui.h"
 #include "core/storage.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace emergency {
 
@@ -28,12 +32,22 @@ const QString DKA_SIGNS = QStringLiteral(
     "vomiting, not eating, a pear-drop / nail-varnish smell on the breath, fast or laboured "
     "breathing, lethargy, and ketones over 'trace' on a urine strip.");
 
+const QString HYPO_TITLE = QStringLiteral("Hypo — low blood sugar — act now");
+const QString DKA_TITLE =
+    QStringLiteral("High blood sugar / ketones — phone your vet now (out of hours if needed)");
+
 QString steps_html()
 {
     QString html = QStringLiteral("<ol style='margin:0 0 0 -18px;'>");
     for (const QString& step : HYPO_STEPS)
         html += QStringLiteral("<li style='margin-bottom:7px;'>") + step + QStringLiteral("</li>");
     return html + QStringLiteral("</ol>");
+}
+
+int open_height(int wanted, int available, int minimum)
+{
+    constexpr int TITLE_BAR = 48;
+    return std::max(minimum, std::min(wanted, available - TITLE_BAR));
 }
 
 } // namespace emergency
@@ -57,6 +71,14 @@ EmergencyDialog::EmergencyDialog(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Emergency"));
     setMinimumSize(560, 640);
     _build();
+    // Taller when the screen allows, so more of the card shows at once.
+    const auto* scroll = findChild<QScrollArea*>(QStringLiteral("scroll"));
+    const int wanted = sizeHint().height() - scroll->sizeHint().height() +
+                       scroll->widget()->sizeHint().height();
+    const QScreen* where = parent ? parent->screen() : screen();
+    if (where)
+        resize(std::max(minimumWidth(), sizeHint().width()),
+               emergency::open_height(wanted, where->availableGeometry().height(), minimumHeight()));
 }
 
 QLabel* EmergencyDialog::_banner(const QString& text, const QString& colour)
@@ -81,15 +103,13 @@ void EmergencyDialog::_build()
                        "on the gums (never pour anything into the mouth) and phone your vet now."),
         BODY_STYLE));
 
-    column->addWidget(_banner(QStringLiteral("Hypo — low blood sugar — act now"), QStringLiteral("#c0392b")));
+    column->addWidget(_banner(emergency::HYPO_TITLE, QStringLiteral("#c0392b")));
     QVBoxLayout* hypo = _card(column);
     hypo->addWidget(styled(emergency::steps_html(), QStringLiteral("font-size:15px; color:#16293b;"),
                            Qt::RichText));
     hypo->addWidget(ui::label(emergency::HYPO_SIGNS, QStringLiteral("fieldHint"), true));
 
-    column->addWidget(_banner(
-        QStringLiteral("High blood sugar / ketones — phone your vet now (out of hours if needed)"),
-        QStringLiteral("#b9770f")));
+    column->addWidget(_banner(emergency::DKA_TITLE, ui::AMBER_TEXT));
     QVBoxLayout* ketones = _card(column);
     ketones->addWidget(styled(QStringLiteral("Watch for: ") + emergency::DKA_SIGNS, BODY_STYLE));
     ketones->addWidget(ui::label(
@@ -101,9 +121,45 @@ void EmergencyDialog::_build()
     _vet_card(column);
     column->addStretch(1);
 
+    auto* outer = static_cast<QBoxLayout*>(layout());
+    if (QWidget* strip = _vet_strip())
+        outer->addWidget(strip);
     QPushButton* close = ui::button(QStringLiteral("Close"), QStringLiteral("cta"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    static_cast<QBoxLayout*>(layout())->addLayout(ui::right_row({close}));
+    outer->addLayout(ui::right_row({close}));
+}
+
+QWidget* EmergencyDialog::_vet_strip()
+{
+    storage::Profile profile;
+    ui::guarded(this, ui::Op::Read, [&] { profile = storage::load_profile(); });
+    const QString name = profile.value(QStringLiteral("vet_name")).trimmed();
+    const QString practice = profile.value(QStringLiteral("vet_practice")).trimmed();
+    const QString phone = profile.value(QStringLiteral("vet_phone")).trimmed();
+    if (name.isEmpty() && phone.isEmpty())
+        return nullptr;
+    QStringList who;
+    for (const QString& part : {name, practice})
+        if (!part.isEmpty())
+            who << part;
+    auto* strip = new QFrame;
+    strip->setObjectName(QStringLiteral("vetStrip"));
+    strip->setStyleSheet(QStringLiteral("QFrame#vetStrip { background:#fdecea; border-radius:8px; }"));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(14, 8, 14, 8);
+    QLabel* caption = styled(who.isEmpty() ? QStringLiteral("Your vet")
+                                           : QStringLiteral("Your vet: ") + who.join(QStringLiteral(", ")),
+                             BODY_STYLE);
+    row->addWidget(caption, 1);
+    if (!phone.isEmpty()) {
+        QLabel* number = styled(phone, QStringLiteral("font-size:20px; font-weight:600; color:#1f5fa6;"));
+        // A usual number stays on one line; a very long one wraps.
+        number->setWordWrap(phone.size() > 24);
+        number->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(number);
+    }
+    strip->setAccessibleName(QStringLiteral("Your vet's number"));
+    return strip;
 }
 
 void EmergencyDialog::_vet_card(QVBoxLayout* column)

@@ -3,6 +3,8 @@
 #include "core/dates.h"
 #include "core/dosing.h"
 #include "core/numbers.h"
+#include "core/time_in_range.h"
+#include "pages/glucose_chart.h"
 
 namespace glucose {
 
@@ -13,11 +15,25 @@ const QStringList CONTEXTS = {
     QStringLiteral("Hypo episode"),
 };
 
+QString unit_name(const QString& stored)
+{
+    for (const QString& unit : {MGDL, MMOL})
+        if (stored.compare(unit, Qt::CaseInsensitive) == 0)
+            return unit;
+    return stored;
+}
+
+QString unit_of(const QString& stored)
+{
+    return unit_name(stored) == MGDL ? MGDL : MMOL;
+}
+
 double _convert(double value, const QString& from_unit, const QString& to_unit)
 {
-    if (from_unit == to_unit)
+    const QString from = unit_of(from_unit), to = unit_of(to_unit);
+    if (from == to)
         return value;
-    if (to_unit == MGDL)
+    if (to == MGDL)
         return value * FACTOR;
     return value / FACTOR;
 }
@@ -68,12 +84,12 @@ QList<FeedMark> feed_marks(const storage::Profile& profile)
 
 int decimals(const QString& unit)
 {
-    return unit == MGDL ? 0 : 1;
+    return unit_of(unit) == MGDL ? 0 : 1;
 }
 
 QString stored_unit()
 {
-    return storage::get_setting_or(QStringLiteral("glucose_unit"), MMOL) == MGDL ? MGDL : MMOL;
+    return unit_of(storage::get_setting_or(QStringLiteral("glucose_unit"), MMOL));
 }
 
 static double stored_target(const QString& key, double dflt)
@@ -85,6 +101,15 @@ QPair<double, double> stored_targets()
 {
     return {stored_target(QStringLiteral("target_low"), 5.0),
             stored_target(QStringLiteral("target_high"), 14.0)};
+}
+
+QString range_line(const QList<CurvePoint>& points, double low, double high, const QString& unit)
+{
+    QList<tir::Sample> samples;
+    samples.reserve(points.size());
+    for (const CurvePoint& p : points)
+        samples.append({p.minute, p.value});
+    return tir::summary(tir::time_in_range(samples, low, high), unit, decimals(unit));
 }
 
 } // namespace glucose

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <optional>
 
+struct CurvePoint;
+
 namespace glucose {
 
 inline const QString MMOL = QStringLiteral("mmol/L");
@@ -23,6 +25,14 @@ extern const QStringList CONTEXTS;
 // A feed mark: minute of the day and its label ("fed 07:30").
 using FeedMark = QPair<int, QString>;
 
+// A stored unit as the program names it: "mg/dL" or "mmol/L" for either in
+// any letter case ("mg/dl"), any other text unchanged.
+QString unit_name(const QString& stored);
+// The unit a stored value is in: mg/dL in any letter case is mg/dL, anything
+// else (a missing unit included) counts as mmol/L.
+QString unit_of(const QString& stored);
+
+// Units are read with unit_of.
 double _convert(double value, const QString& from_unit, const QString& to_unit);
 // 0 decimals for mg/dL, 1 otherwise, halves to even; text that is not a
 // number comes back unchanged.
@@ -43,5 +53,9 @@ QString stored_unit();
 // The low and high targets kept in the settings, in mmol/L; 5 and 14 when
 // unset, empty or not a number.
 QPair<double, double> stored_targets();
+
+// The time-in-range line of a curve's points; values, targets and unit are
+// the display unit's.
+QString range_line(const QList<CurvePoint>& points, double low, double high, const QString& unit);
 
 } // namespace glucose

@@ -1,5 +1,6 @@
 #include "pages/glucose_chart.h"
 
+#include "app/ui.h"
 #include "core/numbers.h"
 #include "pages/weight_chart.h"
 
@@ -121,6 +122,7 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
     // Dots shrink, then go, as the readings crowd together; the line stays.
     const double gap = n > 1 ? pw * (upper - lower) / (L.upper - L.lower) / (n - 1) : pw;
     L.dot = gap >= 12 ? 4.0 : gap >= 5 ? 2.5 : 0.0;
+    L.pen = gap >= 3 ? 2.0 : 1.2;
 
     chart_text::Placer placer(QRectF(0, 0, W, H), device);
     // Scale labels.
@@ -140,7 +142,7 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
             placer.offer(text, small, colour, {under, over}, Qt::AlignRight | Qt::AlignTop);
     };
     target(low_, RED, QStringLiteral("low "), true);
-    target(high_, AMBER, QStringLiteral("high "), false);
+    target(high_, QColor(ui::AMBER_TEXT), QStringLiteral("high "), false);  // text: the darker amber
     // Feed marks inside the range.
     const QFont tiny = weight_chart::font(8);
     for (const glucose::FeedMark& mark : marks_) {
@@ -184,14 +186,17 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
         placer.offer(points_[i].time, small, MUTED, {QRectF(x - 28, H - BOTTOM + 6, 56, 16)},
                      Qt::AlignHCenter | Qt::AlignVCenter, 6);
     };
+    placer.set_backed(L.dot < 4);
     for (int i : first_ones)
         value_label(i);
+    placer.set_backed(false);
     for (int i : first_ones)
         time_label(i);
     const QList<int> spread = chart_text::spread_order(n);
     for (int i : spread)
         if (!first_ones.contains(i))
             time_label(i);
+    placer.set_backed(L.dot < 4);
     if (n <= pw / 30)
         for (int i : spread)
             if (!first_ones.contains(i))
@@ -272,7 +277,7 @@ void GlucoseCurveChart::paint(QPainter& p, const QSize& size) const
         screen << QPointF(xco(pt.minute), clampy(yco(pt.value)));
         shown << i;
     }
-    p.setPen(QPen(BLUE, 2));
+    p.setPen(QPen(BLUE, L.pen));
     p.setBrush(Qt::NoBrush);
     if (smooth_ && screen.size() >= 3)
         p.drawPath(_smooth_path(screen));

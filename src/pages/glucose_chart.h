@@ -74,7 +74,8 @@ private:
         double left = 0;
         double lower = 0, upper = 1;
         weight_chart::Scale scale;
-        double dot = 4;
+        double dot = 4;     // dot radius; 0 for none
+        double pen = 2;     // width of the line
         QList<chart_text::Label> labels;
     };
     const Layout& layout_for(const QSize& size, const QPaintDevice* device) const;

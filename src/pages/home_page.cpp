@@ -37,7 +37,7 @@ struct Level {
 // Answer index -> colour and status text: good, warn, bad.
 const Level LEVEL[] = {
     {QStringLiteral("#1f7a4d"), QStringLiteral("All normal today — lovely. Keep to the routine.")},
-    {QStringLiteral("#b9770f"),
+    {ui::AMBER_TEXT,
      QStringLiteral("Something's a little off. Keep a close eye today, and if it carries on, test if "
                     "you can and consider a word with the vet.")},
     {QStringLiteral("#c0392b"),
@@ -123,13 +123,17 @@ void HomePage::_build()
     for (const home::ObsItem& item : home::OBS_ITEMS) {
         auto* box = new QComboBox;
         box->addItems(home::OBS_OPTIONS);
-        connect(box, &QComboBox::currentIndexChanged, this, [this] { _update_status(); });
+        connect(box, &QComboBox::currentIndexChanged, this, [this] {
+            edited_ = true;
+            _update_status();
+        });
         // The label is the box's buddy, so a plain "&" would become a shortcut mark.
         form->addRow(QString(item.label).replace(QLatin1Char('&'), QStringLiteral("&&")), box);
         answers.append(box);
     }
     notes = new QLineEdit;
     notes->setPlaceholderText(QStringLiteral("Anything else you've noticed (optional)"));
+    connect(notes, &QLineEdit::textEdited, this, [this] { edited_ = true; });
     form->addRow(QStringLiteral("Notes"), notes);
     record->addLayout(form);
 
@@ -172,6 +176,9 @@ void HomePage::reload()
 
 void HomePage::refresh_time()
 {
+    if (!edited_ && check_day_ != ui::now().date())
+        _load_today_obs();
+
     storage::Profile profile;
     ui::guarded(this, ui::Op::Read, [&] { profile = storage::load_profile(); });
     if (const auto next = dosing::parts(profile)) {
@@ -206,16 +213,28 @@ void HomePage::_save_obs()
     for (int i = 0; i < home::OBS_ITEMS.size(); ++i)
         fields.insert(home::OBS_ITEMS[i].key, answers[i]->currentText());
     fields.insert(QStringLiteral("notes"), notes->text().trimmed());
-    const QString today = dates::iso(QDate::currentDate());
-    if (ui::guarded(this, ui::Op::Save, [&] { storage::save_observation(today, fields); }))
+    // Answers given before midnight are filed under the day they were for.
+    const QDate day = check_day_;
+    if (!ui::guarded(this, ui::Op::Save, [&] { storage::save_observation(dates::iso(day), fields); }))
+        return;
+    edited_ = false;
+    if (day == ui::now().date()) {
         ui::info(this, QStringLiteral("Saved"), QStringLiteral("Today's check has been saved."));
+    } else {
+        ui::info(this, QStringLiteral("Saved"),
+                 QStringLiteral("The check for %1 has been saved.")
+                     .arg(dates::format(day, QStringLiteral("d MMM yyyy"))));
+        _load_today_obs();
+    }
 }
 
 void HomePage::_load_today_obs()
 {
     std::optional<storage::Record> saved;
+    check_day_ = ui::now().date();
+    edited_ = false;
     ui::guarded(this, ui::Op::Read,
-                [&] { saved = storage::load_observation(dates::iso(QDate::currentDate())); });
+                [&] { saved = storage::load_observation(dates::iso(check_day_)); });
     for (int i = 0; i < home::OBS_ITEMS.size(); ++i) {
         QComboBox* box = answers[i];
         int index = 0;

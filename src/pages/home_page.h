@@ -46,7 +46,8 @@ public:
 
     // Re-reads the profile, the weigh-ins and today's observation.
     Q_INVOKABLE void reload();
-    // Recomputes the "Next dose due" card only.
+    // Recomputes the "Next dose due" card; when the day has turned and the
+    // owner has not touched the daily check, shows the new day's check.
     void refresh_time();
 
     std::optional<QPair<QDate, double>> _latest_weight();
@@ -64,9 +65,15 @@ public:
     QLineEdit* notes = nullptr;
     QPushButton* save_button = nullptr;
 
+    // The day the daily check shown is for.
+    QDate check_day() const { return check_day_; }
+
 private:
     void _build();
     void _update_status();
     void _save_obs();
     void _load_today_obs();
+
+    QDate check_day_;
+    bool edited_ = false;   // the owner changed the check since it was shown
 };

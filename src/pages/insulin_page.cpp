@@ -87,7 +87,7 @@ MealResult meal_result(double dose, const MealOption& option)
 {
     if (!(dose > 0))
         return {};
-    const QString amber = QStringLiteral("color:#b9770f; font-size:16px;");
+    const QString amber = QStringLiteral("color:%1; font-size:16px;").arg(ui::AMBER_TEXT);
     if (!option.fraction)
         return {QStringLiteral("Don't guess the insulin — phone your vet before giving a dose."),
                 amber};

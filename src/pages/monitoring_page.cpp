@@ -5,9 +5,11 @@
 #include "core/dates.h"
 #include "core/file_names.h"
 #include "core/numbers.h"
+#include "core/sensor_import.h"
 #include "pages/chart_image.h"
 #include "pages/glucose.h"
 #include "pages/glucose_chart.h"
+#include "pages/sensor_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -37,11 +40,11 @@ QDateEdit* date_box()
     return ui::date_box(QDate::currentDate());
 }
 
-// The unit a stored reading is converted from: anything but mg/dL counts
-// as mmol/L, a missing unit included.
+// The unit a stored reading is converted from: mg/dL in any letter case,
+// anything else counting as mmol/L, a missing unit included.
 QString own_unit(const Record& row)
 {
-    return row.value(QStringLiteral("unit")) == MGDL ? MGDL : MMOL;
+    return glucose::unit_of(row.value(QStringLiteral("unit")));
 }
 
 QString with_note(QString entry, const Record& row)
@@ -54,9 +57,10 @@ QString with_note(QString entry, const Record& row)
 
 // Deletes the stored row behind the selected entry of a list; without a
 // selection the owner is asked to pick one first. True when a row was
-// chosen.
+// chosen. The row is matched on every field; of identical rows, which keep
+// their file order in every list, the one at the entry's place among them.
 bool remove_selected(QWidget* parent, QListWidget* list, const QList<Record>& rows,
-                     const QString& pick_text, void (*remove)(const Record&))
+                     const QString& pick_text, void (*remove)(const Record&, int))
 {
     const QList<QListWidgetItem*> chosen = list->selectedItems();
     const int index = chosen.isEmpty() ? -1 : list->row(chosen.first());
@@ -65,7 +69,9 @@ bool remove_selected(QWidget* parent, QListWidget* list, const QList<Record>& ro
         return false;
     }
     const Record row = rows[index];
-    ui::guarded(parent, ui::Op::Save, [&] { remove(row); });
+    const int occurrence = int(std::count_if(rows.begin(), rows.begin() + index,
+                                             [&](const Record& r) { return storage::same_row(r, row); }));
+    ui::guarded(parent, ui::Op::Save, [&] { remove(row, occurrence); });
     return true;
 }
 
@@ -125,7 +131,6 @@ QWidget* MonitoringPage::_spot_tab()
     col->addWidget(ui::card(QStringLiteral("Log a spot check"), &log));
     spot_date = date_box();
     spot_time = new EasyTime;
-    spot_time->setTime(QTime::currentTime());
     spot_value = new EasySpin;
     spot_context = new QComboBox;
     spot_context->addItems(glucose::CONTEXTS);
@@ -173,7 +178,7 @@ QWidget* MonitoringPage::_curve_tab()
     col->addWidget(ui::card(QStringLiteral("Build the curve"), &build));
     curve_date = date_box();
     curve_date->setAccessibleName(QStringLiteral("Curve date"));
-    curve_time = new EasyTime(QStringLiteral("07:30"));
+    curve_time = new EasyTime;
     curve_time->setAccessibleName(QStringLiteral("Reading time"));
     curve_value = new EasySpin;
     curve_value->setAccessibleName(QStringLiteral("Reading value"));
@@ -198,13 +203,22 @@ QWidget* MonitoringPage::_curve_tab()
         label->setBuddy(buddy);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         entry->addWidget(label, r, 0);
-        entry->addLayout(row_of(QList<QWidget*>{buddy} + rest), r, 1);
+        QHBoxLayout* boxes = row_of(QList<QWidget*>{buddy} + rest);
+        boxes->setSpacing(8);
+        entry->addLayout(boxes, r, 1);
     };
     add_row(0, QStringLiteral("Curve date:"), curve_date, {});
     add_row(1, QStringLiteral("Reading:"), curve_time, {curve_value});
-    entry->addLayout(row_of({curve_note, curve_add}), 2, 1);
+    auto* note_row = new QHBoxLayout;
+    note_row->setContentsMargins(0, 0, 0, 0);
+    note_row->addWidget(curve_note, 1);  // as wide as the row allows, so its hint shows whole
+    note_row->addWidget(curve_add);
+    note_row->addStretch(0);
+    entry->addLayout(note_row, 2, 1);
     add_row(3, QStringLiteral("Walk:"), walk_start, {ui::label(QStringLiteral("to")), walk_end, walk_add});
     build->addLayout(entry);
+    sensor_import = ui::button(QStringLiteral("Import sensor readings…"), QStringLiteral("action"));
+    build->addLayout(ui::right_row({sensor_import}));
 
     QVBoxLayout* range = nullptr;
     col->addWidget(ui::card(QStringLiteral("Target range"), &range));
@@ -236,6 +250,10 @@ QWidget* MonitoringPage::_curve_tab()
     chart = new GlucoseCurveChart;
     chart->setAccessibleName(QStringLiteral("Glucose curve"));
     curve->addWidget(chart);
+    range_text = ui::label(QString(), QStringLiteral("pageDesc"), true);
+    range_text->setAccessibleName(QStringLiteral("Time in range"));
+    range_text->hide();
+    curve->addWidget(range_text);
     save_image = ui::button(QStringLiteral("Save curve as image…"), QStringLiteral("action"));
     curve->addLayout(ui::right_row({save_image}));
 
@@ -273,6 +291,8 @@ QWidget* MonitoringPage::_curve_tab()
     connect(target_high, &QDoubleSpinBox::valueChanged, this, [this] { _save_targets(); });
     connect(smooth_box, &QCheckBox::toggled, this, &MonitoringPage::_on_smooth);
     connect(save_image, &QPushButton::clicked, this, &MonitoringPage::_save_curve_image);
+    connect(sensor_import, &QPushButton::clicked, this, &MonitoringPage::_import_sensor);
+    run_import_dialog = [](SensorImportDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     connect(remove_reading, &QPushButton::clicked, this, &MonitoringPage::_remove_curve_reading);
     connect(remove_walk, &QPushButton::clicked, this, &MonitoringPage::_remove_curve_walk);
     return page;
@@ -338,6 +358,9 @@ void MonitoringPage::_add_spot()
     if (!saved)
         return;
     spot_note->clear();
+    const QDateTime moment = ui::now();
+    ui::follow_clock(spot_date, moment.date(), true);
+    ui::follow_clock(spot_time, moment.time(), true);
     reload();
 }
 
@@ -348,8 +371,21 @@ void MonitoringPage::_remove_spot()
         reload();
 }
 
+void MonitoringPage::_follow_clock(bool after_save)
+{
+    const QDateTime moment = ui::now();
+    ui::follow_clock(spot_date, moment.date(), after_save);
+    ui::follow_clock(spot_time, moment.time(), after_save);
+    ui::follow_clock(curve_time, moment.time(), after_save);
+    // The curve date follows only while untouched, never after a save: a
+    // curve entered across midnight stays one curve.
+    const QSignalBlocker block(curve_date);
+    ui::follow_clock(curve_date, moment.date());
+}
+
 void MonitoringPage::reload()
 {
+    _follow_clock(false);
     // One read of the readings file serves both tabs: it is the largest
     // file, and this runs on every visit.
     QList<Record> curve_rows;
@@ -385,7 +421,7 @@ void MonitoringPage::reload()
             spot_rows_.append(rows[keyed[i].index]);
         spot_list->clear();
         for (const Record& r : spot_rows_) {
-            const QString stored_unit = r.value(QStringLiteral("unit"));
+            const QString stored_unit = glucose::unit_name(r.value(QStringLiteral("unit")));
             const QString entry = glucose::_nice_date(r.value(QStringLiteral("date"))) +
                                   QStringLiteral(" · ") + r.value(QStringLiteral("time")) +
                                   QStringLiteral(" — ") +
@@ -456,7 +492,7 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
             readings_list->addItem(with_note(
                 time + QStringLiteral(" — ") +
                     glucose::_disp(r.value(QStringLiteral("value")), r.value(QStringLiteral("unit"))) +
-                    QLatin1Char(' ') + r.value(QStringLiteral("unit")),
+                    QLatin1Char(' ') + glucose::unit_name(r.value(QStringLiteral("unit"))),
                 r));
         }
 
@@ -477,6 +513,7 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
         chart->set_data(points, bands, low, high, low, high, smooth_box->isChecked(), decimals,
                         glucose::feed_marks(storage::load_profile()));
 
+        range_text->setText(points.isEmpty() ? QString() : glucose::range_line(points, low, high, unit));
         if (points.isEmpty()) {
             nadir_text->setText(NO_CURVE);
         } else {
@@ -499,8 +536,11 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
         chart->set_data({}, {}, chart->low(), chart->high(), chart->low(), chart->high(),
                         smooth_box->isChecked(), decimals);
         nadir_text->setText(NO_CURVE);
+        range_text->clear();
     }
-    chart->setAccessibleDescription(nadir_text->text());
+    range_text->setVisible(!range_text->text().isEmpty());
+    chart->setAccessibleDescription(
+        QStringList{nadir_text->text(), range_text->text()}.join(QLatin1Char(' ')).trimmed());
 }
 
 void MonitoringPage::_add_curve_reading()
@@ -519,6 +559,7 @@ void MonitoringPage::_add_curve_reading()
     if (!saved)
         return;
     curve_note->clear();
+    ui::follow_clock(curve_time, ui::now().time(), true);
     _refresh_curve();
 }
 
@@ -588,4 +629,60 @@ void MonitoringPage::_save_curve_image()
     else
         ui::warn(this, QStringLiteral("Could not save"),
                  QStringLiteral("Sorry, that couldn't be saved there."));
+}
+
+void MonitoringPage::_import_sensor()
+{
+    const QString title = QStringLiteral("Import sensor readings");
+    const QString path =
+        ui::open_file_name(this, title, QString(), QStringLiteral("Sensor export (*.csv *.txt)"));
+    if (path.isEmpty())
+        return;
+    QString text;
+    if (!ui::guarded(this, ui::Op::Read, [&] { text = sensor::read_file(path); }))
+        return;
+
+    sensor::Parsed parsed;
+    {
+        // Shown only when reading takes a while: a large export.
+        QProgressDialog progress(QStringLiteral("Reading the sensor export…"), QStringLiteral("Cancel"),
+                                 0, 1, this);
+        progress.setWindowTitle(title);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(400);
+        parsed = sensor::parse_export(text, [&](qsizetype done, qsizetype total) {
+            progress.setMaximum(int(std::max<qsizetype>(total, 1)));
+            progress.setValue(int(std::min(done, total)));
+            return !progress.wasCanceled();
+        });
+    }
+    if (parsed.stopped)
+        return;
+    if (!parsed.data) {
+        ui::warn(this, QStringLiteral("Not a sensor export"),
+                 QStringLiteral("This file doesn't look like a glucose sensor export."));
+        return;
+    }
+
+    SensorImportDialog dialog(parsed.data->days, this);
+    if (!run_import_dialog(dialog))
+        return;
+    const QSet<QDate> days = dialog.chosen_days();
+    if (days.isEmpty())
+        return;
+    const QList<Record> rows = sensor::curve_rows(*parsed.data, days);
+    qsizetype added = 0;
+    if (!ui::guarded(this, ui::Op::Save, [&] { added = storage::add_new_readings(rows); }))
+        return;
+
+    QString message = QStringLiteral("Imported %1 reading(s) for %2 day(s).").arg(added).arg(days.size());
+    if (added < rows.size())
+        message += QStringLiteral(" %1 were already there.").arg(rows.size() - added);
+    // Show the newest imported day's curve.
+    const QDate newest = *std::max_element(days.begin(), days.end());
+    if (curve_date->date() != newest)
+        curve_date->setDate(newest);  // refreshes the curve
+    else
+        _refresh_curve();
+    ui::info(this, QStringLiteral("Readings imported"), message);
 }

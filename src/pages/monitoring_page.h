@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class EasySpin;
@@ -20,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class SensorImportDialog;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -55,12 +57,14 @@ public:
     EasyTime* walk_start = nullptr;
     EasyTime* walk_end = nullptr;
     QPushButton* walk_add = nullptr;
+    QPushButton* sensor_import = nullptr;
     EasySpin* target_low = nullptr;
     EasySpin* target_high = nullptr;
     QLabel* target_warning = nullptr;
     QLabel* nadir_text = nullptr;
     QCheckBox* smooth_box = nullptr;
     GlucoseCurveChart* chart = nullptr;
+    QLabel* range_text = nullptr;
     QPushButton* save_image = nullptr;
     QListWidget* readings_list = nullptr;
     QListWidget* walks_list = nullptr;
@@ -81,8 +85,18 @@ public:
     void _on_smooth(bool on);
     void _refresh_curve();
     void _save_curve_image();
+    // Reads a sensor export, lets the owner pick its days and adds them as
+    // curve readings.
+    void _import_sensor();
+
+    // Shows the import dialog; true when the owner pressed Import. Tests put
+    // their own here.
+    std::function<bool(SensorImportDialog&)> run_import_dialog;
 
 private:
+    // Date and time boxes the owner has not changed show the present
+    // moment; after a save the saved boxes follow it again too.
+    void _follow_clock(bool after_save);
     QWidget* _spot_tab();
     QWidget* _curve_tab();
     void _config_spin(EasySpin* box) const;

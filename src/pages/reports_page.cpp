@@ -7,6 +7,7 @@
 #include "pages/chart_image.h"
 #include "pages/glucose.h"
 #include "pages/glucose_chart.h"
+#include "pages/sitter_sheet.h"
 #include "pages/weight_chart.h"
 
 #include <QBuffer>
@@ -95,14 +96,18 @@ QString diet_block()
                          "prescription.");
 }
 
-QString curve_block(const QString& curve_date, const QString& nadir)
+QString curve_block(const QString& curve_date, const QString& nadir, const QString& time_in_range)
 {
-    QString html = H3.arg("Glucose curve — " + esc(_nice_date(curve_date)))
-                   + MUTED_P.arg(esc(nadir)) + "<img src='curve' width='700'>";
+    QString html = H3.arg("Glucose curve — " + esc(_nice_date(curve_date))) + MUTED_P.arg(esc(nadir));
+    if (!time_in_range.isEmpty())
+        html += MUTED_P.arg(esc(time_in_range));
+    html += "<img src='curve' width='700'>";
     QList<QPair<QString, QString>> notes;
     for (const storage::Record& r : storage::curve_readings(curve_date)) {
-        if (!r.value("note").isEmpty())
-            notes.append({r.value("time"), r.value("note")});
+        // "sensor" marks every imported reading: a whole day of it says nothing.
+        const QString note = r.value("note");
+        if (!note.isEmpty() && note != QLatin1String("sensor"))
+            notes.append({r.value("time"), note});
     }
     std::sort(notes.begin(), notes.end());
     if (!notes.isEmpty()) {
@@ -150,7 +155,8 @@ QString spot_block()
         items += "<li>"
                  + esc(QStringLiteral("%1 %2 — %3 %4 (%5)")
                            .arg(_nice_date(r.value("date")), r.value("time"),
-                                glucose::_disp(r.value("value"), r.value("unit")), r.value("unit"),
+                                glucose::_disp(r.value("value"), r.value("unit")),
+                                glucose::unit_name(r.value("unit")),
                                 r.value("context")))
                  + (note.isEmpty() ? QString() : " — <i>" + esc(note) + "</i>") + "</li>";
     }
@@ -207,10 +213,8 @@ bool set_weight_chart(WeightChart& chart)
 
 QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date)
 {
-    QString unit = storage::get_setting_or("glucose_unit", glucose::MMOL);
-    if (unit.isEmpty())
-        unit = glucose::MMOL;
-    const int decimals = unit == glucose::MGDL ? 0 : 1;
+    const QString unit = glucose::unit_of(storage::get_setting_or("glucose_unit", glucose::MMOL));
+    const int decimals = glucose::decimals(unit);
 
     QList<CurvePoint> points;
     for (const storage::Record& r : storage::curve_readings(curve_date)) {
@@ -218,8 +222,7 @@ QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date)
         const auto value = num::parse(r.value("value"));
         if (!minute || !value)
             continue;
-        const QString own = r.value("unit").isEmpty() ? glucose::MMOL : r.value("unit");
-        points.append({double(*minute), glucose::_convert(*value, own, unit), r.value("time")});
+        points.append({double(*minute), glucose::_convert(*value, r.value("unit"), unit), r.value("time")});
     }
     if (points.isEmpty())
         return QString();
@@ -259,7 +262,8 @@ QString report_file_name(const QString& name, const std::optional<QDate>& today)
 }
 
 QString _html(const storage::Profile& profile, const QString& name, bool has_weight, bool has_curve,
-              const QString& curve_date, const QString& nadir, const std::optional<QDate>& today)
+              const QString& curve_date, const QString& nadir, const std::optional<QDate>& today,
+              const QString& time_in_range)
 {
     const QDate day = today.value_or(QDate::currentDate());
     QString html = "<h2 style='color:#16293b;'>" + esc(name) + " — diabetes report</h2>"
@@ -276,7 +280,7 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
     }
     html += diet_block();
     if (has_curve)
-        html += curve_block(curve_date, nadir);
+        html += curve_block(curve_date, nadir, time_in_range);
     html += daily_block() + spot_block();
     return html + "<hr><p style='color:#9bb0c4; font-size:9px;'>Created by the Quillaby. Readings and "
                   "observations are the owner's own records.</p>";
@@ -301,6 +305,31 @@ void fit_images_to_width(QTextDocument& doc)
             cursor.setCharFormat(image);
         }
     }
+}
+
+void print_pdf(QTextDocument& doc, const QString& path, const QString& title,
+               const std::function<void(QTextDocument&)>& lay_out)
+{
+    // The PDF is made in memory and then written in one step, so a file that
+    // can't be written is reported and never left half-done.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageOrientation(QPageLayout::Portrait);
+        writer.setPageMargins(QMarginsF(14, 14, 14, 14), QPageLayout::Millimeter);
+        writer.setResolution(96);
+        writer.setTitle(title);
+        doc.setPageSize(QSizeF(writer.width(), writer.height()));
+        if (lay_out)
+            lay_out(doc);
+        doc.print(&writer);
+    }
+    pdf.close();
+    if (pdf.data().isEmpty())
+        throw storage::StorageError(path + ": the document could not be laid out.");
+    storage::_atomic_write_bytes(path, pdf.data());
 }
 
 namespace {
@@ -328,13 +357,17 @@ void keep_headings_with_next(QTextDocument& doc)
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         if (b.blockFormat().headingLevel() == 0 || b.text().trimmed().isEmpty())
             continue;
-        // What the heading keeps with: the block after it, and when that is a
-        // line leading into a chart (the curve's nadir line), the chart too.
+        // What the heading keeps with: the block after it, and when that and
+        // at most one more are lines leading into a chart (the curve's nadir
+        // and time-in-range lines), the chart too.
         QTextBlock last = b.next();
         if (!last.isValid())
             continue;
-        if (!is_image_block(last) && last.next().isValid() && is_image_block(last.next()))
-            last = last.next();
+        QTextBlock lead = last;
+        for (int lines = 0; lines < 2 && lead.isValid() && !is_image_block(lead); ++lines)
+            lead = lead.next();
+        if (lead.isValid() && is_image_block(lead))
+            last = lead;
         const QRectF head = layout->blockBoundingRect(b);
         const QRectF tail = layout->blockBoundingRect(last);
         const int first_page = page_of(doc, head.top());
@@ -429,6 +462,18 @@ void ReportsPage::_build()
     box->addLayout(ui::right_row({create}));
     column->addWidget(report_card);
 
+    QVBoxLayout* sitter_box = nullptr;
+    QFrame* sitter_card = ui::card("For a pet sitter", &sitter_box);
+    sitter_box->addWidget(ui::label("One page in large type for whoever looks after your dog: the "
+                                    "insulin and dose exactly as your vet set it, feeding and "
+                                    "injection times, the saved meal, and what to do in an "
+                                    "emergency, with your vet's number.",
+                                    "fieldHint", true));
+    QPushButton* sitter_button = ui::button("Create a sitter sheet (PDF)…", "cta");
+    connect(sitter_button, &QPushButton::clicked, this, [this] { _create_sitter_sheet(); });
+    sitter_box->addLayout(ui::right_row({sitter_button}));
+    column->addWidget(sitter_card);
+
     column->addWidget(_backup_card());
     column->addStretch(1);
 }
@@ -455,27 +500,34 @@ void ReportsPage::reload()
     curve_box->setCurrentIndex(0);
 }
 
+void ReportsPage::_save_pdf(const PdfTexts& texts, const std::function<void(const QString&)>& write)
+{
+    const QString path = ui::save_file_name(this, texts.caption, texts.proposed, "PDF document (*.pdf)");
+    if (path.isEmpty())
+        return;
+    try {
+        write(path);
+    } catch (const std::exception& e) {
+        ui::warn(this, "Couldn't save", sorry(texts.failed, e));
+        return;
+    }
+    if (open_file && open_file(path))
+        ui::info(this, texts.saved_title, "The " + texts.what + " has been saved and opened for you to view.");
+    else
+        ui::info(this, texts.saved_title,
+                 "The " + texts.what + " has been saved as:\n\n" + QDir::toNativeSeparators(path)
+                     + "\n\nIt could not be opened here; open it from that folder to view it.");
+}
+
 void ReportsPage::_create_report()
 {
     QString name;
     if (!ui::guarded(this, ui::Op::Read, [&] { name = chart_image::dog_name(storage::load_profile()); }))
         return;
-    const QString path = ui::save_file_name(this, "Save vet report", reports::report_file_name(name),
-                                            "PDF document (*.pdf)");
-    if (path.isEmpty())
-        return;
-    try {
-        _write_pdf(path, curve_box->currentData().toString());
-    } catch (const std::exception& e) {
-        ui::warn(this, "Couldn't save", sorry("Sorry, the report couldn't be saved.", e));
-        return;
-    }
-    if (open_file && open_file(path))
-        ui::info(this, "Report saved", "The vet report has been saved and opened for you to view.");
-    else
-        ui::info(this, "Report saved",
-                 "The vet report has been saved as:\n\n" + QDir::toNativeSeparators(path)
-                     + "\n\nIt could not be opened here; open it from that folder to view it.");
+    const QString curve_date = curve_box->currentData().toString();
+    _save_pdf({"Save vet report", reports::report_file_name(name), "Sorry, the report couldn't be saved.",
+               "Report saved", "vet report"},
+              [&](const QString& path) { _write_pdf(path, curve_date); });
 }
 
 void ReportsPage::_write_pdf(const QString& path, const QString& curve_date)
@@ -484,9 +536,9 @@ void ReportsPage::_write_pdf(const QString& path, const QString& curve_date)
     const QString name = chart_image::dog_name(profile);
     const std::optional<QImage> weight = _weight_image();
     std::optional<QImage> curve;
-    QString nadir;
+    QString nadir, time_in_range;
     if (!curve_date.isEmpty())
-        std::tie(curve, nadir) = _curve_image(curve_date);
+        std::tie(curve, nadir) = _curve_image(curve_date, &time_in_range);
 
     QTextDocument doc;
     doc.setDefaultFont(weight_chart::font(10));
@@ -494,29 +546,40 @@ void ReportsPage::_write_pdf(const QString& path, const QString& curve_date)
         doc.addResource(QTextDocument::ImageResource, QUrl("weight"), *weight);
     if (curve)
         doc.addResource(QTextDocument::ImageResource, QUrl("curve"), *curve);
-    doc.setHtml(reports::_html(profile, name, weight.has_value(), curve.has_value(), curve_date, nadir));
+    doc.setHtml(reports::_html(profile, name, weight.has_value(), curve.has_value(), curve_date, nadir,
+                               std::nullopt, time_in_range));
     images_on_own_lines(doc);
+    reports::print_pdf(doc, path, name + " — diabetes report", [](QTextDocument& d) {
+        reports::fit_images_to_width(d);
+        reports::keep_headings_with_next(d);
+    });
+}
 
-    // The PDF is made in memory and then written in one step, so a file that
-    // can't be written is reported and never left half-done.
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&pdf);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageOrientation(QPageLayout::Portrait);
-        writer.setPageMargins(QMarginsF(14, 14, 14, 14), QPageLayout::Millimeter);
-        writer.setResolution(96);
-        writer.setTitle(name + " — diabetes report");
-        doc.setPageSize(QSizeF(writer.width(), writer.height()));
-        reports::fit_images_to_width(doc);
-        reports::keep_headings_with_next(doc);
-        doc.print(&writer);
-    }
-    pdf.close();
-    if (pdf.data().isEmpty())
-        throw storage::StorageError(path + ": the report could not be laid out.");
-    storage::_atomic_write_bytes(path, pdf.data());
+void ReportsPage::_create_sitter_sheet()
+{
+    QString name;
+    if (!ui::guarded(this, ui::Op::Read, [&] { name = chart_image::dog_name(storage::load_profile()); }))
+        return;
+    _save_pdf({"Save sitter sheet", sitter::file_name(name), "Sorry, the sitter sheet couldn't be saved.",
+               "Sitter sheet saved", "sitter sheet"},
+              [&](const QString& path) { _write_sitter_pdf(path); });
+}
+
+void ReportsPage::_write_sitter_pdf(const QString& path)
+{
+    const storage::Profile profile = storage::load_profile();
+    const QString name = chart_image::dog_name(profile);
+    QTextDocument doc;
+    const QString html = sitter::sheet_html(profile, name, storage::load_diet());
+    // Large type, a size smaller at a time until the sheet fits one page.
+    reports::print_pdf(doc, path, name + " — sitter sheet", [&](QTextDocument& d) {
+        for (int points = 15;; --points) {
+            d.setDefaultFont(weight_chart::font(points));
+            d.setHtml(html);
+            if (d.pageCount() <= 1 || points <= 10)
+                break;
+        }
+    });
 }
 
 std::optional<QImage> ReportsPage::_weight_image()
@@ -527,12 +590,16 @@ std::optional<QImage> ReportsPage::_weight_image()
     return render_offscreen(chart, QSize(700, 230));
 }
 
-QPair<std::optional<QImage>, QString> ReportsPage::_curve_image(const QString& curve_date)
+QPair<std::optional<QImage>, QString> ReportsPage::_curve_image(const QString& curve_date,
+                                                                QString* time_in_range)
 {
     GlucoseCurveChart chart;
     const QString nadir = reports::set_curve_chart(chart, curve_date);
     if (nadir.isEmpty())
         return {std::nullopt, QString()};
+    if (time_in_range)
+        *time_in_range = glucose::range_line(chart.points(), chart.low(), chart.high(),
+                                             glucose::stored_unit());
     return {render_offscreen(chart, QSize(700, 300)), nadir};
 }
 

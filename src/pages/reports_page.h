@@ -51,12 +51,21 @@ QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date);
 // The whole report as HTML. The images it refers to ("weight", "curve") are
 // attached by the caller when has_weight / has_curve say they exist. Reads the
 // saved diet, the observations and the readings from the data store.
+// `time_in_range` is the curve's time-in-range line, written under the nadir.
 QString _html(const storage::Profile& profile, const QString& name, bool has_weight,
               bool has_curve, const QString& curve_date, const QString& nadir,
-              const std::optional<QDate>& today = std::nullopt);
+              const std::optional<QDate>& today = std::nullopt,
+              const QString& time_in_range = QString());
 
 // Shows every image wider than the document's text scaled down to fit.
 void fit_images_to_width(QTextDocument& doc);
+
+// Prints the document to an A4 PDF (14 mm margins, 96 dpi) made in memory and
+// writes it at path in one atomic step. `lay_out` runs once the document has
+// the page's size, before printing. Throws storage::StorageError when the
+// file can't be written (nothing is left at path then).
+void print_pdf(QTextDocument& doc, const QString& path, const QString& title,
+               const std::function<void(QTextDocument&)>& lay_out = {});
 
 // Starts a heading on a new page when it would otherwise end a page with
 // what follows it (the next block, and a chart that line leads into) on the
@@ -80,8 +89,15 @@ public:
     // The weight chart, 700 x 230, or nothing without a dated weigh-in.
     std::optional<QImage> _weight_image();
     // The curve chart, 700 x 300, with its nadir sentence; nothing and an
-    // empty text when the curve has no plottable reading.
-    QPair<std::optional<QImage>, QString> _curve_image(const QString& curve_date);
+    // empty text when the curve has no plottable reading. The curve's
+    // time-in-range line goes to `time_in_range` when given.
+    QPair<std::optional<QImage>, QString> _curve_image(const QString& curve_date,
+                                                        QString* time_in_range = nullptr);
+
+    void _create_sitter_sheet();
+    // Writes the sitter sheet at path, shrinking its type until it fits one
+    // page; throws storage::StorageError like _write_pdf.
+    void _write_sitter_pdf(const QString& path);
     // Opens a file with the system's usual program; false when no viewer
     // could be started.
     static bool _open_file(const QString& path);
@@ -100,4 +116,15 @@ public:
 
 private:
     void _build();
+    // What one PDF of this page is called in its dialog and messages.
+    struct PdfTexts {
+        QString caption;       // "Save vet report"
+        QString proposed;      // the file name offered
+        QString failed;        // "Sorry, the report couldn't be saved."
+        QString saved_title;   // "Report saved"
+        QString what;          // "vet report", as the saved message names it
+    };
+    // Asks for the file, writes it with `write`, opens it and says whether it
+    // could be opened; a failure is reported and nothing is opened.
+    void _save_pdf(const PdfTexts& texts, const std::function<void(const QString&)>& write);
 };

@@ -52,7 +52,7 @@ QolSummary qol_summary(const QList<int>& scores)
                                  "do talk this through with your vet — they can help "
                                  "you weigh things up, and there may be things that "
                                  "help."),
-            QStringLiteral("#b9770f") };
+            ui::AMBER_TEXT };
     } else {
         summary = { head
                 + QStringLiteral("Some areas look harder than others. It’s worth "
@@ -97,12 +97,12 @@ QolCheck::QolCheck(QWidget* parent)
                                     .arg(item.first, item.second));
         name->setTextFormat(Qt::RichText);
         name->setWordWrap(true);
-        name->setMinimumWidth(250);
+        name->setMinimumWidth(170);  // wraps, so the card fits beside the list in a small window
 
         auto* slider = new QSlider(Qt::Horizontal);
         slider->setRange(0, 10);
         slider->setValue(7);
-        slider->setMinimumWidth(170);
+        slider->setMinimumWidth(140);
         slider->setAccessibleName(item.first);
 
         auto* number = new QLabel(QStringLiteral("7"));

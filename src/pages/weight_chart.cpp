@@ -1,5 +1,6 @@
 #include "pages/weight_chart.h"
 
+#include "app/ui.h"
 #include "core/dates.h"
 #include "core/numbers.h"
 
@@ -97,7 +98,7 @@ QString level_colour(const QString& level)
     if (level == QLatin1String("good"))
         return QStringLiteral("#1f7a4d");
     if (level == QLatin1String("warn"))
-        return QStringLiteral("#b9770f");
+        return ui::AMBER_TEXT;  // a text colour: the body-condition line
     return QStringLiteral("#c0392b");
 }
 
@@ -250,6 +251,7 @@ const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPai
     auto xco = [&](int i) { return n == 1 ? left : left + pw * i / (n - 1); };
     const double gap = n > 1 ? pw / (n - 1) : pw;
     L.dot = gap >= 12 ? 4.0 : gap >= 5 ? 2.5 : 0.0;
+    L.pen = gap >= 3 ? 2.0 : 1.2;
 
     const QColor muted(QStringLiteral("#5d7488"));
     chart_text::Placer placer(QRectF(0, 0, W, H), device);
@@ -308,6 +310,7 @@ const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPai
             if (!first_ones.contains(i))
                 order.append(i);
     const QColor ink(QStringLiteral("#16293b"));
+    placer.set_backed(L.dot < 4);
     for (int i : order) {
         if (!std::isfinite(points_[i].second))
             continue;
@@ -381,7 +384,7 @@ void WeightChart::paint(QPainter& p, const QSize& size) const
         shown << i;
     }
     const QColor blue(QStringLiteral("#1f5fa6"));
-    p.setPen(QPen(blue, 2));
+    p.setPen(QPen(blue, L.pen));
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(line);
 

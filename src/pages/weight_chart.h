@@ -133,7 +133,8 @@ private:
         chart_text::Key key;
         double left = 0;
         weight_chart::Scale scale;
-        double dot = 4;
+        double dot = 4;     // dot radius; 0 for none
+        double pen = 2;     // width of the line
         QList<int> labelled;     // points whose value is written
         QList<int> axis_ticks;   // points marked on the date axis
         QList<chart_text::Label> labels;

@@ -145,6 +145,7 @@ std::optional<QDate> WeightPage::_range_cutoff(const QString& choice, const QDat
 
 void WeightPage::reload()
 {
+    ui::follow_clock(date_box, ui::now().date());
     ui::guarded(this, ui::Op::Read, [&] {
         const double current = profile_weight(QStringLiteral("weight_now"));
         current_line->setText(current > 0
@@ -224,6 +225,7 @@ void WeightPage::_add_weight()
     });
     if (!saved)
         return;
+    ui::follow_clock(date_box, ui::now().date(), true);
     ui::info(this, QStringLiteral("Added"), QStringLiteral("Weigh-in recorded."));
     reload();
 }

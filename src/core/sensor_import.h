@@ -1,0 +1,81 @@
+#pragma once
+// Reading the CSV export of a flash glucose sensor's app or web portal, and
+// turning the days the owner picks into glucose-curve readings.
+//
+// The export may begin with a byte-order mark and a few lines of its own
+// before the header, which is the first line naming both "Device Timestamp"
+// and "Record Type". Columns are found by name, in any order. Record type 0
+// is an automatic reading (its value in the "Historic Glucose …" column),
+// 1 a scan ("Scan Glucose …"); every other type is left out. Timestamps are
+// day-month-year, month-day-year with AM/PM, or year-month-day; the file
+// itself decides between the first two (AM/PM, or a number above 12), and
+// day first wins when it can't tell.
+
+#include "core/storage.h"
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace sensor {
+
+// One reading of the export, as it will be stored.
+struct Reading {
+    QDate date;
+    QString time;   // "HH:mm"
+    QString value;  // one decimal, in the file's unit
+    QString unit;   // "mmol/L" or "mg/dL"
+
+    bool operator==(const Reading&) const = default;
+};
+
+// A day found in the export.
+struct Day {
+    QDate date;
+    int readings = 0;
+    QString first;  // "HH:mm" of its earliest and latest reading
+    QString last;
+
+    bool operator==(const Day&) const = default;
+};
+
+struct Export {
+    QList<Reading> readings;  // by date and time; a reading repeated in the file once
+    QList<Day> days;          // oldest first
+};
+
+// Which order a timestamp's first two numbers are in.
+enum class DateOrder { DayFirst, MonthFirst };
+
+// Told how many characters of the text have been read, of how many;
+// returning false stops the reading.
+using Progress = std::function<bool(qsizetype done, qsizetype total)>;
+
+struct Parsed {
+    std::optional<Export> data;  // absent: not a sensor export, or stopped
+    bool stopped = false;        // the progress callback asked to stop
+};
+
+// Reads the text of an export. `data` is absent when there is no header (in
+// the first hundred lines) or not one usable reading.
+Parsed parse_export(const QString& text, const Progress& progress = {});
+
+// The order the file's timestamps are written in (see the header comment).
+DateOrder decide_order(const QStringList& timestamps);
+
+// A timestamp's date and "HH:mm"; absent when it doesn't read in that order.
+std::optional<QPair<QDate, QString>> read_timestamp(const QString& text, DateOrder order);
+
+// The text of a file as an export is decoded: a byte-order mark (UTF-8,
+// UTF-16 or UTF-32) decides, otherwise UTF-8, or Latin-1 when the bytes are
+// not UTF-8. Throws storage::StorageError when it can't be read.
+QString read_file(const QString& path);
+
+// The readings of the chosen days as rows of the readings file: a curve
+// reading of that day, context "Curve", note "sensor".
+QList<storage::Record> curve_rows(const Export& data, const QSet<QDate>& days);
+
+} // namespace sensor

@@ -1,0 +1,75 @@
+#include "pages/sensor_dialog.h"
+
+#include "app/ui.h"
+#include "core/dates.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+SensorImportDialog::SensorImportDialog(const QList<sensor::Day>& days, QWidget* parent)
+    : QDialog(parent), days_(days)
+{
+    setWindowTitle(QStringLiteral("Import sensor readings"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(18, 16, 18, 16);
+    col->setSpacing(10);
+    col->addWidget(ui::label(QStringLiteral("Days found in the file: %1. Untick any day you don't "
+                                            "want; each ticked day becomes that day's glucose curve.")
+                                 .arg(days.size()),
+                             QStringLiteral("pageDesc"), true));
+
+    days_list = new QTreeWidget;
+    days_list->setAccessibleName(QStringLiteral("Days found in the file"));
+    days_list->setRootIsDecorated(false);
+    days_list->setHeaderLabels({QStringLiteral("Day"), QStringLiteral("Readings"),
+                                QStringLiteral("First"), QStringLiteral("Last")});
+    for (const sensor::Day& d : days) {
+        auto* item = new QTreeWidgetItem(days_list);
+        item->setText(0, dates::format(d.date, QStringLiteral("ddd d MMM yyyy")));
+        item->setText(1, QString::number(d.readings));
+        item->setText(2, d.first);
+        item->setText(3, d.last);
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Checked);
+    }
+    days_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < 4; ++c)
+        days_list->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    days_list->setMinimumSize(460, 220);
+    if (days_list->topLevelItemCount() > 0)
+        days_list->setCurrentItem(days_list->topLevelItem(0));
+    col->addWidget(days_list, 1);
+
+    QPushButton* cancel = ui::button(QStringLiteral("Cancel"), QStringLiteral("action"));
+    import_button = ui::button(QStringLiteral("Import"), QStringLiteral("cta"));
+    import_button->setDefault(true);
+    col->addLayout(ui::right_row({cancel, import_button}));
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(import_button, &QPushButton::clicked, this, &QDialog::accept);
+    connect(days_list, &QTreeWidget::itemChanged, this, [this] { _update_button(); });
+}
+
+QSet<QDate> SensorImportDialog::chosen_days() const
+{
+    QSet<QDate> out;
+    for (int i = 0; i < days_list->topLevelItemCount() && i < days_.size(); ++i)
+        if (days_list->topLevelItem(i)->checkState(0) == Qt::Checked)
+            out.insert(days_.at(i).date);
+    return out;
+}
+
+void SensorImportDialog::set_ticked(int row, bool on)
+{
+    if (QTreeWidgetItem* item = days_list->topLevelItem(row))
+        item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+}
+
+// Import does nothing useful with no day ticked.
+void SensorImportDialog::_update_button()
+{
+    import_button->setEnabled(!chosen_days().isEmpty());
+}

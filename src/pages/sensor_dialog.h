@@ -1,0 +1,29 @@
+#pragma once
+// The dialog that lists the days found in a sensor export, each ticked, so
+// the owner can leave some out before importing.
+
+#include "core/sensor_import.h"
+
+#include <QDialog>
+#include <QSet>
+
+class QPushButton;
+class QTreeWidget;
+
+class SensorImportDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit SensorImportDialog(const QList<sensor::Day>& days, QWidget* parent = nullptr);
+
+    // The days still ticked.
+    QSet<QDate> chosen_days() const;
+    // Ticks or clears the day in row `row` (oldest first).
+    void set_ticked(int row, bool on);
+
+    QTreeWidget* days_list = nullptr;
+    QPushButton* import_button = nullptr;
+
+private:
+    void _update_button();
+    QList<sensor::Day> days_;
+};
