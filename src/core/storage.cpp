@@ -645,6 +645,11 @@ void add_weight(const QString& date_text, double weight,
 {
     const QString path = data_path(WEIGHT_FILE);
     RowsToRewrite file = rows_for_rewrite(WEIGHT_FILE, WEIGHT_FIELDS);
+    // Weigh-ins are read by position: a file whose columns are in another
+    // order shows other weigh-ins than a rewrite would keep.
+    if (!file.rows.isEmpty() && file.rows.first().names().mid(0, 2) != WEIGHT_FIELDS)
+        refuse(path, QStringLiteral("its first line doesn't start with the columns “date” and "
+                                    "“weight_kg”, so its weigh-ins can't be read safely"));
     for (qsizetype i = 0; i < file.rows.size(); ++i) {
         const QString* kg = file.rows.at(i).find(QStringLiteral("weight_kg"));
         if (!kg || !num::parse(*kg))
