@@ -146,6 +146,8 @@ private slots:
             << WEIGHT_FILE << QByteArray("date,weight_kg\r\n2024-03-02,\"21,5\"\r\n") << "“21,5”";
         QTest::newRow("weights without a header")
             << WEIGHT_FILE << QByteArray("2024-03-01,20.0\r\n2024-03-02,20.5\r\n") << "first line";
+        QTest::newRow("weights with the columns swapped")
+            << WEIGHT_FILE << QByteArray("weight_kg,date\r\n21.4,2024-03-01\r\n") << "doesn't start with";
         QTest::newRow("weigh-in without a weight")
             << WEIGHT_FILE << QByteArray("date,weight_kg\r\n2024-03-02\r\n") << "2024-03-02";
         QTest::newRow("readings without the curve column")

@@ -820,8 +820,13 @@ QList<QStringList> settings_with(const QList<QStringList>& records,
 
 void set_setting(const QString& key, const QString& value)
 {
+    set_settings({{key, value}});
+}
+
+void set_settings(const QList<QPair<QString, QString>>& changes)
+{
     const QString path = data_path(SETTINGS_FILE);
-    write_records(path, settings_with(key_values_for_rewrite(path, false), {{key, value}}));
+    write_records(path, settings_with(key_values_for_rewrite(path, false), changes));
 }
 
 // ---- Row files --------------------------------------------------------------------------
@@ -923,6 +928,11 @@ void add_weight(const QString& date_text, double weight,
 {
     const QString path = data_path(WEIGHT_FILE);
     RowsToRewrite file = rows_for_rewrite(WEIGHT_FILE, WEIGHT_FIELDS);
+    // Weigh-ins are read by position: a file whose columns are in another
+    // order shows other weigh-ins than a rewrite would keep.
+    if (!file.rows.isEmpty() && file.rows.first().names().mid(0, 2) != WEIGHT_FIELDS)
+        refuse(path, QStringLiteral("its first line doesn't start with the columns “date” and "
+                                    "“weight_kg”, so its weigh-ins can't be read safely"));
     for (qsizetype i = 0; i < file.rows.size(); ++i) {
         const QString* kg = file.rows.at(i).find(QStringLiteral("weight_kg"));
         if (!kg || !num::parse(*kg))
