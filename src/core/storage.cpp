@@ -1053,15 +1053,20 @@ void delete_reading(const Record& record, int occurrence)
 qsizetype add_new_readings(const QList<Record>& rows)
 {
     auto key = [](const Record& r) {
-        return QStringList{r.value(QStringLiteral("curve")), r.value(QStringLiteral("time")),
-                           r.value(QStringLiteral("value")), r.value(QStringLiteral("unit"))}
-            .join(QChar(0x1f));
+        const QChar sep(0x1f);
+        return r.value(QStringLiteral("curve")) + sep + r.value(QStringLiteral("time")) + sep
+               + r.value(QStringLiteral("value")) + sep + r.value(QStringLiteral("unit"));
     };
     RowsToRewrite file = rows_for_rewrite(READINGS_FILE, READING_FIELDS);
     QList<Record>& all = file.rows;
+    // Only readings of the curves being added can match one of them.
+    QSet<QString> curves;
+    for (const Record& r : rows)
+        curves.insert(r.value(QStringLiteral("curve")));
     QSet<QString> stored;
     for (const Record& r : all)
-        stored.insert(key(r));
+        if (curves.contains(r.value(QStringLiteral("curve"))))
+            stored.insert(key(r));
     const qsizetype before = all.size();
     for (const Record& r : rows) {
         const QString k = key(r);
