@@ -1,48 +1,62 @@
-// Times the data store on ten years of one household's records, and the
-// building of the main window on that data folder, and prints a table.
+// Speed of the program at 0, 1, 10 and 40 years of one household's records.
+// Each goal is measured against a reference taken in the same run, and the
+// table at the end says "ok" or "over" for each one.
 //
-//   cmake --build build --target bench_storage && ./build/bench/bench_storage
+//   cmake --build build-release --target bench_storage && ./build-release/bench/bench_storage
 //
-// The data is written straight into a temporary folder as the program's own
-// CSV files; nothing outside that folder is touched. Given a folder instead
-// (`bench_storage --keep DIR`), it writes DIR/data and leaves it there, for
-// looking at the program with ten years of data.
+// Other uses:
+//   bench_storage --keep DIR [--years N]   writes N years (default 10) into DIR/data
+//   bench_storage --shots DIR OUT          saves every section and tab of the window,
+//                                          on DIR/data, as PNG files in OUT
+//
+// The data is written straight into temporary folders as the program's own
+// CSV files; nothing outside them is touched.
 
 #include "app/dog_app.h"
+#include "app/ui.h"
 #include "core/storage.h"
+#include "pages/glucose_chart.h"
+#include "pages/monitoring_page.h"
+#include "pages/reports_page.h"
+#include "pages/weight_chart.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
-const int YEARS = 10;
-const int DAYS = 365 * YEARS;
-const int RUNS = 9;
+const QList<int> YEARS = {0, 1, 10, 40};
+const double FRAME_MS = 1000.0 / 60.0;
 
 struct Counts {
     qsizetype readings = 0;
     qsizetype curves = 0;
-    qsizetype bands = 0;
     qsizetype weights = 0;
-    qsizetype observations = 0;
 };
 
 void write_file(const QString& name, const QList<QStringList>& records)
 {
     QString text;
     for (const QStringList& r : records)
-        text += storage::csv_record(r);
+        storage::append_record(text, r);
     QFile f(storage::data_path(name));
     const QByteArray bytes = text.toUtf8();
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
@@ -63,11 +77,13 @@ QString one_decimal(int tenths)
     return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
 }
 
-// Ten years up to yesterday: four spot checks a day, a twelve-point glucose
-// curve with one walk every other day, a daily weigh-in and daily check.
-Counts generate(const QDate& today)
+// `years` years up to yesterday: four spot checks a day, a twelve-point
+// glucose curve with one walk every other day, a daily weigh-in and daily
+// check; and a profile, settings, a saved diet and an own food.
+Counts generate(int years, const QDate& today)
 {
-    const QDate first = today.addDays(-DAYS);
+    const int days = 365 * years;
+    const QDate first = today.addDays(-days);
     const QStringList contexts
         = { "Pre-injection (fasting)", "Nadir (lowest)", "Random", "Hypo episode" };
     const QStringList choices = { "Normal", "A bit off", "Worse" };
@@ -77,7 +93,7 @@ Counts generate(const QDate& today)
     QList<QStringList> observations { storage::OBS_FIELDS };
     Counts n;
 
-    for (int d = 0; d < DAYS; ++d) {
+    for (int d = 0; d < days; ++d) {
         const QString date = first.addDays(d).toString(Qt::ISODate);
         const int wobble = (d * 37) % 50;
         for (int s = 0; s < 4; ++s) {
@@ -97,15 +113,14 @@ Counts generate(const QDate& today)
             bands << QStringList { date, hhmm(12 * 60 + d % 30), hhmm(12 * 60 + 40 + d % 30) };
             ++n.curves;
         }
+        // A plausible dog: 20 to 23 kg, drifting slowly.
         weights << QStringList { date, one_decimal(200 + (d / 90) % 30 + wobble % 5) };
         observations << QStringList { date, choices.at(d % 11 == 0 ? 1 : 0), "Normal",
             choices.at(d % 17 == 0 ? 2 : 0), "Normal",
             d % 3 == 0 ? QStringLiteral("ate all of breakfast, \"keen\"") : QString() };
     }
     n.readings = readings.size() - 1;
-    n.bands = bands.size() - 1;
     n.weights = weights.size() - 1;
-    n.observations = observations.size() - 1;
 
     write_file(storage::READINGS_FILE, readings);
     write_file(storage::EXERCISE_FILE, bands);
@@ -130,108 +145,455 @@ Counts generate(const QDate& today)
     return n;
 }
 
-struct Timing {
-    double median_ms;
-    double min_ms;
-    double max_ms;
-};
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
 
-Timing time_runs(int runs, const std::function<void()>& fn)
+double time_ms(const std::function<void()>& fn)
+{
+    QElapsedTimer t;
+    t.start();
+    fn();
+    return t.nsecsElapsed() / 1e6;
+}
+
+double median_ms(int runs, const std::function<void()>& fn)
 {
     QList<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        ms << t.nsecsElapsed() / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    return { ms.at(ms.size() / 2), ms.first(), ms.last() };
+    for (int i = 0; i < runs; ++i)
+        ms << time_ms(fn);
+    return median(ms);
 }
 
+// The peak memory of this process since it started its program: VmHWM, as
+// ru_maxrss would count what the parent held when it was forked.
 long peak_rss_kib()
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss; // KiB on Linux
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
 }
 
-const double BUDGET_MS = 50.0;
+// ---- Start to first painted frame, in a process of its own ---------------------------
+// Timed from starting the process to its report of the first frame, as an
+// owner waits from a click on the program's icon.
 
-// One line of the table; `budgeted` operations are flagged when their median
-// is over the budget.
-void row(const char* what, const Timing& t, bool budgeted = false)
+class FirstPaint : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Prints "<peak KiB>" once the window's first frame is painted: the
+// program's window, or an empty one with the same font and style sheet.
+int frame_child(int argc, char** argv, bool program)
 {
-    const char* note = !budgeted ? "" : t.median_ms < BUDGET_MS ? "ok" : "OVER 50 ms";
-    std::printf("%-22s %9.1f %9.1f %9.1f  %s\n", what, t.median_ms, t.min_ms, t.max_ms, note);
+    QApplication app(argc, argv);
+    dog_app::setup_application(app);
+    std::unique_ptr<QMainWindow> window;
+    if (program) {
+        window = std::make_unique<MainWindow>();
+    } else {
+        window = std::make_unique<QMainWindow>();
+        window->setWindowTitle(QStringLiteral("Quillaby"));
+        auto* central = new QWidget;
+        central->setObjectName(QStringLiteral("central"));
+        window->setCentralWidget(central);
+        window->setStyleSheet(dog_app::APP_QSS);
+        window->resize(1180, 760);
+    }
+    FirstPaint first;
+    window->installEventFilter(&first);
+    window->show();
+    while (!first.painted)
+        app.processEvents(QEventLoop::WaitForMoreEvents);
+    // processEvents returns once the whole paint has been dispatched.
+    std::printf("%ld\n", peak_rss_kib());
+    std::fflush(stdout);
+    return 0;
+}
+
+struct Frame {
+    double ms = 0;
+    double mib = 0;
+};
+
+// One start of the program (or of the empty window) on a folder.
+void first_frame(const QString& kind, const QString& dir, QList<double>& ms, QList<double>& mib)
+{
+    {
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        p.start(QCoreApplication::applicationFilePath(), { "--frame", kind, dir });
+        const bool reported = p.waitForReadyRead(60000);
+        const double elapsed = t.nsecsElapsed() / 1e6;
+        if (!reported || !p.waitForFinished(60000) || p.exitCode() != 0) {
+            std::fprintf(stderr, "the first-frame run failed: %s\n",
+                qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+            std::exit(1);
+        }
+        ms << elapsed;
+        mib << QString::fromLatin1(p.readAllStandardOutput()).trimmed().toDouble() / 1024.0;
+    }
+}
+
+// ---- Sections and tabs in the window ---------------------------------------------------
+
+QTabWidget* sub_tabs(QWidget* page)
+{
+    if (auto* tabs = qobject_cast<QTabWidget*>(page))
+        return tabs;
+    return page ? page->findChild<QTabWidget*>(QStringLiteral("sub")) : nullptr;
+}
+
+struct Switch {
+    double first = 0;  // the first visit
+    double again = 0;  // the median of later visits
+};
+
+// Every section switch and tab switch in a shown window: switching, laying
+// out and painting the whole window.
+std::map<QString, Switch> switches(int rounds)
+{
+    MainWindow w;
+    w.show();
+    QCoreApplication::processEvents();
+    auto shown = [&](const std::function<void()>& go) {
+        return time_ms([&] {
+            go();
+            QCoreApplication::processEvents();
+            w.repaint();
+        });
+    };
+    std::map<QString, QList<double>> ms;
+    const QList<int> order = { 1, 2, 3, 4, 5, 6, 7, 8, 0 };
+    for (int round = 0; round < rounds; ++round) {
+        for (int row : order)
+            ms[dog_app::SECTIONS.at(row).title] << shown([&] { w.nav->setCurrentRow(row); });
+        for (int row : { 1, 2 }) {
+            w.nav->setCurrentRow(row);
+            QCoreApplication::processEvents();
+            QTabWidget* tabs = sub_tabs(w.stack->currentWidget());
+            if (!tabs)
+                continue;
+            for (int tab : { 1, 0 }) {
+                const QString name = dog_app::SECTIONS.at(row).title + QStringLiteral(" › ")
+                    + tabs->tabText(tab).replace(QStringLiteral("&&"), QStringLiteral("&"));
+                ms[name] << shown([&] { tabs->setCurrentIndex(tab); });
+            }
+        }
+    }
+    std::map<QString, Switch> out;
+    for (const auto& [name, list] : ms)
+        out[name] = { list.first(), median(list.mid(1)) };
+    return out;
+}
+
+// ---- The vet report --------------------------------------------------------------------
+
+QString newest_curve()
+{
+    QString newest;
+    for (const storage::Record& r : storage::load_readings())
+        newest = std::max(newest, r.value(QStringLiteral("curve")));
+    return newest;
+}
+
+// Printing the finished report alone: its HTML and images made beforehand,
+// then the document, its lay-out and the PDF written, as the report does it.
+double print_alone_ms(const QString& curve, const QString& pdf, int runs)
+{
+    ReportsPage page;
+    const storage::Profile profile = storage::load_profile();
+    const QString name = profile.value(QStringLiteral("name"));
+    const std::optional<QImage> weight = page._weight_image();
+    const storage::ReadingsShown readings = storage::readings_shown(curve, reports::SPOT_COUNT);
+    std::optional<QImage> image;
+    QString nadir, in_range;
+    if (!curve.isEmpty())
+        std::tie(image, nadir) = page._curve_image(curve, readings.curve, &in_range);
+    const QString html = reports::_html(profile, name, weight.has_value(), image.has_value(), curve,
+        nadir, readings, std::nullopt, in_range);
+    const double ms = median_ms(runs, [&] {
+        QTextDocument doc;
+        doc.setDefaultFont(weight_chart::font(10));
+        if (weight)
+            doc.addResource(QTextDocument::ImageResource, QUrl("weight"), *weight);
+        if (image)
+            doc.addResource(QTextDocument::ImageResource, QUrl("curve"), *image);
+        doc.setHtml(html);
+        reports::print_pdf(doc, pdf, name, [](QTextDocument& d) {
+            reports::fit_images_to_width(d);
+            reports::keep_headings_with_next(d);
+        });
+    });
+    QFile::remove(pdf);
+    return ms;
+}
+
+// ---- One data set ----------------------------------------------------------------------
+
+struct Figures {
+    Counts counts;
+    qint64 readings_bytes = 0;
+    Frame frame;
+    std::map<QString, Switch> shown;
+    double load_readings = 0, python_csv = -1, curve_day = 0, spot = 0;
+    double add_reading = 0, bare_write = 0;
+    double report = 0, print_alone = 0;
+};
+
+double python_csv_ms(const QString& path)
+{
+    const QString script = QStringLiteral(
+        "import csv, sys, time\n"
+        "ms = []\n"
+        "for _ in range(9):\n"
+        "    t = time.perf_counter()\n"
+        "    with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+        "        rows = list(csv.reader(f))\n"
+        "    ms.append((time.perf_counter() - t) * 1000)\n"
+        "print(sorted(ms)[4])\n");
+    QProcess p;
+    p.start(QStringLiteral("python3"), { "-c", script, path });
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return -1;
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed().toDouble();
+}
+
+Figures measure(const QString& dir, const Counts& counts)
+{
+    Figures f;
+    f.counts = counts;
+    storage::set_app_dir_for_tests(dir);
+    const QString readings = storage::data_path(storage::READINGS_FILE);
+    f.readings_bytes = QFileInfo(readings).size();
+    const int runs = counts.readings > 100000 ? 5 : 9;
+
+    f.shown = switches(counts.readings > 100000 ? 4 : 6);
+
+    qsizetype sink = 0;
+    f.load_readings = median_ms(runs, [&] { sink += storage::load_readings().size(); });
+    if (counts.readings > 0)
+        f.python_csv = python_csv_ms(readings);
+    const QString curve = newest_curve();
+    f.curve_day = median_ms(runs, [&] { sink += storage::curve_readings(curve).size(); });
+    f.spot = median_ms(runs, [&] { sink += storage::spot_readings().size(); });
+
+    ReportsPage page;
+    const QString pdf = QDir(dir).filePath(QStringLiteral("bench report.pdf"));
+    f.report = median_ms(5, [&] { page._write_pdf(pdf, curve); });
+    f.print_alone = print_alone_ms(curve, pdf, 5);
+
+    const QString day = QDate::currentDate().toString(Qt::ISODate);
+    f.add_reading = median_ms(runs,
+        [&] { storage::add_reading(day, "12:00", 8.4, "mmol/L", "Random", "bench"); });
+    QFile file(readings);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QString copy = storage::data_path(QStringLiteral("bench_copy.csv"));
+    f.bare_write = median_ms(runs, [&] { storage::_atomic_write_bytes(copy, bytes); });
+    QFile::remove(copy);
+    (void)sink;
+    return f;
+}
+
+// ---- The tables ------------------------------------------------------------------------
+
+int failures = 0;
+
+// One goal: the figure, its reference, the ratio and the limit.
+void goal(const QString& what, double value, double reference, double limit,
+    const char* unit = "ms")
+{
+    if (value < 0 || reference <= 0) {
+        std::printf("  %-46s %9s %9s %7s %6s  %s\n", qPrintable(what), "n/a", "n/a", "", "",
+            "not measured");
+        return;
+    }
+    const double ratio = value / reference;
+    const bool ok = ratio <= limit;
+    failures += ok ? 0 : 1;
+    std::printf("  %-46s %7.1f%-2s %7.1f%-2s %6.2f× %5.2f×  %s\n", qPrintable(what), value, unit,
+        reference, unit, ratio, limit, ok ? "ok" : "over");
+}
+
+// A goal met either within one frame or within `limit` × its reference.
+void frame_goal(const QString& what, double value, double reference, double limit)
+{
+    if (value <= FRAME_MS) {
+        std::printf("  %-46s %7.1fms %7.1fms %7s %6s  ok (within a frame)\n", qPrintable(what),
+            value, reference, "", "");
+        return;
+    }
+    goal(what, value, reference, limit);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Nothing needs to be seen: build the window off screen unless asked otherwise.
+    // Nothing needs to be seen: windows are made off screen unless asked otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    QTemporaryDir temporary;
-    QString dir = temporary.path();
-    if (argc == 3 && qstrcmp(argv[1], "--keep") == 0) {
-        dir = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
-        temporary.remove();
-        argc = 1;
-    } else if (argc != 1) {
-        std::fprintf(stderr, "usage: %s [--keep DIR]\n", argv[0]);
+    if (argc == 4 && qstrcmp(argv[1], "--frame") == 0) {
+        storage::set_app_dir_for_tests(QString::fromLocal8Bit(argv[3]));
+        int one = 1;
+        return frame_child(one, argv, qstrcmp(argv[2], "program") == 0);
+    }
+    if ((argc == 3 || argc == 5) && qstrcmp(argv[1], "--keep") == 0) {
+        const int years = argc == 5 && qstrcmp(argv[3], "--years") == 0 ? std::atoi(argv[4]) : 10;
+        storage::set_app_dir_for_tests(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
+        const Counts n = generate(std::max(0, years), QDate::currentDate());
+        std::printf("%d years, %lld readings in %s\n", years,
+            static_cast<long long>(n.readings), qPrintable(storage::data_dir()));
+        return 0;
+    }
+    if (argc == 4 && qstrcmp(argv[1], "--shots") == 0) {
+        storage::set_app_dir_for_tests(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
+        const QDir out(QString::fromLocal8Bit(argv[3]));
+        QDir().mkpath(out.path());
+        int one = 1;
+        QApplication app(one, argv);
+        dog_app::setup_application(app);
+        MainWindow w;
+        w.show();
+        QCoreApplication::processEvents();
+        int n = 0;
+        auto shot = [&](const QString& name) {
+            QCoreApplication::processEvents();
+            w.grab().save(out.filePath(
+                QStringLiteral("%1-%2.png").arg(++n, 2, 10, QLatin1Char('0')).arg(name)));
+        };
+        for (int row = 0; row < dog_app::SECTIONS.size(); ++row) {
+            w.nav->setCurrentRow(row);
+            const QString title = dog_app::SECTIONS.at(row).title.split(' ').first().toLower();
+            QTabWidget* tabs = sub_tabs(w.stack->currentWidget());
+            for (int tab = 0; tab < (tabs ? tabs->count() : 1); ++tab) {
+                if (tabs)
+                    tabs->setCurrentIndex(tab);
+                shot(title + (tabs ? QStringLiteral("-%1").arg(tab) : QString()));
+            }
+        }
+        return 0;
+    }
+    if (argc != 1) {
+        std::fprintf(stderr,
+            "usage: %s [--keep DIR [--years N] | --shots DIR OUT]\n", argv[0]);
         return 2;
     }
-    if (!temporary.isValid() && dir.isEmpty()) {
+
+    QTemporaryDir temporary;
+    if (!temporary.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    storage::set_app_dir_for_tests(dir);
-    const Counts n = generate(QDate::currentDate());
-    const long rss_start = peak_rss_kib();
-
-    std::printf("Quillaby storage benchmark (%s build), %d years of data in %s\n",
-        QUILLABY_BUILD_TYPE, YEARS, qPrintable(storage::data_dir()));
-    std::printf("%lld readings (%lld curves), %lld walks, %lld weigh-ins, %lld daily checks\n",
-        static_cast<long long>(n.readings), static_cast<long long>(n.curves),
-        static_cast<long long>(n.bands), static_cast<long long>(n.weights),
-        static_cast<long long>(n.observations));
-    for (const QString& name : storage::known_files())
-        std::printf("  %-22s %8lld bytes\n", qPrintable(name),
-            static_cast<long long>(QFileInfo(storage::data_path(name)).size()));
-    std::printf("\n%-22s %9s %9s %9s\n", "operation (ms)", "median", "min", "max");
-
-    // The window first, so that its peak memory is not the storage runs' peak.
     QApplication app(argc, argv);
     dog_app::setup_application(app);
-    std::unique_ptr<MainWindow> window;
-    const Timing first = time_runs(1, [&] { window = std::make_unique<MainWindow>(); });
-    const long rss_window = peak_rss_kib();
-    window.reset();
-    const Timing again = time_runs(5, [] { MainWindow w; });
+    ui::set_test_mode(true);  // a failure is counted, never waits on a box
 
-    row("MainWindow(), first", first);
-    row("MainWindow(), again", again);
+    std::printf("Quillaby speed benchmark (%s build)\n", QUILLABY_BUILD_TYPE);
+    std::map<int, Counts> counts;
+    for (int years : YEARS) {
+        storage::set_app_dir_for_tests(temporary.filePath(QStringLiteral("y%1").arg(years)));
+        counts[years] = generate(years, QDate::currentDate());
+    }
+    // Starts of the empty window and of the program on each folder take
+    // turns, so that a busy moment of the machine falls on all of them.
+    std::map<QString, QPair<QList<double>, QList<double>>> starts;
+    for (int run = 0; run < 9; ++run) {
+        first_frame("empty", temporary.filePath("empty"), starts["empty"].first,
+            starts["empty"].second);
+        for (int years : YEARS) {
+            auto& [ms, mib] = starts[QString::number(years)];
+            first_frame("program", temporary.filePath(QStringLiteral("y%1").arg(years)), ms, mib);
+        }
+    }
+    auto frame_of = [&](const QString& key) {
+        return Frame { median(starts[key].first), median(starts[key].second) };
+    };
+    const Frame empty = frame_of("empty");
+    std::map<int, Figures> at;
+    for (int years : YEARS) {
+        at[years] = measure(temporary.filePath(QStringLiteral("y%1").arg(years)), counts[years]);
+        at[years].frame = frame_of(QString::number(years));
+    }
 
-    qsizetype sink = 0;
-    row("load_readings", time_runs(RUNS, [&] { sink += storage::load_readings().size(); }), true);
-    row("spot_readings", time_runs(RUNS, [&] { sink += storage::spot_readings().size(); }), true);
-    const QString day = QDate::currentDate().toString(Qt::ISODate);
-    row("add_reading",
-        time_runs(
-            RUNS, [&] { storage::add_reading(day, "12:00", 8.4, "mmol/L", "Random", "bench"); }),
-        true);
-    row("load_observations", time_runs(RUNS, [&] { sink += storage::load_observations().size(); }),
-        true);
-    const QString curve = QDate::currentDate().addDays(-2).toString(Qt::ISODate);
-    row("curve_readings", time_runs(RUNS, [&] { sink += storage::curve_readings(curve).size(); }));
-    row("load_weights", time_runs(RUNS, [&] { sink += storage::load_weights().size(); }));
+    // What was measured, in milliseconds unless it says otherwise.
+    std::printf("\n%-30s", "years of records");
+    for (int y : YEARS)
+        std::printf(" %9d", y);
+    auto line = [&](const char* what, const std::function<double(const Figures&)>& get,
+                    const char* format = " %9.1f") {
+        std::printf("\n%-30s", what);
+        for (int y : YEARS) {
+            const double v = get(at[y]);
+            if (v < 0)
+                std::printf(" %9s", "n/a");
+            else
+                std::printf(format, v);
+        }
+    };
+    line("glucose readings", [](const Figures& f) { return double(f.counts.readings); }, " %9.0f");
+    line("readings file (KiB)", [](const Figures& f) { return f.readings_bytes / 1024.0; });
+    line("first frame", [](const Figures& f) { return f.frame.ms; });
+    line("peak memory (MiB)", [](const Figures& f) { return f.frame.mib; });
+    for (const auto& [name, unused] : at[0].shown) {
+        (void)unused;
+        const QString first = name + QStringLiteral(", first");
+        const QString again = name + QStringLiteral(", again");
+        line(qPrintable(first), [&](const Figures& f) { return f.shown.at(name).first; });
+        line(qPrintable(again), [&](const Figures& f) { return f.shown.at(name).again; });
+    }
+    line("load_readings", [](const Figures& f) { return f.load_readings; });
+    line("python csv.reader", [](const Figures& f) { return f.python_csv; });
+    line("curve_readings (a day)", [](const Figures& f) { return f.curve_day; });
+    line("spot_readings", [](const Figures& f) { return f.spot; });
+    line("add_reading", [](const Figures& f) { return f.add_reading; });
+    line("atomic write, same bytes", [](const Figures& f) { return f.bare_write; });
+    line("vet report PDF", [](const Figures& f) { return f.report; });
+    line("printing it alone", [](const Figures& f) { return f.print_alone; });
+    std::printf("\nempty styled window: first frame %.1f ms, peak memory %.1f MiB\n", empty.ms,
+        empty.mib);
 
-    std::printf("\npeak memory (ru_maxrss): %.1f MiB after the data was written, "
-                "%.1f MiB after the first window, %.1f MiB at the end\n",
-        rss_start / 1024.0, rss_window / 1024.0, peak_rss_kib() / 1024.0);
-    std::printf("storage: median of %d runs; window: the first, then the median of 5\n", RUNS);
-    return sink > 0 ? 0 : 1;
+    std::printf("\n  %-46s %9s %9s %7s %6s\n", "goal", "measured", "reference", "ratio",
+        "limit");
+    const Figures &y0 = at[0], &y10 = at[10], &y40 = at[40];
+    goal("first frame, no data / empty window", y0.frame.ms, empty.ms, 1.3);
+    goal("first frame, 10 years / empty window", y10.frame.ms, empty.ms, 1.5);
+    goal("first frame, 40 years / 10 years", y40.frame.ms, y10.frame.ms, 1.1);
+    goal("peak memory, 10 years / empty window", y10.frame.mib, empty.mib, 1.5, "Mi");
+    for (const auto& [name, unused] : y0.shown) {
+        (void)unused;
+        const Switch s0 = y0.shown.at(name), s10 = y10.shown.at(name), s40 = y40.shown.at(name);
+        frame_goal(name + ", 10 y / none", std::max(s10.first, s10.again),
+            std::max(s0.first, s0.again), 2.0);
+        frame_goal(name + ", 40 y / 10 y", std::max(s40.first, s40.again),
+            std::max(s10.first, s10.again), 2.0);
+    }
+    goal("add_reading, 10 years / atomic write", y10.add_reading, y10.bare_write, 2.0);
+    goal("load_readings, 10 years / python csv", y10.load_readings, y10.python_csv, 0.2);
+    goal("load_readings, 40 years / python csv", y40.load_readings, y40.python_csv, 0.2);
+    goal("a day's curve of 10 years / 5 ms", y10.curve_day, 5.0, 1.0);
+    goal("vet report, 10 years / printing alone", y10.report, y10.print_alone, 1.5);
+    std::printf("\n%d goal%s over. Sections and tabs: the slower of the first visit and the "
+                "median of later ones; a switch within one 60 Hz frame (%.1f ms) is ok.\n",
+        failures, failures == 1 ? "" : "s", FRAME_MS);
+    return 0;
 }

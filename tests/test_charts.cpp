@@ -777,7 +777,8 @@ void TestCharts::labels_never_collide()
         const CurvePoint nadir = chart.points()[chart.nadir_index()];
         const QStringList shown = texts(chart);
         QVERIFY2(shown.contains(num::fixed(nadir.value, 1)), qPrintable(shown.join(" | ")));
-        QVERIFY2(shown.contains(nadir.time), qPrintable(shown.join(" | ")));
+        QVERIFY2(shown.contains(chart.points().first().time), qPrintable(shown.join(" | ")));
+        QVERIFY2(shown.contains(chart.points().last().time), qPrintable(shown.join(" | ")));
     }
 }
 

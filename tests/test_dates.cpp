@@ -25,6 +25,23 @@ private slots:
         QCOMPARE(dates::format(QDate(2025, 9, 7), "d MMM yyyy"), QString("7 Sep 2025"));
     }
 
+    // Short dates are put together by hand; they must read as the English
+    // locale writes them, every month, one- and two-digit days, odd years.
+    void short_dates_read_as_the_locale_writes_them()
+    {
+        for (const QString& pattern : {QStringLiteral("d MMM yyyy"), QStringLiteral("d MMM")}) {
+            for (const QDate& d : {QDate(2025, 1, 1), QDate(2025, 2, 28), QDate(2024, 2, 29),
+                                   QDate(1999, 12, 31), QDate(1000, 6, 9), QDate(9999, 9, 30),
+                                   QDate(999, 3, 7), QDate(10000, 3, 7), QDate()}) {
+                for (int m = 1; m <= 12; ++m) {
+                    const QDate day = d.isValid() ? QDate(d.year(), m, std::min(d.day(), 28)) : d;
+                    QCOMPARE(dates::format(day, pattern), dates::english().toString(day, pattern));
+                }
+            }
+        }
+        QCOMPARE(dates::format(QDate(2025, 9, 7), "d MMM yyyy"), QString("7 Sep 2025"));
+    }
+
     void parse_iso_data()
     {
         QTest::addColumn<QString>("text");
@@ -37,6 +54,13 @@ private slots:
         QTest::newRow("with a time") << "2025-03-07T08:00" << QDate();
         QTest::newRow("blanks") << " 2025-03-07" << QDate();
         QTest::newRow("empty") << "" << QDate();
+        QTest::newRow("month 13") << "2025-13-01" << QDate();
+        QTest::newRow("day 00") << "2025-03-00" << QDate();
+        QTest::newRow("slashes") << "2025/03/07" << QDate();
+        QTest::newRow("a letter for a digit") << "2025-0a-07" << QDate();
+        QTest::newRow("a sign in the year") << "+025-03-07" << QDate();
+        QTest::newRow("full-width digits") << QString::fromUtf8("２０２５-03-07") << QDate();
+        QTest::newRow("trailing blank") << "2025-03-07 " << QDate();
     }
     void parse_iso()
     {

@@ -83,7 +83,8 @@ QString html_now(const storage::Profile& p = storage::Profile(), bool weight = f
                  bool curve = false, const QString& curve_date = QString(),
                  const QString& nadir = QString())
 {
-    return reports::_html(p, chart_image::dog_name(p), weight, curve, curve_date, nadir, TODAY);
+    return reports::_html(p, chart_image::dog_name(p), weight, curve, curve_date, nadir,
+                          storage::readings_shown(curve_date, reports::SPOT_COUNT), TODAY);
 }
 
 // A household's records over ten years: weekly weigh-ins, a daily check, two
@@ -258,7 +259,8 @@ private slots:
                  {"weight_ideal", "19.5"}, {"insulin_type", "Lente <40>"}, {"dose", "4"},
                  {"frequency", "Twice Daily"}, {"vet_name", "Dr Ames"}, {"vet_phone", "01632 960000"}})
             p.set(k, v);
-        const QString html = reports::_html(p, chart_image::dog_name(p), false, false, "", "", TODAY);
+        const QString html = reports::_html(p, chart_image::dog_name(p), false, false, "", "",
+                                            storage::readings_shown("", reports::SPOT_COUNT), TODAY);
         QVERIFY(html.startsWith("<h2 style='color:#16293b;'>Rex &amp; &lt;Bo&gt; — diabetes report</h2>"));
         const QString about = section(html, "About");
         QCOMPARE(about, "<table>" + about_row("Breed", "Collie &amp; Lab")
@@ -347,7 +349,9 @@ private slots:
                  "14:00 lunch &lt;late&gt;; 8.30 off the chart; 9:30 walk &amp; sniff.</p>");
 
         // The time-in-range line stands between the nadir and the chart.
-        QVERIFY(section(reports::_html(storage::Profile(), "Dog", false, true, day, "N", TODAY, "In range <x>"),
+        QVERIFY(section(reports::_html(storage::Profile(), "Dog", false, true, day, "N",
+                                       storage::readings_shown(day, reports::SPOT_COUNT), TODAY,
+                                       "In range <x>"),
                         "Glucose curve — 7 Mar 2025")
                     .startsWith("<p style='color:#5d7488;'>N</p><p style='color:#5d7488;'>In range &lt;x&gt;</p>"
                                 "<img src='curve' width='700'>"));
@@ -410,7 +414,7 @@ private slots:
         QVERIFY(section(html_now(), "Recent spot readings")
                     .startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL (Random)</li>"));
         GlucoseCurveChart chart;
-        QCOMPARE(reports::set_curve_chart(chart, "2025-03-01"),
+        QCOMPARE(reports::set_curve_chart(chart, "2025-03-01", storage::curve_readings("2025-03-01")),
                  QStringLiteral("Nadir (lowest): 90 mg/dL at 08:00."));
         QCOMPARE(chart.points()[1].value, 126.0);
         QCOMPARE(chart.decimals(), 0);
@@ -481,7 +485,7 @@ private slots:
         }
         storage::_rewrite(storage::READINGS_FILE, storage::READING_FIELDS, rows);
         ReportsPage page;
-        const auto [image, sentence] = page._curve_image("2025-03-07");
+        const auto [image, sentence] = page._curve_image("2025-03-07", storage::curve_readings("2025-03-07"));
         QCOMPARE(sentence, nadir);
         QCOMPARE(image.has_value(), !nadir.isEmpty());
         if (image)
@@ -519,7 +523,7 @@ private slots:
         storage::save_profile(p);
 
         GlucoseCurveChart chart;
-        QCOMPARE(reports::set_curve_chart(chart, day), QStringLiteral("Nadir (lowest): 76 mg/dL at 14:00."));
+        QCOMPARE(reports::set_curve_chart(chart, day, storage::curve_readings(day)), QStringLiteral("Nadir (lowest): 76 mg/dL at 14:00."));
         QCOMPARE(chart.points().size(), 3);
         QCOMPARE(chart.points()[0].minute, 450.0);
         QVERIFY(qFuzzyCompare(chart.points()[0].value, 12.4 * 18));
@@ -537,12 +541,12 @@ private slots:
         storage::set_setting("glucose_unit", "mmol/L");
         storage::set_setting("target_low", "4.40");
         storage::set_setting("target_high", "high");
-        reports::set_curve_chart(chart, day);
+        reports::set_curve_chart(chart, day, storage::curve_readings(day));
         QVERIFY(qFuzzyCompare(chart.low(), 4.4));
         QVERIFY(qFuzzyCompare(chart.high(), 14.0));
         QCOMPARE(chart.decimals(), 1);
         storage::set_setting("target_low", "");
-        reports::set_curve_chart(chart, day);
+        reports::set_curve_chart(chart, day, storage::curve_readings(day));
         QVERIFY(qFuzzyCompare(chart.low(), 5.0));
     }
 
@@ -683,7 +687,8 @@ private slots:
             for (int i = 0; i < lines; ++i)
                 html += "<p>Daily record " + QString::number(i) + "</p>";
             html += "<h3>Glucose curve — 7 Mar 2025</h3><p>Nadir (lowest): 4.2 mmol/L at 14:00.</p>"
-                    "<p><img src='curve' width='300' height='150'></p><p>Notes on the day.</p>";
+                    "<p>In range 88 %</p><p><img src='curve' width='300' height='150'></p>"
+                    "<p>Notes on the day.</p>";
             doc.setHtml(html);
             doc.setPageSize(QSizeF(400, 420));
             auto page_of = [&](const QString& start, bool bottom) {
@@ -704,6 +709,7 @@ private slots:
             const int heading = page_of("Glucose curve", false);
             QVERIFY2(heading >= 0, qPrintable(QString::number(lines)));
             QCOMPARE(page_of("Nadir", true), heading);
+            QCOMPARE(page_of("In range", true), heading);
             QCOMPARE(page_of(QString(), true), heading);
             if (!split)
                 QCOMPARE(heading, heading_before);

@@ -339,6 +339,124 @@ private slots:
         QVERIFY(curve_readings("").isEmpty());  // an absent field is not an empty one
     }
 
+    // The readers that keep a few rows of the readings file, on a file with
+    // quoted fields, a line break inside quotes, short, long and blank rows.
+    void readers_keep_only_their_rows()
+    {
+        testing::AppDir dir;
+        dir.write(READINGS_FILE, "date,time,value,unit,context,note,curve\r\n"
+                                 "2025-03-07,08:00,6.0,mmol/L,Random,\"said \"\"hi\"\"\",\r\n"
+                                 "2025-03-07,09:00,7.0,mmol/L,Curve,\"two\r\nlines\",2025-03-07\r\n"
+                                 "\r\n"
+                                 "2025-03-08,07:00,5.0,mmol/L,Random\r\n"
+                                 "2025-03-07,10:00,8.0,mmol/L,Curve,,\"2025-03-07\"\r\n"
+                                 "2025-03-06,12:00,4.0,mmol/L,Curve,,2025-03-06,extra\r\n"
+                                 "2025-03-08,07:00,5.5,mmol/L,Random,same moment,\r\n"
+                                 "2025-03-09,06:00,9.0,mmol/L,Random,,\r\n");
+        auto values = [](const QList<Record>& rows) {
+            QStringList out;
+            for (const Record& r : rows)
+                out << r.value("value");
+            return out;
+        };
+        const QList<Record> curve = curve_readings("2025-03-07");
+        QCOMPARE(values(curve), (QStringList{"7.0", "8.0"}));
+        QCOMPARE(curve[0].value("note"), QString("two\r\nlines"));
+        QCOMPARE(curve_readings("2025-03-06").first().size(), 7);  // the extra field is left behind
+        QCOMPARE(curve_dates(), (QStringList{"2025-03-07", "2025-03-06"}));
+
+        const QList<Record> spots = spot_readings();
+        QCOMPARE(values(spots), (QStringList{"6.0", "5.0", "5.5", "9.0"}));
+        QCOMPARE(spots[0].value("note"), QString("said \"hi\""));
+        QVERIFY(!spots[1].contains("curve"));  // a short row is a spot check
+
+        // Newest first; the two of the same moment in stored order.
+        const ReadingsShown three = readings_shown("2025-03-07", 3);
+        QCOMPARE(values(three.spots), (QStringList{"9.0", "5.0", "5.5"}));
+        QCOMPARE(values(three.curve), values(curve));
+        QCOMPARE(values(readings_shown("2025-03-06", 10).spots), (QStringList{"9.0", "5.0", "5.5", "6.0"}));
+        const ReadingsShown none = readings_shown("", 0);
+        QVERIFY(none.curve.isEmpty() && none.spots.isEmpty());
+        QCOMPARE(readings_shown("2025-03-05", -1).spots.size(), 0);
+        for (const Record& r : three.spots + three.curve)  // whole rows, as load_readings gives them
+            QVERIFY(load_readings().contains(r));
+    }
+
+    // A reading added to a file kept in the program's own layout is written
+    // after the file's text as it was; any other file is rewritten in that
+    // layout, or refused and left as it is when its rows can't be read
+    // safely. Saved, it reads back as the old rows and then the new one.
+    void add_reading_keeps_every_row_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("outcome");
+        const QByteArray header = "date,time,value,unit,context,note,curve\r\n";
+        QTest::newRow("own layout") << header + "2025-03-07,08:00,6.0,mmol/L,Random,,\r\n" << "in place";
+        QTest::newRow("no final line end") << header + "2025-03-07,08:00,6.0,mmol/L,Random,," << "in place";
+        QTest::newRow("quotes closed, a quote inside a field")
+            << header + "2025-03-07,08:00,6.0,mmol/L,Random,\"a, \"\"b\"\"\r\nc\",\r\n"
+                        "2025-03-07,09:00,6.1,mmol/L,Random,5\" tall,\r\n"
+            << "in place";
+        QTest::newRow("short row and blank line kept as they are")
+            << header + "2025-03-07,08:00\r\n\r\n2025-03-07,09:00,6.1,mmol/L,Random,,\r\n" << "in place";
+        QTest::newRow("header only") << header << "in place";
+        QTest::newRow("ends inside quotes")
+            << header + "2025-03-07,08:00,6.0,mmol/L,Random,\"unfinished\r\n" << "rewritten";
+        QTest::newRow("doubled quote at the end")
+            << header + "2025-03-07,08:00,6.0,mmol/L,Random,\"x\"\"" << "rewritten";
+        QTest::newRow("other column order")
+            << QByteArray("time,date,value,unit,context,note,curve\r\n08:00,2025-03-07,6.0,mmol/L,,,\r\n")
+            << "rewritten";
+        QTest::newRow("line feeds only")
+            << QByteArray("date,time,value,unit,context,note,curve\n2025-03-07,08:00,6.0,mmol/L,Random,,\n")
+            << "rewritten";
+        QTest::newRow("blank line first") << "\r\n" + header + "2025-03-07,08:00,6.0,mmol/L,Random,,\r\n" << "rewritten";
+        QTest::newRow("a row longer than the header")
+            << header + "2025-03-07,08:00,6,2,mmol/L,Random,,\r\n" << "refused";
+        QTest::newRow("a column missing") << QByteArray("date,time,value\r\n2025-03-07,08:00,6.0\r\n") << "refused";
+    }
+    void add_reading_keeps_every_row()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, outcome);
+        testing::AppDir dir;
+        dir.write(READINGS_FILE, before);
+        const QList<Record> old_rows = load_readings();
+        bool refused = false;
+        try {
+            add_reading("2025-03-08", "07:00", 5.25, "mmol/L", "Random", "new, \"one\"");
+        } catch (const StorageError& e) {
+            refused = true;
+            QVERIFY2(e.message().contains("left as it is"), qPrintable(e.message()));
+        }
+        QCOMPARE(refused, outcome == "refused");
+        QCOMPARE(dir.entries(), QStringList{READINGS_FILE});  // no temporary file left
+        const QByteArray after = dir.read(READINGS_FILE);
+        if (refused) {
+            QCOMPARE(after, before);
+            return;
+        }
+        // Every field of every old row reads back as it was (a rewrite fills
+        // in the fields a row lacked), then the new row.
+        const Record added{{"date", "2025-03-08"}, {"time", "07:00"}, {"value", "5.2"},
+                           {"unit", "mmol/L"},     {"context", "Random"}, {"note", "new, \"one\""},
+                           {"curve", ""}};
+        const QList<Record> rows = load_readings();
+        QCOMPARE(rows.size(), old_rows.size() + 1);
+        for (qsizetype i = 0; i < old_rows.size(); ++i)
+            for (const QString& field : old_rows[i].keys())
+                QCOMPARE(rows[i].value(field), old_rows[i].value(field));
+        QCOMPARE(rows.last(), added);
+        const QByteArray record = "2025-03-08,07:00,5.2,mmol/L,Random,\"new, \"\"one\"\"\",\r\n";
+        if (outcome == "in place") {
+            const QByteArray end = before.endsWith("\r\n") ? "" : "\r\n";
+            QCOMPARE(after, before + end + record);
+        } else {
+            QVERIFY(after.startsWith("date,time,value,unit,context,note,curve\r\n"));
+            QVERIFY(after.endsWith(record));
+        }
+    }
+
     void delete_on_missing_file_writes_header()
     {
         testing::AppDir dir;

@@ -69,6 +69,8 @@ private slots:
     {
         testing::AppDir dir;
         MainWindow w;
+        QVERIFY(!w.my_dog);  // built when first chosen
+        w.nav->setCurrentRow(1);
         QVERIFY(w.my_dog);
         QCOMPARE(w.my_dog->objectName(), QString("sub"));
         QCOMPARE(w.my_dog->count(), 2);
@@ -91,8 +93,9 @@ private slots:
 
         MainWindow w;
         QCOMPARE(w.nav->count(), 9);
-        // Reported once, with the file's name and the reason, however often
-        // the pages that read it are built or shown.
+        // Reported once, with the file's name and the reason, when the first
+        // page that reads it is shown, however often the pages that read it
+        // are built or shown.
         auto read_warnings = [] {
             QList<ui::Shown> out;
             for (const ui::Shown& m : ui::shown())
@@ -100,6 +103,8 @@ private slots:
                     out << m;
             return out;
         };
+        QCOMPARE(read_warnings().size(), 0);  // Home does not read the readings
+        w.nav->setCurrentRow(2);
         QCOMPARE(read_warnings().size(), 1);
         QVERIFY(read_warnings().first().text.contains("glucose_readings.csv"));
         QVERIFY(read_warnings().first().text.contains("UTF-8"));

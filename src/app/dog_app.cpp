@@ -326,10 +326,15 @@ MainWindow::MainWindow()
         nav->addItem(s.title);
     body_row->addWidget(nav);
 
+    // Only Home is built now; every other section is built, in place, the
+    // first time it is chosen, so start-up costs the same however much has
+    // been recorded.
     stack = new QStackedWidget(body);
     body_row->addWidget(stack, 1);
-    for (const Section& s : SECTIONS)
-        stack->addWidget(_build_page(s));
+    for (int row = 0; row < SECTIONS.size(); ++row)
+        stack->addWidget(row == 0 ? _build_page(SECTIONS.at(row)) : new QWidget);
+    built_.fill(false, SECTIONS.size());
+    built_[0] = true;
 
     // Reading order: the header's Emergency button, the sidebar, then the page.
     nav->setAccessibleName(QStringLiteral("Sections"));
@@ -394,29 +399,29 @@ QWidget* MainWindow::_build_page(const Section& section)
 {
     const QString& t = section.title;
     if (t == QLatin1String("Home"))
-        return home_page = new HomePage;
+        return home_page = new HomePage(stack);
     if (t == QLatin1String("My dog"))
         return _my_dog_tabs();
     if (t == QLatin1String("Monitoring"))
-        return new MonitoringPage;
+        return new MonitoringPage(stack);
     if (t == QLatin1String("Insulin & doses"))
-        return new InsulinDosesPage;
+        return new InsulinDosesPage(stack);
     if (t == QLatin1String("Diet & weight"))
-        return new DietPage;
+        return new DietPage(stack);
     if (t == QLatin1String("Learn"))
-        return new LearnPage;
+        return new LearnPage(stack);
     if (t == QLatin1String("Support"))
-        return new SupportPage;
+        return new SupportPage(stack);
     if (t == QLatin1String("Reports"))
-        return new ReportsPage;
+        return new ReportsPage(stack);
     if (t == QLatin1String("Sources"))
-        return new SourcesPage;
+        return new SourcesPage(stack);
     return _placeholder(section);
 }
 
 QWidget* MainWindow::_placeholder(const Section& section)
 {
-    auto* page = new QWidget;
+    auto* page = new QWidget(stack);
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(18, 16, 18, 16);
     QVBoxLayout* v = nullptr;
@@ -434,11 +439,11 @@ QWidget* MainWindow::_placeholder(const Section& section)
 
 QWidget* MainWindow::_my_dog_tabs()
 {
-    my_dog = new QTabWidget;
+    my_dog = new QTabWidget(stack);
     my_dog->setObjectName(QStringLiteral("sub"));
-    profile_page = new ProfilePage;
+    profile_page = new ProfilePage(my_dog);
     my_dog->addTab(profile_page, QStringLiteral("Profile"));
-    weight_page = new WeightPage;
+    weight_page = new WeightPage(my_dog);
     // "&&": a plain ampersand, not a shortcut
     my_dog->addTab(weight_page, QStringLiteral("Weight && body condition"));
     // Connected after both tabs exist, so building the widget reloads nothing.
@@ -469,6 +474,22 @@ void MainWindow::_refresh_time()
         home_page->refresh_time();
 }
 
+QWidget* MainWindow::page(int row)
+{
+    if (row < 0 || row >= stack->count())
+        return nullptr;
+    if (!built_.at(row)) {
+        built_[row] = true;
+        QWidget* empty = stack->widget(row);
+        QWidget* page = _build_page(SECTIONS.at(row));
+        stack->insertWidget(row, page);
+        stack->removeWidget(empty);
+        delete empty;
+        ui::name_from_labels(page);
+    }
+    return stack->widget(row);
+}
+
 void MainWindow::_on_nav(int row)
 {
     if (row < 0)
@@ -479,8 +500,10 @@ void MainWindow::_on_nav(int row)
         return;
     }
     nav_row_ = row;
-    stack->setCurrentIndex(row);
-    reload_page(stack->widget(row));
+    const bool fresh = !built_.value(row, true);
+    stack->setCurrentWidget(page(row));
+    if (!fresh)  // a page just built has just read its data
+        reload_page(stack->widget(row));
     _refresh_time();
 }
 

@@ -86,11 +86,16 @@ public:
     QLabel* chip = nullptr;
     QPushButton* emergency = nullptr;
     QShortcut* emergency_shortcut = nullptr;  // Alt+E, from every page
+    // My dog and its tabs exist once that section has been chosen (or built
+    // through page()).
     QTabWidget* my_dog = nullptr;
     HomePage* home_page = nullptr;
     ProfilePage* profile_page = nullptr;
     WeightPage* weight_page = nullptr;
     QTimer* timer = nullptr;
+
+    // The page of a section, built the first time it is asked for.
+    QWidget* page(int row);
 
     void _refresh_time();
     void _on_nav(int row);
@@ -110,6 +115,8 @@ private:
     QWidget* _build_page(const dog_app::Section& section);
     QWidget* _placeholder(const dog_app::Section& section);
     QWidget* _my_dog_tabs();
+
+    QList<bool> built_;  // which sections' pages exist
 };
 
 // Calls reload() on a page that offers it (a Q_INVOKABLE or slot named reload).

@@ -20,6 +20,7 @@ bool start(MainWindow& window)
     if (!qEnvironmentVariableIsSet(WEIGH_IN_VARIABLE))
         return false;
     QTimer::singleShot(0, &window, [&window] {
+        window.page(1);  // My dog, with its Weight tab, is built when first asked for
         bool ok = false;
         const double kg = qEnvironmentVariable(WEIGH_IN_VARIABLE).toDouble(&ok);
         if (!ok || !window.weight_page) {

@@ -14,6 +14,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <deque>
+#include <vector>
 
 namespace storage {
 
@@ -175,14 +177,43 @@ QString csv_record(const QStringList& fields)
     return out;
 }
 
-QList<QStringList> csv_parse(const QString& text)
+namespace {
+
+bool is_break(QChar c)
 {
-    QList<QStringList> records;
-    QStringList record;
-    QStringList previous;  // a field equal to the one above it shares its text
-    const QChar* p = text.constData();
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+// A CSV text cut into records and fields without copying it: each field is
+// a view into the text, except a quoted field holding a doubled quote (or
+// text after its closing quote), whose plain text is kept aside. A blank line
+// is a record without fields. The text must outlive the table.
+class CsvTable {
+public:
+    explicit CsvTable(QStringView text);
+
+    qsizetype size() const { return qsizetype(starts_.size()); }
+    qsizetype width(qsizetype record) const { return end_of(record) - starts_[record]; }
+    QStringView field(qsizetype record, qsizetype column) const
+    {
+        return fields_[starts_[record] + column];
+    }
+
+private:
+    qsizetype end_of(qsizetype record) const
+    {
+        return record + 1 < size() ? starts_[record + 1] : qsizetype(fields_.size());
+    }
+    std::vector<QStringView> fields_;
+    std::vector<qsizetype> starts_;
+    std::deque<QString> kept_;  // a deque never moves what it already holds
+};
+
+CsvTable::CsvTable(QStringView text)
+{
+    const QChar* p = text.data();
     const QChar* const end = p + text.size();
-    auto is_break = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+    fields_.reserve(size_t(text.size() / 6));
     auto skip_break = [&] {
         if (*p == QLatin1Char('\r') && p + 1 < end && p[1] == QLatin1Char('\n'))
             ++p;
@@ -190,71 +221,100 @@ QList<QStringList> csv_parse(const QString& text)
     };
 
     while (p < end) {
-        if (is_break(*p)) {  // a blank line is an empty record
-            records << QStringList();
+        starts_.push_back(qsizetype(fields_.size()));
+        if (is_break(*p)) {  // a blank line
             skip_break();
             continue;
         }
         // One record: fields up to the next line break outside quotes.
-        record.reserve(std::max<qsizetype>(previous.size(), 2));
         for (;;) {
-            QString field;
             if (*p == QLatin1Char('"')) {
                 ++p;
                 const QChar* run = p;
-                for (;;) {
-                    if (p >= end) {
-                        field.append(run, p - run);
-                        break;
-                    }
+                QString* plain = nullptr;
+                auto keep = [&] {
+                    if (!plain)
+                        plain = &kept_.emplace_back();
+                };
+                while (p < end) {
                     if (*p == QLatin1Char('"')) {
-                        field.append(run, p - run);
-                        ++p;
-                        if (p < end && *p == QLatin1Char('"')) {  // a doubled quote
+                        if (p + 1 < end && p[1] == QLatin1Char('"')) {  // a doubled quote
+                            keep();
+                            plain->append(run, p + 1 - run);
+                            p += 2;
                             run = p;
-                            ++p;
                             continue;
                         }
                         break;
                     }
                     ++p;
                 }
+                const QChar* close = p;
+                if (p < end)
+                    ++p;  // the closing quote
                 // Anything after the closing quote belongs to the same field.
                 const QChar* rest = p;
                 while (p < end && *p != QLatin1Char(',') && !is_break(*p))
                     ++p;
-                field.append(rest, p - rest);
+                if (!plain && rest == p) {
+                    fields_.emplace_back(run, close - run);
+                } else {
+                    keep();
+                    plain->append(run, close - run);
+                    plain->append(rest, p - rest);
+                    fields_.emplace_back(*plain);
+                }
             } else {
                 const QChar* start = p;
                 while (p < end && *p != QLatin1Char(',') && !is_break(*p))
                     ++p;
-                const QStringView view(start, p - start);
-                const qsizetype column = record.size();
-                if (column < previous.size() && previous.at(column) == view)
-                    field = previous.at(column);
-                else
-                    field = view.toString();
+                fields_.emplace_back(start, p - start);
             }
-            record << field;
             if (p < end && *p == QLatin1Char(',')) {
                 ++p;
-                if (p >= end) {
-                    record << QString();  // a trailing comma ends with an empty field
-                    break;
-                }
-                if (is_break(*p)) {
-                    record << QString();
+                if (p >= end || is_break(*p)) {  // a trailing comma ends with an empty field
+                    fields_.emplace_back();
                     break;
                 }
                 continue;
             }
             break;
         }
-        records << record;
-        previous = record;
-        record.clear();
         if (p < end)
             skip_break();
+    }
+}
+
+// The first `count` fields of a record as texts; a field equal to the one in
+// the same column of `above` shares its text.
+QStringList texts_of(const CsvTable& table, qsizetype record, qsizetype count,
+                     const QStringList& above)
+{
+    QStringList out;
+    out.reserve(count);
+    for (qsizetype c = 0; c < count; ++c) {
+        const QStringView f = table.field(record, c);
+        if (c < above.size() && above.at(c) == f)
+            out << above.at(c);
+        else
+            out << f.toString();
+    }
+    return out;
+}
+
+} // namespace
+
+QList<QStringList> csv_parse(const QString& text)
+{
+    const CsvTable table(text);
+    QList<QStringList> records;
+    records.reserve(table.size());
+    QStringList previous;
+    for (qsizetype r = 0; r < table.size(); ++r) {
+        const qsizetype width = table.width(r);
+        records << (width ? texts_of(table, r, width, previous) : QStringList());
+        if (width)
+            previous = records.last();
     }
     return records;
 }
@@ -529,6 +589,172 @@ QList<QStringList> key_values_for_rewrite(const QString& path, bool two_fields_o
 
 } // namespace
 
+// ---- Reading row files -----------------------------------------------------------
+
+namespace {
+
+// A row file as read: its header and its rows (the records after the header,
+// blank lines left out), every field a view into the file's text.
+class RowFile {
+public:
+    explicit RowFile(const QString& filename)
+        : text_(_read_text(data_path(filename)).value_or(QString())), table_(text_)
+    {
+        qsizetype r = 0;
+        while (r < table_.size() && table_.width(r) == 0)
+            ++r;  // blank lines before the header
+        if (r >= table_.size())
+            return;
+        header_ = texts_of(table_, r, table_.width(r), QStringList());
+        for (++r; r < table_.size(); ++r)
+            if (table_.width(r) > 0)
+                rows_.push_back(r);
+    }
+    RowFile(const RowFile&) = delete;
+    RowFile& operator=(const RowFile&) = delete;
+
+    qsizetype size() const { return qsizetype(rows_.size()); }
+
+    // Every column of that name, the last first: of equal names the last one
+    // a row reaches counts, as in Record.
+    QList<qsizetype> column(const QString& name) const
+    {
+        QList<qsizetype> out;
+        for (qsizetype c = header_.size() - 1; c >= 0; --c)
+            if (header_.at(c) == name)
+                out << c;
+        return out;
+    }
+
+    // The row's text in that column, or absent when the row is too short.
+    std::optional<QStringView> get(qsizetype row, const QList<qsizetype>& column) const
+    {
+        const qsizetype width = std::min(table_.width(rows_[row]), header_.size());
+        for (qsizetype c : column)
+            if (c < width)
+                return table_.field(rows_[row], c);
+        return std::nullopt;
+    }
+
+    // The row as a record (fields beyond the header are left behind); values
+    // equal to those of `above` share their text.
+    Record record(qsizetype row, const Record* above = nullptr) const
+    {
+        const qsizetype r = rows_[row];
+        return Record(header_, texts_of(table_, r, std::min(table_.width(r), header_.size()),
+                                        above ? above->values() : QStringList()));
+    }
+
+private:
+    QString text_;  // before table_, which views it
+    CsvTable table_;
+    QStringList header_;
+    std::vector<qsizetype> rows_;
+};
+
+// The rows of a file whose field `name` passes `keep` (handed the field's
+// text, or absent when the row lacks the field), in stored order. Only those
+// rows are made into records.
+template <typename Keep>
+QList<Record> rows_where(const QString& filename, const QString& name, Keep keep)
+{
+    const RowFile file(filename);
+    const QList<qsizetype> column = file.column(name);
+    QList<Record> out;
+    for (qsizetype i = 0; i < file.size(); ++i)
+        if (keep(file.get(i, column)))
+            out << file.record(i, out.isEmpty() ? nullptr : &out.last());
+    return out;
+}
+
+} // namespace
+
+QList<Record> _load_rows(const QString& filename)
+{
+    return rows_where(filename, QString(), [](const std::optional<QStringView>&) { return true; });
+}
+
+QList<Record> spot_readings()
+{
+    return rows_where(READINGS_FILE, QStringLiteral("curve"),
+                      [](const std::optional<QStringView>& curve) { return !curve || curve->isEmpty(); });
+}
+
+QList<Record> curve_readings(const QString& curve_date)
+{
+    return rows_where(READINGS_FILE, QStringLiteral("curve"),
+                      [&](const std::optional<QStringView>& curve) { return curve && *curve == curve_date; });
+}
+
+ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
+{
+    const RowFile file(READINGS_FILE);
+    const QList<qsizetype> curve = file.column(QStringLiteral("curve"));
+    const QList<qsizetype> date = file.column(QStringLiteral("date"));
+    const QList<qsizetype> time = file.column(QStringLiteral("time"));
+    ReadingsShown shown;
+    struct Key {
+        QStringView date, time;
+        qsizetype row;
+    };
+    std::vector<Key> spots;
+    for (qsizetype i = 0; i < file.size(); ++i) {
+        const std::optional<QStringView> c = file.get(i, curve);
+        if (!c || c->isEmpty())
+            spots.push_back({file.get(i, date).value_or(QStringView()),
+                             file.get(i, time).value_or(QStringView()), i});
+        if (c && !curve_date.isEmpty() && *c == curve_date)
+            shown.curve << file.record(i, shown.curve.isEmpty() ? nullptr : &shown.curve.last());
+    }
+    // Newest first; readings of the same moment in stored order.
+    const auto newer = [](const Key& a, const Key& b) {
+        if (a.date != b.date)
+            return a.date > b.date;
+        if (a.time != b.time)
+            return a.time > b.time;
+        return a.row < b.row;
+    };
+    const auto kept = spots.begin() + std::clamp<qsizetype>(spot_count, 0, qsizetype(spots.size()));
+    std::partial_sort(spots.begin(), kept, spots.end(), newer);
+    for (auto k = spots.begin(); k != kept; ++k)
+        shown.spots << file.record(k->row);
+    return shown;
+}
+
+QStringList curve_dates()
+{
+    const RowFile file(READINGS_FILE);
+    const QList<qsizetype> curve = file.column(QStringLiteral("curve"));
+    std::vector<QStringView> seen;
+    for (qsizetype i = 0; i < file.size(); ++i) {
+        const std::optional<QStringView> c = file.get(i, curve);
+        if (c && !c->isEmpty() && (seen.empty() || seen.back() != *c))
+            seen.push_back(*c);  // a curve's readings are mostly side by side
+    }
+    std::sort(seen.begin(), seen.end(), std::greater<QStringView>());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    QStringList out;
+    out.reserve(qsizetype(seen.size()));
+    for (const QStringView c : seen)
+        out << c.toString();
+    return out;
+}
+
+QList<Record> load_exercise(const QString& curve_date)
+{
+    return rows_where(EXERCISE_FILE, QStringLiteral("curve"),
+                      [&](const std::optional<QStringView>& curve) { return curve && *curve == curve_date; });
+}
+
+std::optional<Record> load_observation(const QString& date_text)
+{
+    QList<Record> rows = rows_where(OBS_FILE, QStringLiteral("date"),
+                                    [&](const std::optional<QStringView>& date) { return date && *date == date_text; });
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.last();
+}
+
 // ---- Key-value files ---------------------------------------------------------------
 
 Profile load_profile()
@@ -605,11 +831,6 @@ void set_settings(const QList<QPair<QString, QString>>& changes)
 
 // ---- Row files --------------------------------------------------------------------------
 
-QList<Record> _load_rows(const QString& filename)
-{
-    return rows_of(read_records(data_path(filename)));
-}
-
 void _rewrite(const QString& filename, const QStringList& fields, const QList<Record>& rows)
 {
     const QString path = data_path(filename);
@@ -617,8 +838,70 @@ void _rewrite(const QString& filename, const QStringList& fields, const QList<Re
     rewrite_path(path, fields, rows);
 }
 
+namespace {
+
+// True unless the text ends inside a quoted field.
+bool ends_outside_quotes(QStringView text)
+{
+    qsizetype i = 0;
+    for (;;) {
+        i = text.indexOf(QLatin1Char('"'), i);
+        if (i < 0)
+            return true;
+        // A quote opens a quoted field only where a field starts.
+        const bool opens = i == 0 || text[i - 1] == QLatin1Char(',') || is_break(text[i - 1]);
+        ++i;
+        if (!opens)
+            continue;
+        for (;;) {  // up to a quote that is not doubled
+            i = text.indexOf(QLatin1Char('"'), i);
+            if (i < 0)
+                return false;
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                i += 2;
+                continue;
+            }
+            ++i;
+            break;
+        }
+    }
+}
+
+// Adds a row to a file already kept in the layout `fields` by writing out its
+// text as it is with the row's record after it, when that surely reads back
+// as the rows already there followed by the new one: the file begins with
+// exactly this header, no row holds more values than the header names, and
+// it does not end inside a quoted field. False, with nothing written,
+// otherwise (the full rewrite then keeps or refuses the file as it must).
+// Throws when the file cannot be read.
+bool append_to_own_layout(const QString& path, const QStringList& fields, const Record& row)
+{
+    const std::optional<QString> text = _read_text(path);
+    if (!text || !text->startsWith(csv_record(fields)) || !ends_outside_quotes(*text))
+        return false;
+    const CsvTable table(*text);
+    for (qsizetype r = 1; r < table.size(); ++r)
+        if (table.width(r) > fields.size())
+            return false;
+    QStringList values;
+    for (const QString& f : fields)
+        values << row.value(f);
+    _atomic_write(path, [&](QString& out) {
+        out.reserve(text->size() + 256);
+        out += *text;
+        if (!is_break(text->back()))
+            out += QLatin1String("\r\n");
+        append_record(out, values);
+    });
+    return true;
+}
+
+} // namespace
+
 void _append_row(const QString& filename, const QStringList& fields, const Record& row)
 {
+    if (append_to_own_layout(data_path(filename), fields, row))
+        return;
     RowsToRewrite file = rows_for_rewrite(filename, fields);
     file.rows << row;
     rewrite_path(data_path(filename), file.fields, file.rows);
@@ -629,13 +912,13 @@ void _append_row(const QString& filename, const QStringList& fields, const Recor
 QList<QPair<QString, double>> load_weights()
 {
     QList<QPair<QString, double>> out;
-    const QList<QStringList> records = read_records(data_path(WEIGHT_FILE));
-    for (qsizetype i = 1; i < records.size(); ++i) {  // the first record is the header
-        const QStringList& rec = records.at(i);
-        if (rec.size() < 2)
+    const QString text = _read_text(data_path(WEIGHT_FILE)).value_or(QString());
+    const CsvTable table(text);  // only the weigh-ins kept become texts
+    for (qsizetype i = 1; i < table.size(); ++i) {  // the first record is the header
+        if (table.width(i) < 2)
             continue;
-        if (const auto w = num::parse(rec.at(1)))
-            out.append({rec.at(0), *w});
+        if (const auto w = num::parse(table.field(i, 1).toString()))
+            out.append({table.field(i, 0).toString(), *w});
     }
     return out;
 }
@@ -693,17 +976,6 @@ QList<Record> load_observations()
     return rows;
 }
 
-std::optional<Record> load_observation(const QString& date_text)
-{
-    std::optional<Record> found;
-    for (const Record& row : _load_rows(OBS_FILE)) {
-        const QString* date = row.find(QStringLiteral("date"));
-        if (date && *date == date_text)
-            found = row;
-    }
-    return found;
-}
-
 void save_observation(const QString& date_text, const Record& fields)
 {
     const RowsToRewrite file = rows_for_rewrite(OBS_FILE, OBS_FIELDS);
@@ -740,26 +1012,6 @@ void add_reading(const QString& date_text, const QString& time_text, double valu
                        {"context", context},
                        {"note", note},
                        {"curve", curve}});
-}
-
-QList<Record> spot_readings()
-{
-    QList<Record> out;
-    for (const Record& row : load_readings())
-        if (row.value(QStringLiteral("curve")).isEmpty())
-            out << row;
-    return out;
-}
-
-QList<Record> curve_readings(const QString& curve_date)
-{
-    QList<Record> out;
-    for (const Record& row : load_readings()) {
-        const QString* curve = row.find(QStringLiteral("curve"));
-        if (curve && *curve == curve_date)
-            out << row;
-    }
-    return out;
 }
 
 bool same_row(const Record& a, const Record& b)
@@ -825,17 +1077,6 @@ qsizetype add_new_readings(const QList<Record>& rows)
 }
 
 // Exercise bands
-
-QList<Record> load_exercise(const QString& curve_date)
-{
-    QList<Record> out;
-    for (const Record& row : _load_rows(EXERCISE_FILE)) {
-        const QString* curve = row.find(QStringLiteral("curve"));
-        if (curve && *curve == curve_date)
-            out << row;
-    }
-    return out;
-}
 
 void add_exercise(const QString& curve_date, const QString& start, const QString& end)
 {

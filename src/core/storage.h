@@ -2,7 +2,8 @@
 // The data store: eight CSV files in the data folder (a `data` folder beside
 // the program, or the per-user folder of an installed copy; see data_dir).
 // Every operation opens, reads and closes its file; every change rewrites the
-// whole file through one atomic write. Failures to read or write are thrown
+// whole file through one atomic write. Readers that keep a few rows of a
+// large file make records of those rows only. Failures to read or write are thrown
 // as storage::StorageError, whose text names the file and the reason.
 
 #include "core/food.h"
@@ -182,6 +183,17 @@ void add_reading(const QString& date_text, const QString& time_text, double valu
                  const QString& curve = QString());
 QList<Record> spot_readings();
 QList<Record> curve_readings(const QString& curve_date);
+// What a view of the readings shows, from one read of the file: the
+// readings of one curve in stored order (none for an empty date), and the newest `spot_count` spot
+// checks, newest first by date and then time text (readings of the same
+// moment in stored order).
+struct ReadingsShown {
+    QList<Record> curve;
+    QList<Record> spots;
+};
+ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count);
+// Every curve date in the readings, each once, newest first.
+QStringList curve_dates();
 // True when two rows hold the same text in every field either has (a
 // missing field counting as empty).
 bool same_row(const Record& a, const Record& b);

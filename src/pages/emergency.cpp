@@ -73,8 +73,10 @@ EmergencyDialog::EmergencyDialog(QWidget* parent) : QDialog(parent)
     _build();
     // Taller when the screen allows, so more of the card shows at once.
     const auto* scroll = findChild<QScrollArea*>(QStringLiteral("scroll"));
-    const int wanted = sizeHint().height() - scroll->sizeHint().height() +
-                       scroll->widget()->sizeHint().height();
+    const int wanted = scroll && scroll->widget()
+                           ? sizeHint().height() - scroll->sizeHint().height() +
+                                 scroll->widget()->sizeHint().height()
+                           : sizeHint().height();
     const QScreen* where = parent ? parent->screen() : screen();
     if (where)
         resize(std::max(minimumWidth(), sizeHint().width()),

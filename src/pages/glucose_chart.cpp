@@ -190,8 +190,11 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
     for (int i : first_ones)
         value_label(i);
     placer.set_backed(false);
-    for (int i : first_ones)
-        time_label(i);
+    // The axis keeps its two ends before the nadir's and the peak's times
+    // (the nadir's time is also in the nadir sentence).
+    for (int i : {0, n - 1, nadir, highest})
+        if (i >= 0 && i < n)
+            time_label(i);
     const QList<int> spread = chart_text::spread_order(n);
     for (int i : spread)
         if (!first_ones.contains(i))

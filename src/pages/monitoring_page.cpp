@@ -386,39 +386,15 @@ void MonitoringPage::_follow_clock(bool after_save)
 void MonitoringPage::reload()
 {
     _follow_clock(false);
-    // One read of the readings file serves both tabs: it is the largest
-    // file, and this runs on every visit.
+    // One read of the readings file serves both tabs, and only the rows shown
+    // are made into records: the file can hold years of them, and this runs
+    // on every visit.
     QList<Record> curve_rows;
     const QString date = _curve_date();
     const bool ok = ui::guarded(this, ui::Op::Read, [&] {
-        QList<Record> rows;
-        for (const Record& r : storage::load_readings()) {
-            const QString curve = r.value(QStringLiteral("curve"));
-            if (curve.isEmpty())
-                rows << r;
-            else if (curve == date)
-                curve_rows << r;
-        }
-        // Newest first by date and time text; readings of the same moment
-        // keep their stored order. Keys are taken once: the list can hold
-        // years of readings.
-        struct Keyed {
-            QString date, time;
-            qsizetype index;
-        };
-        QList<Keyed> keyed;
-        keyed.reserve(rows.size());
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            keyed.append({rows[i].value(QStringLiteral("date")), rows[i].value(QStringLiteral("time")), i});
-        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-            if (a.date != b.date)
-                return a.date > b.date;
-            return a.time > b.time;
-        });
-
-        spot_rows_.clear();
-        for (qsizetype i = 0; i < std::min<qsizetype>(keyed.size(), 15); ++i)
-            spot_rows_.append(rows[keyed[i].index]);
+        storage::ReadingsShown shown = storage::readings_shown(date, 15);
+        spot_rows_ = shown.spots;
+        curve_rows = shown.curve;
         spot_list->clear();
         for (const Record& r : spot_rows_) {
             const QString stored_unit = glucose::unit_name(r.value(QStringLiteral("unit")));
@@ -431,10 +407,14 @@ void MonitoringPage::reload()
             spot_list->addItem(with_note(entry, r));
         }
     });
-    if (ok)
+    if (ok) {
         _show_curve(curve_rows);
-    else
-        _refresh_curve();
+        return;
+    }
+    // Nothing readable: empty lists rather than stale ones.
+    spot_rows_.clear();
+    spot_list->clear();
+    _show_curve(std::nullopt);
 }
 
 QString MonitoringPage::_curve_date() const

@@ -21,8 +21,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
-#include <QSet>
 #include <QAbstractTextDocumentLayout>
+#include <QStandardItemModel>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -96,14 +96,15 @@ QString diet_block()
                          "prescription.");
 }
 
-QString curve_block(const QString& curve_date, const QString& nadir, const QString& time_in_range)
+QString curve_block(const QString& curve_date, const QString& nadir, const QString& time_in_range,
+                    const QList<storage::Record>& readings)
 {
     QString html = H3.arg("Glucose curve — " + esc(_nice_date(curve_date))) + MUTED_P.arg(esc(nadir));
     if (!time_in_range.isEmpty())
         html += MUTED_P.arg(esc(time_in_range));
     html += "<img src='curve' width='700'>";
     QList<QPair<QString, QString>> notes;
-    for (const storage::Record& r : storage::curve_readings(curve_date)) {
+    for (const storage::Record& r : readings) {
         // "sensor" marks every imported reading: a whole day of it says nothing.
         const QString note = r.value("note");
         if (!note.isEmpty() && note != QLatin1String("sensor"))
@@ -136,21 +137,13 @@ QString daily_block()
     return H3.arg("Recent daily records") + "<table>" + rows + "</table>";
 }
 
-QString spot_block()
+// The newest spot checks, newest first.
+QString spot_block(const QList<storage::Record>& spots)
 {
-    const QList<storage::Record> spots = storage::spot_readings();
     if (spots.isEmpty())
         return QString();
-    // Newest first by date and then time text; equal ones keep their order.
-    QList<QPair<QPair<QString, QString>, qsizetype>> order;
-    order.reserve(spots.size());
-    for (qsizetype i = 0; i < spots.size(); ++i)
-        order.append({{spots[i].value("date"), spots[i].value("time")}, i});
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return b.first < a.first; });
     QString items;
-    for (const auto& [key, i] : order.mid(0, 10)) {
-        const storage::Record& r = spots[i];
+    for (const storage::Record& r : spots) {
         const QString note = r.value("note");
         items += "<li>"
                  + esc(QStringLiteral("%1 %2 — %3 %4 (%5)")
@@ -211,13 +204,14 @@ bool set_weight_chart(WeightChart& chart)
     return true;
 }
 
-QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date)
+QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date,
+                        const QList<storage::Record>& readings)
 {
     const QString unit = glucose::unit_of(storage::get_setting_or("glucose_unit", glucose::MMOL));
     const int decimals = glucose::decimals(unit);
 
     QList<CurvePoint> points;
-    for (const storage::Record& r : storage::curve_readings(curve_date)) {
+    for (const storage::Record& r : readings) {
         const auto minute = glucose::_to_min(r.value("time"));
         const auto value = num::parse(r.value("value"));
         if (!minute || !value)
@@ -262,7 +256,8 @@ QString report_file_name(const QString& name, const std::optional<QDate>& today)
 }
 
 QString _html(const storage::Profile& profile, const QString& name, bool has_weight, bool has_curve,
-              const QString& curve_date, const QString& nadir, const std::optional<QDate>& today,
+              const QString& curve_date, const QString& nadir,
+              const storage::ReadingsShown& readings, const std::optional<QDate>& today,
               const QString& time_in_range)
 {
     const QDate day = today.value_or(QDate::currentDate());
@@ -280,8 +275,8 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
     }
     html += diet_block();
     if (has_curve)
-        html += curve_block(curve_date, nadir, time_in_range);
-    html += daily_block() + spot_block();
+        html += curve_block(curve_date, nadir, time_in_range, readings.curve);
+    html += daily_block() + spot_block(readings.spots);
     return html + "<hr><p style='color:#9bb0c4; font-size:9px;'>Created by the Quillaby. Readings and "
                   "observations are the owner's own records.</p>";
 }
@@ -481,22 +476,24 @@ void ReportsPage::_build()
 void ReportsPage::reload()
 {
     QStringList curves;
-    ui::guarded(this, ui::Op::Read, [&] {
-        QSet<QString> seen;
-        for (const storage::Record& r : storage::load_readings()) {
-            const QString c = r.value("curve");
-            if (!c.isEmpty() && !seen.contains(c)) {
-                seen.insert(c);
-                curves << c;
-            }
-        }
-    });
-    std::sort(curves.begin(), curves.end(), std::greater<QString>());
-    curve_box->clear();
+    ui::guarded(this, ui::Op::Read, [&] { curves = storage::curve_dates(); });
+    // The choices go into a model of their own that then replaces the box's
+    // (and is deleted with it), rather than one by one into the box: years
+    // of curves are thousands of them.
+    QList<QStandardItem*> items;
+    items.reserve(curves.size() + 1);
+    auto add = [&](const QString& text, const QString& date) {
+        auto* item = new QStandardItem(text);
+        item->setData(date, Qt::UserRole);
+        items << item;
+    };
     for (const QString& c : curves)
-        curve_box->addItem(reports::_nice_date(c), c);
+        add(reports::_nice_date(c), c);
     if (curves.isEmpty())
-        curve_box->addItem("(no curves recorded yet)", QString());
+        add("(no curves recorded yet)", QString());
+    auto* model = new QStandardItemModel(curve_box);
+    model->appendColumn(items);
+    curve_box->setModel(model);
     curve_box->setCurrentIndex(0);
 }
 
@@ -535,10 +532,12 @@ void ReportsPage::_write_pdf(const QString& path, const QString& curve_date)
     const storage::Profile profile = storage::load_profile();
     const QString name = chart_image::dog_name(profile);
     const std::optional<QImage> weight = _weight_image();
+    // The readings file is read once for the whole report.
+    const storage::ReadingsShown readings = storage::readings_shown(curve_date, reports::SPOT_COUNT);
     std::optional<QImage> curve;
     QString nadir, time_in_range;
     if (!curve_date.isEmpty())
-        std::tie(curve, nadir) = _curve_image(curve_date, &time_in_range);
+        std::tie(curve, nadir) = _curve_image(curve_date, readings.curve, &time_in_range);
 
     QTextDocument doc;
     doc.setDefaultFont(weight_chart::font(10));
@@ -547,7 +546,7 @@ void ReportsPage::_write_pdf(const QString& path, const QString& curve_date)
     if (curve)
         doc.addResource(QTextDocument::ImageResource, QUrl("curve"), *curve);
     doc.setHtml(reports::_html(profile, name, weight.has_value(), curve.has_value(), curve_date, nadir,
-                               std::nullopt, time_in_range));
+                               readings, std::nullopt, time_in_range));
     images_on_own_lines(doc);
     reports::print_pdf(doc, path, name + " — diabetes report", [](QTextDocument& d) {
         reports::fit_images_to_width(d);
@@ -591,10 +590,11 @@ std::optional<QImage> ReportsPage::_weight_image()
 }
 
 QPair<std::optional<QImage>, QString> ReportsPage::_curve_image(const QString& curve_date,
+                                                                const QList<storage::Record>& readings,
                                                                 QString* time_in_range)
 {
     GlucoseCurveChart chart;
-    const QString nadir = reports::set_curve_chart(chart, curve_date);
+    const QString nadir = reports::set_curve_chart(chart, curve_date, readings);
     if (nadir.isEmpty())
         return {std::nullopt, QString()};
     if (time_in_range)

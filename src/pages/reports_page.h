@@ -42,18 +42,25 @@ QList<QPair<QString, double>> weight_points(const QList<QPair<QString, double>>&
 // no weigh-in has a real date.
 bool set_weight_chart(WeightChart& chart);
 
-// Gives the chart one curve as the report draws it: readings and walks with a
+// Gives the chart one curve as the report draws it, from that curve's
+// readings (as storage::curve_readings gives them): readings and walks with a
 // readable time, values and targets in the display unit, straight segments,
 // the feed marks. Returns the nadir sentence ("Nadir (lowest): 4.2 mmol/L at
 // 14:00."), empty when the curve has no plottable reading.
-QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date);
+QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date,
+                        const QList<storage::Record>& readings);
+
+// How many of the newest spot checks the report lists.
+inline constexpr qsizetype SPOT_COUNT = 10;
 
 // The whole report as HTML. The images it refers to ("weight", "curve") are
 // attached by the caller when has_weight / has_curve say they exist. Reads the
-// saved diet, the observations and the readings from the data store.
-// `time_in_range` is the curve's time-in-range line, written under the nadir.
+// saved diet and the observations from the data store; the curve's readings
+// and the newest spot checks are handed in. `time_in_range` is the curve's
+// time-in-range line, written under the nadir.
 QString _html(const storage::Profile& profile, const QString& name, bool has_weight,
               bool has_curve, const QString& curve_date, const QString& nadir,
+              const storage::ReadingsShown& readings,
               const std::optional<QDate>& today = std::nullopt,
               const QString& time_in_range = QString());
 
@@ -92,7 +99,8 @@ public:
     // empty text when the curve has no plottable reading. The curve's
     // time-in-range line goes to `time_in_range` when given.
     QPair<std::optional<QImage>, QString> _curve_image(const QString& curve_date,
-                                                        QString* time_in_range = nullptr);
+                                                       const QList<storage::Record>& readings,
+                                                       QString* time_in_range = nullptr);
 
     void _create_sitter_sheet();
     // Writes the sitter sheet at path, shrinking its type until it fits one
