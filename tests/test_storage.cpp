@@ -216,6 +216,21 @@ private slots:
         QCOMPARE(dir.entries(), (QStringList{PROFILE_FILE, WEIGHT_FILE}));
     }
 
+    // The meal and its targets: both or neither.
+    void diet_and_targets_are_saved_together()
+    {
+        testing::AppDir dir;
+        save_diet(500, 2, {{"Kibble", 100.0, 350.0, 8.0, std::nullopt}}, QDate(2024, 3, 1));
+        const QByteArray diet = dir.read(DIET_FILE);
+        const QByteArray settings = "glucose_unit;mmol/L\r\n";   // a rewrite would lose it
+        dir.write(SETTINGS_FILE, settings);
+        QVERIFY_THROWS_EXCEPTION(StorageError, save_diet(700, 3, {{"Chicken", 90.0, 150.0,
+                                                                   std::nullopt, 70.0}}));
+        QCOMPARE(dir.read(DIET_FILE), diet);
+        QCOMPARE(dir.read(SETTINGS_FILE), settings);
+        QCOMPARE(dir.entries(), (QStringList{SETTINGS_FILE, DIET_FILE}));
+    }
+
     // A rewrite keeps the file's permissions, and a data file that is a link
     // stays a link while the file it points to gets the new contents.
     void rewrite_keeps_permissions_and_links()
