@@ -252,6 +252,8 @@ private slots:
     {
         testing::AppDir dir;
         MainWindow w;
+        for (int row = 0; row < w.nav->count(); ++row)
+            w.page(row);  // every section, built as when first chosen
         for (QListWidget* list : w.findChildren<QListWidget*>())
             QVERIFY2(!list->accessibleName().isEmpty(), qPrintable(describe(list)));
         QCOMPARE(w.nav->accessibleName(), QString("Sections"));
