@@ -924,10 +924,13 @@ bool append_to_own_layout(const QString& path, const QStringList& fields, const 
     const std::optional<QString> text = _read_text(path);
     if (!text || !text->startsWith(csv_record(fields)) || !ends_outside_quotes(*text))
         return false;
-    const CsvTable table(*text);
-    for (qsizetype r = 1; r < table.size(); ++r)
-        if (table.width(r) > fields.size())
-            return false;
+    bool too_wide = false;
+    std::deque<QString> kept;
+    scan_csv(*text, kept, [&](std::span<const QStringView> record) {
+        too_wide = too_wide || qsizetype(record.size()) > fields.size();
+    });
+    if (too_wide)
+        return false;
     QStringList values;
     for (const QString& f : fields)
         values << row.value(f);
