@@ -1,7 +1,8 @@
 // Times importing a sensor export of 14 days (about 1,500 readings) into a
-// data folder holding ten years of readings, against one add_reading in the
-// same folder (which reads and rewrites the same file once), and prints both.
-// The goal: the import under one second, and within a few add_readings.
+// data folder holding ten years of readings, against reading that file and
+// rewriting it once (the import's own one rewrite, without the export), and
+// prints both. The goal: the import under one second, and under three times
+// that reference.
 //
 //   cmake --build build --target bench_sensor_import && ./build/bench/bench_sensor_import
 
@@ -24,7 +25,7 @@ namespace {
 
 const int RUNS = 7;
 const double GOAL_MS = 1000;
-const double GOAL_RATIO = 5;
+const double GOAL_RATIO = 3;
 
 QString clock(int minute)
 {
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
         added = storage::add_new_readings(sensor::curve_rows(*parsed.data, days));
     };
     const double reference = median_ms(restore, [] {
-        storage::add_reading("2020-01-01", "12:00", 8.4, "mmol/L", "Random");
+        storage::_rewrite(storage::READINGS_FILE, storage::READING_FIELDS, storage::load_readings());
     });
     const double import_ms = median_ms(restore, import_all);
     const qsizetype first_added = added;
@@ -133,7 +134,7 @@ int main(int argc, char** argv)
                 static_cast<long long>(in_file), static_cast<long long>(stored),
                 ten_years.size() / 1048576.0);
     std::printf("%-26s %9s %7s\n", "operation (median ms)", "ms", "ratio");
-    std::printf("%-26s %9.1f %7.2f\n", "add_reading (reference)", reference, 1.0);
+    std::printf("%-26s %9.1f %7.2f\n", "read + rewrite (reference)", reference, 1.0);
     std::printf("%-26s %9.1f %7.2f  %s\n", "import, all new", import_ms, import_ms / reference,
                 import_ms < GOAL_MS && import_ms / reference < GOAL_RATIO ? "ok" : "OVER GOAL");
     std::printf("%-26s %9.1f %7.2f\n", "import, all already there", again_ms, again_ms / reference);

@@ -16,7 +16,7 @@ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYP
 cmake --build "$build" -j"${JOBS:-4}"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for target in csv restore; do
+for target in csv restore sensor; do
   mkdir -p "$scratch/$target"
   echo "fuzz: $target for ${seconds}s"
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \

@@ -6,5 +6,6 @@ bash scripts/deps.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLABY_WERROR=ON
 cmake --build build-test -j"$(nproc)"
 (cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
-# The CSV reader and restore under libFuzzer, briefly (built only with clang).
+# The CSV reader, restore and the sensor export reader under libFuzzer, briefly
+# (built only with clang).
 JOBS="$(nproc)" bash scripts/fuzz.sh build-fuzz 15

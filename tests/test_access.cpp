@@ -253,7 +253,7 @@ private slots:
         testing::AppDir dir;
         MainWindow w;
         for (int row = 0; row < w.nav->count(); ++row)
-            w.page(row);  // every section, built as when first chosen
+            w.page(row);  // sections are built when first shown
         for (QListWidget* list : w.findChildren<QListWidget*>())
             QVERIFY2(!list->accessibleName().isEmpty(), qPrintable(describe(list)));
         QCOMPARE(w.nav->accessibleName(), QString("Sections"));

@@ -208,6 +208,7 @@ void TestEmergency::long_vet_details_fold_within_the_card()
     for (QString& line : lines)
         line.remove(QChar(0x200B));   // break chances only, nothing else changed
     QCOMPARE(lines, (QStringList{name, phone}));
+    testing::save_png(&dialog, QStringLiteral("emergency_long_vet"));
     // Every label of the dialog, the hypo steps included, fits its width.
     for (const QLabel* label : dialog.findChildren<QLabel*>()) {
         if (!label->isVisible())

@@ -98,6 +98,8 @@ private slots:
     void failed_save_leaves_the_file();
     void guarded_save_reports_the_full_disk();
     void image_save_keeps_the_earlier_image();
+    void changes_of_several_files_leave_every_file_data();
+    void changes_of_several_files_leave_every_file();
 
 private:
     QString data(const QString& name) const { return QDir(disk_ + "/data").filePath(name); }
@@ -286,6 +288,63 @@ void TestFullDisk::image_save_keeps_the_earlier_image()
         (QStringList { "chart.png", FILLER }));
     QVERIFY(QFile::remove(data(FILLER)));
     QVERIFY(chart_image::save_png(small, path));
+}
+
+// A restore and a diet save on a full disk: refused with the reason, and
+// every file of the folder as it was, whichever of them ran out of room.
+void TestFullDisk::changes_of_several_files_leave_every_file_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("free_pages");
+    QTest::newRow("restore, no room at all") << "restore" << 0;
+    QTest::newRow("restore, room for part") << "restore" << 2;
+    QTest::newRow("diet, no room at all") << "diet" << 0;
+    QTest::newRow("diet, room for part") << "diet" << 1;
+}
+
+void TestFullDisk::changes_of_several_files_leave_every_file()
+{
+    QFETCH(QString, change);
+    QFETCH(int, free_pages);
+    const QStringList files
+        = { storage::SETTINGS_FILE, storage::READINGS_FILE, storage::PROFILE_FILE, storage::WEIGHT_FILE };
+    QMap<QString, QByteArray> before;
+    for (const QString& file : files) {
+        before.insert(file, fixture(file));
+        QFile f(data(file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(before.value(file)), before.value(file).size());
+    }
+    // The backup to restore, kept off the small disk: other contents, larger.
+    const QString zip = base_.filePath("backup.zip");
+    {
+        QTemporaryDir other;
+        storage::set_app_dir_for_tests(other.path());
+        for (const QString& file : files)
+            storage::_atomic_write_bytes(storage::data_path(file), fixture(file).repeated(2));
+        storage::export_backup(zip);
+        storage::set_app_dir_for_tests(disk_);
+    }
+    fill(free_pages);
+    if (QTest::currentTestFailed())
+        return;
+
+    QString message;
+    try {
+        if (change == "restore")
+            storage::restore_backup(zip);
+        else
+            storage::save_diet(700, 2, { { QString(3000, 'k'), 100.0, 350.0, 8.0, std::nullopt } });
+    } catch (const storage::StorageError& e) {
+        message = e.message();
+    }
+    QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(message));
+    QStringList expected = files;
+    expected << FILLER;
+    expected.sort();
+    QCOMPARE(QDir(disk_ + "/data").entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    for (const QString& file : files)
+        QCOMPARE(read_file(data(file)), before.value(file));
 }
 
 QTEST_MAIN(TestFullDisk)

@@ -10,12 +10,14 @@
 #include "core/storage.h"
 #include "pages/glucose_chart.h"
 #include "pages/monitoring_page.h"
+#include "pages/reports_page.h"
 #include "pages/sensor_dialog.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -253,12 +255,18 @@ private slots:
         QList<Day> listed;
         QStringList dates;
         bool all_ticked = true;
+        QList<Qt::CheckState> by_keyboard;
         page.run_import_dialog = [&](SensorImportDialog& dialog) {
             for (int i = 0; i < dialog.days_list->topLevelItemCount(); ++i) {
                 QTreeWidgetItem* item = dialog.days_list->topLevelItem(i);
                 all_ticked = all_ticked && item->checkState(0) == Qt::Checked;
                 dates << item->text(0);
                 listed.append({QDate(), item->text(1).toInt(), item->text(2), item->text(3)});
+            }
+            // Space unticks and ticks the day the keyboard is on.
+            for (int press = 0; press < 2; ++press) {
+                QTest::keyClick(dialog.days_list, Qt::Key_Space);
+                by_keyboard << dialog.days_list->currentItem()->checkState(0);
             }
             return true;
         };
@@ -272,6 +280,7 @@ private slots:
         QCOMPARE(dates, (QStringList{"Thu 5 Dec 2019", "Fri 6 Dec 2019"}));
         QCOMPARE(listed, (QList<Day>{{QDate(), 2, "16:25", "16:31"}, {QDate(), 1, "00:10", "00:10"}}));
         QVERIFY(all_ticked);
+        QCOMPARE(by_keyboard, (QList<Qt::CheckState>{Qt::Unchecked, Qt::Checked}));
         QCOMPARE(folder->read(storage::READINGS_FILE),
                  before + stored("2019-12-05", "16:25", "6.2") + stored("2019-12-05", "16:31", "7.0")
                      + stored("2019-12-06", "00:10", "12.0"));
@@ -419,6 +428,22 @@ private slots:
         scroll->ensureWidgetVisible(page.range_text);
         QVERIFY(QFile::exists(testing::save_png(&page, "sensor_day_curve_tab")));
         QVERIFY(QFile::exists(testing::save_png(page.chart->parentWidget(), "sensor_day_curve_card")));
+
+        // The vet report of that day says the same time in range, and none of
+        // the import's "sensor" marks among the day's notes.
+        {
+            ReportsPage reports;
+            const QString pdf = folder->path() + "/report.pdf";
+            reports._write_pdf(pdf, "2019-12-05");
+            QProcess text;
+            text.start("pdftotext", {"-layout", pdf, "-"});
+            QVERIFY(text.waitForFinished(20000));
+            const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+            QVERIFY2(words.contains(page.range_text->text()), qPrintable(words));
+            QVERIFY(!words.contains("sensor"));
+            const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
+            QProcess::execute("pdftoppm", {"-png", "-r", "80", pdf, out + "/sensor_day_report"});
+        }
 
         // In mg/dL the shares stay; only the average changes its unit.
         const QString shares = page.range_text->text().section(" · average", 0, 0);

@@ -146,6 +146,8 @@ private slots:
             << WEIGHT_FILE << QByteArray("date,weight_kg\r\n2024-03-02,\"21,5\"\r\n") << "“21,5”";
         QTest::newRow("weights without a header")
             << WEIGHT_FILE << QByteArray("2024-03-01,20.0\r\n2024-03-02,20.5\r\n") << "first line";
+        QTest::newRow("weights with the columns swapped")
+            << WEIGHT_FILE << QByteArray("weight_kg,date\r\n21.4,2024-03-01\r\n") << "doesn't start with";
         QTest::newRow("weigh-in without a weight")
             << WEIGHT_FILE << QByteArray("date,weight_kg\r\n2024-03-02\r\n") << "2024-03-02";
         QTest::newRow("readings without the curve column")
@@ -212,6 +214,21 @@ private slots:
                  QByteArray("date,weight_kg\r\n2024-03-01,21.63\r\n2024-03-05,21.2\r\n"));
         QCOMPARE(dir.read(PROFILE_FILE), QByteArray("name,Fennick\r\nweight_now,21.2\r\n"));
         QCOMPARE(dir.entries(), (QStringList{PROFILE_FILE, WEIGHT_FILE}));
+    }
+
+    // The meal and its targets: both or neither.
+    void diet_and_targets_are_saved_together()
+    {
+        testing::AppDir dir;
+        save_diet(500, 2, {{"Kibble", 100.0, 350.0, 8.0, std::nullopt}}, QDate(2024, 3, 1));
+        const QByteArray diet = dir.read(DIET_FILE);
+        const QByteArray settings = "glucose_unit;mmol/L\r\n";   // a rewrite would lose it
+        dir.write(SETTINGS_FILE, settings);
+        QVERIFY_THROWS_EXCEPTION(StorageError, save_diet(700, 3, {{"Chicken", 90.0, 150.0,
+                                                                   std::nullopt, 70.0}}));
+        QCOMPARE(dir.read(DIET_FILE), diet);
+        QCOMPARE(dir.read(SETTINGS_FILE), settings);
+        QCOMPARE(dir.entries(), (QStringList{SETTINGS_FILE, DIET_FILE}));
     }
 
     // A rewrite keeps the file's permissions, and a data file that is a link

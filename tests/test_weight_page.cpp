@@ -53,6 +53,7 @@ private slots:
 
     void zero_weight_refused();
     void weigh_in_updates_current_weight();
+    void weigh_in_and_profile_weight_are_saved_together();
     void newest_date_ties();
     void earlier_weigh_in_keeps_current();
     void estimate_lines_data();
@@ -107,6 +108,34 @@ void TestWeightPage::weigh_in_updates_current_weight()
     QCOMPARE(chart_labels(page), QStringList{"5 Mar=21.6"});
     QCOMPARE(page.date_box->date(), QDate::currentDate());   // saved: follows the clock again
     QCOMPARE(page.weight_box->value(), 21.6);
+}
+
+// A profile that can't be read: the weigh-in is not saved either, and the
+// owner is told so, so a retry stores it once.
+void TestWeightPage::weigh_in_and_profile_weight_are_saved_together()
+{
+    testing::AppDir dir;
+    const QByteArray profile = "name,Bramble\r\nweight_now,20.0\r\nnotes,\xff\r\n";
+    dir.write(storage::PROFILE_FILE, profile);
+    WeightPage page;
+    ui::shown().clear();
+    page.date_box->setDate(QDate(2024, 3, 5));
+    page.weight_box->setValue(21.6);
+    click(page.add_button);
+    QCOMPARE(ui::shown().size(), 1);
+    QCOMPARE(ui::shown()[0].kind, QString("warn"));
+    QVERIFY(ui::shown()[0].text.startsWith("Sorry, that couldn't be saved."));
+    QVERIFY(!dir.exists(storage::WEIGHT_FILE));
+    QCOMPARE(dir.read(storage::PROFILE_FILE), profile);
+
+    // With the profile mended, the retry stores the weigh-in once.
+    dir.write(storage::PROFILE_FILE, "name,Bramble\r\nweight_now,20.0\r\n");
+    ui::shown().clear();
+    click(page.add_button);
+    QCOMPARE(ui::shown().size(), 1);
+    QCOMPARE(ui::shown()[0].text, QString("Weigh-in recorded."));
+    QCOMPARE(storage::load_weights(), (QList<QPair<QString, double>>{{"2024-03-05", 21.6}}));
+    QCOMPARE(storage::load_profile().value("weight_now"), QString("21.6"));
 }
 
 void TestWeightPage::newest_date_ties()

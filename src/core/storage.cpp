@@ -870,8 +870,13 @@ QList<QStringList> settings_with(const QList<QStringList>& records,
 
 void set_setting(const QString& key, const QString& value)
 {
+    set_settings({{key, value}});
+}
+
+void set_settings(const QList<QPair<QString, QString>>& changes)
+{
     const QString path = data_path(SETTINGS_FILE);
-    write_records(path, settings_with(key_values_for_rewrite(path, false), {{key, value}}));
+    write_records(path, settings_with(key_values_for_rewrite(path, false), changes));
 }
 
 // ---- Row files --------------------------------------------------------------------------
@@ -976,6 +981,11 @@ void add_weight(const QString& date_text, double weight,
 {
     const QString path = data_path(WEIGHT_FILE);
     RowsToRewrite file = rows_for_rewrite(WEIGHT_FILE, WEIGHT_FIELDS);
+    // Weigh-ins are read by position: a file whose columns are in another
+    // order shows other weigh-ins than a rewrite would keep.
+    if (!file.rows.isEmpty() && file.rows.first().names().mid(0, 2) != WEIGHT_FIELDS)
+        refuse(path, QStringLiteral("its first line doesn't start with the columns “date” and "
+                                    "“weight_kg”, so its weigh-ins can't be read safely"));
     for (qsizetype i = 0; i < file.rows.size(); ++i) {
         const QString* kg = file.rows.at(i).find(QStringLiteral("weight_kg"));
         if (!kg || !num::parse(*kg))
@@ -1096,15 +1106,20 @@ void delete_reading(const Record& record, int occurrence)
 qsizetype add_new_readings(const QList<Record>& rows)
 {
     auto key = [](const Record& r) {
-        return QStringList{r.value(QStringLiteral("curve")), r.value(QStringLiteral("time")),
-                           r.value(QStringLiteral("value")), r.value(QStringLiteral("unit"))}
-            .join(QChar(0x1f));
+        const QChar sep(0x1f);
+        return r.value(QStringLiteral("curve")) + sep + r.value(QStringLiteral("time")) + sep
+               + r.value(QStringLiteral("value")) + sep + r.value(QStringLiteral("unit"));
     };
     RowsToRewrite file = rows_for_rewrite(READINGS_FILE, READING_FIELDS);
     QList<Record>& all = file.rows;
+    // Only readings of the curves being added can match one of them.
+    QSet<QString> curves;
+    for (const Record& r : rows)
+        curves.insert(r.value(QStringLiteral("curve")));
     QSet<QString> stored;
     for (const Record& r : all)
-        stored.insert(key(r));
+        if (curves.contains(r.value(QStringLiteral("curve"))))
+            stored.insert(key(r));
     const qsizetype before = all.size();
     for (const Record& r : rows) {
         const QString k = key(r);

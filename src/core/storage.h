@@ -155,6 +155,8 @@ void save_profile(const Profile& record);
 std::optional<QString> get_setting(const QString& key, const std::optional<QString>& dflt = std::nullopt);
 QString get_setting_or(const QString& key, const QString& dflt);
 void set_setting(const QString& key, const QString& value);
+// Several settings in one write: all of them saved, or none.
+void set_settings(const QList<QPair<QString, QString>>& changes);
 
 // ---- Row files ------------------------------------------------------------------
 QList<Record> _load_rows(const QString& filename);

@@ -622,7 +622,7 @@ void DietPage::_save_diet()
     const bool saved = ui::guarded(this, ui::Op::Save, [&] {
         storage::save_diet(target->value(), meals->value(), rows);
     });
-    // A failure part-way may still have changed what is stored: show what is there.
+    // Show what is stored: the meal and its targets, saved together or not at all.
     _show_saved_diet();
     if (saved)
         ui::info(this, QStringLiteral("Diet saved"),

@@ -433,8 +433,8 @@ void MonitoringPage::_save_targets()
     }
     target_warning->clear();
     ui::guarded(this, ui::Op::Save, [&] {
-        storage::set_setting(QStringLiteral("target_low"), num::fixed(low, 2));
-        storage::set_setting(QStringLiteral("target_high"), num::fixed(high, 2));
+        storage::set_settings({{QStringLiteral("target_low"), num::fixed(low, 2)},
+                               {QStringLiteral("target_high"), num::fixed(high, 2)}});
     });
     _refresh_curve();
 }

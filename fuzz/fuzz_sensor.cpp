@@ -1,0 +1,70 @@
+// The sensor export reader on any bytes. Besides not crashing or hanging:
+// every reading it hands back is one the readings file can store (a real
+// date, "HH:mm", a value above zero with one decimal, one of the two
+// units), in date and time order, and the days list them exactly.
+
+#include "core/sensor_import.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void broken(const char* what)
+{
+    std::fprintf(stderr, "property broken: %s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QStringConverter::Encoding encoding =
+        QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
+    QStringDecoder decode(encoding);
+    const QString text = decode(bytes);
+
+    qsizetype last_done = -1;
+    const sensor::Parsed parsed = sensor::parse_export(text, [&](qsizetype done, qsizetype total) {
+        if (done < last_done || done > total)
+            broken("progress went backwards or past the end");
+        last_done = done;
+        return true;
+    });
+    if (parsed.stopped)
+        broken("stopped without being asked");
+    if (!parsed.data)
+        return 0;
+
+    static const QRegularExpression time(QStringLiteral("^([01]\\d|2[0-3]):[0-5]\\d$"));
+    static const QRegularExpression value(QStringLiteral("^\\d+\\.\\d$"));
+    const QList<sensor::Reading>& readings = parsed.data->readings;
+    if (readings.isEmpty())
+        broken("an export without readings");
+    qsizetype listed = 0;
+    for (qsizetype i = 0; i < readings.size(); ++i) {
+        const sensor::Reading& r = readings.at(i);
+        if (!r.date.isValid() || !time.match(r.time).hasMatch() || !value.match(r.value).hasMatch()
+            || r.value.toDouble() < 0 || (r.unit != "mmol/L" && r.unit != "mg/dL"))
+            broken("a reading the readings file could not store");
+        if (i > 0) {
+            const sensor::Reading& p = readings.at(i - 1);
+            if (p.date > r.date || (p.date == r.date && p.time > r.time))
+                broken("readings out of order");
+        }
+    }
+    for (const sensor::Day& d : parsed.data->days) {
+        if (d.readings < 1 || d.first > d.last)
+            broken("a day that lists nothing");
+        listed += d.readings;
+    }
+    if (listed != readings.size())
+        broken("the days do not add up to the readings");
+    return 0;
+}
