@@ -417,19 +417,26 @@ Figures measure(const QString& dir, const Counts& counts)
 
 int failures = 0;
 
+// The text padded with blanks to `width` characters (printf counts bytes,
+// and "›" is three of them).
+QByteArray pad(const QString& text, int width)
+{
+    return text.leftJustified(width).toUtf8();
+}
+
 // One goal: the figure, its reference, the ratio and the limit.
 void goal(const QString& what, double value, double reference, double limit,
     const char* unit = "ms")
 {
     if (value < 0 || reference <= 0) {
-        std::printf("  %-46s %9s %9s %7s %6s  %s\n", qPrintable(what), "n/a", "n/a", "", "",
+        std::printf("  %s %9s %9s %7s %6s  %s\n", pad(what, 48).constData(), "n/a", "n/a", "", "",
             "not measured");
         return;
     }
     const double ratio = value / reference;
     const bool ok = ratio <= limit;
     failures += ok ? 0 : 1;
-    std::printf("  %-46s %7.1f%-2s %7.1f%-2s %6.2f× %5.2f×  %s\n", qPrintable(what), value, unit,
+    std::printf("  %s %7.1f%-2s %7.1f%-2s %6.2f× %5.2f×  %s\n", pad(what, 48).constData(), value, unit,
         reference, unit, ratio, limit, ok ? "ok" : "over");
 }
 
@@ -437,7 +444,7 @@ void goal(const QString& what, double value, double reference, double limit,
 void frame_goal(const QString& what, double value, double reference, double limit)
 {
     if (value <= FRAME_MS) {
-        std::printf("  %-46s %7.1fms %7.1fms %7s %6s  ok (within a frame)\n", qPrintable(what),
+        std::printf("  %s %7.1fms %7.1fms %7s %6s  ok (within a frame)\n", pad(what, 48).constData(),
             value, reference, "", "");
         return;
     }
@@ -536,12 +543,12 @@ int main(int argc, char** argv)
     }
 
     // What was measured, in milliseconds unless it says otherwise.
-    std::printf("\n%-30s", "years of records");
+    std::printf("\n%s", pad("years of records", 40).constData());
     for (int y : YEARS)
         std::printf(" %9d", y);
     auto line = [&](const char* what, const std::function<double(const Figures&)>& get,
                     const char* format = " %9.1f") {
-        std::printf("\n%-30s", what);
+        std::printf("\n%s", pad(QString::fromUtf8(what), 40).constData());
         for (int y : YEARS) {
             const double v = get(at[y]);
             if (v < 0)
@@ -572,7 +579,7 @@ int main(int argc, char** argv)
     std::printf("\nempty styled window: first frame %.1f ms, peak memory %.1f MiB\n", empty.ms,
         empty.mib);
 
-    std::printf("\n  %-46s %9s %9s %7s %6s\n", "goal", "measured", "reference", "ratio",
+    std::printf("\n  %s %9s %9s %7s %6s\n", pad("goal", 48).constData(), "measured", "reference", "ratio",
         "limit");
     const Figures &y0 = at[0], &y10 = at[10], &y40 = at[40];
     goal("first frame, no data / empty window", y0.frame.ms, empty.ms, 1.3);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <span>
 #include <vector>
 
 namespace storage {
@@ -184,36 +185,17 @@ bool is_break(QChar c)
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
-// A CSV text cut into records and fields without copying it: each field is
-// a view into the text, except a quoted field holding a doubled quote (or
-// text after its closing quote), whose plain text is kept aside. A blank line
-// is a record without fields. The text must outlive the table.
-class CsvTable {
-public:
-    explicit CsvTable(QStringView text);
-
-    qsizetype size() const { return qsizetype(starts_.size()); }
-    qsizetype width(qsizetype record) const { return end_of(record) - starts_[record]; }
-    QStringView field(qsizetype record, qsizetype column) const
-    {
-        return fields_[starts_[record] + column];
-    }
-
-private:
-    qsizetype end_of(qsizetype record) const
-    {
-        return record + 1 < size() ? starts_[record + 1] : qsizetype(fields_.size());
-    }
-    std::vector<QStringView> fields_;
-    std::vector<qsizetype> starts_;
-    std::deque<QString> kept_;  // a deque never moves what it already holds
-};
-
-CsvTable::CsvTable(QStringView text)
+// Cuts a CSV text into records and fields without copying it and hands each
+// record's fields to on_record, as views into the text (valid until the text
+// changes), except a quoted field holding a doubled quote (or text after its
+// closing quote), whose plain text is kept in `kept`. A blank line is a
+// record without fields.
+template <typename OnRecord>
+void scan_csv(QStringView text, std::deque<QString>& kept, OnRecord on_record)
 {
     const QChar* p = text.data();
     const QChar* const end = p + text.size();
-    fields_.reserve(size_t(text.size() / 6));
+    std::vector<QStringView> fields;
     auto skip_break = [&] {
         if (*p == QLatin1Char('\r') && p + 1 < end && p[1] == QLatin1Char('\n'))
             ++p;
@@ -221,9 +203,10 @@ CsvTable::CsvTable(QStringView text)
     };
 
     while (p < end) {
-        starts_.push_back(qsizetype(fields_.size()));
+        fields.clear();
         if (is_break(*p)) {  // a blank line
             skip_break();
+            on_record(std::span<const QStringView>());
             continue;
         }
         // One record: fields up to the next line break outside quotes.
@@ -234,7 +217,7 @@ CsvTable::CsvTable(QStringView text)
                 QString* plain = nullptr;
                 auto keep = [&] {
                     if (!plain)
-                        plain = &kept_.emplace_back();
+                        plain = &kept.emplace_back();  // a deque never moves what it holds
                 };
                 while (p < end) {
                     if (*p == QLatin1Char('"')) {
@@ -257,23 +240,23 @@ CsvTable::CsvTable(QStringView text)
                 while (p < end && *p != QLatin1Char(',') && !is_break(*p))
                     ++p;
                 if (!plain && rest == p) {
-                    fields_.emplace_back(run, close - run);
+                    fields.emplace_back(run, close - run);
                 } else {
                     keep();
                     plain->append(run, close - run);
                     plain->append(rest, p - rest);
-                    fields_.emplace_back(*plain);
+                    fields.emplace_back(*plain);
                 }
             } else {
                 const QChar* start = p;
                 while (p < end && *p != QLatin1Char(',') && !is_break(*p))
                     ++p;
-                fields_.emplace_back(start, p - start);
+                fields.emplace_back(start, p - start);
             }
             if (p < end && *p == QLatin1Char(',')) {
                 ++p;
                 if (p >= end || is_break(*p)) {  // a trailing comma ends with an empty field
-                    fields_.emplace_back();
+                    fields.emplace_back();
                     break;
                 }
                 continue;
@@ -282,18 +265,52 @@ CsvTable::CsvTable(QStringView text)
         }
         if (p < end)
             skip_break();
+        on_record(std::span<const QStringView>(fields));
     }
 }
 
+// A CSV text's records kept side by side for looking back at: every field a
+// view as scan_csv hands it. The text must outlive the table.
+class CsvTable {
+public:
+    explicit CsvTable(QStringView text)
+    {
+        fields_.reserve(size_t(text.size() / 8));
+        scan_csv(text, kept_, [&](std::span<const QStringView> record) {
+            starts_.push_back(qsizetype(fields_.size()));
+            fields_.insert(fields_.end(), record.begin(), record.end());
+        });
+    }
+
+    qsizetype size() const { return qsizetype(starts_.size()); }
+    qsizetype width(qsizetype record) const { return end_of(record) - starts_[record]; }
+    QStringView field(qsizetype record, qsizetype column) const
+    {
+        return fields_[starts_[record] + column];
+    }
+    std::span<const QStringView> record(qsizetype r) const
+    {
+        return std::span<const QStringView>(fields_).subspan(size_t(starts_[r]), size_t(width(r)));
+    }
+
+private:
+    qsizetype end_of(qsizetype record) const
+    {
+        return record + 1 < size() ? starts_[record + 1] : qsizetype(fields_.size());
+    }
+    std::vector<QStringView> fields_;
+    std::vector<qsizetype> starts_;
+    std::deque<QString> kept_;
+};
+
 // The first `count` fields of a record as texts; a field equal to the one in
 // the same column of `above` shares its text.
-QStringList texts_of(const CsvTable& table, qsizetype record, qsizetype count,
-                     const QStringList& above)
+QStringList texts_of(std::span<const QStringView> fields, qsizetype count, const QStringList& above)
 {
     QStringList out;
     out.reserve(count);
     for (qsizetype c = 0; c < count; ++c) {
-        const QStringView f = table.field(record, c);
+        const QStringView f = fields[size_t(c)];
         if (c < above.size() && above.at(c) == f)
             out << above.at(c);
         else
@@ -312,7 +329,7 @@ QList<QStringList> csv_parse(const QString& text)
     QStringList previous;
     for (qsizetype r = 0; r < table.size(); ++r) {
         const qsizetype width = table.width(r);
-        records << (width ? texts_of(table, r, width, previous) : QStringList());
+        records << (width ? texts_of(table.record(r), width, previous) : QStringList());
         if (width)
             previous = records.last();
     }
@@ -593,6 +610,26 @@ QList<QStringList> key_values_for_rewrite(const QString& path, bool two_fields_o
 
 namespace {
 
+// A field's place in the rows of a header: every column of that name, the
+// last first: of equal names the last one a row
+// reaches counts, as in Record.
+struct Column {
+    QList<qsizetype> at;
+    Column(const QStringList& header, const QString& name)
+    {
+        for (qsizetype c = header.size() - 1; c >= 0; --c)
+            if (header.at(c) == name)
+                at << c;
+    }
+    std::optional<QStringView> in(std::span<const QStringView> fields) const
+    {
+        for (qsizetype c : at)
+            if (size_t(c) < fields.size())
+                return fields[size_t(c)];
+        return std::nullopt;
+    }
+};
+
 // A row file as read: its header and its rows (the records after the header,
 // blank lines left out), every field a view into the file's text.
 class RowFile {
@@ -605,7 +642,7 @@ public:
             ++r;  // blank lines before the header
         if (r >= table_.size())
             return;
-        header_ = texts_of(table_, r, table_.width(r), QStringList());
+        header_ = texts_of(table_.record(r), table_.width(r), QStringList());
         for (++r; r < table_.size(); ++r)
             if (table_.width(r) > 0)
                 rows_.push_back(r);
@@ -615,33 +652,20 @@ public:
 
     qsizetype size() const { return qsizetype(rows_.size()); }
 
-    // Every column of that name, the last first: of equal names the last one
-    // a row reaches counts, as in Record.
-    QList<qsizetype> column(const QString& name) const
+    // The row's fields, as many as the header names.
+    std::span<const QStringView> fields(qsizetype row) const
     {
-        QList<qsizetype> out;
-        for (qsizetype c = header_.size() - 1; c >= 0; --c)
-            if (header_.at(c) == name)
-                out << c;
-        return out;
+        const std::span<const QStringView> all = table_.record(rows_[row]);
+        return all.first(std::min(all.size(), size_t(header_.size())));
     }
-
-    // The row's text in that column, or absent when the row is too short.
-    std::optional<QStringView> get(qsizetype row, const QList<qsizetype>& column) const
-    {
-        const qsizetype width = std::min(table_.width(rows_[row]), header_.size());
-        for (qsizetype c : column)
-            if (c < width)
-                return table_.field(rows_[row], c);
-        return std::nullopt;
-    }
+    const QStringList& header() const { return header_; }
 
     // The row as a record (fields beyond the header are left behind); values
     // equal to those of `above` share their text.
     Record record(qsizetype row, const Record* above = nullptr) const
     {
         const qsizetype r = rows_[row];
-        return Record(header_, texts_of(table_, r, std::min(table_.width(r), header_.size()),
+        return Record(header_, texts_of(table_.record(r), std::min(table_.width(r), header_.size()),
                                         above ? above->values() : QStringList()));
     }
 
@@ -652,18 +676,44 @@ private:
     std::vector<qsizetype> rows_;
 };
 
+// Hands on_row every row of a row file (the records after the header, blank
+// lines left out) with the header, without keeping the rows: each row's
+// fields are views that last only for the call, at most as many as the
+// header names.
+template <typename OnRow>
+void scan_rows(const QString& filename, OnRow on_row)
+{
+    const QString text = _read_text(data_path(filename)).value_or(QString());
+    std::deque<QString> kept;
+    QStringList header;
+    bool have_header = false;
+    scan_csv(text, kept, [&](std::span<const QStringView> fields) {
+        if (fields.empty())
+            return;
+        if (!have_header) {
+            header = texts_of(fields, qsizetype(fields.size()), QStringList());
+            have_header = true;
+            return;
+        }
+        on_row(header, fields.first(std::min(fields.size(), size_t(header.size()))));
+    });
+}
+
 // The rows of a file whose field `name` passes `keep` (handed the field's
 // text, or absent when the row lacks the field), in stored order. Only those
 // rows are made into records.
 template <typename Keep>
 QList<Record> rows_where(const QString& filename, const QString& name, Keep keep)
 {
-    const RowFile file(filename);
-    const QList<qsizetype> column = file.column(name);
     QList<Record> out;
-    for (qsizetype i = 0; i < file.size(); ++i)
-        if (keep(file.get(i, column)))
-            out << file.record(i, out.isEmpty() ? nullptr : &out.last());
+    std::optional<Column> column;
+    scan_rows(filename, [&](const QStringList& header, std::span<const QStringView> fields) {
+        if (!column)
+            column.emplace(header, name);
+        if (keep(column->in(fields)))
+            out << Record(header, texts_of(fields, qsizetype(fields.size()),
+                                           out.isEmpty() ? QStringList() : out.last().values()));
+    });
     return out;
 }
 
@@ -689,9 +739,9 @@ QList<Record> curve_readings(const QString& curve_date)
 ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
 {
     const RowFile file(READINGS_FILE);
-    const QList<qsizetype> curve = file.column(QStringLiteral("curve"));
-    const QList<qsizetype> date = file.column(QStringLiteral("date"));
-    const QList<qsizetype> time = file.column(QStringLiteral("time"));
+    const Column curve(file.header(), QStringLiteral("curve"));
+    const Column date(file.header(), QStringLiteral("date"));
+    const Column time(file.header(), QStringLiteral("time"));
     ReadingsShown shown;
     struct Key {
         QStringView date, time;
@@ -699,10 +749,11 @@ ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
     };
     std::vector<Key> spots;
     for (qsizetype i = 0; i < file.size(); ++i) {
-        const std::optional<QStringView> c = file.get(i, curve);
+        const std::span<const QStringView> fields = file.fields(i);
+        const std::optional<QStringView> c = curve.in(fields);
         if (!c || c->isEmpty())
-            spots.push_back({file.get(i, date).value_or(QStringView()),
-                             file.get(i, time).value_or(QStringView()), i});
+            spots.push_back({date.in(fields).value_or(QStringView()),
+                             time.in(fields).value_or(QStringView()), i});
         if (c && !curve_date.isEmpty() && *c == curve_date)
             shown.curve << file.record(i, shown.curve.isEmpty() ? nullptr : &shown.curve.last());
     }
@@ -723,21 +774,20 @@ ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
 
 QStringList curve_dates()
 {
-    const RowFile file(READINGS_FILE);
-    const QList<qsizetype> curve = file.column(QStringLiteral("curve"));
-    std::vector<QStringView> seen;
-    for (qsizetype i = 0; i < file.size(); ++i) {
-        const std::optional<QStringView> c = file.get(i, curve);
-        if (c && !c->isEmpty() && (seen.empty() || seen.back() != *c))
-            seen.push_back(*c);  // a curve's readings are mostly side by side
-    }
-    std::sort(seen.begin(), seen.end(), std::greater<QStringView>());
+    // Only the curve field of each row is looked at, and only texts that
+    // differ are kept: a curve's readings are mostly side by side.
+    QStringList seen;
+    std::optional<Column> curve;
+    scan_rows(READINGS_FILE, [&](const QStringList& header, std::span<const QStringView> fields) {
+        if (!curve)
+            curve.emplace(header, QStringLiteral("curve"));
+        const std::optional<QStringView> c = curve->in(fields);
+        if (c && !c->isEmpty() && (seen.isEmpty() || seen.last() != *c))
+            seen << c->toString();
+    });
+    std::sort(seen.begin(), seen.end(), std::greater<QString>());
     seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-    QStringList out;
-    out.reserve(qsizetype(seen.size()));
-    for (const QStringView c : seen)
-        out << c.toString();
-    return out;
+    return seen;
 }
 
 QList<Record> load_exercise(const QString& curve_date)
@@ -879,10 +929,13 @@ bool append_to_own_layout(const QString& path, const QStringList& fields, const 
     const std::optional<QString> text = _read_text(path);
     if (!text || !text->startsWith(csv_record(fields)) || !ends_outside_quotes(*text))
         return false;
-    const CsvTable table(*text);
-    for (qsizetype r = 1; r < table.size(); ++r)
-        if (table.width(r) > fields.size())
-            return false;
+    bool too_wide = false;
+    std::deque<QString> kept;
+    scan_csv(*text, kept, [&](std::span<const QStringView> record) {
+        too_wide = too_wide || qsizetype(record.size()) > fields.size();
+    });
+    if (too_wide)
+        return false;
     QStringList values;
     for (const QString& f : fields)
         values << row.value(f);
