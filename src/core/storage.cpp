@@ -66,21 +66,47 @@ QStringList Profile::keys() const
     return out;
 }
 
+namespace {
+// Packs values side by side into `text`, their bounds into `bounds`.
+template <typename Values>
+void pack(const Values& values, QString& text, QVarLengthArray<quint32, 8>& bounds)
+{
+    qsizetype total = 0;
+    for (const auto& v : values)
+        total += v.size();
+    text.reserve(total);
+    bounds.reserve(values.size() + 1);
+    bounds.append(0);
+    for (const auto& v : values) {
+        text.append(v);
+        bounds.append(quint32(text.size()));
+    }
+}
+} // namespace
+
 Record::Record(std::initializer_list<std::pair<QString, QString>> fields)
 {
     for (const auto& f : fields)
         insert(f.first, f.second);
 }
 
-Record::Record(const QStringList& names, const QStringList& values)
-    : names_(names), values_(values.size() > names.size() ? values.mid(0, names.size()) : values)
+Record::Record(const QStringList& names, const QStringList& values) : names_(names)
 {
+    pack(values.size() > names.size() ? values.mid(0, names.size()) : values, text_, bounds_);
+}
+
+Record::Record(const QStringList& names, const QString& text, std::span<const quint32> bounds)
+    : names_(names), text_(text)
+{
+    const size_t count = std::min(bounds.size(), size_t(names.size()) + 1);
+    if (count > 1)
+        bounds_.append(bounds.data(), qsizetype(count));
 }
 
 qsizetype Record::index_of(const QString& name) const
 {
     // The last of equal names counts, as a later column overrides an earlier one.
-    for (qsizetype i = values_.size() - 1; i >= 0; --i)
+    for (qsizetype i = size() - 1; i >= 0; --i)
         if (names_.at(i) == name)
             return i;
     return -1;
@@ -89,39 +115,52 @@ qsizetype Record::index_of(const QString& name) const
 QString Record::value(const QString& name, const QString& absent) const
 {
     const qsizetype i = index_of(name);
-    return i >= 0 ? values_.at(i) : absent;
+    return i >= 0 ? at(i).toString() : absent;
 }
 
-const QString* Record::find(const QString& name) const
+std::optional<QString> Record::find(const QString& name) const
 {
     const qsizetype i = index_of(name);
-    return i >= 0 ? &values_.at(i) : nullptr;
+    if (i < 0)
+        return std::nullopt;
+    return at(i).toString();
+}
+
+QStringList Record::values() const
+{
+    QStringList out;
+    out.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        out << at(i).toString();
+    return out;
 }
 
 void Record::insert(const QString& name, const QString& value)
 {
+    QStringList names = names_.mid(0, size());
+    QStringList values = this->values();
     const qsizetype i = index_of(name);
     if (i >= 0) {
-        values_[i] = value;
-        return;
+        values[i] = value;
+    } else {
+        names << name;
+        values << value;
     }
-    names_ = names_.mid(0, values_.size());
-    names_ << name;
-    values_ << value;
+    *this = Record(names, values);
 }
 
 bool Record::has_layout(const QStringList& names) const
 {
-    return values_.size() == names.size() && names_.size() == names.size() && names_ == names;
+    return size() == names.size() && names_.size() == names.size() && names_ == names;
 }
 
 bool Record::operator==(const Record& other) const
 {
     if (size() != other.size())
         return false;
-    for (qsizetype i = 0; i < values_.size(); ++i) {
-        const QString* theirs = other.find(names_.at(i));
-        if (!theirs || *theirs != value(names_.at(i)))
+    for (qsizetype i = 0; i < size(); ++i) {
+        const qsizetype j = other.index_of(names_.at(i));
+        if (j < 0 || other.at(j) != at(index_of(names_.at(i))))
             return false;
     }
     return true;
@@ -137,7 +176,7 @@ const QStringList& known_files()
 // ---- CSV dialect ---------------------------------------------------------------
 
 namespace {
-void append_field(QString& out, const QString& f)
+void append_field(QString& out, QStringView f)
 {
     bool quote = false;
     for (const QChar c : f) {
@@ -500,13 +539,18 @@ void append_rows(QString& out, const QStringList& fields, const QList<Record>& r
             if (row.size() == fields.size()
                 && (row.names().constData() == same_layout || row.has_layout(fields))) {
                 same_layout = row.names().constData();
-                append_record(out, row.values());
+                for (qsizetype i = 0; i < row.size(); ++i) {
+                    if (i)
+                        out += QLatin1Char(',');
+                    append_field(out, row.at(i));
+                }
+                out += QLatin1String("\r\n");
                 continue;
             }
             for (qsizetype i = 0; i < fields.size(); ++i) {
                 if (i)
                     out += QLatin1Char(',');
-                if (const QString* v = row.find(fields.at(i)))
+                if (const std::optional<QString> v = row.find(fields.at(i)))
                     append_field(out, *v);
             }
             out += QLatin1String("\r\n");
@@ -630,6 +674,62 @@ struct Column {
     }
 };
 
+// Makes records of rows whose values it copies side by side into blocks of
+// text, each shared by the records of its rows: reading many rows then costs
+// a few allocations rather than several a row, and a record kept alone keeps
+// no more than one block of its neighbours' text. Records reach `out` in the
+// order their rows are added, at the latest when the packer is finished.
+class Packer {
+public:
+    Packer(const QStringList& header, QList<Record>& out) : header_(header), out_(out) {}
+    Packer(const Packer&) = delete;
+    Packer& operator=(const Packer&) = delete;
+    ~Packer() { finish(); }
+
+    // Adds a row: its fields, at most as many as the header names.
+    void add(std::span<const QStringView> fields)
+    {
+        qsizetype length = 0;
+        for (const QStringView f : fields)
+            length += f.size();
+        if (!block_.isEmpty() && block_.size() + length > BLOCK)
+            finish();
+        if (block_.capacity() == 0)
+            block_.reserve(std::max(length, BLOCK));
+        starts_.push_back(bounds_.size());
+        bounds_.push_back(quint32(block_.size()));
+        for (const QStringView f : fields) {
+            block_.append(f);
+            bounds_.push_back(quint32(block_.size()));
+        }
+    }
+
+    // Hands `out` the records of every row added so far.
+    void finish()
+    {
+        if (starts_.empty())
+            return;
+        if (block_.capacity() > 2 * block_.size())
+            block_.squeeze();
+        const std::span<const quint32> all(bounds_);
+        for (size_t r = 0; r < starts_.size(); ++r) {
+            const size_t end = r + 1 < starts_.size() ? starts_[r + 1] : bounds_.size();
+            out_.emplaceBack(header_, block_, all.subspan(starts_[r], end - starts_[r]));
+        }
+        starts_.clear();
+        bounds_.clear();
+        block_ = QString();
+    }
+
+private:
+    static constexpr qsizetype BLOCK = 16 * 1024;  // characters: 32 KiB
+    QStringList header_;
+    QList<Record>& out_;
+    QString block_;
+    std::vector<quint32> bounds_;
+    std::vector<size_t> starts_;
+};
+
 // A row file as read: its header and its rows (the records after the header,
 // blank lines left out), every field a view into the file's text.
 class RowFile {
@@ -660,14 +760,8 @@ public:
     }
     const QStringList& header() const { return header_; }
 
-    // The row as a record (fields beyond the header are left behind); values
-    // equal to those of `above` share their text.
-    Record record(qsizetype row, const Record* above = nullptr) const
-    {
-        const qsizetype r = rows_[row];
-        return Record(header_, texts_of(table_.record(r), std::min(table_.width(r), header_.size()),
-                                        above ? above->values() : QStringList()));
-    }
+    // Adds the row to `packer` (fields beyond the header are left behind).
+    void pack(qsizetype row, Packer& packer) const { packer.add(fields(row)); }
 
 private:
     QString text_;  // before table_, which views it
@@ -680,10 +774,11 @@ private:
 // lines left out) with the header, without keeping the rows: each row's
 // fields are views that last only for the call, at most as many as the
 // header names.
-template <typename OnRow>
-void scan_rows(const QString& filename, OnRow on_row)
+template <typename OnRow, typename OnText = void (*)(QStringView)>
+void scan_rows(const QString& filename, OnRow on_row, OnText on_text = [](QStringView) {})
 {
     const QString text = _read_text(data_path(filename)).value_or(QString());
+    on_text(text);
     std::deque<QString> kept;
     QStringList header;
     bool have_header = false;
@@ -702,18 +797,25 @@ void scan_rows(const QString& filename, OnRow on_row)
 // The rows of a file whose field `name` passes `keep` (handed the field's
 // text, or absent when the row lacks the field), in stored order. Only those
 // rows are made into records.
+// With `most` set, most rows are expected to be kept.
 template <typename Keep>
-QList<Record> rows_where(const QString& filename, const QString& name, Keep keep)
+QList<Record> rows_where(const QString& filename, const QString& name, Keep keep, bool most = false)
 {
     QList<Record> out;
     std::optional<Column> column;
+    std::optional<Packer> packer;
     scan_rows(filename, [&](const QStringList& header, std::span<const QStringView> fields) {
-        if (!column)
+        if (!column) {
             column.emplace(header, name);
+            packer.emplace(header, out);
+        }
         if (keep(column->in(fields)))
-            out << Record(header, texts_of(fields, qsizetype(fields.size()),
-                                           out.isEmpty() ? QStringList() : out.last().values()));
+            packer->add(fields);
+    }, [&](QStringView text) {
+        if (most)
+            out.reserve(text.count(QLatin1Char('\n')) + 1);
     });
+    packer.reset();
     return out;
 }
 
@@ -721,7 +823,8 @@ QList<Record> rows_where(const QString& filename, const QString& name, Keep keep
 
 QList<Record> _load_rows(const QString& filename)
 {
-    return rows_where(filename, QString(), [](const std::optional<QStringView>&) { return true; });
+    return rows_where(
+        filename, QString(), [](const std::optional<QStringView>&) { return true; }, true);
 }
 
 QList<Record> spot_readings()
@@ -743,6 +846,8 @@ ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
     const Column date(file.header(), QStringLiteral("date"));
     const Column time(file.header(), QStringLiteral("time"));
     ReadingsShown shown;
+    std::optional<Packer> curve_rows;
+    curve_rows.emplace(file.header(), shown.curve);
     struct Key {
         QStringView date, time;
         qsizetype row;
@@ -755,7 +860,7 @@ ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
             spots.push_back({date.in(fields).value_or(QStringView()),
                              time.in(fields).value_or(QStringView()), i});
         if (c && !curve_date.isEmpty() && *c == curve_date)
-            shown.curve << file.record(i, shown.curve.isEmpty() ? nullptr : &shown.curve.last());
+            file.pack(i, *curve_rows);
     }
     // Newest first; readings of the same moment in stored order.
     const auto newer = [](const Key& a, const Key& b) {
@@ -767,8 +872,11 @@ ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
     };
     const auto kept = spots.begin() + std::clamp<qsizetype>(spot_count, 0, qsizetype(spots.size()));
     std::partial_sort(spots.begin(), kept, spots.end(), newer);
+    curve_rows.reset();
+    Packer spot_rows(file.header(), shown.spots);
     for (auto k = spots.begin(); k != kept; ++k)
-        shown.spots << file.record(k->row);
+        file.pack(k->row, spot_rows);
+    spot_rows.finish();
     return shown;
 }
 
@@ -987,7 +1095,7 @@ void add_weight(const QString& date_text, double weight,
         refuse(path, QStringLiteral("its first line doesn't start with the columns “date” and "
                                     "“weight_kg”, so its weigh-ins can't be read safely"));
     for (qsizetype i = 0; i < file.rows.size(); ++i) {
-        const QString* kg = file.rows.at(i).find(QStringLiteral("weight_kg"));
+        const std::optional<QString> kg = file.rows.at(i).find(QStringLiteral("weight_kg"));
         if (!kg || !num::parse(*kg))
             refuse(path, QStringLiteral("the weigh-in “%1” isn't a weight in kilograms the "
                                         "program can read (a decimal comma?), so the file can't "
@@ -1034,7 +1142,7 @@ void save_observation(const QString& date_text, const Record& fields)
     const RowsToRewrite file = rows_for_rewrite(OBS_FILE, OBS_FIELDS);
     QList<Record> kept;
     for (const Record& row : file.rows) {
-        const QString* date = row.find(QStringLiteral("date"));
+        const std::optional<QString> date = row.find(QStringLiteral("date"));
         if (!date || *date != date_text)
             kept << row;
     }
