@@ -224,43 +224,60 @@ bool is_break(QChar c)
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
+// The CSV reader works on decoded text (QChar) or straight on UTF-8 bytes
+// (char): every character it looks for is ASCII, which UTF-8 never uses
+// inside another character.
+template <typename Char> struct CsvText;
+template <> struct CsvText<QChar> {
+    using View = QStringView;
+    using Plain = QString;
+    static bool is(QChar c, char ascii) { return c.unicode() == char16_t(uchar(ascii)); }
+};
+template <> struct CsvText<char> {
+    using View = QByteArrayView;
+    using Plain = QByteArray;
+    static bool is(char c, char ascii) { return c == ascii; }
+};
+
 // Cuts a CSV text into records and fields without copying it and hands each
 // record's fields to on_record, as views into the text (valid until the text
 // changes), except a quoted field holding a doubled quote (or text after its
 // closing quote), whose plain text is kept in `kept`. A blank line is a
 // record without fields.
-template <typename OnRecord>
-void scan_csv(QStringView text, std::deque<QString>& kept, OnRecord on_record)
+template <typename Char, typename OnRecord>
+void scan_csv(const Char* p, const Char* const end,
+              std::deque<typename CsvText<Char>::Plain>& kept, OnRecord on_record)
 {
-    const QChar* p = text.data();
-    const QChar* const end = p + text.size();
-    std::vector<QStringView> fields;
+    using T = CsvText<Char>;
+    using View = typename T::View;
+    const auto brk = [](Char c) { return T::is(c, '\r') || T::is(c, '\n'); };
+    std::vector<View> fields;
     auto skip_break = [&] {
-        if (*p == QLatin1Char('\r') && p + 1 < end && p[1] == QLatin1Char('\n'))
+        if (T::is(*p, '\r') && p + 1 < end && T::is(p[1], '\n'))
             ++p;
         ++p;
     };
 
     while (p < end) {
         fields.clear();
-        if (is_break(*p)) {  // a blank line
+        if (brk(*p)) {  // a blank line
             skip_break();
-            on_record(std::span<const QStringView>());
+            on_record(std::span<const View>());
             continue;
         }
         // One record: fields up to the next line break outside quotes.
         for (;;) {
-            if (*p == QLatin1Char('"')) {
+            if (T::is(*p, '"')) {
                 ++p;
-                const QChar* run = p;
-                QString* plain = nullptr;
+                const Char* run = p;
+                typename T::Plain* plain = nullptr;
                 auto keep = [&] {
                     if (!plain)
                         plain = &kept.emplace_back();  // a deque never moves what it holds
                 };
                 while (p < end) {
-                    if (*p == QLatin1Char('"')) {
-                        if (p + 1 < end && p[1] == QLatin1Char('"')) {  // a doubled quote
+                    if (T::is(*p, '"')) {
+                        if (p + 1 < end && T::is(p[1], '"')) {  // a doubled quote
                             keep();
                             plain->append(run, p + 1 - run);
                             p += 2;
@@ -271,12 +288,12 @@ void scan_csv(QStringView text, std::deque<QString>& kept, OnRecord on_record)
                     }
                     ++p;
                 }
-                const QChar* close = p;
+                const Char* close = p;
                 if (p < end)
                     ++p;  // the closing quote
                 // Anything after the closing quote belongs to the same field.
-                const QChar* rest = p;
-                while (p < end && *p != QLatin1Char(',') && !is_break(*p))
+                const Char* rest = p;
+                while (p < end && !T::is(*p, ',') && !brk(*p))
                     ++p;
                 if (!plain && rest == p) {
                     fields.emplace_back(run, close - run);
@@ -287,14 +304,14 @@ void scan_csv(QStringView text, std::deque<QString>& kept, OnRecord on_record)
                     fields.emplace_back(*plain);
                 }
             } else {
-                const QChar* start = p;
-                while (p < end && *p != QLatin1Char(',') && !is_break(*p))
+                const Char* start = p;
+                while (p < end && !T::is(*p, ',') && !brk(*p))
                     ++p;
                 fields.emplace_back(start, p - start);
             }
-            if (p < end && *p == QLatin1Char(',')) {
+            if (p < end && T::is(*p, ',')) {
                 ++p;
-                if (p >= end || is_break(*p)) {  // a trailing comma ends with an empty field
+                if (p >= end || brk(*p)) {  // a trailing comma ends with an empty field
                     fields.emplace_back();
                     break;
                 }
@@ -304,8 +321,14 @@ void scan_csv(QStringView text, std::deque<QString>& kept, OnRecord on_record)
         }
         if (p < end)
             skip_break();
-        on_record(std::span<const QStringView>(fields));
+        on_record(std::span<const View>(fields));
     }
+}
+
+template <typename OnRecord>
+void scan_csv(QStringView text, std::deque<QString>& kept, OnRecord on_record)
+{
+    scan_csv(text.data(), text.data() + text.size(), kept, on_record);
 }
 
 // A CSV text's records kept side by side for looking back at: every field a
@@ -447,26 +470,36 @@ QString data_path(const QString& filename)
 
 // ---- Files ----------------------------------------------------------------------------
 
-std::optional<QString> _read_text(const QString& path)
+namespace {
+// A file's bytes, checked to be UTF-8 text, without a byte-order mark at the
+// start; nothing when the file doesn't exist.
+std::optional<QByteArray> read_utf8(const QString& path)
 {
     QFile file(path);
     if (!file.exists())
         return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Could not read"), path, file.errorString());
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         fail(QStringLiteral("Could not read"), path, file.errorString());
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
+    if (!QByteArrayView(bytes).isValidUtf8())
         fail(QStringLiteral("Could not read"), path,
              QStringLiteral("the file is not plain UTF-8 text"));
     // A spreadsheet saving "CSV UTF-8" puts a byte-order mark first; it is not
     // part of the first field.
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return bytes;
+}
+} // namespace
+
+std::optional<QString> _read_text(const QString& path)
+{
+    const std::optional<QByteArray> bytes = read_utf8(path);
+    if (!bytes)
+        return std::nullopt;
+    return QString::fromUtf8(*bytes);
 }
 
 void _atomic_write_bytes(const QString& path, const QByteArray& bytes)
@@ -665,7 +698,8 @@ struct Column {
             if (header.at(c) == name)
                 at << c;
     }
-    std::optional<QStringView> in(std::span<const QStringView> fields) const
+    template <typename View>
+    std::optional<View> in(std::span<const View> fields) const
     {
         for (qsizetype c : at)
             if (size_t(c) < fields.size())
@@ -702,6 +736,36 @@ public:
             block_.append(f);
             bounds_.push_back(quint32(block_.size()));
         }
+    }
+
+    // Adds a row of UTF-8 fields, at most as many as the header names.
+    void add(std::span<const QByteArrayView> fields)
+    {
+        qsizetype length = 0;
+        for (const QByteArrayView f : fields)
+            length += f.size();  // at least the characters it decodes to
+        if (!block_.isEmpty() && block_.size() + length > BLOCK)
+            finish();
+        if (block_.capacity() == 0)
+            block_.reserve(std::max(length, BLOCK));
+        starts_.push_back(bounds_.size());
+        qsizetype at = block_.size();
+        bounds_.push_back(quint32(at));
+        block_.resize(at + length);  // UTF-8 never takes fewer bytes than UTF-16 units
+        char16_t* const out = reinterpret_cast<char16_t*>(block_.data());
+        for (const QByteArrayView f : fields) {
+            const char* const end = f.data() + f.size();
+            const char* b = f.data();
+            while (b < end && uchar(*b) < 0x80)
+                out[at++] = char16_t(uchar(*b++));
+            if (b < end) {  // the rest of a field with other characters
+                const QString rest = QString::fromUtf8(b, end - b);
+                std::copy(rest.utf16(), rest.utf16() + rest.size(), out + at);
+                at += rest.size();
+            }
+            bounds_.push_back(quint32(at));
+        }
+        block_.truncate(at);
     }
 
     // Hands `out` the records of every row added so far.
@@ -772,48 +836,50 @@ private:
 
 // Hands on_row every row of a row file (the records after the header, blank
 // lines left out) with the header, without keeping the rows: each row's
-// fields are views that last only for the call, at most as many as the
-// header names.
-template <typename OnRow, typename OnText = void (*)(QStringView)>
-void scan_rows(const QString& filename, OnRow on_row, OnText on_text = [](QStringView) {})
+// fields are views of its UTF-8 text that last only for the call, at most as
+// many as the header names. on_text is first handed the whole file.
+template <typename OnRow, typename OnText = void (*)(QByteArrayView)>
+void scan_rows(const QString& filename, OnRow on_row, OnText on_text = [](QByteArrayView) {})
 {
-    const QString text = _read_text(data_path(filename)).value_or(QString());
+    const QByteArray text = read_utf8(data_path(filename)).value_or(QByteArray());
     on_text(text);
-    std::deque<QString> kept;
+    std::deque<QByteArray> kept;
     QStringList header;
     bool have_header = false;
-    scan_csv(text, kept, [&](std::span<const QStringView> fields) {
-        if (fields.empty())
-            return;
-        if (!have_header) {
-            header = texts_of(fields, qsizetype(fields.size()), QStringList());
-            have_header = true;
-            return;
-        }
-        on_row(header, fields.first(std::min(fields.size(), size_t(header.size()))));
-    });
+    scan_csv(text.constData(), text.constData() + text.size(), kept,
+             [&](std::span<const QByteArrayView> fields) {
+                 if (fields.empty())
+                     return;
+                 if (!have_header) {
+                     for (const QByteArrayView f : fields)
+                         header << QString::fromUtf8(f);
+                     have_header = true;
+                     return;
+                 }
+                 on_row(header, fields.first(std::min(fields.size(), size_t(header.size()))));
+             });
 }
 
 // The rows of a file whose field `name` passes `keep` (handed the field's
-// text, or absent when the row lacks the field), in stored order. Only those
-// rows are made into records.
-// With `most` set, most rows are expected to be kept.
+// UTF-8 text, or absent when the row lacks the field), in stored order. Only
+// those rows are made into records. With `most` set, most rows are expected
+// to be kept.
 template <typename Keep>
 QList<Record> rows_where(const QString& filename, const QString& name, Keep keep, bool most = false)
 {
     QList<Record> out;
     std::optional<Column> column;
     std::optional<Packer> packer;
-    scan_rows(filename, [&](const QStringList& header, std::span<const QStringView> fields) {
+    scan_rows(filename, [&](const QStringList& header, std::span<const QByteArrayView> fields) {
         if (!column) {
             column.emplace(header, name);
             packer.emplace(header, out);
         }
         if (keep(column->in(fields)))
             packer->add(fields);
-    }, [&](QStringView text) {
+    }, [&](QByteArrayView text) {
         if (most)
-            out.reserve(text.count(QLatin1Char('\n')) + 1);
+            out.reserve(std::count(text.begin(), text.end(), '\n') + 1);
     });
     packer.reset();
     return out;
@@ -824,19 +890,20 @@ QList<Record> rows_where(const QString& filename, const QString& name, Keep keep
 QList<Record> _load_rows(const QString& filename)
 {
     return rows_where(
-        filename, QString(), [](const std::optional<QStringView>&) { return true; }, true);
+        filename, QString(), [](const std::optional<QByteArrayView>&) { return true; }, true);
 }
 
 QList<Record> spot_readings()
 {
     return rows_where(READINGS_FILE, QStringLiteral("curve"),
-                      [](const std::optional<QStringView>& curve) { return !curve || curve->isEmpty(); });
+                      [](const std::optional<QByteArrayView>& curve) { return !curve || curve->isEmpty(); });
 }
 
 QList<Record> curve_readings(const QString& curve_date)
 {
+    const QByteArray wanted = curve_date.toUtf8();
     return rows_where(READINGS_FILE, QStringLiteral("curve"),
-                      [&](const std::optional<QStringView>& curve) { return curve && *curve == curve_date; });
+                      [&](const std::optional<QByteArrayView>& curve) { return curve && *curve == wanted; });
 }
 
 ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
@@ -884,30 +951,37 @@ QStringList curve_dates()
 {
     // Only the curve field of each row is looked at, and only texts that
     // differ are kept: a curve's readings are mostly side by side.
-    QStringList seen;
+    std::vector<QByteArray> seen;
     std::optional<Column> curve;
-    scan_rows(READINGS_FILE, [&](const QStringList& header, std::span<const QStringView> fields) {
+    scan_rows(READINGS_FILE, [&](const QStringList& header, std::span<const QByteArrayView> fields) {
         if (!curve)
             curve.emplace(header, QStringLiteral("curve"));
-        const std::optional<QStringView> c = curve->in(fields);
-        if (c && !c->isEmpty() && (seen.isEmpty() || seen.last() != *c))
-            seen << c->toString();
+        const std::optional<QByteArrayView> c = curve->in(fields);
+        if (c && !c->isEmpty() && (seen.empty() || seen.back() != *c))
+            seen.emplace_back(c->data(), c->size());
     });
-    std::sort(seen.begin(), seen.end(), std::greater<QString>());
+    // UTF-8 sorts as the characters it stands for.
+    std::sort(seen.begin(), seen.end(), std::greater<QByteArray>());
     seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-    return seen;
+    QStringList out;
+    out.reserve(qsizetype(seen.size()));
+    for (const QByteArray& c : seen)
+        out << QString::fromUtf8(c);
+    return out;
 }
 
 QList<Record> load_exercise(const QString& curve_date)
 {
+    const QByteArray wanted = curve_date.toUtf8();
     return rows_where(EXERCISE_FILE, QStringLiteral("curve"),
-                      [&](const std::optional<QStringView>& curve) { return curve && *curve == curve_date; });
+                      [&](const std::optional<QByteArrayView>& curve) { return curve && *curve == wanted; });
 }
 
 std::optional<Record> load_observation(const QString& date_text)
 {
+    const QByteArray wanted = date_text.toUtf8();
     QList<Record> rows = rows_where(OBS_FILE, QStringLiteral("date"),
-                                    [&](const std::optional<QStringView>& date) { return date && *date == date_text; });
+                                    [&](const std::optional<QByteArrayView>& date) { return date && *date == wanted; });
     if (rows.isEmpty())
         return std::nullopt;
     return rows.last();
