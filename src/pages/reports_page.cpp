@@ -22,7 +22,7 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QAbstractTextDocumentLayout>
-#include <QStandardItemModel>
+#include <QAbstractListModel>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -473,27 +473,51 @@ void ReportsPage::_build()
     column->addStretch(1);
 }
 
+namespace {
+// The curve choice: one entry per curve date, newest first, shown as a nice
+// date made when first asked for; the date itself is the entry's UserRole.
+// Without curves, one entry says so and holds no date.
+class CurveChoices : public QAbstractListModel {
+public:
+    CurveChoices(QStringList dates, QObject* parent)
+        : QAbstractListModel(parent), dates_(std::move(dates)), texts_(dates_.size())
+    {
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(std::max<qsizetype>(dates_.size(), 1));
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const qsizetype row = index.row();
+        if (!index.isValid() || row < 0 || row >= rowCount())
+            return {};
+        if (role == Qt::UserRole)
+            return dates_.isEmpty() ? QString() : dates_.at(row);
+        if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::AccessibleTextRole)
+            return {};
+        if (dates_.isEmpty())
+            return QStringLiteral("(no curves recorded yet)");
+        QString& text = texts_[row];
+        if (text.isNull())
+            text = reports::_nice_date(dates_.at(row));
+        return text;
+    }
+
+private:
+    QStringList dates_;
+    mutable QStringList texts_;
+};
+} // namespace
+
 void ReportsPage::reload()
 {
     QStringList curves;
     ui::guarded(this, ui::Op::Read, [&] { curves = storage::curve_dates(); });
-    // The choices go into a model of their own that then replaces the box's
-    // (and is deleted with it), rather than one by one into the box: years
-    // of curves are thousands of them.
-    QList<QStandardItem*> items;
-    items.reserve(curves.size() + 1);
-    auto add = [&](const QString& text, const QString& date) {
-        auto* item = new QStandardItem(text);
-        item->setData(date, Qt::UserRole);
-        items << item;
-    };
-    for (const QString& c : curves)
-        add(reports::_nice_date(c), c);
-    if (curves.isEmpty())
-        add("(no curves recorded yet)", QString());
-    auto* model = new QStandardItemModel(curve_box);
-    model->appendColumn(items);
-    curve_box->setModel(model);
+    // A model of its own replaces the box's (the box deletes the one it
+    // had): years of curves are thousands of entries, each made only when
+    // shown.
+    curve_box->setModel(new CurveChoices(std::move(curves), curve_box));
     curve_box->setCurrentIndex(0);
 }
 
