@@ -382,6 +382,43 @@ private slots:
             QVERIFY(load_readings().contains(r));
     }
 
+    // Rows read from a large file share blocks of text: every row still reads
+    // back as its own, across block ends and for a row longer than a block,
+    // alone after the rest are gone, and changed without touching another.
+    void large_file_rows_are_each_their_own()
+    {
+        testing::AppDir dir;
+        QString text = "date,time,value,unit,context,note,curve\r\n";
+        const int rows = 3000;
+        for (int i = 0; i < rows; ++i)
+            text += QStringLiteral("2025-03-%1,%2:00,%3.5,mmol/L,Random,%4,\r\n")
+                        .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                        .arg(i % 24, 2, 10, QLatin1Char('0'))
+                        .arg(i)
+                        .arg(i == 1500 ? QString(40000, QChar(u'é')) : QStringLiteral("n%1").arg(i));
+        dir.write(READINGS_FILE, text.toUtf8());
+        const QList<QStringList> parsed = storage::csv_parse(text);
+
+        Record kept;
+        {
+            QList<Record> all = load_readings();
+            QCOMPARE(all.size(), rows);
+            for (int i = 0; i < rows; ++i)
+                QCOMPARE(all[i].values(), parsed[i + 1]);
+            Record changed = all[1501];
+            changed.insert("note", "changed");
+            changed.insert("extra", "x");
+            QCOMPARE(changed.value("note"), QString("changed"));
+            QCOMPARE(changed.value("extra"), QString("x"));
+            QCOMPARE(all[1501].value("note"), QString("n1501"));
+            QCOMPARE(all[1502].value("note"), QString("n1502"));
+            kept = all[2999];
+        }
+        QCOMPARE(kept.values(), parsed[3000]);
+        QCOMPARE(curve_readings("").size(), rows);  // an empty curve field is present
+        QCOMPARE(spot_readings()[1500].value("note").size(), 40000);
+    }
+
     // A reading added to a file kept in the program's own layout is written
     // after the file's text as it was; any other file is rewritten in that
     // layout, or refused and left as it is when its rows can't be read

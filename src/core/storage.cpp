@@ -66,21 +66,47 @@ QStringList Profile::keys() const
     return out;
 }
 
+namespace {
+// Packs values side by side into `text`, their bounds into `bounds`.
+template <typename Values>
+void pack(const Values& values, QString& text, QVarLengthArray<quint32, 8>& bounds)
+{
+    qsizetype total = 0;
+    for (const auto& v : values)
+        total += v.size();
+    text.reserve(total);
+    bounds.reserve(values.size() + 1);
+    bounds.append(0);
+    for (const auto& v : values) {
+        text.append(v);
+        bounds.append(quint32(text.size()));
+    }
+}
+} // namespace
+
 Record::Record(std::initializer_list<std::pair<QString, QString>> fields)
 {
     for (const auto& f : fields)
         insert(f.first, f.second);
 }
 
-Record::Record(const QStringList& names, const QStringList& values)
-    : names_(names), values_(values.size() > names.size() ? values.mid(0, names.size()) : values)
+Record::Record(const QStringList& names, const QStringList& values) : names_(names)
 {
+    pack(values.size() > names.size() ? values.mid(0, names.size()) : values, text_, bounds_);
+}
+
+Record::Record(const QStringList& names, const QString& text, std::span<const quint32> bounds)
+    : names_(names), text_(text)
+{
+    const size_t count = std::min(bounds.size(), size_t(names.size()) + 1);
+    if (count > 1)
+        bounds_.append(bounds.data(), qsizetype(count));
 }
 
 qsizetype Record::index_of(const QString& name) const
 {
     // The last of equal names counts, as a later column overrides an earlier one.
-    for (qsizetype i = values_.size() - 1; i >= 0; --i)
+    for (qsizetype i = size() - 1; i >= 0; --i)
         if (names_.at(i) == name)
             return i;
     return -1;
@@ -89,39 +115,52 @@ qsizetype Record::index_of(const QString& name) const
 QString Record::value(const QString& name, const QString& absent) const
 {
     const qsizetype i = index_of(name);
-    return i >= 0 ? values_.at(i) : absent;
+    return i >= 0 ? at(i).toString() : absent;
 }
 
-const QString* Record::find(const QString& name) const
+std::optional<QString> Record::find(const QString& name) const
 {
     const qsizetype i = index_of(name);
-    return i >= 0 ? &values_.at(i) : nullptr;
+    if (i < 0)
+        return std::nullopt;
+    return at(i).toString();
+}
+
+QStringList Record::values() const
+{
+    QStringList out;
+    out.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        out << at(i).toString();
+    return out;
 }
 
 void Record::insert(const QString& name, const QString& value)
 {
+    QStringList names = names_.mid(0, size());
+    QStringList values = this->values();
     const qsizetype i = index_of(name);
     if (i >= 0) {
-        values_[i] = value;
-        return;
+        values[i] = value;
+    } else {
+        names << name;
+        values << value;
     }
-    names_ = names_.mid(0, values_.size());
-    names_ << name;
-    values_ << value;
+    *this = Record(names, values);
 }
 
 bool Record::has_layout(const QStringList& names) const
 {
-    return values_.size() == names.size() && names_.size() == names.size() && names_ == names;
+    return size() == names.size() && names_.size() == names.size() && names_ == names;
 }
 
 bool Record::operator==(const Record& other) const
 {
     if (size() != other.size())
         return false;
-    for (qsizetype i = 0; i < values_.size(); ++i) {
-        const QString* theirs = other.find(names_.at(i));
-        if (!theirs || *theirs != value(names_.at(i)))
+    for (qsizetype i = 0; i < size(); ++i) {
+        const qsizetype j = other.index_of(names_.at(i));
+        if (j < 0 || other.at(j) != at(index_of(names_.at(i))))
             return false;
     }
     return true;
@@ -137,7 +176,7 @@ const QStringList& known_files()
 // ---- CSV dialect ---------------------------------------------------------------
 
 namespace {
-void append_field(QString& out, const QString& f)
+void append_field(QString& out, QStringView f)
 {
     bool quote = false;
     for (const QChar c : f) {
@@ -185,43 +224,60 @@ bool is_break(QChar c)
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
+// The CSV reader works on decoded text (QChar) or straight on UTF-8 bytes
+// (char): every character it looks for is ASCII, which UTF-8 never uses
+// inside another character.
+template <typename Char> struct CsvText;
+template <> struct CsvText<QChar> {
+    using View = QStringView;
+    using Plain = QString;
+    static bool is(QChar c, char ascii) { return c.unicode() == char16_t(uchar(ascii)); }
+};
+template <> struct CsvText<char> {
+    using View = QByteArrayView;
+    using Plain = QByteArray;
+    static bool is(char c, char ascii) { return c == ascii; }
+};
+
 // Cuts a CSV text into records and fields without copying it and hands each
 // record's fields to on_record, as views into the text (valid until the text
 // changes), except a quoted field holding a doubled quote (or text after its
 // closing quote), whose plain text is kept in `kept`. A blank line is a
 // record without fields.
-template <typename OnRecord>
-void scan_csv(QStringView text, std::deque<QString>& kept, OnRecord on_record)
+template <typename Char, typename OnRecord>
+void scan_csv(const Char* p, const Char* const end,
+              std::deque<typename CsvText<Char>::Plain>& kept, OnRecord on_record)
 {
-    const QChar* p = text.data();
-    const QChar* const end = p + text.size();
-    std::vector<QStringView> fields;
+    using T = CsvText<Char>;
+    using View = typename T::View;
+    const auto brk = [](Char c) { return T::is(c, '\r') || T::is(c, '\n'); };
+    std::vector<View> fields;
     auto skip_break = [&] {
-        if (*p == QLatin1Char('\r') && p + 1 < end && p[1] == QLatin1Char('\n'))
+        if (T::is(*p, '\r') && p + 1 < end && T::is(p[1], '\n'))
             ++p;
         ++p;
     };
 
     while (p < end) {
         fields.clear();
-        if (is_break(*p)) {  // a blank line
+        if (brk(*p)) {  // a blank line
             skip_break();
-            on_record(std::span<const QStringView>());
+            on_record(std::span<const View>());
             continue;
         }
         // One record: fields up to the next line break outside quotes.
         for (;;) {
-            if (*p == QLatin1Char('"')) {
+            if (T::is(*p, '"')) {
                 ++p;
-                const QChar* run = p;
-                QString* plain = nullptr;
+                const Char* run = p;
+                typename T::Plain* plain = nullptr;
                 auto keep = [&] {
                     if (!plain)
                         plain = &kept.emplace_back();  // a deque never moves what it holds
                 };
                 while (p < end) {
-                    if (*p == QLatin1Char('"')) {
-                        if (p + 1 < end && p[1] == QLatin1Char('"')) {  // a doubled quote
+                    if (T::is(*p, '"')) {
+                        if (p + 1 < end && T::is(p[1], '"')) {  // a doubled quote
                             keep();
                             plain->append(run, p + 1 - run);
                             p += 2;
@@ -232,12 +288,12 @@ void scan_csv(QStringView text, std::deque<QString>& kept, OnRecord on_record)
                     }
                     ++p;
                 }
-                const QChar* close = p;
+                const Char* close = p;
                 if (p < end)
                     ++p;  // the closing quote
                 // Anything after the closing quote belongs to the same field.
-                const QChar* rest = p;
-                while (p < end && *p != QLatin1Char(',') && !is_break(*p))
+                const Char* rest = p;
+                while (p < end && !T::is(*p, ',') && !brk(*p))
                     ++p;
                 if (!plain && rest == p) {
                     fields.emplace_back(run, close - run);
@@ -248,14 +304,14 @@ void scan_csv(QStringView text, std::deque<QString>& kept, OnRecord on_record)
                     fields.emplace_back(*plain);
                 }
             } else {
-                const QChar* start = p;
-                while (p < end && *p != QLatin1Char(',') && !is_break(*p))
+                const Char* start = p;
+                while (p < end && !T::is(*p, ',') && !brk(*p))
                     ++p;
                 fields.emplace_back(start, p - start);
             }
-            if (p < end && *p == QLatin1Char(',')) {
+            if (p < end && T::is(*p, ',')) {
                 ++p;
-                if (p >= end || is_break(*p)) {  // a trailing comma ends with an empty field
+                if (p >= end || brk(*p)) {  // a trailing comma ends with an empty field
                     fields.emplace_back();
                     break;
                 }
@@ -265,8 +321,14 @@ void scan_csv(QStringView text, std::deque<QString>& kept, OnRecord on_record)
         }
         if (p < end)
             skip_break();
-        on_record(std::span<const QStringView>(fields));
+        on_record(std::span<const View>(fields));
     }
+}
+
+template <typename OnRecord>
+void scan_csv(QStringView text, std::deque<QString>& kept, OnRecord on_record)
+{
+    scan_csv(text.data(), text.data() + text.size(), kept, on_record);
 }
 
 // A CSV text's records kept side by side for looking back at: every field a
@@ -408,26 +470,36 @@ QString data_path(const QString& filename)
 
 // ---- Files ----------------------------------------------------------------------------
 
-std::optional<QString> _read_text(const QString& path)
+namespace {
+// A file's bytes, checked to be UTF-8 text, without a byte-order mark at the
+// start; nothing when the file doesn't exist.
+std::optional<QByteArray> read_utf8(const QString& path)
 {
     QFile file(path);
     if (!file.exists())
         return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Could not read"), path, file.errorString());
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         fail(QStringLiteral("Could not read"), path, file.errorString());
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
+    if (!QByteArrayView(bytes).isValidUtf8())
         fail(QStringLiteral("Could not read"), path,
              QStringLiteral("the file is not plain UTF-8 text"));
     // A spreadsheet saving "CSV UTF-8" puts a byte-order mark first; it is not
     // part of the first field.
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return bytes;
+}
+} // namespace
+
+std::optional<QString> _read_text(const QString& path)
+{
+    const std::optional<QByteArray> bytes = read_utf8(path);
+    if (!bytes)
+        return std::nullopt;
+    return QString::fromUtf8(*bytes);
 }
 
 void _atomic_write_bytes(const QString& path, const QByteArray& bytes)
@@ -500,13 +572,18 @@ void append_rows(QString& out, const QStringList& fields, const QList<Record>& r
             if (row.size() == fields.size()
                 && (row.names().constData() == same_layout || row.has_layout(fields))) {
                 same_layout = row.names().constData();
-                append_record(out, row.values());
+                for (qsizetype i = 0; i < row.size(); ++i) {
+                    if (i)
+                        out += QLatin1Char(',');
+                    append_field(out, row.at(i));
+                }
+                out += QLatin1String("\r\n");
                 continue;
             }
             for (qsizetype i = 0; i < fields.size(); ++i) {
                 if (i)
                     out += QLatin1Char(',');
-                if (const QString* v = row.find(fields.at(i)))
+                if (const std::optional<QString> v = row.find(fields.at(i)))
                     append_field(out, *v);
             }
             out += QLatin1String("\r\n");
@@ -621,13 +698,100 @@ struct Column {
             if (header.at(c) == name)
                 at << c;
     }
-    std::optional<QStringView> in(std::span<const QStringView> fields) const
+    template <typename View>
+    std::optional<View> in(std::span<const View> fields) const
     {
         for (qsizetype c : at)
             if (size_t(c) < fields.size())
                 return fields[size_t(c)];
         return std::nullopt;
     }
+};
+
+// Makes records of rows whose values it copies side by side into blocks of
+// text, each shared by the records of its rows: reading many rows then costs
+// a few allocations rather than several a row, and a record kept alone keeps
+// no more than one block of its neighbours' text. Records reach `out` in the
+// order their rows are added, at the latest when the packer is finished.
+class Packer {
+public:
+    Packer(const QStringList& header, QList<Record>& out) : header_(header), out_(out) {}
+    Packer(const Packer&) = delete;
+    Packer& operator=(const Packer&) = delete;
+    ~Packer() { finish(); }
+
+    // Adds a row: its fields, at most as many as the header names.
+    void add(std::span<const QStringView> fields)
+    {
+        qsizetype length = 0;
+        for (const QStringView f : fields)
+            length += f.size();
+        if (!block_.isEmpty() && block_.size() + length > BLOCK)
+            finish();
+        if (block_.capacity() == 0)
+            block_.reserve(std::max(length, BLOCK));
+        starts_.push_back(bounds_.size());
+        bounds_.push_back(quint32(block_.size()));
+        for (const QStringView f : fields) {
+            block_.append(f);
+            bounds_.push_back(quint32(block_.size()));
+        }
+    }
+
+    // Adds a row of UTF-8 fields, at most as many as the header names.
+    void add(std::span<const QByteArrayView> fields)
+    {
+        qsizetype length = 0;
+        for (const QByteArrayView f : fields)
+            length += f.size();  // at least the characters it decodes to
+        if (!block_.isEmpty() && block_.size() + length > BLOCK)
+            finish();
+        if (block_.capacity() == 0)
+            block_.reserve(std::max(length, BLOCK));
+        starts_.push_back(bounds_.size());
+        qsizetype at = block_.size();
+        bounds_.push_back(quint32(at));
+        block_.resize(at + length);  // UTF-8 never takes fewer bytes than UTF-16 units
+        char16_t* const out = reinterpret_cast<char16_t*>(block_.data());
+        for (const QByteArrayView f : fields) {
+            const char* const end = f.data() + f.size();
+            const char* b = f.data();
+            while (b < end && uchar(*b) < 0x80)
+                out[at++] = char16_t(uchar(*b++));
+            if (b < end) {  // the rest of a field with other characters
+                const QString rest = QString::fromUtf8(b, end - b);
+                std::copy(rest.utf16(), rest.utf16() + rest.size(), out + at);
+                at += rest.size();
+            }
+            bounds_.push_back(quint32(at));
+        }
+        block_.truncate(at);
+    }
+
+    // Hands `out` the records of every row added so far.
+    void finish()
+    {
+        if (starts_.empty())
+            return;
+        if (block_.capacity() > 2 * block_.size())
+            block_.squeeze();
+        const std::span<const quint32> all(bounds_);
+        for (size_t r = 0; r < starts_.size(); ++r) {
+            const size_t end = r + 1 < starts_.size() ? starts_[r + 1] : bounds_.size();
+            out_.emplaceBack(header_, block_, all.subspan(starts_[r], end - starts_[r]));
+        }
+        starts_.clear();
+        bounds_.clear();
+        block_ = QString();
+    }
+
+private:
+    static constexpr qsizetype BLOCK = 16 * 1024;  // characters: 32 KiB
+    QStringList header_;
+    QList<Record>& out_;
+    QString block_;
+    std::vector<quint32> bounds_;
+    std::vector<size_t> starts_;
 };
 
 // A row file as read: its header and its rows (the records after the header,
@@ -660,14 +824,8 @@ public:
     }
     const QStringList& header() const { return header_; }
 
-    // The row as a record (fields beyond the header are left behind); values
-    // equal to those of `above` share their text.
-    Record record(qsizetype row, const Record* above = nullptr) const
-    {
-        const qsizetype r = rows_[row];
-        return Record(header_, texts_of(table_.record(r), std::min(table_.width(r), header_.size()),
-                                        above ? above->values() : QStringList()));
-    }
+    // Adds the row to `packer` (fields beyond the header are left behind).
+    void pack(qsizetype row, Packer& packer) const { packer.add(fields(row)); }
 
 private:
     QString text_;  // before table_, which views it
@@ -678,42 +836,52 @@ private:
 
 // Hands on_row every row of a row file (the records after the header, blank
 // lines left out) with the header, without keeping the rows: each row's
-// fields are views that last only for the call, at most as many as the
-// header names.
-template <typename OnRow>
-void scan_rows(const QString& filename, OnRow on_row)
+// fields are views of its UTF-8 text that last only for the call, at most as
+// many as the header names. on_text is first handed the whole file.
+template <typename OnRow, typename OnText = void (*)(QByteArrayView)>
+void scan_rows(const QString& filename, OnRow on_row, OnText on_text = [](QByteArrayView) {})
 {
-    const QString text = _read_text(data_path(filename)).value_or(QString());
-    std::deque<QString> kept;
+    const QByteArray text = read_utf8(data_path(filename)).value_or(QByteArray());
+    on_text(text);
+    std::deque<QByteArray> kept;
     QStringList header;
     bool have_header = false;
-    scan_csv(text, kept, [&](std::span<const QStringView> fields) {
-        if (fields.empty())
-            return;
-        if (!have_header) {
-            header = texts_of(fields, qsizetype(fields.size()), QStringList());
-            have_header = true;
-            return;
-        }
-        on_row(header, fields.first(std::min(fields.size(), size_t(header.size()))));
-    });
+    scan_csv(text.constData(), text.constData() + text.size(), kept,
+             [&](std::span<const QByteArrayView> fields) {
+                 if (fields.empty())
+                     return;
+                 if (!have_header) {
+                     for (const QByteArrayView f : fields)
+                         header << QString::fromUtf8(f);
+                     have_header = true;
+                     return;
+                 }
+                 on_row(header, fields.first(std::min(fields.size(), size_t(header.size()))));
+             });
 }
 
 // The rows of a file whose field `name` passes `keep` (handed the field's
-// text, or absent when the row lacks the field), in stored order. Only those
-// rows are made into records.
+// UTF-8 text, or absent when the row lacks the field), in stored order. Only
+// those rows are made into records. With `most` set, most rows are expected
+// to be kept.
 template <typename Keep>
-QList<Record> rows_where(const QString& filename, const QString& name, Keep keep)
+QList<Record> rows_where(const QString& filename, const QString& name, Keep keep, bool most = false)
 {
     QList<Record> out;
     std::optional<Column> column;
-    scan_rows(filename, [&](const QStringList& header, std::span<const QStringView> fields) {
-        if (!column)
+    std::optional<Packer> packer;
+    scan_rows(filename, [&](const QStringList& header, std::span<const QByteArrayView> fields) {
+        if (!column) {
             column.emplace(header, name);
+            packer.emplace(header, out);
+        }
         if (keep(column->in(fields)))
-            out << Record(header, texts_of(fields, qsizetype(fields.size()),
-                                           out.isEmpty() ? QStringList() : out.last().values()));
+            packer->add(fields);
+    }, [&](QByteArrayView text) {
+        if (most)
+            out.reserve(std::count(text.begin(), text.end(), '\n') + 1);
     });
+    packer.reset();
     return out;
 }
 
@@ -721,19 +889,21 @@ QList<Record> rows_where(const QString& filename, const QString& name, Keep keep
 
 QList<Record> _load_rows(const QString& filename)
 {
-    return rows_where(filename, QString(), [](const std::optional<QStringView>&) { return true; });
+    return rows_where(
+        filename, QString(), [](const std::optional<QByteArrayView>&) { return true; }, true);
 }
 
 QList<Record> spot_readings()
 {
     return rows_where(READINGS_FILE, QStringLiteral("curve"),
-                      [](const std::optional<QStringView>& curve) { return !curve || curve->isEmpty(); });
+                      [](const std::optional<QByteArrayView>& curve) { return !curve || curve->isEmpty(); });
 }
 
 QList<Record> curve_readings(const QString& curve_date)
 {
+    const QByteArray wanted = curve_date.toUtf8();
     return rows_where(READINGS_FILE, QStringLiteral("curve"),
-                      [&](const std::optional<QStringView>& curve) { return curve && *curve == curve_date; });
+                      [&](const std::optional<QByteArrayView>& curve) { return curve && *curve == wanted; });
 }
 
 ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
@@ -743,6 +913,8 @@ ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
     const Column date(file.header(), QStringLiteral("date"));
     const Column time(file.header(), QStringLiteral("time"));
     ReadingsShown shown;
+    std::optional<Packer> curve_rows;
+    curve_rows.emplace(file.header(), shown.curve);
     struct Key {
         QStringView date, time;
         qsizetype row;
@@ -755,7 +927,7 @@ ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
             spots.push_back({date.in(fields).value_or(QStringView()),
                              time.in(fields).value_or(QStringView()), i});
         if (c && !curve_date.isEmpty() && *c == curve_date)
-            shown.curve << file.record(i, shown.curve.isEmpty() ? nullptr : &shown.curve.last());
+            file.pack(i, *curve_rows);
     }
     // Newest first; readings of the same moment in stored order.
     const auto newer = [](const Key& a, const Key& b) {
@@ -767,8 +939,11 @@ ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
     };
     const auto kept = spots.begin() + std::clamp<qsizetype>(spot_count, 0, qsizetype(spots.size()));
     std::partial_sort(spots.begin(), kept, spots.end(), newer);
+    curve_rows.reset();
+    Packer spot_rows(file.header(), shown.spots);
     for (auto k = spots.begin(); k != kept; ++k)
-        shown.spots << file.record(k->row);
+        file.pack(k->row, spot_rows);
+    spot_rows.finish();
     return shown;
 }
 
@@ -776,30 +951,37 @@ QStringList curve_dates()
 {
     // Only the curve field of each row is looked at, and only texts that
     // differ are kept: a curve's readings are mostly side by side.
-    QStringList seen;
+    std::vector<QByteArray> seen;
     std::optional<Column> curve;
-    scan_rows(READINGS_FILE, [&](const QStringList& header, std::span<const QStringView> fields) {
+    scan_rows(READINGS_FILE, [&](const QStringList& header, std::span<const QByteArrayView> fields) {
         if (!curve)
             curve.emplace(header, QStringLiteral("curve"));
-        const std::optional<QStringView> c = curve->in(fields);
-        if (c && !c->isEmpty() && (seen.isEmpty() || seen.last() != *c))
-            seen << c->toString();
+        const std::optional<QByteArrayView> c = curve->in(fields);
+        if (c && !c->isEmpty() && (seen.empty() || seen.back() != *c))
+            seen.emplace_back(c->data(), c->size());
     });
-    std::sort(seen.begin(), seen.end(), std::greater<QString>());
+    // UTF-8 sorts as the characters it stands for.
+    std::sort(seen.begin(), seen.end(), std::greater<QByteArray>());
     seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-    return seen;
+    QStringList out;
+    out.reserve(qsizetype(seen.size()));
+    for (const QByteArray& c : seen)
+        out << QString::fromUtf8(c);
+    return out;
 }
 
 QList<Record> load_exercise(const QString& curve_date)
 {
+    const QByteArray wanted = curve_date.toUtf8();
     return rows_where(EXERCISE_FILE, QStringLiteral("curve"),
-                      [&](const std::optional<QStringView>& curve) { return curve && *curve == curve_date; });
+                      [&](const std::optional<QByteArrayView>& curve) { return curve && *curve == wanted; });
 }
 
 std::optional<Record> load_observation(const QString& date_text)
 {
+    const QByteArray wanted = date_text.toUtf8();
     QList<Record> rows = rows_where(OBS_FILE, QStringLiteral("date"),
-                                    [&](const std::optional<QStringView>& date) { return date && *date == date_text; });
+                                    [&](const std::optional<QByteArrayView>& date) { return date && *date == wanted; });
     if (rows.isEmpty())
         return std::nullopt;
     return rows.last();
@@ -987,7 +1169,7 @@ void add_weight(const QString& date_text, double weight,
         refuse(path, QStringLiteral("its first line doesn't start with the columns “date” and "
                                     "“weight_kg”, so its weigh-ins can't be read safely"));
     for (qsizetype i = 0; i < file.rows.size(); ++i) {
-        const QString* kg = file.rows.at(i).find(QStringLiteral("weight_kg"));
+        const std::optional<QString> kg = file.rows.at(i).find(QStringLiteral("weight_kg"));
         if (!kg || !num::parse(*kg))
             refuse(path, QStringLiteral("the weigh-in “%1” isn't a weight in kilograms the "
                                         "program can read (a decimal comma?), so the file can't "
@@ -1034,7 +1216,7 @@ void save_observation(const QString& date_text, const Record& fields)
     const RowsToRewrite file = rows_for_rewrite(OBS_FILE, OBS_FIELDS);
     QList<Record> kept;
     for (const Record& row : file.rows) {
-        const QString* date = row.find(QStringLiteral("date"));
+        const std::optional<QString> date = row.find(QStringLiteral("date"));
         if (!date || *date != date_text)
             kept << row;
     }

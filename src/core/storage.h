@@ -14,8 +14,10 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 namespace storage {
@@ -27,8 +29,9 @@ public:
 };
 
 // A row of a row file: field name -> text. An absent field differs from an
-// empty one. Rows read from one file share their list of field names, so a
-// row costs no more than its values.
+// empty one. Rows read from one file share their list of field names, and
+// their values lie side by side in blocks of text shared by many rows, so a
+// row read from a file costs no allocation of its own.
 class Record {
 public:
     Record() = default;
@@ -36,17 +39,26 @@ public:
     // The fields named in `names`, with `values` in the same order (as many
     // as there are values; the rest are absent).
     Record(const QStringList& names, const QStringList& values);
+    // The fields named in `names` whose values lie side by side in `text`:
+    // value i runs from bounds[i] to bounds[i + 1] (bounds holds one more
+    // entry than there are values, at most one more than there are names).
+    Record(const QStringList& names, const QString& text, std::span<const quint32> bounds);
 
-    bool isEmpty() const { return values_.isEmpty(); }
-    qsizetype size() const { return values_.size(); }
+    bool isEmpty() const { return size() == 0; }
+    qsizetype size() const { return bounds_.isEmpty() ? 0 : bounds_.size() - 1; }
     bool contains(const QString& name) const { return index_of(name) >= 0; }
     // The text of a field, or `absent` when the row lacks it.
     QString value(const QString& name, const QString& absent = QString()) const;
-    // The text of a field, or nullptr when the row lacks it.
-    const QString* find(const QString& name) const;
+    // The text of a field, or nothing when the row lacks it.
+    std::optional<QString> find(const QString& name) const;
     void insert(const QString& name, const QString& value);
-    QStringList keys() const { return names_.mid(0, values_.size()); }
-    const QStringList& values() const { return values_; }
+    QStringList keys() const { return names_.mid(0, size()); }
+    QStringList values() const;
+    // The i-th value, as a view that lasts as long as the record is unchanged.
+    QStringView at(qsizetype i) const
+    {
+        return QStringView(text_).sliced(bounds_[i], bounds_[i + 1] - bounds_[i]);
+    }
     const QStringList& names() const { return names_; }
     // True when the row holds exactly these fields, in this order.
     bool has_layout(const QStringList& names) const;
@@ -55,8 +67,9 @@ public:
 
 private:
     qsizetype index_of(const QString& name) const;
-    QStringList names_;   // may be longer than values_ (fields of a short row)
-    QStringList values_;
+    QStringList names_;  // may be longer than the values (fields of a short row)
+    QString text_;       // the values side by side, maybe among other rows' values
+    QVarLengthArray<quint32, 8> bounds_;
 };
 
 // The profile record: key -> text, keys kept in first-insertion order.
