@@ -296,7 +296,11 @@ MainWindow::MainWindow()
     auto* central = new QWidget;
     central->setObjectName(QStringLiteral("central"));
     setCentralWidget(central);
-    setStyleSheet(dog_app::APP_QSS);
+    // The program's style sheet is the application's (setup_application);
+    // given again to the window it would be matched twice against every
+    // widget, the greater part of building and painting the first frame.
+    if (qApp->styleSheet() != dog_app::APP_QSS)
+        setStyleSheet(dog_app::APP_QSS);
 
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #include "pages/chart_text.h"
 
+#include "core/thin_line.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPaintDevice>
@@ -64,6 +66,31 @@ bool Placer::offer(const QString& text, const QFont& font, const QColor& colour,
         return true;
     }
     return false;
+}
+
+double pixel_column(const QPainter& p)
+{
+    const QTransform t = p.deviceTransform();
+    const double scale = std::hypot(t.m11(), t.m12());
+    return scale > 0 && std::isfinite(scale) ? 1 / scale : 1;
+}
+
+void draw_line(QPainter& p, const QPolygonF& line, const QPen& pen)
+{
+    const double column = pixel_column(p);
+    if (const std::optional<QPolygonF> outline = thin_line::band(line, column, pen.widthF() / 2)) {
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(pen.color());
+        p.drawPolygon(*outline);
+        p.restore();
+        return;
+    }
+    p.save();
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(thin_line::thin(line, column));
+    p.restore();
 }
 
 void paint(QPainter& p, const QList<Label>& labels)

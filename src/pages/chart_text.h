@@ -13,6 +13,8 @@
 
 class QPaintDevice;
 class QPainter;
+class QPen;
+class QPolygonF;
 
 namespace chart_text {
 
@@ -78,6 +80,14 @@ struct Key {
 
 // Font metrics on the device painted on (the screen's without one).
 QFontMetricsF metrics(const QFont& font, const QPaintDevice* device);
+
+// The width of one pixel column of the painter's device, in the painter's
+// own units (1 on an unscaled image).
+double pixel_column(const QPainter& painter);
+
+// Paints a chart's line with `pen`: stroked, or, where its points crowd
+// more than one to a pixel column, as the band of pixels it covers.
+void draw_line(QPainter& painter, const QPolygonF& line, const QPen& pen);
 
 // Paints the labels.
 void paint(QPainter& painter, const QList<Label>& labels);

@@ -2,6 +2,7 @@
 
 #include "app/ui.h"
 #include "core/numbers.h"
+#include "core/thin_line.h"
 #include "pages/weight_chart.h"
 
 #include <QFontMetricsF>
@@ -280,12 +281,17 @@ void GlucoseCurveChart::paint(QPainter& p, const QSize& size) const
         screen << QPointF(xco(pt.minute), clampy(yco(pt.value)));
         shown << i;
     }
-    p.setPen(QPen(BLUE, L.pen));
-    p.setBrush(Qt::NoBrush);
-    if (smooth_ && screen.size() >= 3)
+    // A curve crowded into fewer pixel columns than it has readings is
+    // painted as the band it covers, smooth or not.
+    const QPolygonF line(screen);
+    const QPen pen(BLUE, L.pen);
+    if (smooth_ && screen.size() >= 3 && !thin_line::crowded(line, chart_text::pixel_column(p))) {
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
         p.drawPath(_smooth_path(screen));
-    else if (screen.size() >= 2)
-        p.drawPolyline(QPolygonF(screen));
+    } else if (screen.size() >= 2) {
+        chart_text::draw_line(p, line, pen);
+    }
 
     // 7. Dots; the nadir dot is the larger one and always drawn.
     const int nadir = nadir_index();

@@ -376,26 +376,26 @@ void WeightChart::paint(QPainter& p, const QSize& size) const
         p.drawLine(QPointF(xco(i), H - BOTTOM + 1), QPointF(xco(i), H - BOTTOM + 5));
 
     QPolygonF line;
-    QList<int> shown;
-    for (int i = 0; i < n; ++i) {
-        if (!std::isfinite(points_[i].second))
-            continue;
-        line << QPointF(xco(i), yco(points_[i].second));
-        shown << i;
-    }
+    line.reserve(n);
+    for (int i = 0; i < n; ++i)
+        if (std::isfinite(points_[i].second))
+            line << QPointF(xco(i), yco(points_[i].second));
     const QColor blue(QStringLiteral("#1f5fa6"));
-    p.setPen(QPen(blue, L.pen));
-    p.setBrush(Qt::NoBrush);
-    p.drawPolyline(line);
+    chart_text::draw_line(p, line, QPen(blue, L.pen));
 
     // Dots: every one while there is room, else only where a value is written.
     p.setPen(Qt::NoPen);
     p.setBrush(blue);
-    for (int k = 0; k < shown.size(); ++k) {
-        const double r = L.dot > 0 ? L.dot : L.labelled.contains(shown[k]) ? 2.5 : 0.0;
-        if (r > 0)
-            p.drawEllipse(line[k], r, r);
-    }
+    auto dot = [&](int i, double r) {
+        if (std::isfinite(points_[i].second))
+            p.drawEllipse(QPointF(xco(i), yco(points_[i].second)), r, r);
+    };
+    if (L.dot > 0)
+        for (int i = 0; i < n; ++i)
+            dot(i, L.dot);
+    else
+        for (int i : L.labelled)
+            dot(i, 2.5);
     p.setBrush(Qt::NoBrush);
     chart_text::paint(p, L.labels);
     p.restore();
