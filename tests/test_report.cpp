@@ -446,6 +446,34 @@ private slots:
         QCOMPARE(page.curve_box->currentData().toString(), QStringLiteral("2025-03-07"));
     }
 
+    // The curve choice is never narrower than its widest entry, whether it
+    // holds only dates (not measured one by one) or a hand-typed curve name.
+    void curve_choice_fits_its_entries_data()
+    {
+        QTest::addColumn<QStringList>("curves");
+        QTest::newRow("dates") << QStringList{"2025-09-30", "2025-05-21", "2024-12-31"};
+        QTest::newRow("a typed name") << QStringList{"2025-09-30", "Sunday's long curve at the vet's"};
+    }
+    void curve_choice_fits_its_entries()
+    {
+        QFETCH(QStringList, curves);
+        for (const QString& c : curves)
+            storage::add_reading("2025-01-01", "08:00", 7.0, "mmol/L", "Curve", "", c);
+        // Without the style sheet's least width, which is wider than any date;
+        // the box that measures every entry sits on the same page.
+        ReportsPage page;
+        page.setStyleSheet(QStringLiteral("QComboBox { min-width: 0px; }"));
+        QComboBox& measured = *new QComboBox(&page);
+        measured.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        for (int i = 0; i < page.curve_box->count(); ++i)
+            measured.addItem(page.curve_box->itemText(i));
+        QCOMPARE(measured.count(), curves.size());
+        QVERIFY2(page.curve_box->sizeHint().width() >= measured.sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(page.curve_box->sizeHint().width())
+                                .arg(measured.sizeHint().width())));
+        QVERIFY(page.curve_box->minimumSizeHint().width() >= measured.minimumSizeHint().width());
+    }
+
     void curve_image_data()
     {
         QTest::addColumn<QString>("unit");            // the display unit setting

@@ -517,6 +517,15 @@ void ReportsPage::reload()
     // A model of its own replaces the box's (the box deletes the one it
     // had): years of curves are thousands of entries, each made only when
     // shown.
+    // Every curve shown as a date ("d MMM yyyy", at most 11 characters) fits
+    // in 11 wide letters, so the box need not measure thousands of entries;
+    // any other entry is measured as it is.
+    const bool all_dates = !curves.isEmpty() && std::all_of(curves.cbegin(), curves.cend(), [](const QString& c) {
+        return dates::parse_iso(c).has_value();
+    });
+    curve_box->setSizeAdjustPolicy(all_dates ? QComboBox::AdjustToMinimumContentsLengthWithIcon
+                                             : QComboBox::AdjustToContentsOnFirstShow);
+    curve_box->setMinimumContentsLength(all_dates ? 11 : 0);
     curve_box->setModel(new CurveChoices(std::move(curves), curve_box));
     curve_box->setCurrentIndex(0);
 }
