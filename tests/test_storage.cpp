@@ -436,6 +436,8 @@ private slots:
             << "in place";
         QTest::newRow("short row and blank line kept as they are")
             << header + "2025-03-07,08:00\r\n\r\n2025-03-07,09:00,6.1,mmol/L,Random,,\r\n" << "in place";
+        QTest::newRow("other scripts kept byte for byte")
+            << header + "2025-03-07,08:00,6.0,mmol/L,Random,\"Bär ate ½ · “ok”\",\r\n" << "in place";
         QTest::newRow("header only") << header << "in place";
         QTest::newRow("ends inside quotes")
             << header + "2025-03-07,08:00,6.0,mmol/L,Random,\"unfinished\r\n" << "rewritten";

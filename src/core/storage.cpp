@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <span>
 #include <vector>
@@ -218,11 +219,6 @@ QString csv_record(const QStringList& fields)
 }
 
 namespace {
-
-bool is_break(QChar c)
-{
-    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
-}
 
 // The CSV reader works on decoded text (QChar) or straight on UTF-8 bytes
 // (char): every character it looks for is ASCII, which UTF-8 never uses
@@ -1072,62 +1068,72 @@ void _rewrite(const QString& filename, const QStringList& fields, const QList<Re
 
 namespace {
 
-// True unless the text ends inside a quoted field.
-bool ends_outside_quotes(QStringView text)
+// True unless the UTF-8 text ends inside a quoted field.
+bool ends_outside_quotes(QByteArrayView text)
 {
-    qsizetype i = 0;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const auto next_quote = [end](const char* from) {
+        return static_cast<const char*>(std::memchr(from, '"', size_t(end - from)));
+    };
+    const char* p = begin;
     for (;;) {
-        i = text.indexOf(QLatin1Char('"'), i);
-        if (i < 0)
+        p = next_quote(p);
+        if (!p)
             return true;
         // A quote opens a quoted field only where a field starts.
-        const bool opens = i == 0 || text[i - 1] == QLatin1Char(',') || is_break(text[i - 1]);
-        ++i;
+        const bool opens = p == begin || p[-1] == ',' || p[-1] == '\r' || p[-1] == '\n';
+        ++p;
         if (!opens)
             continue;
         for (;;) {  // up to a quote that is not doubled
-            i = text.indexOf(QLatin1Char('"'), i);
-            if (i < 0)
+            p = next_quote(p);
+            if (!p)
                 return false;
-            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
-                i += 2;
+            if (p + 1 < end && p[1] == '"') {
+                p += 2;
                 continue;
             }
-            ++i;
+            ++p;
             break;
         }
     }
 }
 
 // Adds a row to a file already kept in the layout `fields` by writing out its
-// text as it is with the row's record after it, when that surely reads back
-// as the rows already there followed by the new one: the file begins with
-// exactly this header, no row holds more values than the header names, and
-// it does not end inside a quoted field. False, with nothing written,
+// bytes as they are with the row's record after them, when that surely reads
+// back as the rows already there followed by the new one: the file begins
+// with exactly this header, no row holds more values than the header names,
+// and it does not end inside a quoted field. False, with nothing written,
 // otherwise (the full rewrite then keeps or refuses the file as it must).
 // Throws when the file cannot be read.
 bool append_to_own_layout(const QString& path, const QStringList& fields, const Record& row)
 {
-    const std::optional<QString> text = _read_text(path);
-    if (!text || !text->startsWith(csv_record(fields)) || !ends_outside_quotes(*text))
+    const std::optional<QByteArray> bytes = read_utf8(path);
+    if (!bytes || !bytes->startsWith(csv_record(fields).toUtf8()) || !ends_outside_quotes(*bytes))
         return false;
     bool too_wide = false;
-    std::deque<QString> kept;
-    scan_csv(*text, kept, [&](std::span<const QStringView> record) {
-        too_wide = too_wide || qsizetype(record.size()) > fields.size();
-    });
+    std::deque<QByteArray> kept;
+    scan_csv(bytes->constData(), bytes->constData() + bytes->size(), kept,
+             [&](std::span<const QByteArrayView> record) {
+                 too_wide = too_wide || qsizetype(record.size()) > fields.size();
+             });
     if (too_wide)
         return false;
     QStringList values;
     for (const QString& f : fields)
         values << row.value(f);
-    _atomic_write(path, [&](QString& out) {
-        out.reserve(text->size() + 256);
-        out += *text;
-        if (!is_break(text->back()))
-            out += QLatin1String("\r\n");
-        append_record(out, values);
-    });
+    QString record;
+    append_record(record, values);
+    const QByteArray added = record.toUtf8();
+    const bool ends_with_break = bytes->endsWith('\n') || bytes->endsWith('\r');
+    QByteArray out;
+    out.reserve(bytes->size() + 2 + added.size());
+    out += *bytes;
+    if (!ends_with_break)
+        out += "\r\n";
+    out += added;
+    _atomic_write_bytes(path, out);
     return true;
 }
 
