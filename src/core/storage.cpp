@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace storage {
@@ -329,12 +330,13 @@ void scan_csv(QStringView text, std::deque<QString>& kept, OnRecord on_record)
 
 // A CSV text's records kept side by side for looking back at: every field a
 // view as scan_csv hands it. The text must outlive the table.
-class CsvTable {
+template <typename Char> class CsvTable {
 public:
-    explicit CsvTable(QStringView text)
+    using View = typename CsvText<Char>::View;
+    explicit CsvTable(View text)
     {
         fields_.reserve(size_t(text.size() / 8));
-        scan_csv(text, kept_, [&](std::span<const QStringView> record) {
+        scan_csv(text.data(), text.data() + text.size(), kept_, [&](std::span<const View> record) {
             starts_.push_back(qsizetype(fields_.size()));
             fields_.insert(fields_.end(), record.begin(), record.end());
         });
@@ -342,13 +344,13 @@ public:
 
     qsizetype size() const { return qsizetype(starts_.size()); }
     qsizetype width(qsizetype record) const { return end_of(record) - starts_[record]; }
-    QStringView field(qsizetype record, qsizetype column) const
+    View field(qsizetype record, qsizetype column) const
     {
         return fields_[starts_[record] + column];
     }
-    std::span<const QStringView> record(qsizetype r) const
+    std::span<const View> record(qsizetype r) const
     {
-        return std::span<const QStringView>(fields_).subspan(size_t(starts_[r]), size_t(width(r)));
+        return std::span<const View>(fields_).subspan(size_t(starts_[r]), size_t(width(r)));
     }
 
 private:
@@ -356,9 +358,9 @@ private:
     {
         return record + 1 < size() ? starts_[record + 1] : qsizetype(fields_.size());
     }
-    std::vector<QStringView> fields_;
+    std::vector<View> fields_;
     std::vector<qsizetype> starts_;
-    std::deque<QString> kept_;
+    std::deque<typename CsvText<Char>::Plain> kept_;
 };
 
 // The first `count` fields of a record as texts; a field equal to the one in
@@ -381,7 +383,7 @@ QStringList texts_of(std::span<const QStringView> fields, qsizetype count, const
 
 QList<QStringList> csv_parse(const QString& text)
 {
-    const CsvTable table(text);
+    const CsvTable<QChar> table(text);
     QList<QStringList> records;
     records.reserve(table.size());
     QStringList previous;
@@ -716,24 +718,6 @@ public:
     Packer& operator=(const Packer&) = delete;
     ~Packer() { finish(); }
 
-    // Adds a row: its fields, at most as many as the header names.
-    void add(std::span<const QStringView> fields)
-    {
-        qsizetype length = 0;
-        for (const QStringView f : fields)
-            length += f.size();
-        if (!block_.isEmpty() && block_.size() + length > BLOCK)
-            finish();
-        if (block_.capacity() == 0)
-            block_.reserve(std::max(length, BLOCK));
-        starts_.push_back(bounds_.size());
-        bounds_.push_back(quint32(block_.size()));
-        for (const QStringView f : fields) {
-            block_.append(f);
-            bounds_.push_back(quint32(block_.size()));
-        }
-    }
-
     // Adds a row of UTF-8 fields, at most as many as the header names.
     void add(std::span<const QByteArrayView> fields)
     {
@@ -791,18 +775,19 @@ private:
 };
 
 // A row file as read: its header and its rows (the records after the header,
-// blank lines left out), every field a view into the file's text.
+// blank lines left out), every field a view into the file's UTF-8 text.
 class RowFile {
 public:
     explicit RowFile(const QString& filename)
-        : text_(_read_text(data_path(filename)).value_or(QString())), table_(text_)
+        : text_(read_utf8(data_path(filename)).value_or(QByteArray())), table_(text_)
     {
         qsizetype r = 0;
         while (r < table_.size() && table_.width(r) == 0)
             ++r;  // blank lines before the header
         if (r >= table_.size())
             return;
-        header_ = texts_of(table_.record(r), table_.width(r), QStringList());
+        for (const QByteArrayView f : table_.record(r))
+            header_ << QString::fromUtf8(f);
         for (++r; r < table_.size(); ++r)
             if (table_.width(r) > 0)
                 rows_.push_back(r);
@@ -813,9 +798,9 @@ public:
     qsizetype size() const { return qsizetype(rows_.size()); }
 
     // The row's fields, as many as the header names.
-    std::span<const QStringView> fields(qsizetype row) const
+    std::span<const QByteArrayView> fields(qsizetype row) const
     {
-        const std::span<const QStringView> all = table_.record(rows_[row]);
+        const std::span<const QByteArrayView> all = table_.record(rows_[row]);
         return all.first(std::min(all.size(), size_t(header_.size())));
     }
     const QStringList& header() const { return header_; }
@@ -824,8 +809,8 @@ public:
     void pack(qsizetype row, Packer& packer) const { packer.add(fields(row)); }
 
 private:
-    QString text_;  // before table_, which views it
-    CsvTable table_;
+    QByteArray text_;  // before table_, which views it
+    CsvTable<char> table_;
     QStringList header_;
     std::vector<qsizetype> rows_;
 };
@@ -912,17 +897,20 @@ ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
     std::optional<Packer> curve_rows;
     curve_rows.emplace(file.header(), shown.curve);
     struct Key {
-        QStringView date, time;
+        std::string_view date, time;  // UTF-8 sorts as the characters it stands for
         qsizetype row;
     };
+    const auto text = [](const std::optional<QByteArrayView>& f) {
+        return f ? std::string_view(f->data(), size_t(f->size())) : std::string_view();
+    };
+    const QByteArray wanted = curve_date.toUtf8();
     std::vector<Key> spots;
     for (qsizetype i = 0; i < file.size(); ++i) {
-        const std::span<const QStringView> fields = file.fields(i);
-        const std::optional<QStringView> c = curve.in(fields);
+        const std::span<const QByteArrayView> fields = file.fields(i);
+        const std::optional<QByteArrayView> c = curve.in(fields);
         if (!c || c->isEmpty())
-            spots.push_back({date.in(fields).value_or(QStringView()),
-                             time.in(fields).value_or(QStringView()), i});
-        if (c && !curve_date.isEmpty() && *c == curve_date)
+            spots.push_back({text(date.in(fields)), text(time.in(fields)), i});
+        if (c && !wanted.isEmpty() && *c == wanted)
             file.pack(i, *curve_rows);
     }
     // Newest first; readings of the same moment in stored order.
@@ -1154,7 +1142,7 @@ QList<QPair<QString, double>> load_weights()
 {
     QList<QPair<QString, double>> out;
     const QString text = _read_text(data_path(WEIGHT_FILE)).value_or(QString());
-    const CsvTable table(text);  // only the weigh-ins kept become texts
+    const CsvTable<QChar> table(text);  // only the weigh-ins kept become texts
     for (qsizetype i = 1; i < table.size(); ++i) {  // the first record is the header
         if (table.width(i) < 2)
             continue;
