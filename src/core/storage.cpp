@@ -1056,36 +1056,45 @@ void _rewrite(const QString& filename, const QStringList& fields, const QList<Re
 
 namespace {
 
-// True unless the UTF-8 text ends inside a quoted field.
-bool ends_outside_quotes(QByteArrayView text)
+// True when the UTF-8 text reads as records of at most `width` fields and
+// does not end inside a quoted field: one pass over the bytes, cutting them
+// as scan_csv does (a quote opens a quoted field only where a field starts).
+bool rows_fit(QByteArrayView text, qsizetype width)
 {
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const auto next_quote = [end](const char* from) {
-        return static_cast<const char*>(std::memchr(from, '"', size_t(end - from)));
-    };
-    const char* p = begin;
-    for (;;) {
-        p = next_quote(p);
-        if (!p)
-            return true;
-        // A quote opens a quoted field only where a field starts.
-        const bool opens = p == begin || p[-1] == ',' || p[-1] == '\r' || p[-1] == '\n';
-        ++p;
-        if (!opens)
-            continue;
-        for (;;) {  // up to a quote that is not doubled
-            p = next_quote(p);
-            if (!p)
-                return false;
-            if (p + 1 < end && p[1] == '"') {
-                p += 2;
-                continue;
-            }
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    qsizetype fields = 1;
+    bool field_start = true;
+    while (p < end) {
+        const char c = *p;
+        if (c == '"' && field_start) {
             ++p;
-            break;
+            for (;;) {  // up to a quote that is not doubled
+                p = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
+                if (!p)
+                    return false;
+                if (p + 1 < end && p[1] == '"') {
+                    p += 2;
+                    continue;
+                }
+                ++p;
+                break;
+            }
+            field_start = false;
+            continue;
         }
+        field_start = false;
+        if (c == ',') {
+            if (++fields > width)
+                return false;
+            field_start = true;
+        } else if (c == '\r' || c == '\n') {
+            fields = 1;
+            field_start = true;
+        }
+        ++p;
     }
+    return true;
 }
 
 // Adds a row to a file already kept in the layout `fields` by writing out its
@@ -1098,30 +1107,20 @@ bool ends_outside_quotes(QByteArrayView text)
 bool append_to_own_layout(const QString& path, const QStringList& fields, const Record& row)
 {
     const std::optional<QByteArray> bytes = read_utf8(path);
-    if (!bytes || !bytes->startsWith(csv_record(fields).toUtf8()) || !ends_outside_quotes(*bytes))
-        return false;
-    bool too_wide = false;
-    std::deque<QByteArray> kept;
-    scan_csv(bytes->constData(), bytes->constData() + bytes->size(), kept,
-             [&](std::span<const QByteArrayView> record) {
-                 too_wide = too_wide || qsizetype(record.size()) > fields.size();
-             });
-    if (too_wide)
+    if (!bytes || !bytes->startsWith(csv_record(fields).toUtf8()) || !rows_fit(*bytes, fields.size()))
         return false;
     QStringList values;
     for (const QString& f : fields)
         values << row.value(f);
     QString record;
+    if (!bytes->endsWith('\n') && !bytes->endsWith('\r'))
+        record += QLatin1String("\r\n");
     append_record(record, values);
-    const QByteArray added = record.toUtf8();
-    const bool ends_with_break = bytes->endsWith('\n') || bytes->endsWith('\r');
-    QByteArray out;
-    out.reserve(bytes->size() + 2 + added.size());
-    out += *bytes;
-    if (!ends_with_break)
-        out += "\r\n";
-    out += added;
-    _atomic_write_bytes(path, out);
+    TempFile file(_write_target(path));
+    file.write(*bytes);
+    file.write(record.toUtf8());
+    file.finish();
+    file.commit();
     return true;
 }
 
