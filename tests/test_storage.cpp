@@ -302,6 +302,9 @@ private slots:
         QCOMPARE(all[1].value("notes"), QString("first"));
         QCOMPARE(all[2].value("notes"), QString("second"));
         QCOMPARE(all[3].value("notes"), QString("undated"));
+        // The newest few are the first of those, whole records.
+        for (const qsizetype n : {qsizetype(-1), qsizetype(0), qsizetype(3), qsizetype(9)})
+            QCOMPARE(newest_observations(n), all.mid(0, std::max<qsizetype>(n, 0)));
 
         QCOMPARE(load_observation("2024-03-02")->value("notes"), QString("second"));
         QVERIFY(!load_observation("2024-03-09"));

@@ -815,6 +815,35 @@ private:
     std::vector<qsizetype> rows_;
 };
 
+// A row's place among the newest: its date and time texts and its number.
+struct Newest {
+    std::string_view date, time;  // UTF-8 sorts as the characters it stands for
+    qsizetype row;
+};
+
+std::string_view text_of(const std::optional<QByteArrayView>& field)
+{
+    return field ? std::string_view(field->data(), size_t(field->size())) : std::string_view();
+}
+
+// Makes records of the `count` newest of `rows` into `out`, newest first by
+// date and then time; rows of the same moment in stored order.
+void pack_newest(const RowFile& file, std::vector<Newest>& rows, qsizetype count, QList<Record>& out)
+{
+    const auto newer = [](const Newest& a, const Newest& b) {
+        if (a.date != b.date)
+            return a.date > b.date;
+        if (a.time != b.time)
+            return a.time > b.time;
+        return a.row < b.row;
+    };
+    const auto kept = rows.begin() + std::clamp<qsizetype>(count, 0, qsizetype(rows.size()));
+    std::partial_sort(rows.begin(), kept, rows.end(), newer);
+    Packer packer(file.header(), out);
+    for (auto k = rows.begin(); k != kept; ++k)
+        file.pack(k->row, packer);
+}
+
 // Hands on_row every row of a row file (the records after the header, blank
 // lines left out) with the header, without keeping the rows: each row's
 // fields are views of its UTF-8 text that last only for the call, at most as
@@ -896,38 +925,18 @@ ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
     ReadingsShown shown;
     std::optional<Packer> curve_rows;
     curve_rows.emplace(file.header(), shown.curve);
-    struct Key {
-        std::string_view date, time;  // UTF-8 sorts as the characters it stands for
-        qsizetype row;
-    };
-    const auto text = [](const std::optional<QByteArrayView>& f) {
-        return f ? std::string_view(f->data(), size_t(f->size())) : std::string_view();
-    };
     const QByteArray wanted = curve_date.toUtf8();
-    std::vector<Key> spots;
+    std::vector<Newest> spots;
     for (qsizetype i = 0; i < file.size(); ++i) {
         const std::span<const QByteArrayView> fields = file.fields(i);
         const std::optional<QByteArrayView> c = curve.in(fields);
         if (!c || c->isEmpty())
-            spots.push_back({text(date.in(fields)), text(time.in(fields)), i});
+            spots.push_back({text_of(date.in(fields)), text_of(time.in(fields)), i});
         if (c && !wanted.isEmpty() && *c == wanted)
             file.pack(i, *curve_rows);
     }
-    // Newest first; readings of the same moment in stored order.
-    const auto newer = [](const Key& a, const Key& b) {
-        if (a.date != b.date)
-            return a.date > b.date;
-        if (a.time != b.time)
-            return a.time > b.time;
-        return a.row < b.row;
-    };
-    const auto kept = spots.begin() + std::clamp<qsizetype>(spot_count, 0, qsizetype(spots.size()));
-    std::partial_sort(spots.begin(), kept, spots.end(), newer);
     curve_rows.reset();
-    Packer spot_rows(file.header(), shown.spots);
-    for (auto k = spots.begin(); k != kept; ++k)
-        file.pack(k->row, spot_rows);
-    spot_rows.finish();
+    pack_newest(file, spots, spot_count, shown.spots);
     return shown;
 }
 
@@ -1202,6 +1211,19 @@ QList<Record> load_observations()
         return a.value(QStringLiteral("date")) > b.value(QStringLiteral("date"));
     });
     return rows;
+}
+
+QList<Record> newest_observations(qsizetype count)
+{
+    const RowFile file(OBS_FILE);
+    const Column date(file.header(), QStringLiteral("date"));
+    std::vector<Newest> rows;
+    rows.reserve(size_t(file.size()));
+    for (qsizetype i = 0; i < file.size(); ++i)
+        rows.push_back({text_of(date.in(file.fields(i))), std::string_view(), i});
+    QList<Record> out;
+    pack_newest(file, rows, count, out);
+    return out;
 }
 
 void save_observation(const QString& date_text, const Record& fields)

@@ -186,6 +186,8 @@ void clear_weights();
 
 // Observations
 QList<Record> load_observations();
+// The `count` newest daily records, as load_observations orders them.
+QList<Record> newest_observations(qsizetype count);
 std::optional<Record> load_observation(const QString& date_text);
 void save_observation(const QString& date_text, const Record& fields);
 

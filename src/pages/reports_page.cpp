@@ -122,11 +122,11 @@ QString curve_block(const QString& curve_date, const QString& nadir, const QStri
 
 QString daily_block()
 {
-    const QList<storage::Record> obs = storage::load_observations();
+    const QList<storage::Record> obs = storage::newest_observations(7);
     if (obs.isEmpty())
         return QString();
     QString rows;
-    for (const storage::Record& o : obs.mid(0, 7)) {
+    for (const storage::Record& o : obs) {
         const QString notes = o.value("notes");
         rows += "<tr>" + LABEL_TD.arg(esc(_nice_date(o.value("date")))) + "<td>"
                 + esc(QStringLiteral("eating %1, drinking %2, weeing %3, energy %4")
