@@ -18,6 +18,7 @@
 #include <deque>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace storage {
@@ -248,7 +249,15 @@ void scan_csv(const Char* p, const Char* const end,
     using T = CsvText<Char>;
     using View = typename T::View;
     const auto brk = [](Char c) { return T::is(c, '\r') || T::is(c, '\n'); };
-    std::vector<View> fields;
+    // The record's fields so far: the first `count` of `fields`, which only
+    // grows (adding one is then a store, not a call).
+    std::vector<View> fields(16);
+    size_t count = 0;
+    const auto add = [&](View field) {
+        if (count == fields.size())
+            fields.resize(2 * count);
+        fields[count++] = field;
+    };
     auto skip_break = [&] {
         if (T::is(*p, '\r') && p + 1 < end && T::is(p[1], '\n'))
             ++p;
@@ -256,11 +265,39 @@ void scan_csv(const Char* p, const Char* const end,
     };
 
     while (p < end) {
-        fields.clear();
+        count = 0;
         if (brk(*p)) {  // a blank line
             skip_break();
             on_record(std::span<const View>());
             continue;
+        }
+        if constexpr (std::is_same_v<Char, char>) {
+            // A line without quotes or a lone '\r' is cut at its commas
+            // with memchr, which looks at many bytes in one step: the same
+            // fields as the general reader below gives, found faster.
+            const auto* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+            const char* const line_end = nl ? nl : end;
+            const char* stop = line_end;
+            if (stop > p && stop[-1] == '\r')
+                --stop;  // the line's break is "\r\n", or a last '\r'
+            if (!std::memchr(p, '"', size_t(stop - p)) && !std::memchr(p, '\r', size_t(stop - p))) {
+                for (;;) {
+                    const auto* comma = static_cast<const char*>(std::memchr(p, ',', size_t(stop - p)));
+                    if (!comma) {
+                        add(View(p, stop - p));
+                        break;
+                    }
+                    add(View(p, comma - p));
+                    p = comma + 1;
+                    if (p == stop) {  // a trailing comma ends with an empty field
+                        add(View());
+                        break;
+                    }
+                }
+                p = nl ? nl + 1 : end;
+                on_record(std::span<const View>(fields.data(), count));
+                continue;
+            }
         }
         // One record: fields up to the next line break outside quotes.
         for (;;) {
@@ -293,23 +330,23 @@ void scan_csv(const Char* p, const Char* const end,
                 while (p < end && !T::is(*p, ',') && !brk(*p))
                     ++p;
                 if (!plain && rest == p) {
-                    fields.emplace_back(run, close - run);
+                    add(View(run, close - run));
                 } else {
                     keep();
                     plain->append(run, close - run);
                     plain->append(rest, p - rest);
-                    fields.emplace_back(*plain);
+                    add(View(*plain));
                 }
             } else {
                 const Char* start = p;
                 while (p < end && !T::is(*p, ',') && !brk(*p))
                     ++p;
-                fields.emplace_back(start, p - start);
+                add(View(start, p - start));
             }
             if (p < end && T::is(*p, ',')) {
                 ++p;
                 if (p >= end || brk(*p)) {  // a trailing comma ends with an empty field
-                    fields.emplace_back();
+                    add(View());
                     break;
                 }
                 continue;
@@ -318,7 +355,7 @@ void scan_csv(const Char* p, const Char* const end,
         }
         if (p < end)
             skip_break();
-        on_record(std::span<const View>(fields));
+        on_record(std::span<const View>(fields.data(), count));
     }
 }
 
@@ -971,22 +1008,32 @@ ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
 QStringList curve_dates()
 {
     // Only the curve field of each row is looked at, and only texts that
-    // differ are kept: a curve's readings are mostly side by side.
-    std::vector<QByteArray> seen;
+    // differ from the row before are kept, as views of the file's text: a
+    // curve's readings are mostly side by side, and curves in date order.
+    RowText file(READINGS_FILE);
+    std::vector<QByteArrayView> seen;
     std::optional<Column> curve;
-    scan_rows(READINGS_FILE, [&](const QStringList& header, std::span<const QByteArrayView> fields) {
+    file.scan([&](const QStringList& header, std::span<const QByteArrayView> fields) {
         if (!curve)
             curve.emplace(header, QStringLiteral("curve"));
         const std::optional<QByteArrayView> c = curve->in(fields);
-        if (c && !c->isEmpty() && (seen.empty() || seen.back() != *c))
-            seen.emplace_back(c->data(), c->size());
+        if (c && !c->isEmpty()
+            && (seen.empty() || seen.back().size() != c->size()
+                || std::memcmp(seen.back().data(), c->data(), size_t(c->size())) != 0))
+            seen.push_back(*c);
     });
-    // UTF-8 sorts as the characters it stands for.
-    std::sort(seen.begin(), seen.end(), std::greater<QByteArray>());
+    // Newest first; UTF-8 sorts as the characters it stands for.
+    const auto before = [](QByteArrayView a, QByteArrayView b) {
+        return std::string_view(a.data(), size_t(a.size())) < std::string_view(b.data(), size_t(b.size()));
+    };
+    if (std::is_sorted(seen.begin(), seen.end(), before))
+        std::reverse(seen.begin(), seen.end());
+    else
+        std::sort(seen.begin(), seen.end(), [&](QByteArrayView a, QByteArrayView b) { return before(b, a); });
     seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
     QStringList out;
     out.reserve(qsizetype(seen.size()));
-    for (const QByteArray& c : seen)
+    for (const QByteArrayView c : seen)
         out << QString::fromUtf8(c);
     return out;
 }
