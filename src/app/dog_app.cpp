@@ -175,11 +175,10 @@ QString _asset(const QString& name)
 void setup_application(QApplication& app)
 {
     app.setWindowIcon(QIcon(_asset(APP_ICON)));
+    // Segoe UI where it is installed, else a usual sans-serif face, never a serif.
     QFont font(QStringLiteral("Segoe UI"), 11);
-    // Where Segoe UI is missing, the platform's sans-serif face, never a serif.
-    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Helvetica Neue"), QStringLiteral("Arial"),
-                      QStringLiteral("sans-serif")});
+    font.setFamilies(ui::installed_face({QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"),
+                                         QStringLiteral("Helvetica Neue"), QStringLiteral("Arial")}));
     font.setStyleHint(QFont::SansSerif);
     app.setFont(font);
     app.setStyleSheet(APP_QSS);
