@@ -541,7 +541,7 @@ int main(int argc, char** argv)
     // Starts of the empty window and of the program on each folder take
     // turns, so that a busy moment of the machine falls on all of them.
     std::map<QString, QPair<QList<double>, QList<double>>> starts;
-    for (int run = 0; run < 9; ++run) {
+    for (int run = 0; run < 15; ++run) {
         for (const char* kind : { "empty", "text" })
             first_frame(kind, temporary.filePath("empty"), starts[kind].first, starts[kind].second);
         for (int years : YEARS) {
