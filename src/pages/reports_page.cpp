@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -533,6 +534,10 @@ void ReportsPage::reload()
     curve_box->setSizeAdjustPolicy(all_dates ? QComboBox::AdjustToMinimumContentsLengthWithIcon
                                              : QComboBox::AdjustToContentsOnFirstShow);
     curve_box->setMinimumContentsLength(all_dates ? 11 : 0);
+    // Entries that are all dates are all one line of the same font: the
+    // list need not ask thousands of them for their size to lay itself out.
+    if (auto* list = qobject_cast<QListView*>(curve_box->view()))
+        list->setUniformItemSizes(all_dates);
     curve_box->setModel(new CurveChoices(std::move(curves), curve_box));
     curve_box->setCurrentIndex(0);
 }
