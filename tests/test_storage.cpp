@@ -52,6 +52,9 @@ private slots:
         QTest::newRow("quote after plain fields, inside a field")
             << "1,2,\"x\r\ny\",3\r\na\"b,c\r\n"
             << QList<QStringList>{{"1", "2", "x\r\ny", "3"}, {"a\"b", "c"}};
+        QTest::newRow("plain lines around a quoted one")
+            << "a,b\r\nc,\"d,\r\ne\"\r\nf,g\r\n"
+            << QList<QStringList>{{"a", "b"}, {"c", "d,\r\ne"}, {"f", "g"}};
         QTest::newRow("text after a closing quote")
             << "\"ab\"cd,e\n" << QList<QStringList>{{"abcd", "e"}};
     }

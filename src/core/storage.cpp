@@ -258,6 +258,7 @@ void scan_csv(const Char* p, const Char* const end,
             fields.resize(2 * count);
         fields[count++] = field;
     };
+    [[maybe_unused]] const Char* quote = nullptr;
     auto skip_break = [&] {
         if (T::is(*p, '\r') && p + 1 < end && T::is(p[1], '\n'))
             ++p;
@@ -280,7 +281,11 @@ void scan_csv(const Char* p, const Char* const end,
             const char* stop = line_end;
             if (stop > p && stop[-1] == '\r')
                 --stop;  // the line's break is "\r\n", or a last '\r'
-            if (!std::memchr(p, '"', size_t(stop - p)) && !std::memchr(p, '\r', size_t(stop - p))) {
+            if (!quote || quote < p) {  // the next quote in the text, looked for again once passed
+                const void* q = std::memchr(p, '"', size_t(end - p));
+                quote = q ? static_cast<const char*>(q) : end;
+            }
+            if (quote >= stop && !std::memchr(p, '\r', size_t(stop - p))) {
                 for (;;) {
                     const auto* comma = static_cast<const char*>(std::memchr(p, ',', size_t(stop - p)));
                     if (!comma) {
