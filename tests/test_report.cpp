@@ -693,6 +693,14 @@ private slots:
         storage::add_weight("sometime", 30.0);
         QCOMPARE(section(html_now(storage::Profile(), true), "Weight over time — 3 Jan 2016 to 2 Mar 2025"),
                  QString("<img src='weight' width='700'>"));
+        // The written report reads the weigh-ins once for the chart and the
+        // heading: the same span, from the same unsorted file.
+        {
+            ReportsPage page;
+            const QString pdf = folder->path() + "/span.pdf";
+            page._write_pdf(pdf, QString());
+            QVERIFY(run("pdftotext", {pdf, "-"}).contains("Weight over time — 3 Jan 2016 to 2 Mar 2025"));
+        }
         storage::clear_weights();
         storage::add_weight("2025-03-07", 21.5);
         QCOMPARE(section(html_now(storage::Profile(), true), "Weight over time — 7 Mar 2025"),
