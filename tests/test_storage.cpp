@@ -66,14 +66,18 @@ private slots:
         QFETCH(QList<QStringList>, records);
         QCOMPARE(storage::csv_parse(text), records);
 
-        testing::AppDir dir;
-        dir.write(READINGS_FILE, "c1,c2,c3,c4,c5,c6\r\n" + text.toUtf8());
-        QList<QStringList> rows;
-        for (const Record& r : _load_rows(READINGS_FILE))
-            rows << r.values();
+        // Blank lines after the text add no row, but leave every row of it
+        // far enough from the end of the file to be read in wide steps.
         QList<QStringList> expected = records;
         expected.removeAll(QStringList());
-        QCOMPARE(rows, expected);
+        testing::AppDir dir;
+        for (const QByteArray& after : {QByteArray(), QByteArray("\r\n").repeated(20)}) {
+            dir.write(READINGS_FILE, "c1,c2,c3,c4,c5,c6\r\n" + text.toUtf8() + after);
+            QList<QStringList> rows;
+            for (const Record& r : _load_rows(READINGS_FILE))
+                rows << r.values();
+            QCOMPARE(rows, expected);
+        }
     }
 
     void csv_record_quotes_only_when_needed()

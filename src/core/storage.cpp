@@ -14,12 +14,20 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <deque>
 #include <span>
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QUILLABY_CSV_SSE2 1
+#else
+#define QUILLABY_CSV_SSE2 0
+#endif
 
 namespace storage {
 
@@ -258,7 +266,9 @@ void scan_csv(const Char* p, const Char* const end,
             fields.resize(2 * count);
         fields[count++] = field;
     };
+#if !QUILLABY_CSV_SSE2
     [[maybe_unused]] const Char* quote = nullptr;
+#endif
     auto skip_break = [&] {
         if (T::is(*p, '\r') && p + 1 < end && T::is(p[1], '\n'))
             ++p;
@@ -273,6 +283,49 @@ void scan_csv(const Char* p, const Char* const end,
             continue;
         }
         if constexpr (std::is_same_v<Char, char>) {
+#if QUILLABY_CSV_SSE2
+            // A record without quotes is cut at its commas and its line
+            // break sixteen bytes at a time: each step marks every ',', '"',
+            // '\r' and '\n' among them at once. The same fields as the
+            // general reader below gives; a quote, or a record that reaches
+            // the last few bytes, is left to that reader from its start.
+            const char* const first = p;
+            const char* start = p;
+            bool ended = false, other = false;
+            const __m128i comma = _mm_set1_epi8(','), quote_mark = _mm_set1_epi8('"');
+            const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+            for (const char* q = p; !ended && !other && end - q >= 16; q += 16) {
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                unsigned marks = unsigned(_mm_movemask_epi8(
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, comma), _mm_cmpeq_epi8(b, quote_mark)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf)))));
+                while (marks) {
+                    const char* const at = q + std::countr_zero(marks);
+                    marks &= marks - 1;
+                    if (*at == ',') {
+                        add(View(start, at - start));
+                        start = at + 1;
+                        continue;
+                    }
+                    if (*at == '"') {
+                        other = true;
+                        break;
+                    }
+                    // A line break ends the record; after a trailing comma,
+                    // an empty field, as below.
+                    add(start == at && count > 0 ? View() : View(start, at - start));
+                    p = *at == '\r' && at + 1 < end && at[1] == '\n' ? at + 2 : at + 1;
+                    ended = true;
+                    break;
+                }
+            }
+            if (ended) {
+                on_record(std::span<const View>(fields.data(), count));
+                continue;
+            }
+            p = first;
+            count = 0;
+#else
             // A line without quotes or a lone '\r' is cut at its commas
             // with memchr, which looks at many bytes in one step: the same
             // fields as the general reader below gives, found faster.
@@ -303,6 +356,7 @@ void scan_csv(const Char* p, const Char* const end,
                 on_record(std::span<const View>(fields.data(), count));
                 continue;
             }
+#endif
         }
         // One record: fields up to the next line break outside quotes.
         for (;;) {
