@@ -1,7 +1,8 @@
 // The CSV reader and the rewrite that follows it, on any bytes.
 //
-// Two properties, besides not crashing: records the reader hands back are
-// written out and read back unchanged; and adding a weigh-in to a weight
+// Three properties, besides not crashing: records the reader hands back are
+// written out and read back unchanged; the reader of a row file's bytes gives
+// the rows the text reader gives; and adding a weigh-in to a weight
 // file holding these bytes either is refused with the file left byte for
 // byte as it was, or keeps every weigh-in the file held.
 
@@ -51,9 +52,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)storage::_row_file_refusal(records, storage::WEIGHT_FIELDS);
     (void)storage::_key_value_refusal(records, true);
 
-    // The rewrite of a weight file holding these bytes.
     static QTemporaryDir dir;
     storage::set_app_dir_for_tests(dir.path());
+
+    // The reader of a row file's bytes (which cuts lines without quotes its
+    // own quicker way) gives the rows the text reader gives, under a header
+    // wider than any row here is likely to be.
+    if (QString::fromUtf8(bytes).toUtf8() == bytes) {
+        QByteArray header;
+        for (int i = 0; i < 64; ++i)
+            header += (i ? "," : "") + QByteArray::number(i);
+        header += "\r\n";
+        {
+            QFile f(storage::data_path(storage::READINGS_FILE));
+            const QByteArray file = header + bytes;
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(file) != file.size())
+                broken("the fixture could not be written");
+        }
+        QList<QStringList> expected;
+        for (const QStringList& r : storage::csv_parse(QString::fromUtf8(header + bytes)).mid(1))
+            if (!r.isEmpty())
+                expected << r.mid(0, 64);
+        QList<QStringList> rows;
+        for (const storage::Record& r : storage::_load_rows(storage::READINGS_FILE))
+            rows << r.values();
+        if (rows != expected)
+            broken("the byte reader and the text reader give different rows");
+    }
+
+    // The rewrite of a weight file holding these bytes.
     const QString path = storage::data_path(storage::WEIGHT_FILE);
     {
         QFile f(path);

@@ -55,6 +55,8 @@ private slots:
         QTest::newRow("plain lines around a quoted one")
             << "a,b\r\nc,\"d,\r\ne\"\r\nf,g\r\n"
             << QList<QStringList>{{"a", "b"}, {"c", "d,\r\ne"}, {"f", "g"}};
+        QTest::newRow("a zero-width no-break space inside and at the start of a field")
+            << "a\uFEFFb,\uFEFFc\r\n" << QList<QStringList>{{"a\uFEFFb", QChar(0xFEFF) + QString("c")}};
         QTest::newRow("text after a closing quote")
             << "\"ab\"cd,e\n" << QList<QStringList>{{"abcd", "e"}};
     }

@@ -802,6 +802,15 @@ struct Column {
     }
 };
 
+// A field's UTF-8 text decoded whole: QString::fromUtf8 would drop a U+FEFF
+// at its start, as if it began a file.
+QString field_text(QByteArrayView utf8)
+{
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        return QChar(0xFEFF) + field_text(utf8.sliced(3));
+    return QString::fromUtf8(utf8);
+}
+
 // Makes records of rows whose values it copies side by side into blocks of
 // text, each shared by the records of its rows: reading many rows then costs
 // a few allocations rather than several a row, and a record kept alone keeps
@@ -835,7 +844,7 @@ public:
             while (b < end && uchar(*b) < 0x80)
                 out[at++] = char16_t(uchar(*b++));
             if (b < end) {  // the rest of a field with other characters
-                const QString rest = QString::fromUtf8(b, end - b);
+                const QString rest = field_text(QByteArrayView(b, end - b));
                 std::copy(rest.utf16(), rest.utf16() + rest.size(), out + at);
                 at += rest.size();
             }
@@ -1093,7 +1102,7 @@ QStringList curve_dates()
     QStringList out;
     out.reserve(qsizetype(seen.size()));
     for (const QByteArrayView c : seen)
-        out << QString::fromUtf8(c);
+        out << field_text(c);
     return out;
 }
 
