@@ -499,6 +499,100 @@ private slots:
         }
     }
 
+    // The append check reads 16 or 8 bytes at a time up to each quote. It must
+    // decide as a plain byte-by-byte reading of the same rules does, wherever
+    // a comma, a line end or a quote falls against those blocks.
+    void rows_fit_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("empty") << QByteArray() << 1 << true;
+        QTest::newRow("extra comma as the 8th byte") << QByteArray("abcdefg,\r\n") << 1 << false;
+        QTest::newRow("extra comma as the 9th byte") << QByteArray("abcdefgh,") << 1 << false;
+        QTest::newRow("extra comma as the 16th byte") << QByteArray("abcdefghijklmno,\r\n") << 1 << false;
+        QTest::newRow("extra comma as the 17th byte") << QByteArray("abcdefghijklmnop,") << 1 << false;
+        QTest::newRow("quote as the 16th byte opens a field")
+            << QByteArray("abcdefghijklmn,\"x,y\"\r\n") << 2 << true;
+        QTest::newRow("line end inside a block resets the count")
+            << QByteArray("a,b\r\nc,d\r\ne,f\r\ng,h") << 2 << true;
+        QTest::newRow("third field after a line end in the block")
+            << QByteArray("a,b\r\nc,d,e\r\n") << 2 << false;
+        QTest::newRow("quoted comma straddling blocks")
+            << QByteArray("abcdef,\"g,h,i,j\",k") << 3 << true;
+        QTest::newRow("quote as the 8th byte opens a field") << QByteArray("abcdef,\"x,y\"") << 2 << true;
+        QTest::newRow("quote mid-field is ordinary")
+            << QByteArray("abcdefg\"h,i,j\r\n") << 2 << false;
+        QTest::newRow("line end just before a quote") << QByteArray("abcdef\n\"a,b,c\"") << 1 << true;
+        QTest::newRow("quote left open across blocks") << QByteArray("a,\"bcdefghijklmnop\r\n") << 2 << false;
+        QTest::newRow("doubled quotes then commas")
+            << QByteArray("\"a\"\"b\"\"c\",d,e,f,g,h,i,j") << 9 << true;
+        QTest::newRow("many-byte characters around a comma")
+            << QByteArray("B\xC3\xA4r\xC2\xBD\xE2\x80\x9C,\xE2\x80\x9D\r\n") << 2 << true;
+        QTest::newRow("many-byte characters, one value too many")
+            << QByteArray("\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4,\xC3\xA4,\xC3\xA4") << 2 << false;
+    }
+    void rows_fit()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, width);
+        QFETCH(bool, fits);
+        QCOMPARE(_rows_fit(text, width), fits);
+        QCOMPARE(_rows_fit_by_words(text, width), fits);
+    }
+
+    void rows_fit_matches_a_byte_by_byte_reading()
+    {
+        // The rules one byte at a time: a quote where a field starts runs to
+        // the next quote that is not doubled; a comma adds a field; CR or LF
+        // starts a new line.
+        const auto plain = [](const QByteArray& text, qsizetype width) {
+            qsizetype fields = 1;
+            bool field_start = true;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const char c = text[i];
+                if (c == '"' && field_start) {
+                    for (++i;; ++i) {
+                        if (i >= text.size())
+                            return false;
+                        if (text[i] == '"') {
+                            if (i + 1 < text.size() && text[i + 1] == '"') {
+                                ++i;
+                                continue;
+                            }
+                            break;
+                        }
+                    }
+                    field_start = false;
+                    continue;
+                }
+                field_start = c == ',' || c == '\r' || c == '\n';
+                if (c == ',' && ++fields > width)
+                    return false;
+                if (c == '\r' || c == '\n')
+                    fields = 1;
+            }
+            return true;
+        };
+        const char alphabet[] = {'a', 'b', ',', ',', '"', '\r', '\n', '\xC3', '\xA4'};
+        QRandomGenerator random(13);
+        int fitting = 0;
+        for (int round = 0; round < 20000; ++round) {
+            QByteArray text;
+            const int length = random.bounded(80);
+            for (int i = 0; i < length; ++i)
+                text += alphabet[random.bounded(int(sizeof alphabet))];
+            const int width = 1 + random.bounded(5);
+            const bool expected = plain(text, width);
+            fitting += expected;
+            const QString where =
+                QStringLiteral("width %1, text %2").arg(width).arg(QString::fromLatin1(text.toHex()));
+            QVERIFY2(_rows_fit(text, width) == expected, qPrintable(where));
+            QVERIFY2(_rows_fit_by_words(text, width) == expected, qPrintable(where));
+        }
+        QVERIFY(fitting > 2000 && fitting < 18000);  // both answers well represented
+    }
+
     void delete_on_missing_file_writes_header()
     {
         testing::AppDir dir;

@@ -14,11 +14,17 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <deque>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace storage {
 
@@ -1065,18 +1071,84 @@ void _rewrite(const QString& filename, const QStringList& fields, const QList<Re
 
 namespace {
 
-// True when the UTF-8 text reads as records of at most `width` fields and
-// does not end inside a quoted field: one pass over the bytes, cutting them
-// as scan_csv does (a quote opens a quoted field only where a field starts).
-bool rows_fit(QByteArrayView text, qsizetype width)
+// The bytes of a block that matter to the shape of the rows, one bit a byte
+// (bit i for the i-th byte).
+struct Marks {
+    quint32 commas, breaks, quotes;
+};
+
+// The top bit of every byte of `w` that equals `c`, and no other bit (no
+// carry crosses a byte).
+inline quint64 bytes_equal(quint64 w, uchar c)
+{
+    constexpr quint64 low7 = 0x7F7F7F7F7F7F7F7Full;
+    const quint64 x = w ^ (0x0101010101010101ull * c);
+    return ~(((x & low7) + low7) | x | low7);
+}
+
+// The top bits of a word's bytes gathered into one bit a byte.
+inline quint32 gathered(quint64 tops)
+{
+    return quint32(((tops >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+// Eight bytes, on any processor.
+Marks marks_of_word(const char* p)
+{
+    quint64 w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) {
+        quint64 swapped = 0;  // the first byte lowest
+        for (int i = 0; i < 8; ++i)
+            swapped |= ((w >> (8 * i)) & 0xFF) << (8 * (7 - i));
+        w = swapped;
+    }
+    return {gathered(bytes_equal(w, ',')), gathered(bytes_equal(w, '\r') | bytes_equal(w, '\n')),
+            gathered(bytes_equal(w, '"'))};
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+constexpr int WIDE = 16;
+// Sixteen bytes, with the vector instructions every x86-64 processor has.
+Marks marks_of_block(const char* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto equal = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    return {quint32(_mm_movemask_epi8(equal(','))),
+            quint32(_mm_movemask_epi8(_mm_or_si128(equal('\r'), equal('\n')))),
+            quint32(_mm_movemask_epi8(equal('"')))};
+}
+#else
+constexpr int WIDE = 8;
+Marks marks_of_block(const char* p)
+{
+    return marks_of_word(p);
+}
+#endif
+
+// How many bits of a block's marks are set.
+inline int ones(quint32 bits)
+{
+    static constexpr auto table = [] {
+        std::array<quint8, 256> t{};
+        for (int i = 0; i < 256; ++i)
+            t[size_t(i)] = quint8((i & 1) + (i >> 1 & 1) + (i >> 2 & 1) + (i >> 3 & 1) + (i >> 4 & 1)
+                                  + (i >> 5 & 1) + (i >> 6 & 1) + (i >> 7 & 1));
+        return t;
+    }();
+    return table[bits & 0xFF] + table[bits >> 8 & 0xFF];
+}
+
+// The check of _rows_fit, a block of N bytes at a time up to each quote.
+template <int N, Marks (*marks_of)(const char*)>
+bool rows_fit_in(QByteArrayView text, qsizetype width)
 {
     const char* p = text.data();
     const char* const end = p + text.size();
     qsizetype fields = 1;
     bool field_start = true;
     while (p < end) {
-        const char c = *p;
-        if (c == '"' && field_start) {
+        if (*p == '"' && field_start) {
             ++p;
             for (;;) {  // up to a quote that is not doubled
                 p = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
@@ -1092,19 +1164,58 @@ bool rows_fit(QByteArrayView text, qsizetype width)
             field_start = false;
             continue;
         }
-        field_start = false;
-        if (c == ',') {
-            if (++fields > width)
+        if (end - p < N || *p == '"') {
+            // One byte: the last few of the text, or a quote inside a field,
+            // which is an ordinary character there.
+            const char c = *p++;
+            field_start = c == ',' || c == '\r' || c == '\n';
+            if (c == ',' && ++fields > width)
                 return false;
-            field_start = true;
-        } else if (c == '\r' || c == '\n') {
-            fields = 1;
-            field_start = true;
+            if (c == '\r' || c == '\n')
+                fields = 1;
+            continue;
         }
-        ++p;
+        // A block up to the next quote: count the commas of each line in it.
+        const Marks m = marks_of(p);
+        quint32 commas = m.commas, breaks = m.breaks;
+        int n = N;
+        if (m.quotes) {
+            n = std::countr_zero(m.quotes);  // at least 1: p is no quote
+            const quint32 before = (quint32(1) << n) - 1;
+            commas &= before;
+            breaks &= before;
+        }
+        // A field starts after the block when its last byte is a comma or a break.
+        field_start = ((commas | breaks) >> (n - 1)) & 1;
+        while (breaks) {
+            const quint32 below = (breaks & (~breaks + 1)) - 1;  // below the first break
+            if (fields + ones(commas & below) > width)
+                return false;
+            fields = 1;
+            commas &= ~below;
+            breaks &= breaks - 1;
+        }
+        fields += ones(commas);
+        if (fields > width)
+            return false;
+        p += n;
     }
     return true;
 }
+
+} // namespace
+
+bool _rows_fit(QByteArrayView text, qsizetype width)
+{
+    return rows_fit_in<WIDE, marks_of_block>(text, width);
+}
+
+bool _rows_fit_by_words(QByteArrayView text, qsizetype width)
+{
+    return rows_fit_in<8, marks_of_word>(text, width);
+}
+
+namespace {
 
 // Adds a row to a file already kept in the layout `fields` by writing out its
 // bytes as they are with the row's record after them, when that surely reads
@@ -1116,7 +1227,7 @@ bool rows_fit(QByteArrayView text, qsizetype width)
 bool append_to_own_layout(const QString& path, const QStringList& fields, const Record& row)
 {
     const std::optional<QByteArray> bytes = read_utf8(path);
-    if (!bytes || !bytes->startsWith(csv_record(fields).toUtf8()) || !rows_fit(*bytes, fields.size()))
+    if (!bytes || !bytes->startsWith(csv_record(fields).toUtf8()) || !_rows_fit(*bytes, fields.size()))
         return false;
     QStringList values;
     for (const QString& f : fields)

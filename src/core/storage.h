@@ -162,6 +162,14 @@ QString _row_file_refusal(const QList<QStringList>& records, const QStringList& 
 // also a record of more than two.
 QString _key_value_refusal(const QList<QStringList>& records, bool two_fields_only);
 
+// True when the UTF-8 text reads as records of at most `width` fields and
+// does not end inside a quoted field, cutting it as the reader does (a quote
+// opens a quoted field only where a field starts).
+bool _rows_fit(QByteArrayView text, qsizetype width);
+// The same check eight bytes at a time, as it runs on a processor without
+// 16-byte vector instructions.
+bool _rows_fit_by_words(QByteArrayView text, qsizetype width);
+
 // ---- Key-value files ---------------------------------------------------------
 Profile load_profile();
 void save_profile(const Profile& record);
