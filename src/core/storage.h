@@ -186,6 +186,10 @@ void _append_row(const QString& filename, const QStringList& fields, const Recor
 
 // Weights
 QList<QPair<QString, double>> load_weights();
+// The weigh-in of load_weights with the latest ISO date (of several on that
+// date the first); weigh-ins whose date is not an ISO date are left out.
+// Only the rows that could be newer are decoded.
+std::optional<QPair<QDate, double>> newest_weight();
 // With a profile change (key, text), the weigh-in and the profile are saved
 // together or not at all.
 void add_weight(const QString& date_text, double weight,
