@@ -382,6 +382,9 @@ private slots:
             << header + "2025-03-05,20.0\r\n2025-03-09,21.0\r\n2025-03-07,22.0\r\n" << "2025-03-09" << 21.0;
         QTest::newRow("first of the newest day")
             << header + "2025-03-09,21.4\r\n2025-03-01,9\r\n2025-03-09,21.6\r\n" << "2025-03-09" << 21.4;
+        QTest::newRow("first readable weight of the newest day")
+            << header + "2025-03-08,1\r\n2025-03-09,x\r\n2025-03-09,21.6\r\n2025-03-09,21.8\r\n"
+            << "2025-03-09" << 21.6;
         QTest::newRow("newer but not ISO dates, or no such day")
             << header + "2025-03-05,20.0\r\n2025-3-09,1\r\n2025-03-09 ,2\r\n2025-02-30,3\r\n2025-13-01,4\r\n"
                         "9999-99-99,5\r\n\xC3\xA4,6\r\n"

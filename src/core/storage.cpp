@@ -1180,6 +1180,7 @@ std::optional<Record> load_observation(const QString& date_text)
 {
     const QByteArray wanted = date_text.toUtf8();
     const QByteArray text = read_utf8(data_path(OBS_FILE)).value_or(QByteArray());
+    const char* const text_end = text.constData() + text.size();
     QStringList header;
     std::optional<Column> date;
     bool by_start = false;  // the date is the first field of a row, and plain text
@@ -1196,9 +1197,15 @@ std::optional<Record> load_observation(const QString& date_text)
                                 [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
             return;
         }
-        // Most rows are told apart by the bytes they begin with.
-        if (by_start && *start != '"' && plain_first_field(start, end) != wanted)
-            return;
+        // Most rows are told apart by the bytes they begin with: the date and
+        // then the end of the field.
+        if (by_start && *start != '"') {
+            const qsizetype n = wanted.size();
+            if (text_end - start < n || std::memcmp(start, wanted.constData(), size_t(n)) != 0)
+                return;
+            if (start + n != text_end && start[n] != ',' && start[n] != '\r' && start[n] != '\n')
+                return;
+        }
         const std::span<const QByteArrayView> fields = record.read(start, end);
         const std::optional<QByteArrayView> d =
             date->in(fields.first(std::min(fields.size(), size_t(header.size()))));
@@ -1370,41 +1377,51 @@ QList<QPair<QString, double>> load_weights()
 std::optional<QPair<QDate, double>> newest_weight()
 {
     const QByteArray text = read_utf8(data_path(WEIGHT_FILE)).value_or(QByteArray());
+    std::vector<std::pair<const char*, const char*>> rows;
+    for_each_record(text, [&](const char* start, const char* end) {
+        if (start != text.constData())  // the first line is the header
+            rows.emplace_back(start, end);
+    });
+    // Newest last is the usual order, so the rows are tried from the end:
+    // only a row whose date sorts after the newest so far (or equals it, the
+    // earlier row winning) is read further.
     std::optional<double> newest;  // the weight of the newest so far
     char newest_date[10];           // its date: ISO dates sort as their bytes
     OneRecord record;
-    for_each_record(text, [&](const char* start, const char* end) {
-        if (start == text.constData())
-            return;  // the first line is the header
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        const auto [start, end] = *row;
         QByteArrayView date, kg;
+        // Most rows begin with a plain date of ten bytes.
+        if (newest && *start != '"' && end - start > 10 && start[10] == ','
+            && std::memcmp(start, newest_date, 10) < 0)
+            continue;
         if (*start != '"') {
             // Most rows are two plain fields, read where they lie.
             date = plain_first_field(start, end);
-            // A row whose date doesn't sort after the newest so far can't be newer.
-            if (newest && date <= QByteArrayView(newest_date, 10))
-                return;
+            if (newest && date < QByteArrayView(newest_date, 10))
+                continue;
             const char* after = date.data() + date.size();
             if (after == end || *after != ',')
-                return;  // a single field
+                continue;  // a single field
             if (after + 1 == end || after[1] != '"')
                 kg = plain_first_field(after + 1, end);
         }
         if (kg.isNull()) {
             const std::span<const QByteArrayView> fields = record.read(start, end);
             if (fields.size() < 2)
-                return;
+                continue;
             date = fields[0];
             kg = fields[1];
         }
         // Of valid dates, only ISO ones of ten bytes, and later ones sort after.
-        if (!dates::is_iso_utf8(date) || (newest && date <= QByteArrayView(newest_date, 10)))
-            return;
+        if (!dates::is_iso_utf8(date) || (newest && date < QByteArrayView(newest_date, 10)))
+            continue;
         const std::optional<double> weight = num::parse_utf8(kg);
         if (!weight)
-            return;
+            continue;
         newest = *weight;
         std::copy(date.begin(), date.end(), newest_date);
-    });
+    }
     if (!newest)
         return std::nullopt;
     return QPair<QDate, double>(*dates::parse_iso_utf8(QByteArrayView(newest_date, 10)), *newest);
