@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QProcess>
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -198,11 +200,22 @@ public:
 };
 
 // Prints "<peak KiB>" once the window's first frame is painted: the
-// program's window, or an empty one with the same font and style sheet.
-int frame_child(int argc, char** argv, bool program)
+// program's window ("program"), or an empty one with the same style sheet
+// and font ("empty"), or that empty window showing one line of text in the
+// font ("text"). The empty windows are given the font as a list of faces,
+// without looking up which is installed.
+int frame_child(int argc, char** argv, const QByteArray& kind)
 {
+    const bool program = kind == "program";
     QApplication app(argc, argv);
-    dog_app::setup_application(app);
+    if (program)
+        dog_app::setup_application(app);
+    else
+        dog_app::setup_application(app, [] {
+            QFont font(dog_app::UI_FACES.first(), 11);
+            font.setFamilies(dog_app::UI_FACES + QStringList { QStringLiteral("sans-serif") });
+            return font;
+        }());
     std::unique_ptr<QMainWindow> window;
     if (program) {
         window = std::make_unique<MainWindow>();
@@ -213,6 +226,10 @@ int frame_child(int argc, char** argv, bool program)
         central->setObjectName(QStringLiteral("central"));
         window->setCentralWidget(central);
         window->setStyleSheet(dog_app::APP_QSS);
+        if (kind == "text") {
+            auto* column = new QVBoxLayout(central);
+            column->addWidget(new QLabel(QStringLiteral("Quillaby")));
+        }
         window->resize(1180, 760);
     }
     FirstPaint first;
@@ -462,7 +479,7 @@ int main(int argc, char** argv)
     if (argc == 4 && qstrcmp(argv[1], "--frame") == 0) {
         storage::set_app_dir_for_tests(QString::fromLocal8Bit(argv[3]));
         int one = 1;
-        return frame_child(one, argv, qstrcmp(argv[2], "program") == 0);
+        return frame_child(one, argv, QByteArray(argv[2]));
     }
     if ((argc == 3 || argc == 5) && qstrcmp(argv[1], "--keep") == 0) {
         const int years = argc == 5 && qstrcmp(argv[3], "--years") == 0 ? std::atoi(argv[4]) : 10;
@@ -524,9 +541,9 @@ int main(int argc, char** argv)
     // Starts of the empty window and of the program on each folder take
     // turns, so that a busy moment of the machine falls on all of them.
     std::map<QString, QPair<QList<double>, QList<double>>> starts;
-    for (int run = 0; run < 9; ++run) {
-        first_frame("empty", temporary.filePath("empty"), starts["empty"].first,
-            starts["empty"].second);
+    for (int run = 0; run < 15; ++run) {
+        for (const char* kind : { "empty", "text" })
+            first_frame(kind, temporary.filePath("empty"), starts[kind].first, starts[kind].second);
         for (int years : YEARS) {
             auto& [ms, mib] = starts[QString::number(years)];
             first_frame("program", temporary.filePath(QStringLiteral("y%1").arg(years)), ms, mib);
@@ -536,6 +553,7 @@ int main(int argc, char** argv)
         return Frame { median(starts[key].first), median(starts[key].second) };
     };
     const Frame empty = frame_of("empty");
+    const Frame text = frame_of("text");
     std::map<int, Figures> at;
     for (int years : YEARS) {
         at[years] = measure(temporary.filePath(QStringLiteral("y%1").arg(years)), counts[years]);
@@ -578,6 +596,9 @@ int main(int argc, char** argv)
     line("printing it alone", [](const Figures& f) { return f.print_alone; });
     std::printf("\nempty styled window: first frame %.1f ms, peak memory %.1f MiB\n", empty.ms,
         empty.mib);
+    std::printf("the same showing one line of text: first frame %.1f ms, peak memory %.1f MiB "
+                "(%.2f× the empty window: starting the font machinery)\n",
+        text.ms, text.mib, text.ms / empty.ms);
 
     std::printf("\n  %s %9s %9s %7s %6s\n", pad("goal", 48).constData(), "measured", "reference", "ratio",
         "limit");

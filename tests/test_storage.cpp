@@ -47,12 +47,32 @@ private slots:
         QTest::newRow("empty quoted field") << "\"\"\r\n" << QList<QStringList>{{""}};
         QTest::newRow("spaces kept") << " a , b \r\n" << QList<QStringList>{{" a ", " b "}};
         QTest::newRow("no final line end") << "a,b" << QList<QStringList>{{"a", "b"}};
+        QTest::newRow("trailing comma, lone comma")
+            << "a,\r\n,\r\nb" << QList<QStringList>{{"a", ""}, {"", ""}, {"b"}};
+        QTest::newRow("cr inside a line, cr at the end")
+            << "a,b\rc\r\r\nd,e\r" << QList<QStringList>{{"a", "b"}, {"c"}, {}, {"d", "e"}};
+        QTest::newRow("quote after plain fields, inside a field")
+            << "1,2,\"x\r\ny\",3\r\na\"b,c\r\n"
+            << QList<QStringList>{{"1", "2", "x\r\ny", "3"}, {"a\"b", "c"}};
+        QTest::newRow("text after a closing quote")
+            << "\"ab\"cd,e\n" << QList<QStringList>{{"abcd", "e"}};
     }
+    // The text reader, and the reader of a row file's bytes (which cuts lines
+    // without quotes its own quicker way), give the same fields.
     void csv_parse()
     {
         QFETCH(QString, text);
         QFETCH(QList<QStringList>, records);
         QCOMPARE(storage::csv_parse(text), records);
+
+        testing::AppDir dir;
+        dir.write(READINGS_FILE, "c1,c2,c3,c4,c5,c6\r\n" + text.toUtf8());
+        QList<QStringList> rows;
+        for (const Record& r : _load_rows(READINGS_FILE))
+            rows << r.values();
+        QList<QStringList> expected = records;
+        expected.removeAll(QStringList());
+        QCOMPARE(rows, expected);
     }
 
     void csv_record_quotes_only_when_needed()

@@ -26,6 +26,28 @@ private slots:
 
     // Root ignores permission bits, so take the data folder's place with a
     // plain file: every write then really fails.
+    void first_installed_face_is_named_alone_data()
+    {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QStringList>("faces");
+        const QStringList wanted = {"Segoe UI", "DejaVu Sans", "Arial"};
+        QTest::newRow("first installed") << QStringList{"Arial", "Segoe UI", "DejaVu Sans"}
+                                         << QStringList{"Segoe UI"};
+        QTest::newRow("first missing") << QStringList{"DejaVu Serif", "DejaVu Sans", "Arial"}
+                                       << QStringList{"DejaVu Sans"};
+        QTest::newRow("letter case") << QStringList{"dejavu sans"} << QStringList{"DejaVu Sans"};
+        QTest::newRow("none installed") << QStringList{"DejaVu Serif"}
+                                        << (wanted + QStringList{"sans-serif"});
+        QTest::newRow("nothing known") << QStringList{} << (wanted + QStringList{"sans-serif"});
+    }
+
+    void first_installed_face_is_named_alone()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(QStringList, faces);
+        QCOMPARE(ui::installed_face({"Segoe UI", "DejaVu Sans", "Arial"}, installed), faces);
+    }
+
     void guard_reports_a_failed_save()
     {
         testing::AppDir dir;

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <functional>
+
 class TestWidgets : public QObject {
     Q_OBJECT
 private slots:
@@ -138,6 +140,50 @@ private slots:
         QVERIFY(!guard.eventFilter(area.viewport(), &ev));
         QApplication::sendEvent(area.viewport(), &ev);
         QVERIFY(bar->value() > 0);
+    }
+
+    // The label that remembers its heights answers as a plain QLabel would,
+    // after every change that moves the text: never an old height.
+    void caching_label_answers_like_a_label()
+    {
+        CachingLabel cached;
+        QLabel plain;
+        const QString short_text = QStringLiteral("A quick daily note.");
+        const QString long_text = QStringLiteral(
+            "A quick daily note on how your dog is doing — it builds up a history your vet can "
+            "see, and it folds onto several lines in a narrow column.");
+        QList<std::function<void(QLabel&)>> changes = {
+            [&](QLabel& l) { l.setText(long_text); },
+            [&](QLabel& l) { l.setWordWrap(false); },
+            [&](QLabel& l) { l.setWordWrap(true); },
+            [&](QLabel& l) { l.setStyleSheet(QStringLiteral("font-size: 24px;")); },
+            [&](QLabel& l) { l.setContentsMargins(20, 4, 20, 4); },
+            [&](QLabel& l) { l.setIndent(40); },
+            [&](QLabel& l) { l.setMargin(6); },
+            [&](QLabel& l) { l.setText(QStringLiteral("<b>Bold</b> ") + long_text); },
+            [&](QLabel& l) { l.setTextFormat(Qt::PlainText); },
+            [&](QLabel& l) { l.setText(short_text); },
+        };
+        for (QLabel* l : {static_cast<QLabel*>(&cached), &plain}) {
+            l->setWordWrap(true);
+            l->setText(short_text);
+        }
+        int step = 0;
+        for (const auto& change : changes) {
+            for (int width : {120, 300, 120, 600, 300}) {
+                QCOMPARE(cached.heightForWidth(width), plain.heightForWidth(width));
+            }
+            change(cached);
+            change(plain);
+            ++step;
+            QVERIFY2(cached.heightForWidth(120) == plain.heightForWidth(120),
+                     qPrintable(QStringLiteral("after change %1").arg(step)));
+        }
+        // More widths than it remembers, in turn.
+        for (int round = 0; round < 2; ++round)
+            for (int width = 100; width <= 1000; width += 50)
+                QCOMPARE(cached.heightForWidth(width), plain.heightForWidth(width));
+        QCOMPARE(cached.metaObject(), &QLabel::staticMetaObject);
     }
 };
 

@@ -172,14 +172,17 @@ QString _asset(const QString& name)
     return QDir::cleanPath(candidates.first());
 }
 
+const QStringList UI_FACES = {QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"),
+                               QStringLiteral("Helvetica Neue"), QStringLiteral("Arial")};
+
 void setup_application(QApplication& app)
 {
+    setup_application(app, QFont(ui::installed_face(UI_FACES), 11));
+}
+
+void setup_application(QApplication& app, QFont font)
+{
     app.setWindowIcon(QIcon(_asset(APP_ICON)));
-    QFont font(QStringLiteral("Segoe UI"), 11);
-    // Where Segoe UI is missing, the platform's sans-serif face, never a serif.
-    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Helvetica Neue"), QStringLiteral("Arial"),
-                      QStringLiteral("sans-serif")});
     font.setStyleHint(QFont::SansSerif);
     app.setFont(font);
     app.setStyleSheet(APP_QSS);
@@ -290,7 +293,9 @@ bool reload_page(QWidget* page)
 MainWindow::MainWindow()
 {
     setWindowTitle(QStringLiteral("Quillaby"));
-    setWindowIcon(QIcon(dog_app::_asset(dog_app::APP_ICON)));
+    // The window takes the application's icon, read once at start-up.
+    if (qApp->windowIcon().isNull())
+        setWindowIcon(QIcon(dog_app::_asset(dog_app::APP_ICON)));
     resize(1180, 760);
 
     auto* central = new QWidget;
@@ -369,9 +374,10 @@ QWidget* MainWindow::_build_header()
     auto* logo = new QLabel;
     logo->setObjectName(QStringLiteral("logo"));
     logo->setFixedSize(40, 40);
-    const QPixmap pix(dog_app::_asset(dog_app::APP_ICON));
+    // The icon's picture, smoothly scaled to fit, at the screen's pixel density.
+    const QPixmap pix = windowIcon().pixmap(QSize(40, 40));
     if (!pix.isNull())
-        logo->setPixmap(pix.scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        logo->setPixmap(pix);
     row->addWidget(logo);
 
     auto* title_block = new QWidget;

@@ -2,6 +2,7 @@
 // The program's shell: the style sheet, the section table, the wheel guard,
 // asset lookup and the main window.
 
+#include <QFont>
 #include <QList>
 #include <QMainWindow>
 #include <QObject>
@@ -42,8 +43,11 @@ extern const QList<Section> SECTIONS;
 QString _asset(const QString& name);
 
 // Steps 2 to 5 of start-up on an existing application object: icon, font,
-// style sheet, wheel guard.
+// style sheet, wheel guard. The font is Segoe UI where it is installed,
+// else the first usual sans-serif face of UI_FACES that is, never a serif.
+extern const QStringList UI_FACES;
 void setup_application(QApplication& app);
+void setup_application(QApplication& app, QFont font);  // with this font
 
 // The text shown when another copy of the program holds the data folder.
 extern const QString ALREADY_OPEN;

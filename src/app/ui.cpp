@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QScrollBar>
 #include <QStyle>
 #include <QDateEdit>
@@ -28,9 +29,22 @@ namespace ui {
 
 // ---- Look ----------------------------------------------------------------------
 
+QStringList installed_face(const QStringList& wanted, const QStringList& installed)
+{
+    for (const QString& face : wanted)
+        if (installed.contains(face, Qt::CaseInsensitive))
+            return {face};
+    return wanted + QStringList{QStringLiteral("sans-serif")};
+}
+
+QStringList installed_face(const QStringList& wanted)
+{
+    return installed_face(wanted, QFontDatabase::families());
+}
+
 QLabel* label(const QString& text, const QString& role, bool wrap)
 {
-    auto* l = new QLabel(text);
+    auto* l = new CachingLabel(text);
     if (!role.isEmpty())
         l->setObjectName(role);
     l->setWordWrap(wrap);

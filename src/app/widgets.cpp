@@ -1,6 +1,8 @@
 #include "app/widgets.h"
 
 #include <QFocusEvent>
+
+#include <algorithm>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWheelEvent>
@@ -102,4 +104,28 @@ QTime EasyTime::_parse(const QString& raw)
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
         return midnight;
     return QTime(static_cast<int>(hour), static_cast<int>(minute));
+}
+
+CachingLabel::Inputs CachingLabel::_inputs() const
+{
+    return {text(),     font(),        contentsMargins(), margin(),         indent(),
+            alignment(), textFormat(), wordWrap(),        layoutDirection()};
+}
+
+int CachingLabel::heightForWidth(int width) const
+{
+    Inputs now = _inputs();
+    if (!(now == inputs_)) {
+        inputs_ = std::move(now);
+        answer_count_ = 0;
+        next_slot_ = 0;
+    }
+    for (int i = 0; i < answer_count_; ++i)
+        if (answers_[size_t(i)].first == width)
+            return answers_[size_t(i)].second;
+    const int height = QLabel::heightForWidth(width);
+    answers_[size_t(next_slot_)] = {width, height};
+    next_slot_ = (next_slot_ + 1) % int(answers_.size());
+    answer_count_ = std::min(answer_count_ + 1, int(answers_.size()));
+    return height;
 }

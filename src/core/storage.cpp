@@ -20,6 +20,7 @@
 #include <deque>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -254,7 +255,15 @@ void scan_csv(const Char* p, const Char* const end,
     using T = CsvText<Char>;
     using View = typename T::View;
     const auto brk = [](Char c) { return T::is(c, '\r') || T::is(c, '\n'); };
-    std::vector<View> fields;
+    // The record's fields so far: the first `count` of `fields`, which only
+    // grows (adding one is then a store, not a call).
+    std::vector<View> fields(16);
+    size_t count = 0;
+    const auto add = [&](View field) {
+        if (count == fields.size())
+            fields.resize(2 * count);
+        fields[count++] = field;
+    };
     auto skip_break = [&] {
         if (T::is(*p, '\r') && p + 1 < end && T::is(p[1], '\n'))
             ++p;
@@ -262,11 +271,39 @@ void scan_csv(const Char* p, const Char* const end,
     };
 
     while (p < end) {
-        fields.clear();
+        count = 0;
         if (brk(*p)) {  // a blank line
             skip_break();
             on_record(std::span<const View>());
             continue;
+        }
+        if constexpr (std::is_same_v<Char, char>) {
+            // A line without quotes or a lone '\r' is cut at its commas
+            // with memchr, which looks at many bytes in one step: the same
+            // fields as the general reader below gives, found faster.
+            const auto* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+            const char* const line_end = nl ? nl : end;
+            const char* stop = line_end;
+            if (stop > p && stop[-1] == '\r')
+                --stop;  // the line's break is "\r\n", or a last '\r'
+            if (!std::memchr(p, '"', size_t(stop - p)) && !std::memchr(p, '\r', size_t(stop - p))) {
+                for (;;) {
+                    const auto* comma = static_cast<const char*>(std::memchr(p, ',', size_t(stop - p)));
+                    if (!comma) {
+                        add(View(p, stop - p));
+                        break;
+                    }
+                    add(View(p, comma - p));
+                    p = comma + 1;
+                    if (p == stop) {  // a trailing comma ends with an empty field
+                        add(View());
+                        break;
+                    }
+                }
+                p = nl ? nl + 1 : end;
+                on_record(std::span<const View>(fields.data(), count));
+                continue;
+            }
         }
         // One record: fields up to the next line break outside quotes.
         for (;;) {
@@ -299,23 +336,23 @@ void scan_csv(const Char* p, const Char* const end,
                 while (p < end && !T::is(*p, ',') && !brk(*p))
                     ++p;
                 if (!plain && rest == p) {
-                    fields.emplace_back(run, close - run);
+                    add(View(run, close - run));
                 } else {
                     keep();
                     plain->append(run, close - run);
                     plain->append(rest, p - rest);
-                    fields.emplace_back(*plain);
+                    add(View(*plain));
                 }
             } else {
                 const Char* start = p;
                 while (p < end && !T::is(*p, ',') && !brk(*p))
                     ++p;
-                fields.emplace_back(start, p - start);
+                add(View(start, p - start));
             }
             if (p < end && T::is(*p, ',')) {
                 ++p;
                 if (p >= end || brk(*p)) {  // a trailing comma ends with an empty field
-                    fields.emplace_back();
+                    add(View());
                     break;
                 }
                 continue;
@@ -324,7 +361,7 @@ void scan_csv(const Char* p, const Char* const end,
         }
         if (p < end)
             skip_break();
-        on_record(std::span<const View>(fields));
+        on_record(std::span<const View>(fields.data(), count));
     }
 }
 
@@ -980,51 +1017,42 @@ private:
     std::vector<size_t> starts_;
 };
 
-// A row file as read: its header and its rows (the records after the header,
-// blank lines left out), every field a view into the file's UTF-8 text.
-class RowFile {
+// A row file's UTF-8 text, read once. scan() hands on_row every row (the
+// records after the header, blank lines left out) with the header, each row's
+// fields, at most as many as the header names, as views that stay valid for
+// as long as the RowText lives; no row is kept.
+class RowText {
 public:
-    explicit RowFile(const QString& filename)
-        : text_(read_utf8(data_path(filename)).value_or(QByteArray())), table_(text_)
+    explicit RowText(const QString& filename)
+        : text_(read_utf8(data_path(filename)).value_or(QByteArray()))
     {
-        qsizetype r = 0;
-        while (r < table_.size() && table_.width(r) == 0)
-            ++r;  // blank lines before the header
-        if (r >= table_.size())
-            return;
-        for (const QByteArrayView f : table_.record(r))
-            header_ << QString::fromUtf8(f);
-        for (++r; r < table_.size(); ++r)
-            if (table_.width(r) > 0)
-                rows_.push_back(r);
     }
-    RowFile(const RowFile&) = delete;
-    RowFile& operator=(const RowFile&) = delete;
+    RowText(const RowText&) = delete;
+    RowText& operator=(const RowText&) = delete;
 
-    qsizetype size() const { return qsizetype(rows_.size()); }
+    QByteArrayView text() const { return text_; }
 
-    // The row's fields, as many as the header names.
-    std::span<const QByteArrayView> fields(qsizetype row) const
+    template <typename OnRow> void scan(OnRow on_row)
     {
-        const std::span<const QByteArrayView> all = table_.record(rows_[row]);
-        return all.first(std::min(all.size(), size_t(header_.size())));
+        QStringList header;
+        bool have_header = false;
+        scan_csv(text_.constData(), text_.constData() + text_.size(), kept_,
+                 [&](std::span<const QByteArrayView> fields) {
+                     if (fields.empty())
+                         return;
+                     if (!have_header) {
+                         for (const QByteArrayView f : fields)
+                             header << QString::fromUtf8(f);
+                         have_header = true;
+                         return;
+                     }
+                     on_row(header, fields.first(std::min(fields.size(), size_t(header.size()))));
+                 });
     }
-    const QStringList& header() const { return header_; }
-
-    // Adds the row to `packer` (fields beyond the header are left behind).
-    void pack(qsizetype row, Packer& packer) const { packer.add(fields(row)); }
 
 private:
-    QByteArray text_;  // before table_, which views it
-    CsvTable<char> table_;
-    QStringList header_;
-    std::vector<qsizetype> rows_;
-};
-
-// A row's place among the newest: its date and time texts and its number.
-struct Newest {
-    std::string_view date, time;  // UTF-8 sorts as the characters it stands for
-    qsizetype row;
+    QByteArray text_;
+    std::deque<QByteArray> kept_;  // a deque never moves what it holds
 };
 
 std::string_view text_of(const std::optional<QByteArrayView>& field)
@@ -1032,23 +1060,68 @@ std::string_view text_of(const std::optional<QByteArrayView>& field)
     return field ? std::string_view(field->data(), size_t(field->size())) : std::string_view();
 }
 
-// Makes records of the `count` newest of `rows` into `out`, newest first by
-// date and then time; rows of the same moment in stored order.
-void pack_newest(const RowFile& file, std::vector<Newest>& rows, qsizetype count, QList<Record>& out)
-{
-    const auto newer = [](const Newest& a, const Newest& b) {
-        if (a.date != b.date)
-            return a.date > b.date;
-        if (a.time != b.time)
-            return a.time > b.time;
-        return a.row < b.row;
+// The `count` newest of the rows offered, kept while the rows are offered in
+// stored order: newest first by date and then time, rows of the same moment
+// in stored order. The fields offered must stay valid until pack().
+class NewestRows {
+public:
+    explicit NewestRows(qsizetype count) : count_(size_t(std::max<qsizetype>(count, 0))) {}
+
+    void offer(std::string_view date, std::string_view time, std::span<const QByteArrayView> fields)
+    {
+        if (count_ == 0)
+            return;
+        const Moment at{date, time, next_++};
+        size_t slot = rows_.size();
+        if (kept_.size() < count_) {
+            rows_.emplace_back();
+        } else if (newer(at, kept_.back().at)) {
+            slot = kept_.back().slot;  // the oldest kept makes room
+            kept_.pop_back();
+        } else {
+            return;  // most rows of a file in time order, read from its end
+        }
+        rows_[slot].assign(fields.begin(), fields.end());
+        // Rows are mostly added in time order: the newest so far is usually
+        // newer than every row kept.
+        auto place = kept_.begin();
+        if (!kept_.empty() && !newer(at, kept_.front().at))
+            place = std::partition_point(kept_.begin(), kept_.end(),
+                                         [&](const Kept& k) { return !newer(at, k.at); });
+        kept_.insert(place, {at, slot});
+    }
+
+    // Makes records of the rows kept into `out`, newest first.
+    void pack(const QStringList& header, QList<Record>& out) const
+    {
+        Packer packer(header, out);
+        for (const Kept& k : kept_)
+            packer.add(rows_[k.slot]);
+    }
+
+private:
+    struct Moment {
+        std::string_view date, time;  // UTF-8 sorts as the characters it stands for
+        qsizetype row;
     };
-    const auto kept = rows.begin() + std::clamp<qsizetype>(count, 0, qsizetype(rows.size()));
-    std::partial_sort(rows.begin(), kept, rows.end(), newer);
-    Packer packer(file.header(), out);
-    for (auto k = rows.begin(); k != kept; ++k)
-        file.pack(k->row, packer);
-}
+    struct Kept {
+        Moment at;
+        size_t slot;  // its fields in rows_
+    };
+    static bool newer(const Moment& a, const Moment& b)
+    {
+        if (const int d = a.date.compare(b.date))
+            return d > 0;
+        if (const int t = a.time.compare(b.time))
+            return t > 0;
+        return a.row < b.row;
+    }
+
+    size_t count_;
+    qsizetype next_ = 0;
+    std::vector<Kept> kept_;  // newest first
+    std::vector<std::vector<QByteArrayView>> rows_;
+};
 
 // Hands on_row every row of a row file (the records after the header, blank
 // lines left out) with the header, without keeping the rows: each row's
@@ -1057,23 +1130,9 @@ void pack_newest(const RowFile& file, std::vector<Newest>& rows, qsizetype count
 template <typename OnRow, typename OnText = void (*)(QByteArrayView)>
 void scan_rows(const QString& filename, OnRow on_row, OnText on_text = [](QByteArrayView) {})
 {
-    const QByteArray text = read_utf8(data_path(filename)).value_or(QByteArray());
-    on_text(text);
-    std::deque<QByteArray> kept;
-    QStringList header;
-    bool have_header = false;
-    scan_csv(text.constData(), text.constData() + text.size(), kept,
-             [&](std::span<const QByteArrayView> fields) {
-                 if (fields.empty())
-                     return;
-                 if (!have_header) {
-                     for (const QByteArrayView f : fields)
-                         header << QString::fromUtf8(f);
-                     have_header = true;
-                     return;
-                 }
-                 on_row(header, fields.first(std::min(fields.size(), size_t(header.size()))));
-             });
+    RowText file(filename);
+    on_text(file.text());
+    file.scan(on_row);
 }
 
 // The rows of a file whose field `name` passes `keep` (handed the field's
@@ -1124,47 +1183,63 @@ QList<Record> curve_readings(const QString& curve_date)
 
 ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
 {
-    const RowFile file(READINGS_FILE);
-    const Column curve(file.header(), QStringLiteral("curve"));
-    const Column date(file.header(), QStringLiteral("date"));
-    const Column time(file.header(), QStringLiteral("time"));
+    // One pass over the file: the curve's rows become records as they come,
+    // the newest spot checks are kept as views of the text until the end.
+    RowText file(READINGS_FILE);
     ReadingsShown shown;
-    std::optional<Packer> curve_rows;
-    curve_rows.emplace(file.header(), shown.curve);
     const QByteArray wanted = curve_date.toUtf8();
-    std::vector<Newest> spots;
-    for (qsizetype i = 0; i < file.size(); ++i) {
-        const std::span<const QByteArrayView> fields = file.fields(i);
-        const std::optional<QByteArrayView> c = curve.in(fields);
+    std::optional<Column> curve, date, time;
+    std::optional<Packer> curve_rows;
+    NewestRows spots(spot_count);
+    QStringList header;
+    file.scan([&](const QStringList& names, std::span<const QByteArrayView> fields) {
+        if (!curve) {
+            header = names;
+            curve.emplace(header, QStringLiteral("curve"));
+            date.emplace(header, QStringLiteral("date"));
+            time.emplace(header, QStringLiteral("time"));
+            curve_rows.emplace(header, shown.curve);
+        }
+        const std::optional<QByteArrayView> c = curve->in(fields);
         if (!c || c->isEmpty())
-            spots.push_back({text_of(date.in(fields)), text_of(time.in(fields)), i});
-        if (c && !wanted.isEmpty() && *c == wanted)
-            file.pack(i, *curve_rows);
-    }
+            spots.offer(text_of(date->in(fields)), text_of(time->in(fields)), fields);
+        else if (!wanted.isEmpty() && *c == wanted)
+            curve_rows->add(fields);
+    });
     curve_rows.reset();
-    pack_newest(file, spots, spot_count, shown.spots);
+    spots.pack(header, shown.spots);
     return shown;
 }
 
 QStringList curve_dates()
 {
     // Only the curve field of each row is looked at, and only texts that
-    // differ are kept: a curve's readings are mostly side by side.
-    std::vector<QByteArray> seen;
+    // differ from the row before are kept, as views of the file's text: a
+    // curve's readings are mostly side by side, and curves in date order.
+    RowText file(READINGS_FILE);
+    std::vector<QByteArrayView> seen;
     std::optional<Column> curve;
-    scan_rows(READINGS_FILE, [&](const QStringList& header, std::span<const QByteArrayView> fields) {
+    file.scan([&](const QStringList& header, std::span<const QByteArrayView> fields) {
         if (!curve)
             curve.emplace(header, QStringLiteral("curve"));
         const std::optional<QByteArrayView> c = curve->in(fields);
-        if (c && !c->isEmpty() && (seen.empty() || seen.back() != *c))
-            seen.emplace_back(c->data(), c->size());
+        if (c && !c->isEmpty()
+            && (seen.empty() || seen.back().size() != c->size()
+                || std::memcmp(seen.back().data(), c->data(), size_t(c->size())) != 0))
+            seen.push_back(*c);
     });
-    // UTF-8 sorts as the characters it stands for.
-    std::sort(seen.begin(), seen.end(), std::greater<QByteArray>());
+    // Newest first; UTF-8 sorts as the characters it stands for.
+    const auto before = [](QByteArrayView a, QByteArrayView b) {
+        return std::string_view(a.data(), size_t(a.size())) < std::string_view(b.data(), size_t(b.size()));
+    };
+    if (std::is_sorted(seen.begin(), seen.end(), before))
+        std::reverse(seen.begin(), seen.end());
+    else
+        std::sort(seen.begin(), seen.end(), [&](QByteArrayView a, QByteArrayView b) { return before(b, a); });
     seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
     QStringList out;
     out.reserve(qsizetype(seen.size()));
-    for (const QByteArray& c : seen)
+    for (const QByteArrayView c : seen)
         out << QString::fromUtf8(c);
     return out;
 }
@@ -1482,14 +1557,19 @@ QList<Record> load_observations()
 
 QList<Record> newest_observations(qsizetype count)
 {
-    const RowFile file(OBS_FILE);
-    const Column date(file.header(), QStringLiteral("date"));
-    std::vector<Newest> rows;
-    rows.reserve(size_t(file.size()));
-    for (qsizetype i = 0; i < file.size(); ++i)
-        rows.push_back({text_of(date.in(file.fields(i))), std::string_view(), i});
+    RowText file(OBS_FILE);
+    std::optional<Column> date;
+    NewestRows newest(count);
+    QStringList header;
+    file.scan([&](const QStringList& names, std::span<const QByteArrayView> fields) {
+        if (!date) {
+            header = names;
+            date.emplace(header, QStringLiteral("date"));
+        }
+        newest.offer(text_of(date->in(fields)), std::string_view(), fields);
+    });
     QList<Record> out;
-    pack_newest(file, rows, count, out);
+    newest.pack(header, out);
     return out;
 }
 

@@ -197,10 +197,16 @@ QList<QPair<QString, double>> weight_points(const QList<QPair<QString, double>>&
 
 bool set_weight_chart(WeightChart& chart)
 {
-    const QList<QPair<QDate, double>> points = weight_chart::dated_weights(storage::load_weights());
-    if (points.isEmpty())
+    return set_weight_chart(chart, weight_chart::dated_weights(storage::load_weights()),
+                            storage::load_profile());
+}
+
+bool set_weight_chart(WeightChart& chart, const QList<QPair<QDate, double>>& dated,
+                      const storage::Profile& profile)
+{
+    if (dated.isEmpty())
         return false;
-    chart.set_dated(points, _fnum(storage::load_profile().value("weight_ideal")));
+    chart.set_dated(dated, _fnum(profile.value("weight_ideal")));
     return true;
 }
 
@@ -258,7 +264,7 @@ QString report_file_name(const QString& name, const std::optional<QDate>& today)
 QString _html(const storage::Profile& profile, const QString& name, bool has_weight, bool has_curve,
               const QString& curve_date, const QString& nadir,
               const storage::ReadingsShown& readings, const std::optional<QDate>& today,
-              const QString& time_in_range)
+              const QString& time_in_range, const QList<QPair<QDate, double>>* dated_weights)
 {
     const QDate day = today.value_or(QDate::currentDate());
     QString html = "<h2 style='color:#16293b;'>" + esc(name) + " — diabetes report</h2>"
@@ -266,7 +272,8 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
                    + about_block(profile);
     if (has_weight) {
         // The chart shows the whole history: its span is said in words.
-        const QList<QPair<QDate, double>> weights = weight_chart::dated_weights(storage::load_weights());
+        const QList<QPair<QDate, double>> weights =
+            dated_weights ? *dated_weights : weight_chart::dated_weights(storage::load_weights());
         const QString span = weights.isEmpty()
                                  ? QString()
                                  : " — " + weight_chart::date_range(weights.first().first,
@@ -564,8 +571,10 @@ void ReportsPage::_write_pdf(const QString& path, const QString& curve_date)
 {
     const storage::Profile profile = storage::load_profile();
     const QString name = chart_image::dog_name(profile);
-    const std::optional<QImage> weight = _weight_image();
-    // The readings file is read once for the whole report.
+    // Each file is read once for the whole report: the weigh-ins the chart
+    // shows are the ones its heading names the span of.
+    const QList<QPair<QDate, double>> dated = weight_chart::dated_weights(storage::load_weights());
+    const std::optional<QImage> weight = _weight_image(dated, profile);
     const storage::ReadingsShown readings = storage::readings_shown(curve_date, reports::SPOT_COUNT);
     std::optional<QImage> curve;
     QString nadir, time_in_range;
@@ -579,7 +588,7 @@ void ReportsPage::_write_pdf(const QString& path, const QString& curve_date)
     if (curve)
         doc.addResource(QTextDocument::ImageResource, QUrl("curve"), *curve);
     doc.setHtml(reports::_html(profile, name, weight.has_value(), curve.has_value(), curve_date, nadir,
-                               readings, std::nullopt, time_in_range));
+                               readings, std::nullopt, time_in_range, &dated));
     images_on_own_lines(doc);
     reports::print_pdf(doc, path, name + " — diabetes report", [](QTextDocument& d) {
         reports::fit_images_to_width(d);
@@ -616,8 +625,14 @@ void ReportsPage::_write_sitter_pdf(const QString& path)
 
 std::optional<QImage> ReportsPage::_weight_image()
 {
+    return _weight_image(weight_chart::dated_weights(storage::load_weights()), storage::load_profile());
+}
+
+std::optional<QImage> ReportsPage::_weight_image(const QList<QPair<QDate, double>>& dated,
+                                                 const storage::Profile& profile)
+{
     WeightChart chart;
-    if (!reports::set_weight_chart(chart))
+    if (!reports::set_weight_chart(chart, dated, profile))
         return std::nullopt;
     return render_offscreen(chart, QSize(700, 230));
 }

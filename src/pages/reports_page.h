@@ -41,6 +41,10 @@ QList<QPair<QString, double>> weight_points(const QList<QPair<QString, double>>&
 // Gives the chart the weigh-ins and the profile's ideal weight; false when
 // no weigh-in has a real date.
 bool set_weight_chart(WeightChart& chart);
+// The same from weigh-ins already read and dated (weight_chart::dated_weights)
+// and the profile already read.
+bool set_weight_chart(WeightChart& chart, const QList<QPair<QDate, double>>& dated,
+                      const storage::Profile& profile);
 
 // Gives the chart one curve as the report draws it, from that curve's
 // readings (as storage::curve_readings gives them): readings and walks with a
@@ -57,12 +61,15 @@ inline constexpr qsizetype SPOT_COUNT = 10;
 // attached by the caller when has_weight / has_curve say they exist. Reads the
 // saved diet and the observations from the data store; the curve's readings
 // and the newest spot checks are handed in. `time_in_range` is the curve's
-// time-in-range line, written under the nadir.
+// time-in-range line, written under the nadir. `dated_weights` are the
+// weigh-ins the chart was drawn from (weight_chart::dated_weights); without
+// them the weight file is read here.
 QString _html(const storage::Profile& profile, const QString& name, bool has_weight,
               bool has_curve, const QString& curve_date, const QString& nadir,
               const storage::ReadingsShown& readings,
               const std::optional<QDate>& today = std::nullopt,
-              const QString& time_in_range = QString());
+              const QString& time_in_range = QString(),
+              const QList<QPair<QDate, double>>* dated_weights = nullptr);
 
 // Shows every image wider than the document's text scaled down to fit.
 void fit_images_to_width(QTextDocument& doc);
@@ -95,6 +102,9 @@ public:
     void _write_pdf(const QString& path, const QString& curve_date);
     // The weight chart, 700 x 230, or nothing without a dated weigh-in.
     std::optional<QImage> _weight_image();
+    // The same from weigh-ins already read and dated and the profile.
+    std::optional<QImage> _weight_image(const QList<QPair<QDate, double>>& dated,
+                                        const storage::Profile& profile);
     // The curve chart, 700 x 300, with its nadir sentence; nothing and an
     // empty text when the curve has no plottable reading. The curve's
     // time-in-range line goes to `time_in_range` when given.

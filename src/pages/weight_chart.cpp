@@ -113,10 +113,12 @@ double estimate_ideal(double current, int bcs)
 
 QFont font(double points, QFont::Weight weight)
 {
+    // Looked up once: every chart label asks for this face.
+    static const QStringList faces = ui::installed_face(
+        {QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"), QStringLiteral("Helvetica Neue"),
+         QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
     QFont f;
-    f.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"),
-            QStringLiteral("Helvetica Neue"), QStringLiteral("Arial"),
-            QStringLiteral("Liberation Sans"), QStringLiteral("sans-serif")});
+    f.setFamilies(faces);
     f.setPointSizeF(points);
     f.setWeight(weight);
     return f;
