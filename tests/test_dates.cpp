@@ -49,6 +49,13 @@ private slots:
         QTest::newRow("plain") << "2025-03-07" << QDate(2025, 3, 7);
         QTest::newRow("leap day") << "2024-02-29" << QDate(2024, 2, 29);
         QTest::newRow("no such day") << "2025-02-29" << QDate();
+        QTest::newRow("leap day of a 400th year") << "2000-02-29" << QDate(2000, 2, 29);
+        QTest::newRow("no leap day in a 100th year") << "1900-02-29" << QDate();
+        QTest::newRow("30-day month") << "2025-04-31" << QDate();
+        QTest::newRow("last day of the year") << "2025-12-31" << QDate(2025, 12, 31);
+        QTest::newRow("first year") << "0001-01-01" << QDate(1, 1, 1);
+        QTest::newRow("year 0") << "0000-06-01" << QDate();
+        QTest::newRow("last year") << "9999-12-31" << QDate(9999, 12, 31);
         QTest::newRow("no leading zeros") << "2025-3-7" << QDate();
         QTest::newRow("other order") << "07/03/2025" << QDate();
         QTest::newRow("with a time") << "2025-03-07T08:00" << QDate();
@@ -67,6 +74,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QDate, date);
         QCOMPARE(dates::parse_iso(text).value_or(QDate()), date);
+        QCOMPARE(dates::parse_iso_utf8(text.toUtf8()).value_or(QDate()), date);
+        QCOMPARE(dates::is_iso_utf8(text.toUtf8()), date.isValid());
     }
 
     void date_box_shows_english_months()

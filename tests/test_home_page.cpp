@@ -54,6 +54,7 @@ private slots:
     void saving_twice_on_one_day_keeps_one_record();
     void unknown_saved_answers_load_as_normal();
     void failed_save_says_sorry_and_not_saved();
+    void unreadable_files_leave_only_their_cards_empty();
 };
 
 void TestHomePage::first_run_shows_the_empty_state()
@@ -291,5 +292,40 @@ void TestHomePage::failed_save_says_sorry_and_not_saved()
     QCOMPARE(page.answers[2]->currentText(), QStringLiteral("Worse"));
 }
 
+
+// A file that can't be read leaves its cards empty and is reported once,
+// however often Home refreshes; the other cards still show what their files
+// hold.
+void TestHomePage::unreadable_files_leave_only_their_cards_empty()
+{
+    const QByteArray not_utf8 = "name,Bo\xFF\r\n";
+    dir_->write(storage::PROFILE_FILE, not_utf8);
+    dir_->write(storage::WEIGHT_FILE, "date,weight_kg\r\n2024-03-05,21.4\r\n");
+    ui::shown().clear();
+    HomePage page;
+    const auto sorry = [] {
+        qsizetype n = 0;
+        for (const ui::Shown& s : ui::shown())
+            n += s.kind == "warn" && s.text.startsWith("Sorry, that couldn't be read.");
+        return n;
+    };
+    QCOMPARE(sorry(), 1);
+    QCOMPARE(page.dog_value->text(), QStringLiteral("—"));
+    QCOMPARE(page.dose_value->text(), QStringLiteral("—"));
+    QCOMPARE(page.dose_sub->text(), QStringLiteral("set times in My dog"));
+    QCOMPARE(page.weight_value->text(), QStringLiteral("21.4 kg"));
+
+    page.refresh_time();
+    page.reload();
+    QCOMPARE(sorry(), 1);
+
+    dir_->write(storage::PROFILE_FILE, "name,Bo\r\n");
+    dir_->write(storage::WEIGHT_FILE, not_utf8);
+    page.reload();
+    QCOMPARE(sorry(), 2);
+    QCOMPARE(page.dog_value->text(), QStringLiteral("Bo"));
+    QCOMPARE(page.weight_value->text(), QStringLiteral("—"));
+    QCOMPARE(page.weight_sub->text(), QStringLiteral("no weigh-ins yet"));
+}
 QTEST_MAIN(TestHomePage)
 #include "test_home_page.moc"

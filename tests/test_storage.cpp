@@ -1,5 +1,7 @@
 // The data store: CSV dialect, key-value files, row files and the record
 // operations, byte for byte.
+#include "core/dates.h"
+#include "core/numbers.h"
 #include "core/storage.h"
 #include "testing.h"
 
@@ -347,6 +349,143 @@ private slots:
                                                 "2024-03-02,Normal,Normal,Normal,Worse,\"a, b\"\r\n"));
     }
 
+    // Today's record is found by the bytes a row begins with; whatever the
+    // layout, it is the last row whose date field is exactly that date.
+    void load_observation_finds_the_last_row_of_the_day_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("notes");  // of the row found; "-" for none
+        const QByteArray header = "date,eating,drinking,weeing,energy,notes\r\n";
+        QTest::newRow("last of the day wins")
+            << header + "2025-03-07,Normal,,,,one\r\n2025-03-08,Normal,,,,other\r\n2025-03-07,Worse,,,,two\r\n"
+            << "two";
+        QTest::newRow("longer or shorter date texts are other days")
+            << header + "2025-03-070,,,,,longer\r\n2025-03-0,,,,,shorter\r\n2025-03-07 ,,,,,blank\r\n"
+            << "-";
+        QTest::newRow("quoted date") << header + "\"2025-03-07\",Normal,,,,quoted\r\n" << "quoted";
+        QTest::newRow("quoted date with text after the quote")
+            << header + "\"2025-03\"-07,Normal,,,,joined\r\n" << "joined";
+        QTest::newRow("a note that spans lines is no row")
+            << header + "2025-03-06,Normal,,,,\"x\r\n2025-03-07,Worse,,,,inside\"\r\n" << "-";
+        QTest::newRow("a quote inside a note, then the day")
+            << header + "2025-03-06,Normal,,,,5\" tall\r\n2025-03-07,Normal,,,,after\r\n" << "after";
+        QTest::newRow("date in another column")
+            << QByteArray("eating,date,notes\r\nNormal,2025-03-07,moved\r\n2025-03-07,Normal,wrong\r\n")
+            << "moved";
+        QTest::newRow("two date columns, the last counts")
+            << QByteArray("date,notes,date\r\n2025-03-07,first column,x\r\nx,last column,2025-03-07\r\n")
+            << "last column";
+        QTest::newRow("a short row lacks the later date column")
+            << QByteArray("notes,date\r\n2025-03-07\r\n") << "-";
+        QTest::newRow("blank lines, CR and LF line ends, no final line end")
+            << "\r\n\n" + QByteArray(header).replace("\r\n", "\r") + "\n2025-03-07,Normal,,,,end" << "end";
+        QTest::newRow("header only") << header << "-";
+        QTest::newRow("empty file") << QByteArray() << "-";
+    }
+    void load_observation_finds_the_last_row_of_the_day()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, notes);
+        testing::AppDir dir;
+        dir.write(OBS_FILE, file);
+        const std::optional<Record> found = load_observation("2025-03-07");
+        QCOMPARE(found ? found->value("notes") : QString("-"), notes);
+        // The whole record, as the file's rows read back.
+        std::optional<Record> expected;
+        for (const Record& row : _load_rows(OBS_FILE))
+            if (row.find("date") == QString("2025-03-07"))
+                expected = row;
+        QCOMPARE(found, expected);
+    }
+
+    // The Home card's weigh-in is read from the bytes of the file, decoding
+    // only rows that could be newer than the newest so far; it is the one the
+    // list of weigh-ins gives.
+    void newest_weight_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("date");  // empty: none
+        QTest::addColumn<double>("kg");
+        const QByteArray header = "date,weight_kg\r\n";
+        QTest::newRow("newest whatever the order")
+            << header + "2025-03-05,20.0\r\n2025-03-09,21.0\r\n2025-03-07,22.0\r\n" << "2025-03-09" << 21.0;
+        QTest::newRow("first of the newest day")
+            << header + "2025-03-09,21.4\r\n2025-03-01,9\r\n2025-03-09,21.6\r\n" << "2025-03-09" << 21.4;
+        QTest::newRow("first readable weight of the newest day")
+            << header + "2025-03-08,1\r\n2025-03-09,x\r\n2025-03-09,21.6\r\n2025-03-09,21.8\r\n"
+            << "2025-03-09" << 21.6;
+        QTest::newRow("newer but not ISO dates, or no such day")
+            << header + "2025-03-05,20.0\r\n2025-3-09,1\r\n2025-03-09 ,2\r\n2025-02-30,3\r\n2025-13-01,4\r\n"
+                        "9999-99-99,5\r\n\xC3\xA4,6\r\n"
+            << "2025-03-05" << 20.0;
+        QTest::newRow("newer but no weight")
+            << header + "2025-03-05,20.0\r\n2025-03-09,21,5\r\n2025-03-10,\r\n2025-03-11\r\n2025-03-12,x\r\n"
+            << "2025-03-09" << 21.0;
+        QTest::newRow("a weight with blanks and a plus")
+            << header + "2025-03-05,20.0\r\n2025-03-09, +21.5 \r\n" << "2025-03-09" << 21.5;
+        QTest::newRow("quoted fields")
+            << header + "2025-03-05,20.0\r\n\"2025-03-09\",\"21.5\"\r\n\"2025-03-10,\",7\r\n"
+            << "2025-03-09" << 21.5;
+        QTest::newRow("a line inside quotes is no row")
+            << header + "2025-03-05,20.0,\"x\r\n2025-03-09,99\"\r\n" << "2025-03-05" << 20.0;
+        QTest::newRow("a blank line first: the header is a row")
+            << QByteArray("\r\n2025-03-09,21.0\r\n2025-03-05,20.0\r\n") << "2025-03-09" << 21.0;
+        QTest::newRow("the first line is never a weigh-in")
+            << QByteArray("2025-03-09,21.0\r\n2025-03-05,20.0\n") << "2025-03-05" << 20.0;
+        QTest::newRow("CR line ends, no final line end")
+            << QByteArray("date,weight_kg\r2025-03-05,20.0\r2025-03-06,20.5") << "2025-03-06" << 20.5;
+        QTest::newRow("header only") << header << "" << 0.0;
+        QTest::newRow("empty file") << QByteArray() << "" << 0.0;
+    }
+    void newest_weight()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, date);
+        QFETCH(double, kg);
+        testing::AppDir dir;
+        dir.write(WEIGHT_FILE, file);
+        const auto newest = storage::newest_weight();
+        QCOMPARE(newest.has_value(), !date.isEmpty());
+        if (newest) {
+            QCOMPARE(newest->first, QDate::fromString(date, Qt::ISODate));
+            QCOMPARE(newest->second, kg);
+        }
+        // The newest of the weigh-ins as listed, by the same rule.
+        std::optional<QPair<QDate, double>> listed;
+        for (const auto& [text, weight] : load_weights()) {
+            const std::optional<QDate> d = dates::parse_iso(text);
+            if (d && (!listed || *d > listed->first))
+                listed = QPair<QDate, double>(*d, weight);
+        }
+        QCOMPARE(newest, listed);
+    }
+
+    // A weight read from the file's bytes is the number its text gives.
+    void numbers_read_from_bytes_data()
+    {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::addColumn<double>("value");  // -1: none
+        QTest::newRow("plain") << QByteArray("21.5") << 21.5;
+        QTest::newRow("blanks, tab and a plus") << QByteArray(" \t+21.5\r ") << 21.5;
+        QTest::newRow("no-break spaces around") << QByteArray("\xC2\xA0" "21.5\xC2\xA0") << 21.5;
+        QTest::newRow("a letter after") << QByteArray("21.5\xC3\xA9") << -1.0;
+        QTest::newRow("decimal comma") << QByteArray("21,5") << -1.0;
+        QTest::newRow("blank inside") << QByteArray("21 .5") << -1.0;
+        QTest::newRow("empty") << QByteArray() << -1.0;
+        QTest::newRow("only blanks") << QByteArray(" \t ") << -1.0;
+        QTest::newRow("too large") << QByteArray("1e999") << -1.0;
+        QTest::newRow("not a number") << QByteArray("nan") << -1.0;
+        QTest::newRow("exponent") << QByteArray("2.15e1") << 21.5;
+    }
+    void numbers_read_from_bytes()
+    {
+        QFETCH(QByteArray, utf8);
+        QFETCH(double, value);
+        const std::optional<double> read = num::parse_utf8(utf8);
+        QCOMPARE(read.value_or(-1.0), value);
+        QCOMPARE(read, num::parse(QString::fromUtf8(utf8)));
+    }
+
     void readings()
     {
         testing::AppDir dir;
@@ -526,6 +665,100 @@ private slots:
             QVERIFY(after.startsWith("date,time,value,unit,context,note,curve\r\n"));
             QVERIFY(after.endsWith(record));
         }
+    }
+
+    // The append check reads 16 or 8 bytes at a time up to each quote. It must
+    // decide as a plain byte-by-byte reading of the same rules does, wherever
+    // a comma, a line end or a quote falls against those blocks.
+    void rows_fit_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("empty") << QByteArray() << 1 << true;
+        QTest::newRow("extra comma as the 8th byte") << QByteArray("abcdefg,\r\n") << 1 << false;
+        QTest::newRow("extra comma as the 9th byte") << QByteArray("abcdefgh,") << 1 << false;
+        QTest::newRow("extra comma as the 16th byte") << QByteArray("abcdefghijklmno,\r\n") << 1 << false;
+        QTest::newRow("extra comma as the 17th byte") << QByteArray("abcdefghijklmnop,") << 1 << false;
+        QTest::newRow("quote as the 16th byte opens a field")
+            << QByteArray("abcdefghijklmn,\"x,y\"\r\n") << 2 << true;
+        QTest::newRow("line end inside a block resets the count")
+            << QByteArray("a,b\r\nc,d\r\ne,f\r\ng,h") << 2 << true;
+        QTest::newRow("third field after a line end in the block")
+            << QByteArray("a,b\r\nc,d,e\r\n") << 2 << false;
+        QTest::newRow("quoted comma straddling blocks")
+            << QByteArray("abcdef,\"g,h,i,j\",k") << 3 << true;
+        QTest::newRow("quote as the 8th byte opens a field") << QByteArray("abcdef,\"x,y\"") << 2 << true;
+        QTest::newRow("quote mid-field is ordinary")
+            << QByteArray("abcdefg\"h,i,j\r\n") << 2 << false;
+        QTest::newRow("line end just before a quote") << QByteArray("abcdef\n\"a,b,c\"") << 1 << true;
+        QTest::newRow("quote left open across blocks") << QByteArray("a,\"bcdefghijklmnop\r\n") << 2 << false;
+        QTest::newRow("doubled quotes then commas")
+            << QByteArray("\"a\"\"b\"\"c\",d,e,f,g,h,i,j") << 9 << true;
+        QTest::newRow("many-byte characters around a comma")
+            << QByteArray("B\xC3\xA4r\xC2\xBD\xE2\x80\x9C,\xE2\x80\x9D\r\n") << 2 << true;
+        QTest::newRow("many-byte characters, one value too many")
+            << QByteArray("\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4,\xC3\xA4,\xC3\xA4") << 2 << false;
+    }
+    void rows_fit()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, width);
+        QFETCH(bool, fits);
+        QCOMPARE(_rows_fit(text, width), fits);
+        QCOMPARE(_rows_fit_by_words(text, width), fits);
+    }
+
+    void rows_fit_matches_a_byte_by_byte_reading()
+    {
+        // The rules one byte at a time: a quote where a field starts runs to
+        // the next quote that is not doubled; a comma adds a field; CR or LF
+        // starts a new line.
+        const auto plain = [](const QByteArray& text, qsizetype width) {
+            qsizetype fields = 1;
+            bool field_start = true;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const char c = text[i];
+                if (c == '"' && field_start) {
+                    for (++i;; ++i) {
+                        if (i >= text.size())
+                            return false;
+                        if (text[i] == '"') {
+                            if (i + 1 < text.size() && text[i + 1] == '"') {
+                                ++i;
+                                continue;
+                            }
+                            break;
+                        }
+                    }
+                    field_start = false;
+                    continue;
+                }
+                field_start = c == ',' || c == '\r' || c == '\n';
+                if (c == ',' && ++fields > width)
+                    return false;
+                if (c == '\r' || c == '\n')
+                    fields = 1;
+            }
+            return true;
+        };
+        const char alphabet[] = {'a', 'b', ',', ',', '"', '\r', '\n', '\xC3', '\xA4'};
+        QRandomGenerator random(13);
+        int fitting = 0;
+        for (int round = 0; round < 20000; ++round) {
+            QByteArray text;
+            const int length = random.bounded(80);
+            for (int i = 0; i < length; ++i)
+                text += alphabet[random.bounded(int(sizeof alphabet))];
+            const int width = 1 + random.bounded(5);
+            const bool expected = plain(text, width);
+            fitting += expected;
+            const QString where =
+                QStringLiteral("width %1, text %2").arg(width).arg(QString::fromLatin1(text.toHex()));
+            QVERIFY2(_rows_fit(text, width) == expected, qPrintable(where));
+            QVERIFY2(_rows_fit_by_words(text, width) == expected, qPrintable(where));
+        }
+        QVERIFY(fitting > 2000 && fitting < 18000);  // both answers well represented
     }
 
     void delete_on_missing_file_writes_header()

@@ -474,13 +474,16 @@ void MainWindow::_refresh_time()
 {
     // The chip is refreshed every minute; a profile that cannot be read is
     // reported by the pages that show it, not by the clock.
-    QString text = dosing::chip_text(storage::Profile());
+    std::optional<storage::Profile> profile;
     try {
-        text = dosing::chip_text(storage::load_profile());
+        profile = storage::load_profile();
     } catch (const std::exception&) {
     }
-    chip->setText(text);
-    if (home_page)
+    chip->setText(dosing::chip_text(profile.value_or(storage::Profile())));
+    // Home shows the same profile, or reads it again to report the failure.
+    if (home_page && profile)
+        home_page->refresh_time(*profile);
+    else if (home_page)
         home_page->refresh_time();
 }
 

@@ -8,25 +8,59 @@ const QLocale& english()
     return locale;
 }
 
-std::optional<QDate> parse_iso(const QString& text)
+namespace {
+struct Parts {
+    int year, month, day;
+};
+
+// The day of a strict ISO date in text[0] to text[size - 1]: exactly four,
+// two and two ASCII digits between two hyphens, naming a real calendar day.
+template <typename Text>
+std::optional<Parts> iso_parts(const Text& text, qsizetype size)
 {
-    // Exactly four, two and two ASCII digits between two hyphens.
-    if (text.size() != 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
+    if (size != 10 || text[4] != '-' || text[7] != '-')
         return std::nullopt;
     int part[3] = {0, 0, 0};
     const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
     for (int k = 0; k < 3; ++k) {
         for (int i = starts[k]; i < starts[k] + lengths[k]; ++i) {
-            const char16_t c = text[i].unicode();
+            const char16_t c = text[i];
             if (c < u'0' || c > u'9')
                 return std::nullopt;
             part[k] = part[k] * 10 + (c - u'0');
         }
     }
-    const QDate d(part[0], part[1], part[2]);
-    if (!d.isValid())
+    const auto [y, m, d] = part;
+    // The Gregorian calendar, as QDate keeps it (it has no year 0).
+    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > days[m - 1] + (m == 2 && leap))
         return std::nullopt;
-    return d;
+    return Parts{y, m, d};
+}
+
+std::optional<QDate> date_of(const std::optional<Parts>& parts)
+{
+    if (!parts)
+        return std::nullopt;
+    return QDate(parts->year, parts->month, parts->day);
+}
+} // namespace
+
+std::optional<QDate> parse_iso(const QString& text)
+{
+    return date_of(iso_parts(text.utf16(), text.size()));
+}
+
+// Every byte of a multi-byte character is outside the ASCII range.
+std::optional<QDate> parse_iso_utf8(QByteArrayView utf8)
+{
+    return date_of(iso_parts(utf8.data(), utf8.size()));
+}
+
+bool is_iso_utf8(QByteArrayView utf8)
+{
+    return iso_parts(utf8.data(), utf8.size()).has_value();
 }
 
 QString format(const QDate& d, const QString& pattern)

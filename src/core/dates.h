@@ -2,6 +2,7 @@
 // Dates shown to the owner are English whatever the system language; stored
 // dates are ISO yyyy-MM-dd.
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QLocale>
 #include <QString>
@@ -16,6 +17,10 @@ const QLocale& english();
 
 // Reads a strict ISO date (yyyy-MM-dd, a real calendar day); absent otherwise.
 std::optional<QDate> parse_iso(const QString& text);
+// parse_iso() of UTF-8 text.
+std::optional<QDate> parse_iso_utf8(QByteArrayView utf8);
+// True when parse_iso_utf8 reads a date.
+bool is_iso_utf8(QByteArrayView utf8);
 
 // d formatted with an English pattern such as "d MMM yyyy" or "dd MMM".
 QString format(const QDate& d, const QString& pattern);

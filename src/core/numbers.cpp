@@ -1,5 +1,7 @@
 #include "core/numbers.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -78,16 +80,12 @@ QString general(double x)
     return drop_negative_zero(chars(buf, res.ptr));
 }
 
-std::optional<double> parse(const QString& text)
+namespace {
+// The number of a trimmed text of single bytes: "+" allowed first, finite.
+std::optional<double> parse_trimmed(const char* first, const char* last)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    if (first == last)
         return std::nullopt;
-    const QByteArray bytes = t.toLatin1();
-    if (bytes.size() != t.size())
-        return std::nullopt;  // not plain ASCII digits
-    const char* first = bytes.constData();
-    const char* last = first + bytes.size();
     if (*first == '+')
         ++first;
     double value = 0;
@@ -95,6 +93,31 @@ std::optional<double> parse(const QString& text)
     if (res.ec != std::errc() || res.ptr != last || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+} // namespace
+
+std::optional<double> parse(const QString& text)
+{
+    const QString t = text.trimmed();
+    const QByteArray bytes = t.toLatin1();
+    if (bytes.size() != t.size())
+        return std::nullopt;  // not plain ASCII digits
+    return parse_trimmed(bytes.constData(), bytes.constData() + bytes.size());
+}
+
+std::optional<double> parse_utf8(QByteArrayView utf8)
+{
+    const char* first = utf8.data();
+    const char* last = first + utf8.size();
+    if (std::any_of(first, last, [](char c) { return uchar(c) >= 0x80; }))
+        return parse(QString::fromUtf8(utf8));  // other scripts' blanks are trimmed too
+    // The blanks trimmed off an ASCII text.
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (first < last && blank(*first))
+        ++first;
+    while (last > first && blank(last[-1]))
+        --last;
+    return parse_trimmed(first, last);
 }
 
 double parse_or(const QString& text, double fallback)

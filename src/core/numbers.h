@@ -27,6 +27,8 @@ QString general(double x);
 // Reads a decimal number (blanks around it allowed); absent when the text is
 // not a finite number.
 std::optional<double> parse(const QString& text);
+// parse() of UTF-8 text.
+std::optional<double> parse_utf8(QByteArrayView utf8);
 
 // parse(), or `fallback` when the text is not a number.
 double parse_or(const QString& text, double fallback);

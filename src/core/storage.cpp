@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <deque>
@@ -781,6 +782,206 @@ QList<QStringList> key_values_for_rewrite(const QString& path, bool two_fields_o
 
 namespace {
 
+// The bytes of a block that matter to the shape of the rows, one bit a byte
+// (bit i for the i-th byte).
+struct Marks {
+    quint32 commas, breaks, quotes;
+};
+
+// The top bit of every byte of `w` that equals `c`, and no other bit (no
+// carry crosses a byte).
+inline quint64 bytes_equal(quint64 w, uchar c)
+{
+    constexpr quint64 low7 = 0x7F7F7F7F7F7F7F7Full;
+    const quint64 x = w ^ (0x0101010101010101ull * c);
+    return ~(((x & low7) + low7) | x | low7);
+}
+
+// The top bits of a word's bytes gathered into one bit a byte.
+inline quint32 gathered(quint64 tops)
+{
+    return quint32(((tops >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+// Eight bytes, on any processor.
+Marks marks_of_word(const char* p)
+{
+    quint64 w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) {
+        quint64 swapped = 0;  // the first byte lowest
+        for (int i = 0; i < 8; ++i)
+            swapped |= ((w >> (8 * i)) & 0xFF) << (8 * (7 - i));
+        w = swapped;
+    }
+    return {gathered(bytes_equal(w, ',')), gathered(bytes_equal(w, '\r') | bytes_equal(w, '\n')),
+            gathered(bytes_equal(w, '"'))};
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+constexpr int WIDE = 16;
+// Sixteen bytes, with the vector instructions every x86-64 processor has.
+Marks marks_of_block(const char* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto equal = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    return {quint32(_mm_movemask_epi8(equal(','))),
+            quint32(_mm_movemask_epi8(_mm_or_si128(equal('\r'), equal('\n')))),
+            quint32(_mm_movemask_epi8(equal('"')))};
+}
+#else
+constexpr int WIDE = 8;
+Marks marks_of_block(const char* p)
+{
+    return marks_of_word(p);
+}
+#endif
+
+// How many bits of a block's marks are set.
+inline int ones(quint32 bits)
+{
+    static constexpr auto table = [] {
+        std::array<quint8, 256> t{};
+        for (int i = 0; i < 256; ++i)
+            t[size_t(i)] = quint8((i & 1) + (i >> 1 & 1) + (i >> 2 & 1) + (i >> 3 & 1) + (i >> 4 & 1)
+                                  + (i >> 5 & 1) + (i >> 6 & 1) + (i >> 7 & 1));
+        return t;
+    }();
+    return table[bits & 0xFF] + table[bits >> 8 & 0xFF];
+}
+
+// How a walk over a CSV text ended.
+enum class Walk { Done, Stopped, OpenQuote };
+
+// Walks a CSV text as scan_csv cuts it, N bytes at a time up to each quote,
+// and hands on_block(commas, breaks, n, p) the commas and line breaks among
+// the n bytes at p (one bit a byte) that lie outside quoted fields, which it
+// steps over whole; on_block returns false to stop the walk.
+template <int N, Marks (*marks_of)(const char*), typename OnBlock>
+Walk walk_csv(const char* p, const char* const end, OnBlock on_block)
+{
+    bool field_start = true;
+    while (p < end) {
+        if (*p == '"' && field_start) {
+            ++p;
+            for (;;) {  // up to a quote that is not doubled
+                p = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
+                if (!p)
+                    return Walk::OpenQuote;
+                if (p + 1 < end && p[1] == '"') {
+                    p += 2;
+                    continue;
+                }
+                ++p;
+                break;
+            }
+            field_start = false;
+            continue;
+        }
+        quint32 commas, breaks;
+        int n = 1;
+        if (end - p < N || *p == '"') {
+            // One byte: the last few of the text, or a quote inside a field,
+            // which is an ordinary character there.
+            commas = *p == ',';
+            breaks = *p == '\r' || *p == '\n';
+        } else {
+            // A block up to the next quote.
+            const Marks m = marks_of(p);
+            commas = m.commas;
+            breaks = m.breaks;
+            n = N;
+            if (m.quotes) {
+                n = std::countr_zero(m.quotes);  // at least 1: p is no quote
+                const quint32 before = (quint32(1) << n) - 1;
+                commas &= before;
+                breaks &= before;
+            }
+        }
+        // A field starts after the block when its last byte is a comma or a break.
+        field_start = ((commas | breaks) >> (n - 1)) & 1;
+        if (!on_block(commas, breaks, n, p))
+            return Walk::Stopped;
+        p += n;
+    }
+    return Walk::Done;
+}
+
+// The check of _rows_fit with blocks of N bytes: the commas of each line counted.
+template <int N, Marks (*marks_of)(const char*)>
+bool rows_fit_in(QByteArrayView text, qsizetype width)
+{
+    qsizetype fields = 1;
+    const auto fit = [&](quint32 commas, quint32 breaks, int, const char*) {
+        while (breaks) {
+            const quint32 below = (breaks & (~breaks + 1)) - 1;  // below the first break
+            if (fields + ones(commas & below) > width)
+                return false;
+            fields = 1;
+            commas &= ~below;
+            breaks &= breaks - 1;
+        }
+        fields += ones(commas);
+        return fields <= width;
+    };
+    return walk_csv<N, marks_of>(text.data(), text.data() + text.size(), fit) == Walk::Done;
+}
+
+// Hands on_record(start, end) every record of a CSV text that is not a blank
+// line, in order: from its first byte up to the first byte of the next one
+// (or the end of the text), so a blank line after it is part of it.
+template <typename OnRecord>
+void for_each_record(QByteArrayView text, OnRecord on_record)
+{
+    const char* const end = text.data() + text.size();
+    const char* start = text.isEmpty() || *text.data() == '\r' || *text.data() == '\n'
+        ? nullptr : text.data();
+    walk_csv<WIDE, marks_of_block>(text.data(), end, [&](quint32, quint32 breaks, int, const char* p) {
+        for (; breaks; breaks &= breaks - 1) {
+            const char* next = p + std::countr_zero(breaks) + 1;
+            if (next == end || *next == '\r' || *next == '\n')
+                continue;  // the LF of a CR LF, or a blank line
+            if (start)
+                on_record(start, next);
+            start = next;
+        }
+        return true;
+    });
+    if (start)
+        on_record(start, end);
+}
+
+// The fields of the one record that a CSV text begins with, as scan_csv cuts
+// it: views into the text, or into texts it keeps.
+class OneRecord {
+public:
+    std::span<const QByteArrayView> read(const char* start, const char* end)
+    {
+        fields_.clear();
+        kept_.clear();
+        bool first = true;
+        scan_csv(start, end, kept_, [&](std::span<const QByteArrayView> fields) {
+            if (first)
+                fields_.assign(fields.begin(), fields.end());
+            first = false;
+        });
+        return fields_;
+    }
+
+private:
+    std::vector<QByteArrayView> fields_;
+    std::deque<QByteArray> kept_;
+};
+
+// The first field of a record that begins at `start` without a quote.
+QByteArrayView plain_first_field(const char* start, const char* end)
+{
+    const char* f = start;
+    while (f < end && *f != ',' && *f != '\r' && *f != '\n')
+        ++f;
+    return QByteArrayView(start, f - start);
+}
+
 // A field's place in the rows of a header: every column of that name, the
 // last first: of equal names the last one a row
 // reaches counts, as in Record.
@@ -1116,11 +1317,50 @@ QList<Record> load_exercise(const QString& curve_date)
 std::optional<Record> load_observation(const QString& date_text)
 {
     const QByteArray wanted = date_text.toUtf8();
-    QList<Record> rows = rows_where(OBS_FILE, QStringLiteral("date"),
-                                    [&](const std::optional<QByteArrayView>& date) { return date && *date == wanted; });
-    if (rows.isEmpty())
+    const QByteArray text = read_utf8(data_path(OBS_FILE)).value_or(QByteArray());
+    const char* const text_end = text.constData() + text.size();
+    QStringList header;
+    std::optional<Column> date;
+    bool by_start = false;  // the date is the first field of a row, and plain text
+    const char* last = nullptr;
+    const char* last_end = nullptr;
+    OneRecord record;
+    for_each_record(text, [&](const char* start, const char* end) {
+        if (!date) {
+            for (const QByteArrayView f : record.read(start, end))
+                header << QString::fromUtf8(f);
+            date.emplace(header, QStringLiteral("date"));
+            by_start = date->at == QList<qsizetype>{0}
+                && std::none_of(wanted.begin(), wanted.end(),
+                                [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+            return;
+        }
+        // Most rows are told apart by the bytes they begin with: the date and
+        // then the end of the field.
+        if (by_start && *start != '"') {
+            const qsizetype n = wanted.size();
+            if (text_end - start < n || std::memcmp(start, wanted.constData(), size_t(n)) != 0)
+                return;
+            if (start + n != text_end && start[n] != ',' && start[n] != '\r' && start[n] != '\n')
+                return;
+        }
+        const std::span<const QByteArrayView> fields = record.read(start, end);
+        const std::optional<QByteArrayView> d =
+            date->in(fields.first(std::min(fields.size(), size_t(header.size()))));
+        if (d && *d == wanted) {
+            last = start;
+            last_end = end;
+        }
+    });
+    if (!last)
         return std::nullopt;
-    return rows.last();
+    QList<Record> rows;
+    {
+        Packer packer(header, rows);
+        const std::span<const QByteArrayView> fields = record.read(last, last_end);
+        packer.add(fields.first(std::min(fields.size(), size_t(header.size()))));
+    }
+    return rows.first();
 }
 
 // ---- Key-value files ---------------------------------------------------------------
@@ -1206,48 +1446,17 @@ void _rewrite(const QString& filename, const QStringList& fields, const QList<Re
     rewrite_path(path, fields, rows);
 }
 
-namespace {
-
-// True when the UTF-8 text reads as records of at most `width` fields and
-// does not end inside a quoted field: one pass over the bytes, cutting them
-// as scan_csv does (a quote opens a quoted field only where a field starts).
-bool rows_fit(QByteArrayView text, qsizetype width)
+bool _rows_fit(QByteArrayView text, qsizetype width)
 {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    qsizetype fields = 1;
-    bool field_start = true;
-    while (p < end) {
-        const char c = *p;
-        if (c == '"' && field_start) {
-            ++p;
-            for (;;) {  // up to a quote that is not doubled
-                p = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
-                if (!p)
-                    return false;
-                if (p + 1 < end && p[1] == '"') {
-                    p += 2;
-                    continue;
-                }
-                ++p;
-                break;
-            }
-            field_start = false;
-            continue;
-        }
-        field_start = false;
-        if (c == ',') {
-            if (++fields > width)
-                return false;
-            field_start = true;
-        } else if (c == '\r' || c == '\n') {
-            fields = 1;
-            field_start = true;
-        }
-        ++p;
-    }
-    return true;
+    return rows_fit_in<WIDE, marks_of_block>(text, width);
 }
+
+bool _rows_fit_by_words(QByteArrayView text, qsizetype width)
+{
+    return rows_fit_in<8, marks_of_word>(text, width);
+}
+
+namespace {
 
 // Adds a row to a file already kept in the layout `fields` by writing out its
 // bytes as they are with the row's record after them, when that surely reads
@@ -1259,7 +1468,7 @@ bool rows_fit(QByteArrayView text, qsizetype width)
 bool append_to_own_layout(const QString& path, const QStringList& fields, const Record& row)
 {
     const std::optional<QByteArray> bytes = read_utf8(path);
-    if (!bytes || !bytes->startsWith(csv_record(fields).toUtf8()) || !rows_fit(*bytes, fields.size()))
+    if (!bytes || !bytes->startsWith(csv_record(fields).toUtf8()) || !_rows_fit(*bytes, fields.size()))
         return false;
     QStringList values;
     for (const QString& f : fields)
@@ -1301,6 +1510,59 @@ QList<QPair<QString, double>> load_weights()
             out.append({table.field(i, 0).toString(), *w});
     }
     return out;
+}
+
+std::optional<QPair<QDate, double>> newest_weight()
+{
+    const QByteArray text = read_utf8(data_path(WEIGHT_FILE)).value_or(QByteArray());
+    std::vector<std::pair<const char*, const char*>> rows;
+    for_each_record(text, [&](const char* start, const char* end) {
+        if (start != text.constData())  // the first line is the header
+            rows.emplace_back(start, end);
+    });
+    // Newest last is the usual order, so the rows are tried from the end:
+    // only a row whose date sorts after the newest so far (or equals it, the
+    // earlier row winning) is read further.
+    std::optional<double> newest;  // the weight of the newest so far
+    char newest_date[10];           // its date: ISO dates sort as their bytes
+    OneRecord record;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        const auto [start, end] = *row;
+        QByteArrayView date, kg;
+        // Most rows begin with a plain date of ten bytes.
+        if (newest && *start != '"' && end - start > 10 && start[10] == ','
+            && std::memcmp(start, newest_date, 10) < 0)
+            continue;
+        if (*start != '"') {
+            // Most rows are two plain fields, read where they lie.
+            date = plain_first_field(start, end);
+            if (newest && date < QByteArrayView(newest_date, 10))
+                continue;
+            const char* after = date.data() + date.size();
+            if (after == end || *after != ',')
+                continue;  // a single field
+            if (after + 1 == end || after[1] != '"')
+                kg = plain_first_field(after + 1, end);
+        }
+        if (kg.isNull()) {
+            const std::span<const QByteArrayView> fields = record.read(start, end);
+            if (fields.size() < 2)
+                continue;
+            date = fields[0];
+            kg = fields[1];
+        }
+        // Of valid dates, only ISO ones of ten bytes, and later ones sort after.
+        if (!dates::is_iso_utf8(date) || (newest && date < QByteArrayView(newest_date, 10)))
+            continue;
+        const std::optional<double> weight = num::parse_utf8(kg);
+        if (!weight)
+            continue;
+        newest = *weight;
+        std::copy(date.begin(), date.end(), newest_date);
+    }
+    if (!newest)
+        return std::nullopt;
+    return QPair<QDate, double>(*dates::parse_iso_utf8(QByteArrayView(newest_date, 10)), *newest);
 }
 
 void add_weight(const QString& date_text, double weight,

@@ -162,6 +162,14 @@ QString _row_file_refusal(const QList<QStringList>& records, const QStringList& 
 // also a record of more than two.
 QString _key_value_refusal(const QList<QStringList>& records, bool two_fields_only);
 
+// True when the UTF-8 text reads as records of at most `width` fields and
+// does not end inside a quoted field, cutting it as the reader does (a quote
+// opens a quoted field only where a field starts).
+bool _rows_fit(QByteArrayView text, qsizetype width);
+// The same check eight bytes at a time, as it runs on a processor without
+// 16-byte vector instructions.
+bool _rows_fit_by_words(QByteArrayView text, qsizetype width);
+
 // ---- Key-value files ---------------------------------------------------------
 Profile load_profile();
 void save_profile(const Profile& record);
@@ -178,6 +186,10 @@ void _append_row(const QString& filename, const QStringList& fields, const Recor
 
 // Weights
 QList<QPair<QString, double>> load_weights();
+// The weigh-in of load_weights with the latest ISO date (of several on that
+// date the first); weigh-ins whose date is not an ISO date are left out.
+// Only the rows that could be newer are decoded.
+std::optional<QPair<QDate, double>> newest_weight();
 // With a profile change (key, text), the weigh-in and the profile are saved
 // together or not at all.
 void add_weight(const QString& date_text, double weight,

@@ -170,17 +170,26 @@ void HomePage::reload()
         weight_sub->setText(QStringLiteral("no weigh-ins yet"));
     }
 
-    refresh_time();
+    _show_next_dose(profile);
     _load_today_obs();
 }
 
 void HomePage::refresh_time()
 {
-    if (!edited_ && check_day_ != ui::now().date())
-        _load_today_obs();
-
     storage::Profile profile;
     ui::guarded(this, ui::Op::Read, [&] { profile = storage::load_profile(); });
+    refresh_time(profile);
+}
+
+void HomePage::refresh_time(const storage::Profile& profile)
+{
+    if (!edited_ && check_day_ != ui::now().date())
+        _load_today_obs();
+    _show_next_dose(profile);
+}
+
+void HomePage::_show_next_dose(const storage::Profile& profile)
+{
     if (const auto next = dosing::parts(profile)) {
         dose_value->setText(next->first);
         dose_sub->setText(next->second);
@@ -192,9 +201,9 @@ void HomePage::refresh_time()
 
 std::optional<QPair<QDate, double>> HomePage::_latest_weight()
 {
-    QList<QPair<QString, double>> weights;
-    ui::guarded(this, ui::Op::Read, [&] { weights = storage::load_weights(); });
-    return home::latest_weight(weights);
+    std::optional<QPair<QDate, double>> latest;
+    ui::guarded(this, ui::Op::Read, [&] { latest = storage::newest_weight(); });
+    return latest;
 }
 
 void HomePage::_update_status()

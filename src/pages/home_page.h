@@ -13,6 +13,9 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace storage {
+class Profile;
+}
 
 namespace home {
 
@@ -49,6 +52,8 @@ public:
     // Recomputes the "Next dose due" card; when the day has turned and the
     // owner has not touched the daily check, shows the new day's check.
     void refresh_time();
+    // The same with the profile just read by the caller.
+    void refresh_time(const storage::Profile& profile);
 
     std::optional<QPair<QDate, double>> _latest_weight();
 
@@ -70,6 +75,7 @@ public:
 
 private:
     void _build();
+    void _show_next_dose(const storage::Profile& profile);
     void _update_status();
     void _save_obs();
     void _load_today_obs();
