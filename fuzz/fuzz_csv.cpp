@@ -1,11 +1,12 @@
 // The CSV reader and the rewrite that follows it, on any bytes.
 //
 // Three properties, besides not crashing: records the reader hands back are
-// written out and read back unchanged; the reader of a row file's bytes gives
-// the rows the text reader gives; and adding a weigh-in to a weight
+// written out and read back unchanged; the readers of a file's bytes give the
+// rows and weigh-ins the text reader gives; and adding a weigh-in to a weight
 // file holding these bytes either is refused with the file left byte for
 // byte as it was, or keeps every weigh-in the file held.
 
+#include "core/numbers.h"
 #include "core/storage.h"
 
 #include <QDir>
@@ -78,6 +79,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             rows << r.values();
         if (rows != expected)
             broken("the byte reader and the text reader give different rows");
+
+        // The weigh-ins: every record after the first with a number second.
+        {
+            QFile f(storage::data_path(storage::WEIGHT_FILE));
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+                broken("the fixture could not be written");
+        }
+        QList<QPair<QString, double>> weights;
+        for (const QStringList& r : storage::csv_parse(QString::fromUtf8(bytes)).mid(1))
+            if (r.size() >= 2)
+                if (const std::optional<double> kg = num::parse(r.at(1)))
+                    weights.append({r.at(0), *kg});
+        if (storage::load_weights() != weights)
+            broken("the weigh-ins read from the bytes differ from those of the text");
     }
 
     // The rewrite of a weight file holding these bytes.

@@ -21,6 +21,7 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -1500,15 +1501,23 @@ void _append_row(const QString& filename, const QStringList& fields, const Recor
 
 QList<QPair<QString, double>> load_weights()
 {
+    // Read on the file's bytes: only the weigh-ins kept become texts.
     QList<QPair<QString, double>> out;
-    const QString text = _read_text(data_path(WEIGHT_FILE)).value_or(QString());
-    const CsvTable<QChar> table(text);  // only the weigh-ins kept become texts
-    for (qsizetype i = 1; i < table.size(); ++i) {  // the first record is the header
-        if (table.width(i) < 2)
-            continue;
-        if (const auto w = num::parse(table.field(i, 1).toString()))
-            out.append({table.field(i, 0).toString(), *w});
-    }
+    const QByteArray text = read_utf8(data_path(WEIGHT_FILE)).value_or(QByteArray());
+    std::deque<QByteArray> kept;
+    bool header = true;  // the first record, even a blank line
+    scan_csv(text.constData(), text.constData() + text.size(), kept,
+             [&](std::span<const QByteArrayView> fields) {
+                 if (std::exchange(header, false) || fields.size() < 2)
+                     return;
+                 // num::parse_utf8 would drop a U+FEFF at the start, as
+                 // QString::fromUtf8 does; the weight is then no number.
+                 const QByteArrayView kg = fields[1];
+                 const std::optional<double> w =
+                     kg.startsWith("\xEF\xBB\xBF") ? num::parse(field_text(kg)) : num::parse_utf8(kg);
+                 if (w)
+                     out.append({field_text(fields[0]), *w});
+             });
     return out;
 }
 
