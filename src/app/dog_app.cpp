@@ -350,8 +350,10 @@ MainWindow::MainWindow()
     QWidget::setTabOrder(emergency, nav);
     ui::name_from_labels(this);
 
-    connect(nav, &QListWidget::currentRowChanged, this, &MainWindow::_on_nav);
+    // Home is chosen before the sidebar is listened to: it has just read its
+    // data, and the header's chip is filled once, here.
     nav->setCurrentRow(0);
+    connect(nav, &QListWidget::currentRowChanged, this, &MainWindow::_on_nav);
     nav->setFocus(Qt::OtherFocusReason);
     _refresh_time();
 
