@@ -5,6 +5,7 @@
 #include "core/storage.h"
 #include "testing.h"
 
+#include <QStringDecoder>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -476,6 +477,7 @@ private slots:
         QTest::newRow("too large") << QByteArray("1e999") << -1.0;
         QTest::newRow("not a number") << QByteArray("nan") << -1.0;
         QTest::newRow("exponent") << QByteArray("2.15e1") << 21.5;
+        QTest::newRow("zero-width no-break space first") << QByteArray("\xEF\xBB\xBF" "21.5") << -1.0;
     }
     void numbers_read_from_bytes()
     {
@@ -483,7 +485,9 @@ private slots:
         QFETCH(double, value);
         const std::optional<double> read = num::parse_utf8(utf8);
         QCOMPARE(read.value_or(-1.0), value);
-        QCOMPARE(read, num::parse(QString::fromUtf8(utf8)));
+        // The text as the file's reader decodes it, keeping a U+FEFF at the start.
+        QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        QCOMPARE(read, num::parse(decode(utf8)));
     }
 
     void readings()
