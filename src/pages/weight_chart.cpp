@@ -210,19 +210,29 @@ void WeightChart::set_data(const QList<Point>& points, std::optional<double> ide
 
 void WeightChart::set_dated(const QList<QPair<QDate, double>>& points, std::optional<double> ideal)
 {
-    QList<Point> labelled;
-    labelled.reserve(points.size());
-    for (const auto& [d, kg] : points)
-        labelled.append({dates::format(d, QStringLiteral("d MMM")), kg});
-    set_data(labelled, ideal);
+    // The dates are written out only for the few labels that are shown.
+    QList<Point> unlabelled;
+    unlabelled.reserve(points.size());
+    for (const auto& dated : points)
+        unlabelled.append({QString(), dated.second});
+    set_data(unlabelled, ideal);
+    dates_.reserve(points.size());
     for (const auto& dated : points)
         dates_.append(dated.first);
 }
 
+QList<WeightChart::Point> WeightChart::points() const
+{
+    QList<Point> out = points_;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        out[i].first = axis_text(int(i), false);
+    return out;
+}
+
 QString WeightChart::axis_text(int i, bool with_year) const
 {
-    if (with_year && i < dates_.size())
-        return dates::format(dates_[i], QStringLiteral("d MMM yyyy"));
+    if (i < dates_.size())
+        return dates::format(dates_[i], with_year ? QStringLiteral("d MMM yyyy") : QStringLiteral("d MMM"));
     return points_[i].first;
 }
 

@@ -117,7 +117,8 @@ public:
     void set_dated(const QList<QPair<QDate, double>>& points,
                    std::optional<double> ideal = std::nullopt);
 
-    const QList<Point>& points() const { return points_; }
+    // The points with their labels ("5 Mar").
+    QList<Point> points() const;
     std::optional<double> ideal() const { return ideal_; }
 
     // Labels are laid out once for each size (and text resolution) and
@@ -144,7 +145,7 @@ private:
     QString axis_text(int i, bool with_year) const;
 
     mutable Layout layout_;
-    QList<Point> points_;
-    QList<QDate> dates_;  // empty, or one per point
+    QList<Point> points_;  // labels are empty where there are dates
+    QList<QDate> dates_;   // empty, or one per point
     std::optional<double> ideal_;
 };
