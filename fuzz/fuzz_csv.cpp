@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         broken("records written out do not read back the same");
     (void)storage::_row_file_refusal(records, storage::WEIGHT_FIELDS);
     (void)storage::_key_value_refusal(records, true);
+
+    // The check before a row is added in place: its 16- and 8-byte forms
+    // agree, and a text it lets through holds no record wider than allowed.
+    qsizetype widest = 0;
+    for (const QStringList& r : records)
+        widest = std::max(widest, r.size());
+    for (qsizetype width = 1; width <= 8; ++width) {
+        const bool fits = storage::_rows_fit(bytes, width);
+        if (fits != storage::_rows_fit_by_words(bytes, width))
+            broken("the two forms of the row check disagree");
+        if (fits && widest > width && QString::fromUtf8(bytes).toUtf8() == bytes)
+            broken("the row check let a record wider than the header through");
+    }
 
     static QTemporaryDir dir;
     storage::set_app_dir_for_tests(dir.path());
