@@ -1,11 +1,11 @@
 #include "app/widgets.h"
 
 #include <QFocusEvent>
-
-#include <algorithm>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 #include "core/numbers.h"
 

@@ -1,9 +1,8 @@
 #include "core/numbers.h"
 
-#include <QStringDecoder>
+#include "core/utf8.h"
 
 #include <algorithm>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -112,10 +111,8 @@ std::optional<double> parse_utf8(QByteArrayView utf8)
     const char* first = utf8.data();
     const char* last = first + utf8.size();
     if (std::any_of(first, last, [](char c) { return uchar(c) >= 0x80; })) {
-        // Other scripts' blanks are trimmed too. A U+FEFF at the start is kept,
-        // as the file's reader keeps it (QString::fromUtf8 would drop it).
-        QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-        return parse(decode(utf8));
+        // Other scripts' blanks are trimmed too; a U+FEFF at the start stays.
+        return parse(utf8_field_text(utf8));
     }
     // The blanks trimmed off an ASCII text.
     const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };

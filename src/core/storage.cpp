@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/file_set.h"
 #include "core/numbers.h"
+#include "core/utf8.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -1004,15 +1005,6 @@ struct Column {
     }
 };
 
-// A field's UTF-8 text decoded whole: QString::fromUtf8 would drop a U+FEFF
-// at its start, as if it began a file.
-QString field_text(QByteArrayView utf8)
-{
-    if (utf8.startsWith("\xEF\xBB\xBF"))
-        return QChar(0xFEFF) + field_text(utf8.sliced(3));
-    return QString::fromUtf8(utf8);
-}
-
 // Makes records of rows whose values it copies side by side into blocks of
 // text, each shared by the records of its rows: reading many rows then costs
 // a few allocations rather than several a row, and a record kept alone keeps
@@ -1046,7 +1038,7 @@ public:
             while (b < end && uchar(*b) < 0x80)
                 out[at++] = char16_t(uchar(*b++));
             if (b < end) {  // the rest of a field with other characters
-                const QString rest = field_text(QByteArrayView(b, end - b));
+                const QString rest = utf8_field_text(QByteArrayView(b, end - b));
                 std::copy(rest.utf16(), rest.utf16() + rest.size(), out + at);
                 at += rest.size();
             }
@@ -1304,7 +1296,7 @@ QStringList curve_dates()
     QStringList out;
     out.reserve(qsizetype(seen.size()));
     for (const QByteArrayView c : seen)
-        out << field_text(c);
+        out << utf8_field_text(c);
     return out;
 }
 
@@ -1510,13 +1502,8 @@ QList<QPair<QString, double>> load_weights()
              [&](std::span<const QByteArrayView> fields) {
                  if (std::exchange(header, false) || fields.size() < 2)
                      return;
-                 // num::parse_utf8 would drop a U+FEFF at the start, as
-                 // QString::fromUtf8 does; the weight is then no number.
-                 const QByteArrayView kg = fields[1];
-                 const std::optional<double> w =
-                     kg.startsWith("\xEF\xBB\xBF") ? num::parse(field_text(kg)) : num::parse_utf8(kg);
-                 if (w)
-                     out.append({field_text(fields[0]), *w});
+                 if (const std::optional<double> w = num::parse_utf8(fields[1]))
+                     out.append({utf8_field_text(fields[0]), *w});
              });
     return out;
 }
