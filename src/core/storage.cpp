@@ -248,6 +248,61 @@ template <> struct CsvText<char> {
     static bool is(char c, char ascii) { return c == ascii; }
 };
 
+// The bytes of a block that matter to the shape of the rows, one bit a byte
+// (bit i for the i-th byte).
+struct Marks {
+    quint32 commas, breaks, quotes;
+};
+
+// The top bit of every byte of `w` that equals `c`, and no other bit (no
+// carry crosses a byte).
+inline quint64 bytes_equal(quint64 w, uchar c)
+{
+    constexpr quint64 low7 = 0x7F7F7F7F7F7F7F7Full;
+    const quint64 x = w ^ (0x0101010101010101ull * c);
+    return ~(((x & low7) + low7) | x | low7);
+}
+
+// The top bits of a word's bytes gathered into one bit a byte.
+inline quint32 gathered(quint64 tops)
+{
+    return quint32(((tops >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+// Eight bytes, on any processor.
+Marks marks_of_word(const char* p)
+{
+    quint64 w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) {
+        quint64 swapped = 0;  // the first byte lowest
+        for (int i = 0; i < 8; ++i)
+            swapped |= ((w >> (8 * i)) & 0xFF) << (8 * (7 - i));
+        w = swapped;
+    }
+    return {gathered(bytes_equal(w, ',')), gathered(bytes_equal(w, '\r') | bytes_equal(w, '\n')),
+            gathered(bytes_equal(w, '"'))};
+}
+
+#if QUILLABY_CSV_SSE2
+constexpr int WIDE = 16;
+// Sixteen bytes, with the vector instructions every x86-64 processor has.
+Marks marks_of_block(const char* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto equal = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    return {quint32(_mm_movemask_epi8(equal(','))),
+            quint32(_mm_movemask_epi8(_mm_or_si128(equal('\r'), equal('\n')))),
+            quint32(_mm_movemask_epi8(equal('"')))};
+}
+#else
+constexpr int WIDE = 8;
+Marks marks_of_block(const char* p)
+{
+    return marks_of_word(p);
+}
+#endif
+
 // Cuts a CSV text into records and fields without copying it and hands each
 // record's fields to on_record, as views into the text (valid until the text
 // changes), except a quoted field holding a doubled quote (or text after its
@@ -295,13 +350,9 @@ void scan_csv(const Char* p, const Char* const end,
             const char* const first = p;
             const char* start = p;
             bool ended = false, other = false;
-            const __m128i comma = _mm_set1_epi8(','), quote_mark = _mm_set1_epi8('"');
-            const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-            for (const char* q = p; !ended && !other && end - q >= 16; q += 16) {
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-                unsigned marks = unsigned(_mm_movemask_epi8(
-                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, comma), _mm_cmpeq_epi8(b, quote_mark)),
-                                 _mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf)))));
+            for (const char* q = p; !ended && !other && end - q >= WIDE; q += WIDE) {
+                const Marks m = marks_of_block(q);
+                quint32 marks = m.commas | m.breaks | m.quotes;
                 while (marks) {
                     const char* const at = q + std::countr_zero(marks);
                     marks &= marks - 1;
@@ -783,61 +834,6 @@ QList<QStringList> key_values_for_rewrite(const QString& path, bool two_fields_o
 // ---- Reading row files -----------------------------------------------------------
 
 namespace {
-
-// The bytes of a block that matter to the shape of the rows, one bit a byte
-// (bit i for the i-th byte).
-struct Marks {
-    quint32 commas, breaks, quotes;
-};
-
-// The top bit of every byte of `w` that equals `c`, and no other bit (no
-// carry crosses a byte).
-inline quint64 bytes_equal(quint64 w, uchar c)
-{
-    constexpr quint64 low7 = 0x7F7F7F7F7F7F7F7Full;
-    const quint64 x = w ^ (0x0101010101010101ull * c);
-    return ~(((x & low7) + low7) | x | low7);
-}
-
-// The top bits of a word's bytes gathered into one bit a byte.
-inline quint32 gathered(quint64 tops)
-{
-    return quint32(((tops >> 7) * 0x0102040810204080ull) >> 56);
-}
-
-// Eight bytes, on any processor.
-Marks marks_of_word(const char* p)
-{
-    quint64 w;
-    std::memcpy(&w, p, sizeof w);
-    if constexpr (std::endian::native == std::endian::big) {
-        quint64 swapped = 0;  // the first byte lowest
-        for (int i = 0; i < 8; ++i)
-            swapped |= ((w >> (8 * i)) & 0xFF) << (8 * (7 - i));
-        w = swapped;
-    }
-    return {gathered(bytes_equal(w, ',')), gathered(bytes_equal(w, '\r') | bytes_equal(w, '\n')),
-            gathered(bytes_equal(w, '"'))};
-}
-
-#if defined(__SSE2__) || defined(_M_X64)
-constexpr int WIDE = 16;
-// Sixteen bytes, with the vector instructions every x86-64 processor has.
-Marks marks_of_block(const char* p)
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto equal = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    return {quint32(_mm_movemask_epi8(equal(','))),
-            quint32(_mm_movemask_epi8(_mm_or_si128(equal('\r'), equal('\n')))),
-            quint32(_mm_movemask_epi8(equal('"')))};
-}
-#else
-constexpr int WIDE = 8;
-Marks marks_of_block(const char* p)
-{
-    return marks_of_word(p);
-}
-#endif
 
 // How many bits of a block's marks are set.
 inline int ones(quint32 bits)
