@@ -13,12 +13,12 @@
 // CSV files; nothing outside them is touched.
 
 #include "app/dog_app.h"
-#include "app/ui.h"
+#include "widgets/ui.h"
 #include "core/storage.h"
-#include "pages/glucose_chart.h"
+#include "render/glucose_chart.h"
 #include "pages/monitoring_page.h"
 #include "pages/reports_page.h"
-#include "pages/weight_chart.h"
+#include "render/weight_chart.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "app/dog_app.h"
 
 #include "app/install_check.h"
-#include "app/ui.h"
+#include "widgets/ui.h"
 #include "core/dosing.h"
 #include "core/file_set.h"
 #include "core/storage.h"

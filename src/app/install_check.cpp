@@ -1,8 +1,8 @@
 #include "app/install_check.h"
 
 #include "app/dog_app.h"
-#include "app/ui.h"
-#include "app/widgets.h"
+#include "widgets/ui.h"
+#include "widgets/inputs.h"
 #include "core/storage.h"
 #include "pages/weight_page.h"
 

@@ -2,8 +2,8 @@
 
 #include "pages/diet_page.h"
 
-#include "app/ui.h"
-#include "app/widgets.h"
+#include "widgets/ui.h"
+#include "widgets/inputs.h"
 #include "content/foods.h"
 #include "core/numbers.h"
 

@@ -1,6 +1,6 @@
 #include "pages/emergency.h"
 
-#include "app/ui.h"
+#include "widgets/ui.h"
 #include "core/storage.h"
 
 #include <QHBoxLayout>

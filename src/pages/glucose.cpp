@@ -4,7 +4,7 @@
 #include "core/dosing.h"
 #include "core/numbers.h"
 #include "core/time_in_range.h"
-#include "pages/glucose_chart.h"
+#include "render/glucose_chart.h"
 
 namespace glucose {
 

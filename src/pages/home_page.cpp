@@ -1,6 +1,6 @@
 #include "pages/home_page.h"
 
-#include "app/ui.h"
+#include "widgets/ui.h"
 #include "core/dates.h"
 #include "core/dosing.h"
 #include "core/numbers.h"

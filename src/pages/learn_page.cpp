@@ -1,6 +1,6 @@
 #include "pages/learn_page.h"
 
-#include "app/ui.h"
+#include "widgets/ui.h"
 #include "content/learn_content.h"
 
 #include <QApplication>

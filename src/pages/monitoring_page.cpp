@@ -1,14 +1,14 @@
 #include "pages/monitoring_page.h"
 
-#include "app/ui.h"
-#include "app/widgets.h"
+#include "widgets/ui.h"
+#include "widgets/inputs.h"
 #include "core/dates.h"
 #include "core/file_names.h"
 #include "core/numbers.h"
 #include "core/sensor_import.h"
-#include "pages/chart_image.h"
+#include "render/chart_image.h"
 #include "pages/glucose.h"
-#include "pages/glucose_chart.h"
+#include "render/glucose_chart.h"
 #include "pages/sensor_dialog.h"
 
 #include <QCheckBox>

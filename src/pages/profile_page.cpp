@@ -1,7 +1,7 @@
 #include "pages/profile_page.h"
 
-#include "app/ui.h"
-#include "app/widgets.h"
+#include "widgets/ui.h"
+#include "widgets/inputs.h"
 #include "core/dates.h"
 #include "core/dosing.h"
 #include "core/numbers.h"

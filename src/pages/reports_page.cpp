@@ -1,14 +1,14 @@
 #include "pages/reports_page.h"
 
-#include "app/ui.h"
+#include "widgets/ui.h"
 #include "core/dates.h"
 #include "core/file_names.h"
 #include "core/numbers.h"
-#include "pages/chart_image.h"
+#include "render/chart_image.h"
 #include "pages/glucose.h"
-#include "pages/glucose_chart.h"
-#include "pages/sitter_sheet.h"
-#include "pages/weight_chart.h"
+#include "render/glucose_chart.h"
+#include "render/sitter_sheet.h"
+#include "render/weight_chart.h"
 
 #include <QBuffer>
 #include <QComboBox>

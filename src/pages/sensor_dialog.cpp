@@ -1,6 +1,6 @@
 #include "pages/sensor_dialog.h"
 
-#include "app/ui.h"
+#include "widgets/ui.h"
 #include "core/dates.h"
 
 #include <QHeaderView>

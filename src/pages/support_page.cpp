@@ -1,6 +1,6 @@
 #include "pages/support_page.h"
 
-#include "app/ui.h"
+#include "widgets/ui.h"
 #include "content/support_content.h"
 #include "pages/learn_page.h"
 

@@ -1,13 +1,13 @@
 #include "pages/weight_page.h"
 
-#include "app/ui.h"
-#include "app/widgets.h"
+#include "widgets/ui.h"
+#include "widgets/inputs.h"
 #include "core/dates.h"
 #include "core/file_names.h"
 #include "core/numbers.h"
 #include "core/storage.h"
-#include "pages/chart_image.h"
-#include "pages/weight_chart.h"
+#include "render/chart_image.h"
+#include "render/weight_chart.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,0 +1,312 @@
+#include "render/glucose_chart.h"
+
+#include "widgets/ui.h"
+#include "core/numbers.h"
+#include "render/thin_line.h"
+#include "render/weight_chart.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int LEFT = 54, RIGHT = 18, TOP = 26, BOTTOM = 30;
+
+const QColor MUTED(0x5d, 0x74, 0x88);
+const QColor RED(0xc0, 0x39, 0x2b);
+const QColor AMBER(0xb9, 0x77, 0x0f);
+const QColor BLUE(0x1f, 0x5f, 0xa6);
+const QColor INK(0x16, 0x29, 0x3b);
+const QColor GRID(0xe2, 0xe9, 0xf1);
+const QColor BAND(0xfb, 0xee, 0xde);
+const QColor FEED(0x3f, 0x8f, 0x5f);
+
+} // namespace
+
+GlucoseCurveChart::GlucoseCurveChart(QWidget* parent) : PaintedChart(parent)
+{
+    setMinimumHeight(280);
+}
+
+void GlucoseCurveChart::set_data(const QList<CurvePoint>& points, const QList<ExerciseBand>& bands,
+                                 double low, double high, double range_lo, double range_hi,
+                                 bool smooth, int decimals, const QList<glucose::FeedMark>& marks)
+{
+    points_ = points;
+    std::stable_sort(points_.begin(), points_.end(),
+                     [](const CurvePoint& a, const CurvePoint& b) { return a.minute < b.minute; });
+    bands_ = bands;
+    marks_ = marks;
+    low_ = low;
+    high_ = high;
+    range_lo_ = range_lo;
+    range_hi_ = range_hi;
+    smooth_ = smooth;
+    decimals_ = decimals;
+    layout_ = Layout();
+    update();
+}
+
+int GlucoseCurveChart::nadir_index() const
+{
+    int best = -1;
+    for (int i = 0; i < points_.size(); ++i)
+        if (std::isfinite(points_[i].value) && (best < 0 || points_[i].value < points_[best].value))
+            best = i;
+    return best;
+}
+
+QPainterPath GlucoseCurveChart::_smooth_path(const QList<QPointF>& pts)
+{
+    QPainterPath path;
+    if (pts.isEmpty())
+        return path;
+    path.moveTo(pts[0]);
+    const int n = int(pts.size());
+    for (int i = 0; i + 1 < n; ++i) {
+        const QPointF p0 = pts[i == 0 ? i : i - 1];
+        const QPointF p1 = pts[i];
+        const QPointF p2 = pts[i + 1];
+        const QPointF p3 = pts[i == n - 2 ? i + 1 : i + 2];
+        path.cubicTo(p1 + (p2 - p0) / 6.0, p2 - (p3 - p1) / 6.0, p2);
+    }
+    return path;
+}
+
+const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size,
+                                                               const QPaintDevice* device) const
+{
+    const chart_text::Key key = chart_text::Key::of(size, device);
+    if (layout_.key == key)
+        return layout_;
+    Layout L;
+    L.key = key;
+    const int W = size.width(), H = size.height();
+    const int n = int(points_.size());
+
+    // Horizontal range: the readings, widened to hold every walk, padded.
+    // Points and walks that are not numbers take no part.
+    chart_text::Span minutes;
+    for (const CurvePoint& pt : points_)
+        minutes.take(pt.minute);
+    for (const ExerciseBand& b : bands_) {
+        minutes.take(b.first);
+        minutes.take(b.second);
+    }
+    const double lower = minutes.lo;
+    double upper = minutes.hi;
+    if (lower == upper)
+        upper = lower + 60;
+    const double pad = (upper - lower) * 0.06;
+    L.lower = lower - pad;
+    L.upper = upper + pad;
+
+    chart_text::Span values;
+    values.take(range_lo_);
+    values.take(range_hi_);
+    for (const CurvePoint& pt : points_)
+        values.take(pt.value);
+    L.scale = weight_chart::nice_scale(values.lo, values.hi);
+    const weight_chart::Scale& s = L.scale;
+
+    // The left margin holds the widest scale label.
+    const QFont small = weight_chart::font(9);
+    L.left = weight_chart::scale_margin(s, small, device, LEFT, W);
+    const double left = L.left;
+    const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
+    auto xco = [&](double m) { return left + pw * (m - L.lower) / (L.upper - L.lower); };
+    auto yco = [&](double v) { return TOP + ph * (1 - (v - s.nlo) / (s.nhi - s.nlo)); };
+
+    // Dots shrink, then go, as the readings crowd together; the line stays.
+    const double gap = n > 1 ? pw * (upper - lower) / (L.upper - L.lower) / (n - 1) : pw;
+    L.dot = gap >= 12 ? 4.0 : gap >= 5 ? 2.5 : 0.0;
+    L.pen = gap >= 3 ? 2.0 : 1.2;
+
+    chart_text::Placer placer(QRectF(0, 0, W, H), device);
+    // Scale labels.
+    for (double t : s.ticks)
+        placer.offer(weight_chart::tick_label(t, s.step), small, MUTED,
+                     {QRectF(0, yco(t) - 9, left - 8, 18)}, Qt::AlignRight | Qt::AlignVCenter);
+    // Target labels, when the line falls on the scale.
+    auto target = [&](double v, const QColor& colour, const QString& word, bool above) {
+        if (!std::isfinite(v) || v < s.nlo || v > s.nhi)
+            return;
+        const int y = int(yco(v));
+        const QRectF over(W - RIGHT - 80, y - 16, 76, 14), under(W - RIGHT - 80, y + 2, 76, 14);
+        const QString text = word + num::general(v);
+        if (above)
+            placer.offer(text, small, colour, {over, under}, Qt::AlignRight | Qt::AlignBottom);
+        else
+            placer.offer(text, small, colour, {under, over}, Qt::AlignRight | Qt::AlignTop);
+    };
+    target(low_, RED, QStringLiteral("low "), true);
+    target(high_, QColor(ui::AMBER_TEXT), QStringLiteral("high "), false);  // text: the darker amber
+    // Feed marks inside the range.
+    const QFont tiny = weight_chart::font(8);
+    for (const glucose::FeedMark& mark : marks_) {
+        if (!std::isfinite(mark.first) || mark.first < L.lower || mark.first > L.upper)
+            continue;
+        const int x = int(xco(mark.first));
+        placer.offer(mark.second, tiny, FEED, {QRectF(x - 30, 1, 60, 13)},
+                     Qt::AlignHCenter | Qt::AlignTop);
+    }
+
+    // Readings: the nadir, the highest, the latest and the first are
+    // labelled first; then times spread evenly along the axis wherever they
+    // fit, and the other values when there is room for one at every point.
+    auto plotted = [&](int i) {
+        return std::isfinite(points_[i].minute) && std::isfinite(points_[i].value);
+    };
+    const int nadir = nadir_index();
+    int highest = -1;
+    for (int i = 0; i < n; ++i)
+        if (plotted(i) && (highest < 0 || points_[i].value > points_[highest].value))
+            highest = i;
+    QList<int> first_ones;
+    for (int i : {nadir, highest, n - 1, 0})
+        if (i >= 0 && i < n && !first_ones.contains(i))
+            first_ones.append(i);
+    auto value_label = [&](int i) {
+        if (!plotted(i))
+            return;
+        const CurvePoint& pt = points_[i];
+        const QPointF c(xco(pt.minute), yco(pt.value));
+        const bool off = pt.value < low_ || pt.value > high_;
+        const QColor colour = pt.value < low_ ? RED : pt.value > high_ ? AMBER : BLUE;
+        placer.offer(weight_chart::chart_number(pt.value, decimals_), small, off ? colour : INK,
+                     {QRectF(c.x() - 24, c.y() - 23, 48, 16), QRectF(c.x() - 24, c.y() + 7, 48, 16)},
+                     Qt::AlignHCenter | Qt::AlignVCenter);
+    };
+    auto time_label = [&](int i) {
+        if (!plotted(i))
+            return;
+        const double x = xco(points_[i].minute);
+        placer.offer(points_[i].time, small, MUTED, {QRectF(x - 28, H - BOTTOM + 6, 56, 16)},
+                     Qt::AlignHCenter | Qt::AlignVCenter, 6);
+    };
+    placer.set_backed(L.dot < 4);
+    for (int i : first_ones)
+        value_label(i);
+    placer.set_backed(false);
+    // The axis keeps its two ends before the nadir's and the peak's times
+    // (the nadir's time is also in the nadir sentence).
+    for (int i : {0, n - 1, nadir, highest})
+        if (i >= 0 && i < n)
+            time_label(i);
+    const QList<int> spread = chart_text::spread_order(n);
+    for (int i : spread)
+        if (!first_ones.contains(i))
+            time_label(i);
+    placer.set_backed(L.dot < 4);
+    if (n <= pw / 30)
+        for (int i : spread)
+            if (!first_ones.contains(i))
+                value_label(i);
+    L.labels = placer.labels();
+    layout_ = L;
+    return layout_;
+}
+
+void GlucoseCurveChart::paint(QPainter& p, const QSize& size) const
+{
+    const int W = size.width(), H = size.height();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+
+    if (points_.isEmpty()) {
+        layout_ = Layout();
+        p.setFont(weight_chart::font(11));
+        p.setPen(MUTED);
+        p.drawText(QRect(0, 0, W, H), Qt::AlignCenter,
+                   QStringLiteral("Add the day's readings to build the curve."));
+        p.restore();
+        return;
+    }
+
+    const Layout& L = layout_for(size, p.device());
+    const weight_chart::Scale& s = L.scale;
+    const double left = L.left;
+    const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
+    auto xco = [&](double m) { return left + pw * (m - L.lower) / (L.upper - L.lower); };
+    auto yco = [&](double v) { return TOP + ph * (1 - (v - s.nlo) / (s.nhi - s.nlo)); };
+    // Far-off values are kept to a band around the picture: a painter can
+    // stall on coordinates of a billion pixels.
+    auto clampy = [&](double y) { return std::clamp(y, -double(H), 2.0 * H); };
+
+    // 1. Walks.
+    for (const ExerciseBand& b : bands_) {
+        if (!std::isfinite(b.first) || !std::isfinite(b.second))
+            continue;
+        const double x0 = xco(b.first);
+        p.fillRect(QRectF(x0, TOP, std::max(xco(b.second) - x0, 2.0), ph), BAND);
+    }
+
+    // 2. Grid.
+    for (double t : s.ticks) {
+        const int y = int(clampy(yco(t)));
+        p.setPen(QPen(GRID, 1));
+        p.drawLine(QPointF(left, y), QPointF(W - RIGHT, y));
+    }
+
+    // 3, 4. Target lines, when they fall on the scale.
+    auto target = [&](double v, const QColor& colour) {
+        if (!std::isfinite(v) || v < s.nlo || v > s.nhi)
+            return;
+        const int y = int(yco(v));
+        p.setPen(QPen(colour, 1, Qt::DashLine));
+        p.drawLine(QPointF(left, y), QPointF(W - RIGHT, y));
+    };
+    target(low_, RED);
+    target(high_, AMBER);
+
+    // 5. Feed marks inside the range.
+    for (const glucose::FeedMark& mark : marks_) {
+        if (!std::isfinite(mark.first) || mark.first < L.lower || mark.first > L.upper)
+            continue;
+        const int x = int(xco(mark.first));
+        p.setPen(QPen(FEED, 1, Qt::DashLine));
+        p.drawLine(QPointF(x, TOP), QPointF(x, TOP + ph));
+    }
+
+    // 6. The line, through every reading that is a number.
+    QList<QPointF> screen;
+    QList<int> shown;
+    for (int i = 0; i < points_.size(); ++i) {
+        const CurvePoint& pt = points_[i];
+        if (!std::isfinite(pt.minute) || !std::isfinite(pt.value))
+            continue;
+        screen << QPointF(xco(pt.minute), clampy(yco(pt.value)));
+        shown << i;
+    }
+    // A curve crowded into fewer pixel columns than it has readings is
+    // painted as the band it covers, smooth or not.
+    const QPolygonF line(screen);
+    const QPen pen(BLUE, L.pen);
+    if (smooth_ && screen.size() >= 3 && !thin_line::crowded(line, chart_text::pixel_column(p))) {
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(_smooth_path(screen));
+    } else if (screen.size() >= 2) {
+        chart_text::draw_line(p, line, pen);
+    }
+
+    // 7. Dots; the nadir dot is the larger one and always drawn.
+    const int nadir = nadir_index();
+    p.setPen(Qt::NoPen);
+    for (int k = 0; k < shown.size(); ++k) {
+        const CurvePoint& pt = points_[shown[k]];
+        const double r = shown[k] == nadir ? 5.5 : L.dot;
+        if (r <= 0)
+            continue;
+        p.setBrush(pt.value < low_ ? RED : pt.value > high_ ? AMBER : BLUE);
+        p.drawEllipse(screen[k], r, r);
+    }
+    p.setBrush(Qt::NoBrush);
+
+    // 8. Every label, as laid out.
+    chart_text::paint(p, L.labels);
+    p.restore();
+}

@@ -1,0 +1,414 @@
+#include "render/weight_chart.h"
+
+#include "widgets/ui.h"
+#include "core/dates.h"
+#include "core/numbers.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+
+namespace weight_chart {
+
+Scale nice_scale(double d_lo, double d_hi, int target)
+{
+    // Values from a hand-edited file can be anything: keep to numbers whose
+    // differences are still numbers, and never let the scale loop.
+    constexpr double LIMIT = 1e300;
+    if (!std::isfinite(d_lo))
+        d_lo = std::isfinite(d_hi) ? d_hi : 0;
+    if (!std::isfinite(d_hi))
+        d_hi = d_lo;
+    d_lo = std::clamp(d_lo, -LIMIT, LIMIT);
+    d_hi = std::clamp(d_hi, -LIMIT, LIMIT);
+    if (d_hi <= d_lo)
+        d_hi = d_lo + 1;
+    // From about 4.5e15 up adding one no longer changes the value: widen by
+    // a share of it instead.
+    if (d_hi <= d_lo)
+        d_hi = d_lo + std::fabs(d_lo) * 0.1;
+    const double raw = (d_hi - d_lo) / std::max(1, target);
+    const double magnitude = raw > 0 ? std::pow(10.0, std::floor(std::log10(raw))) : 1.0;
+
+    double step = 10 * magnitude;
+    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        if (m * magnitude >= raw) {
+            step = m * magnitude;
+            break;
+        }
+    }
+
+    Scale s;
+    s.step = step;
+    s.nlo = std::floor(d_lo / step) * step;
+    s.nhi = std::ceil(d_hi / step) * step;
+    if (d_lo - s.nlo < 0.35 * step)
+        s.nlo -= step;
+    if (s.nhi - d_hi < 0.35 * step)
+        s.nhi += step;
+
+    // Counted, not summed, so no value can stall the loop; each tick is
+    // rounded to four places only when stored.
+    const double count = std::round((s.nhi - s.nlo) / step);
+    if (!std::isfinite(count) || count < 1 || count > 1000) {
+        s.ticks = {s.nlo, s.nhi};
+        return s;
+    }
+    for (int i = 0; i <= int(count); ++i) {
+        const double v = s.nlo + step * i;
+        s.ticks.append(std::fabs(v) < 1e15 ? num::parse_or(num::fixed(v, 4), v) : v);
+    }
+    return s;
+}
+
+const QList<BcsRow> BCS = {
+    {1, QStringLiteral("Emaciated"),
+     QStringLiteral("Ribs, spine and hip bones obvious from a distance. No fat. Muscle loss."),
+     QStringLiteral("bad")},
+    {2, QStringLiteral("Very thin"),
+     QStringLiteral("Ribs and spine easily seen. Very little fat anywhere."), QStringLiteral("bad")},
+    {3, QStringLiteral("Thin"),
+     QStringLiteral("Ribs easily felt and may show. Top of the spine visible. Obvious waist."),
+     QStringLiteral("warn")},
+    {4, QStringLiteral("Lean (ideal)"),
+     QStringLiteral("Ribs easily felt with little fat. Clear waist from above, tummy tucked up."),
+     QStringLiteral("good")},
+    {5, QStringLiteral("Ideal"),
+     QStringLiteral(
+         "Ribs felt without pressing. Waist visible from above, tummy tucked from the side."),
+     QStringLiteral("good")},
+    {6, QStringLiteral("Slightly overweight"),
+     QStringLiteral("Ribs felt under a little extra. Waist becoming less clear."),
+     QStringLiteral("warn")},
+    {7, QStringLiteral("Overweight"),
+     QStringLiteral("Ribs hard to feel under fat. Waist barely there. Fat at the tail base."),
+     QStringLiteral("warn")},
+    {8, QStringLiteral("Obese"),
+     QStringLiteral("Ribs not felt without firm pressure. No waist. Tummy may sag."),
+     QStringLiteral("bad")},
+    {9, QStringLiteral("Severely obese"),
+     QStringLiteral("Heavy fat all over. No waist, sagging tummy, fat over back and limbs."),
+     QStringLiteral("bad")},
+};
+
+QString level_colour(const QString& level)
+{
+    if (level == QLatin1String("good"))
+        return QStringLiteral("#1f7a4d");
+    if (level == QLatin1String("warn"))
+        return ui::AMBER_TEXT;  // a text colour: the body-condition line
+    return QStringLiteral("#c0392b");
+}
+
+double estimate_ideal(double current, int bcs)
+{
+    if (current <= 0)
+        return 0;
+    if (bcs == 4 || bcs == 5)
+        return current;
+    return current / (1 + (bcs - 5) * 0.1);
+}
+
+QFont font(double points, QFont::Weight weight)
+{
+    // Looked up once: every chart label asks for this face.
+    static const QStringList faces = ui::installed_face(
+        {QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"), QStringLiteral("Helvetica Neue"),
+         QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    QFont f;
+    f.setFamilies(faces);
+    f.setPointSizeF(points);
+    f.setWeight(weight);
+    return f;
+}
+
+static bool is_whole(double x)
+{
+    return std::fabs(x - std::round(x)) < 1e-9;
+}
+
+QString tick_label(double tick, double step)
+{
+    return chart_number(tick, is_whole(step) && is_whole(tick) ? 0 : 1);
+}
+
+QString chart_number(double value, int decimals)
+{
+    return std::fabs(value) < 1e7 ? num::fixed(value, decimals) : num::general(value);
+}
+
+double scale_margin(const Scale& scale, const QFont& font, const QPaintDevice* device,
+                    double minimum, double width)
+{
+    const QFontMetricsF fm = chart_text::metrics(font, device);
+    double widest = 0;
+    for (double t : scale.ticks)
+        widest = std::max(widest, fm.horizontalAdvance(tick_label(t, scale.step)));
+    return std::clamp(std::ceil(widest) + 12, minimum, std::max(minimum, width / 2));
+}
+
+QList<QPair<QDate, double>> dated_weights(const QList<QPair<QString, double>>& stored)
+{
+    QList<QPair<QDate, double>> out;
+    for (const auto& [text, kg] : stored)
+        if (const std::optional<QDate> d = dates::parse_iso(text))
+            out.append({*d, kg});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
+}
+
+QString date_range(const QDate& first, const QDate& last)
+{
+    const QString a = dates::format(first, QStringLiteral("d MMM yyyy"));
+    return first == last ? a : a + QStringLiteral(" to ") + dates::format(last, QStringLiteral("d MMM yyyy"));
+}
+
+} // namespace weight_chart
+
+namespace {
+
+constexpr int LEFT = 48, RIGHT = 18, TOP = 24, BOTTOM = 28;
+
+} // namespace
+
+QImage PaintedChart::render_image() const
+{
+    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+    image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    paint(p, size());
+    return image;
+}
+
+void PaintedChart::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paint(p, size());
+}
+
+WeightChart::WeightChart(QWidget* parent) : PaintedChart(parent)
+{
+    setMinimumHeight(210);
+}
+
+void WeightChart::set_data(const QList<Point>& points, std::optional<double> ideal)
+{
+    points_ = points;
+    dates_.clear();
+    if (ideal && *ideal > 0)
+        ideal_ = ideal;
+    else
+        ideal_.reset();
+    layout_ = Layout();
+    update();
+}
+
+void WeightChart::set_dated(const QList<QPair<QDate, double>>& points, std::optional<double> ideal)
+{
+    // The dates are written out only for the few labels that are shown.
+    QList<Point> unlabelled;
+    unlabelled.reserve(points.size());
+    for (const auto& dated : points)
+        unlabelled.append({QString(), dated.second});
+    set_data(unlabelled, ideal);
+    dates_.reserve(points.size());
+    for (const auto& dated : points)
+        dates_.append(dated.first);
+}
+
+QList<WeightChart::Point> WeightChart::points() const
+{
+    QList<Point> out = points_;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        out[i].first = axis_text(int(i), false);
+    return out;
+}
+
+QString WeightChart::axis_text(int i, bool with_year) const
+{
+    if (i < dates_.size())
+        return dates::format(dates_[i], with_year ? QStringLiteral("d MMM yyyy") : QStringLiteral("d MMM"));
+    return points_[i].first;
+}
+
+const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPaintDevice* device) const
+{
+    const chart_text::Key key = chart_text::Key::of(size, device);
+    if (layout_.key == key)
+        return layout_;
+    Layout L;
+    L.key = key;
+    const int W = size.width(), H = size.height();
+    const int n = int(points_.size());
+
+    chart_text::Span span;
+    for (const Point& pt : points_)
+        span.take(pt.second);
+    if (ideal_)
+        span.take(*ideal_);
+    L.scale = weight_chart::nice_scale(span.lo, span.hi);
+    const weight_chart::Scale& s = L.scale;
+
+    const QFont text_font = weight_chart::font(10);
+    const QFontMetricsF fm = chart_text::metrics(text_font, device);
+    L.left = weight_chart::scale_margin(s, text_font, device, LEFT, W);
+    const double left = L.left;
+    const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
+    auto yco = [&](double v) { return TOP + ph * (1 - (v - s.nlo) / (s.nhi - s.nlo)); };
+    auto xco = [&](int i) { return n == 1 ? left : left + pw * i / (n - 1); };
+    const double gap = n > 1 ? pw / (n - 1) : pw;
+    L.dot = gap >= 12 ? 4.0 : gap >= 5 ? 2.5 : 0.0;
+    L.pen = gap >= 3 ? 2.0 : 1.2;
+
+    const QColor muted(QStringLiteral("#5d7488"));
+    chart_text::Placer placer(QRectF(0, 0, W, H), device);
+    for (double t : s.ticks)
+        placer.offer(weight_chart::tick_label(t, s.step), text_font, muted,
+                     {QRectF(0, int(yco(t)) - 9, left - 8, 18)}, Qt::AlignRight | Qt::AlignVCenter);
+    if (ideal_) {
+        const int y = int(yco(*ideal_));
+        placer.offer(QStringLiteral("ideal ") + num::fixed(*ideal_, 1), text_font,
+                     QColor(QStringLiteral("#1f7a4d")),
+                     {QRectF(W - 104, y - 18, 82, 15), QRectF(W - 104, y + 3, 82, 15)},
+                     Qt::AlignRight | Qt::AlignBottom);
+    }
+
+    // The date axis: the first and last dates, then a few evenly spaced
+    // ones between; with the year when the dates span over a year.
+    const bool with_year =
+        dates_.size() == n && n >= 2 && dates_.first().daysTo(dates_.last()) > 365;
+    placer.offer(axis_text(0, with_year), text_font, muted, {QRectF(left, H - 21, 150, 18)},
+                 Qt::AlignLeft | Qt::AlignVCenter);
+    if (n >= 2)
+        placer.offer(axis_text(n - 1, with_year), text_font, muted,
+                     {QRectF(W - 168, H - 21, 150, 18)}, Qt::AlignRight | Qt::AlignVCenter);
+    if (n >= 3) {
+        // Each date needs its own width and as much again clear beside it.
+        const double room = 1.6 * fm.horizontalAdvance(axis_text(n - 1, with_year));
+        const int parts = std::clamp(int(pw / room), 1, n - 1);
+        for (int k = 1; k < parts; ++k) {
+            const int i = int(std::lround(double(k) * (n - 1) / parts));
+            const double x = xco(i);
+            if (placer.offer(axis_text(i, with_year), text_font, muted,
+                             {QRectF(x - 60, H - 21, 120, 18)}, Qt::AlignHCenter | Qt::AlignVCenter,
+                             16))
+                L.axis_ticks.append(i);
+        }
+    }
+
+    // Values: the latest, the lowest, the highest and the first, then, when
+    // there is room for a label at every point, the others wherever they fit.
+    int lowest = -1, highest = -1;
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(points_[i].second))
+            continue;
+        if (lowest < 0 || points_[i].second < points_[lowest].second)
+            lowest = i;
+        if (highest < 0 || points_[i].second > points_[highest].second)
+            highest = i;
+    }
+    QList<int> order;
+    for (int i : {n - 1, lowest, highest, 0})
+        if (i >= 0 && i < n && !order.contains(i))
+            order.append(i);
+    const QList<int> first_ones = order;
+    if (n <= pw / 30)
+        for (int i : chart_text::spread_order(n))
+            if (!first_ones.contains(i))
+                order.append(i);
+    const QColor ink(QStringLiteral("#16293b"));
+    placer.set_backed(L.dot < 4);
+    for (int i : order) {
+        if (!std::isfinite(points_[i].second))
+            continue;
+        const QPointF pt(xco(i), yco(points_[i].second));
+        const QRectF right(pt.x() + 9, pt.y() - 9, 42, 18), leftward(pt.x() - 51, pt.y() - 9, 42, 18);
+        const QRectF above(pt.x() - 21, pt.y() - 25, 42, 18), below(pt.x() - 21, pt.y() + 7, 42, 18);
+        const bool at_right = pt.x() + 9 > W - 62;
+        const QString text = weight_chart::chart_number(points_[i].second, 1);
+        const bool placed =
+            at_right ? placer.offer(text, text_font, ink, {leftward}, Qt::AlignRight | Qt::AlignVCenter) ||
+                           placer.offer(text, text_font, ink, {above, below, right}, Qt::AlignCenter)
+                     : placer.offer(text, text_font, ink, {right}, Qt::AlignLeft | Qt::AlignVCenter) ||
+                           placer.offer(text, text_font, ink, {above, below, leftward},
+                                        Qt::AlignCenter);
+        if (placed)
+            L.labelled.append(i);
+    }
+    L.labels = placer.labels();
+    layout_ = L;
+    return layout_;
+}
+
+void WeightChart::paint(QPainter& p, const QSize& size) const
+{
+    const int W = size.width(), H = size.height();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QColor muted(QStringLiteral("#5d7488"));
+
+    if (points_.isEmpty()) {
+        layout_ = Layout();
+        p.setFont(weight_chart::font(11));
+        p.setPen(muted);
+        p.drawText(QRect(0, 0, W, H), Qt::AlignCenter,
+                   QStringLiteral("Add a weigh-in to see the chart."));
+        p.restore();
+        return;
+    }
+
+    const Layout& L = layout_for(size, p.device());
+    const weight_chart::Scale& s = L.scale;
+    const double left = L.left;
+    const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
+    auto yco = [&](double v) {
+        return std::clamp(TOP + ph * (1 - (v - s.nlo) / (s.nhi - s.nlo)), -double(H), 2.0 * H);
+    };
+    const int n = int(points_.size());
+    auto xco = [&](int i) { return n == 1 ? left : left + pw * i / (n - 1); };
+
+    for (double t : s.ticks) {
+        const int y = int(yco(t));
+        p.setPen(QPen(QColor(QStringLiteral("#e2e9f1")), 1));
+        p.drawLine(QPointF(left, y), QPointF(W - RIGHT, y));
+    }
+    if (ideal_) {
+        const int y = int(yco(*ideal_));
+        p.setPen(QPen(QColor(QStringLiteral("#1f7a4d")), 1, Qt::DashLine));
+        p.drawLine(QPointF(left, y), QPointF(W - RIGHT, y));
+    }
+    // Marks on the date axis for the dates written between the ends.
+    p.setPen(QPen(muted, 1));
+    for (int i : L.axis_ticks)
+        p.drawLine(QPointF(xco(i), H - BOTTOM + 1), QPointF(xco(i), H - BOTTOM + 5));
+
+    QPolygonF line;
+    line.reserve(n);
+    for (int i = 0; i < n; ++i)
+        if (std::isfinite(points_[i].second))
+            line << QPointF(xco(i), yco(points_[i].second));
+    const QColor blue(QStringLiteral("#1f5fa6"));
+    chart_text::draw_line(p, line, QPen(blue, L.pen));
+
+    // Dots: every one while there is room, else only where a value is written.
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue);
+    auto dot = [&](int i, double r) {
+        if (std::isfinite(points_[i].second))
+            p.drawEllipse(QPointF(xco(i), yco(points_[i].second)), r, r);
+    };
+    if (L.dot > 0)
+        for (int i = 0; i < n; ++i)
+            dot(i, L.dot);
+    else
+        for (int i : L.labelled)
+            dot(i, 2.5);
+    p.setBrush(Qt::NoBrush);
+    chart_text::paint(p, L.labels);
+    p.restore();
+}

@@ -1,0 +1,451 @@
+#include "widgets/ui.h"
+
+#include "core/dates.h"
+#include "widgets/inputs.h"
+#include "core/file_names.h"
+#include "core/storage.h"
+
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QScrollBar>
+#include <QStyle>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQueue>
+#include <QScrollArea>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <exception>
+
+namespace ui {
+
+// ---- Look ----------------------------------------------------------------------
+
+QStringList installed_face(const QStringList& wanted, const QStringList& installed)
+{
+    for (const QString& face : wanted)
+        if (installed.contains(face, Qt::CaseInsensitive))
+            return {face};
+    return wanted + QStringList{QStringLiteral("sans-serif")};
+}
+
+QStringList installed_face(const QStringList& wanted)
+{
+    return installed_face(wanted, QFontDatabase::families());
+}
+
+QLabel* label(const QString& text, const QString& role, bool wrap)
+{
+    auto* l = new CachingLabel(text);
+    if (!role.isEmpty())
+        l->setObjectName(role);
+    l->setWordWrap(wrap);
+    return l;
+}
+
+QString breakable(const QString& text)
+{
+    constexpr int LONG_RUN = 24;   // longer unbroken runs get break chances
+    constexpr int EVERY = 12;
+    QString out;
+    out.reserve(text.size() + text.size() / EVERY);
+    int run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isSpace()) {
+            run = 0;
+        } else {
+            // Count ahead once at the start of a run, to leave short words alone.
+            if (run == 0) {
+                qsizetype end = i;
+                while (end < text.size() && !text.at(end).isSpace())
+                    ++end;
+                run = end - i > LONG_RUN ? 1 : -1;
+            } else if (run > 0 && ++run > EVERY && !c.isLowSurrogate()) {
+                out += QChar(0x200B);
+                run = 1;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QFrame* card(const QString& heading, QVBoxLayout** layout, const QMargins& margins, int spacing)
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("card"));
+    auto* v = new QVBoxLayout(frame);
+    v->setContentsMargins(margins);
+    v->setSpacing(spacing);
+    if (!heading.isEmpty())
+        v->addWidget(label(heading, QStringLiteral("sectionTitle")));
+    if (layout)
+        *layout = v;
+    return frame;
+}
+
+QVBoxLayout* scroll_page(QWidget* page, const QMargins& outer, int spacing)
+{
+    auto* outer_layout = new QVBoxLayout(page);
+    outer_layout->setContentsMargins(outer);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // The area itself is no Tab stop: focus moves through what it holds and
+    // it scrolls to keep the focused control in view.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto* content = new QWidget;
+    content->setMaximumWidth(900);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    scroll->setWidget(content);
+    // The window's own background shows through (setWidget turns filling on).
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    outer_layout->addWidget(scroll);
+    return column;
+}
+
+QFormLayout* form(int spacing)
+{
+    auto* f = new QFormLayout;
+    f->setSpacing(spacing);
+    f->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    f->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    return f;
+}
+
+QHBoxLayout* right_row(const QList<QWidget*>& widgets)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QWidget* w : widgets)
+        row->addWidget(w);
+    return row;
+}
+
+QDateEdit* date_box(const QDate& date)
+{
+    auto* box = new QDateEdit(date);
+    box->setLocale(dates::english());
+    box->setCalendarPopup(true);
+    box->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    box->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+    return box;
+}
+
+QPushButton* button(const QString& text, const QString& role)
+{
+    auto* b = new QPushButton(text);
+    if (!role.isEmpty())
+        b->setObjectName(role);
+    return b;
+}
+
+// ---- Keyboard and screen reader ---------------------------------------------------
+
+void name_from_labels(QWidget* root)
+{
+    static const char* const from_label = "_named_from_label";
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        QWidget* field = label->buddy();
+        if (!field || (!field->accessibleName().isEmpty() && !field->property(from_label).toBool()))
+            continue;
+        QString text = label->text();
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        text.remove(QLatin1Char('&'));
+        text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+        text = text.trimmed();
+        if (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        field->setAccessibleName(text);
+        field->setProperty(from_label, true);
+    }
+}
+
+void fit_popup(QComboBox* box)
+{
+    box->ensurePolished();
+    // The list draws its entries in the box's own type.
+    const QFontMetrics metrics(box->font());
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(box->itemText(i)));
+    QAbstractItemView* view = box->view();
+    view->setMinimumWidth(widest + POPUP_MARGINS + view->verticalScrollBar()->sizeHint().width());
+    view->setTextElideMode(Qt::ElideNone);
+}
+
+// ---- Messages and file dialogs ----------------------------------------------------
+
+namespace {
+struct TestState {
+    bool on = false;
+    QList<Shown> shown;
+    QList<Shown> file_dialogs;
+    QStringList file_dialog_folders;
+    QQueue<bool> answers;
+    QQueue<Choice> choices;
+    QQueue<QString> files;
+    QSet<QString> reported_reads;
+};
+// The folder of the last file chosen in a dialog during this run.
+QString& last_folder()
+{
+    static QString folder;
+    return folder;
+}
+void remember_folder(const QString& path)
+{
+    if (!path.isEmpty())
+        last_folder() = QFileInfo(path).absolutePath();
+}
+TestState& state()
+{
+    static TestState s;
+    return s;
+}
+} // namespace
+
+void set_test_mode(bool on)
+{
+    state() = TestState();
+    state().on = on;
+    last_folder().clear();
+}
+bool test_mode()
+{
+    return state().on;
+}
+QList<Shown>& shown()
+{
+    return state().shown;
+}
+QList<Shown>& file_dialogs()
+{
+    return state().file_dialogs;
+}
+QStringList& file_dialog_folders()
+{
+    return state().file_dialog_folders;
+}
+void queue_answer(bool yes)
+{
+    state().answers.enqueue(yes);
+}
+void queue_choice(Choice choice)
+{
+    state().choices.enqueue(choice);
+}
+void queue_file(const QString& path)
+{
+    state().files.enqueue(path);
+}
+
+namespace {
+// Every message is plain text: a name or a file's contents shown in it is
+// never taken for markup.
+int run_box(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(default_button);
+    return box.exec();
+}
+} // namespace
+
+void info(QWidget* parent, const QString& title, const QString& text)
+{
+    if (test_mode()) {
+        shown().append({QStringLiteral("info"), title, text});
+        return;
+    }
+    run_box(QMessageBox::Information, parent, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void warn(QWidget* parent, const QString& title, const QString& text)
+{
+    if (test_mode()) {
+        shown().append({QStringLiteral("warn"), title, text});
+        return;
+    }
+    run_box(QMessageBox::Warning, parent, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool ask_yes_no(QWidget* parent, const QString& title, const QString& text)
+{
+    if (test_mode()) {
+        shown().append({QStringLiteral("question"), title, text});
+        return !state().answers.isEmpty() && state().answers.dequeue();
+    }
+    return run_box(QMessageBox::Question, parent, title, text,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+QString start_folder()
+{
+    if (!last_folder().isEmpty() && QFileInfo(last_folder()).isDir())
+        return last_folder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+Choice ask_save_discard(QWidget* parent, const QString& title, const QString& text)
+{
+    if (test_mode()) {
+        shown().append({QStringLiteral("question"), title, text});
+        return state().choices.isEmpty() ? Choice::Cancel : state().choices.dequeue();
+    }
+    QMessageBox box(QMessageBox::Question, title, text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return Choice::Save;
+    case QMessageBox::Discard:
+        return Choice::Discard;
+    default:
+        return Choice::Cancel;
+    }
+}
+
+QString save_file_name(QWidget* parent, const QString& caption, const QString& suggested,
+                       const QString& filter)
+{
+    const QString folder = start_folder();
+    QString path;
+    if (test_mode()) {
+        file_dialogs().append({QStringLiteral("save"), caption, suggested + QStringLiteral("\n\n") + filter});
+        file_dialog_folders().append(folder);
+        path = state().files.isEmpty() ? QString() : state().files.dequeue();
+    } else {
+        path = QFileDialog::getSaveFileName(parent, caption, QDir(folder).filePath(suggested), filter);
+    }
+    path = file_names::with_extension(path, file_names::filter_extension(filter));
+    remember_folder(path);
+    return path;
+}
+
+QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
+                       const QString& filter)
+{
+    const QString folder = dir.isEmpty() ? start_folder() : dir;
+    QString path;
+    if (test_mode()) {
+        file_dialogs().append({QStringLiteral("open"), caption, dir + QStringLiteral("\n\n") + filter});
+        file_dialog_folders().append(folder);
+        path = state().files.isEmpty() ? QString() : state().files.dequeue();
+    } else {
+        path = QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    }
+    remember_folder(path);
+    return path;
+}
+
+// ---- The clock -------------------------------------------------------------------
+
+namespace {
+QDateTime& pinned()
+{
+    static QDateTime moment;
+    return moment;
+}
+// The value the program last put in a box, as text, kept on the box.
+constexpr const char* SET_BY_PROGRAM = "quillaby_set_by_program";
+
+QString box_text(const QWidget* box)
+{
+    if (const auto* date = qobject_cast<const QDateEdit*>(box))
+        return date->date().toString(Qt::ISODate);
+    if (const auto* time = qobject_cast<const EasyTime*>(box))
+        return time->time().toString(QStringLiteral("HH:mm"));
+    return QString();
+}
+} // namespace
+
+QDateTime now()
+{
+    return pinned().isValid() ? pinned() : QDateTime::currentDateTime();
+}
+
+void pin_now(const QDateTime& moment)
+{
+    pinned() = moment;
+}
+
+bool owner_changed(const QWidget* box)
+{
+    const QVariant set = box->property(SET_BY_PROGRAM);
+    return set.isValid() && set.toString() != box_text(box);
+}
+
+void follow_clock(QDateEdit* box, const QDate& value, bool always)
+{
+    if (!always && owner_changed(box))
+        return;
+    box->setDate(value);
+    box->setProperty(SET_BY_PROGRAM, box_text(box));
+}
+
+void follow_clock(EasyTime* box, const QTime& value, bool always)
+{
+    if (!always && owner_changed(box))
+        return;
+    box->setTime(value);
+    box->setProperty(SET_BY_PROGRAM, box_text(box));
+}
+
+// ---- Handler guard ----------------------------------------------------------------
+
+QString sorry_text(Op op, const QString& description)
+{
+    const QString head = op == Op::Save ? QStringLiteral("Sorry, that couldn't be saved.")
+                                        : QStringLiteral("Sorry, that couldn't be read.");
+    return head + QStringLiteral("\n\n") + description;
+}
+
+bool guarded(QWidget* parent, Op op, const std::function<void()>& fn)
+{
+    QString description;
+    try {
+        fn();
+        return true;
+    } catch (const storage::StorageError& e) {
+        description = e.message();
+    } catch (const std::exception& e) {
+        description = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        description = QStringLiteral("An unexpected error occurred.");
+    }
+    if (op == Op::Read) {
+        // A file that stays unreadable is reported once, not on every refresh.
+        QSet<QString>& reported = state().reported_reads;
+        if (reported.contains(description))
+            return false;
+        reported.insert(description);
+    }
+    warn(parent, op == Op::Save ? QStringLiteral("Couldn't save") : QStringLiteral("Couldn't read"),
+         sorry_text(op, description));
+    return false;
+}
+
+} // namespace ui

@@ -1,0 +1,111 @@
+// Start-up on the data folder: one copy of the program at a time, a lock
+// left by a crashed copy taken over, and the clean-up of what a crash left
+// behind done only with the lock held.
+//
+// The copy that holds the folder is this test's own executable, re-run as a
+// child that takes the folder as the program does and then waits.
+
+#include "app/dog_app.h"
+#include "widgets/ui.h"
+#include "core/file_set.h"
+#include "core/storage.h"
+#include "testing.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QtTest>
+
+#include <thread>
+
+namespace {
+
+const char CHILD_ENV[] = "QUILLABY_LOCK_CHILD_DIR";
+
+int run_child(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    storage::set_app_dir_for_tests(qEnvironmentVariable(CHILD_ENV));
+    const auto lock = dog_app::take_data_folder();
+    if (!lock)
+        return 2;
+    std::fputs("locked\n", stdout);
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    return 3;
+}
+
+// Files a crash leaves behind, and files of the owner's that merely look alike.
+const QStringList STRAY = {"weight_log.csv.1f2e3d4c5b6a7988.tmp", "app_settings.csv.0.tmp",
+                           "pending_changes.journal.abc.tmp"};
+const QStringList KEPT = {"notes.tmp", "weight_log.csv.old.tmp", "holiday.csv.12ab.tmp",
+                          "weight_log.csv"};
+
+} // namespace
+
+class TestDataLock : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { testing::setup_app(); }
+    void second_start_is_refused_while_the_first_runs();
+};
+
+void TestDataLock::second_start_is_refused_while_the_first_runs()
+{
+    testing::AppDir dir;
+    for (const QString& name : STRAY + KEPT)
+        dir.write(name, "x");
+    const QStringList all = dir.entries();
+
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(CHILD_ENV), dir.path());
+    first.setProcessEnvironment(env);
+    first.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(first.waitForStarted(5000));
+    QVERIFY(first.waitForReadyRead(10000));
+    QCOMPARE(first.readAllStandardOutput(), QByteArray("locked\n"));
+    // The first copy cleared its own temporary files and nothing else.
+    QStringList left = all;
+    for (const QString& name : STRAY)
+        left.removeAll(name);
+    left << storage::LOCK_FILE;
+    left.sort();
+    QCOMPARE(dir.entries().join(" "), left.join(" "));
+
+    // A second start while the first runs: told, and nothing touched.
+    for (const QString& name : STRAY)
+        dir.write(name, "x");
+    const QStringList before = dir.entries();
+    ui::shown().clear();
+    QVERIFY(!dog_app::take_data_folder());
+    QCOMPARE(ui::shown().size(), 1);
+    QCOMPARE(ui::shown().first().kind, QStringLiteral("warn"));
+    QCOMPARE(ui::shown().first().title, QStringLiteral("Quillaby is already open"));
+    QCOMPARE(ui::shown().first().text, dog_app::ALREADY_OPEN);
+    QCOMPARE(dir.entries(), before);
+
+    // The first copy crashes: its lock is stale, and the next start takes over.
+    first.kill();
+    QVERIFY(first.waitForFinished(5000));
+    ui::shown().clear();
+    {
+        const auto lock = dog_app::take_data_folder();
+        QVERIFY(lock);
+        QCOMPARE(lock->result(), storage::FolderLock::Result::Locked);
+        QVERIFY(ui::shown().isEmpty());
+        QCOMPARE(dir.entries(), left);
+    }
+    // Closing the program lets the folder go.
+    QVERIFY(!dir.exists(storage::LOCK_FILE));
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet(CHILD_ENV))
+        return run_child(argc, argv);
+    QApplication app(argc, argv);
+    TestDataLock test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_data_lock.moc"

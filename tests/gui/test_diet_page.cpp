@@ -1,0 +1,738 @@
+// The Diet & weight page: the calculations on their own, then the page driven
+// as an owner uses it, with the files it leaves behind.
+
+#include "widgets/ui.h"
+#include "widgets/inputs.h"
+#include "content/foods.h"
+#include "core/dates.h"
+#include "core/storage.h"
+#include "pages/diet_page.h"
+#include "testing.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QtTest>
+
+namespace {
+
+QStringList items(const QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+QStringList lines(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+// Chooses the item listed under exactly this text, as a click in the list
+// would; false when the list has no such item.
+bool choose(QComboBox* box, const QString& label)
+{
+    const int at = box->findText(label, Qt::MatchExactly);
+    if (at <= 0)
+        return false;
+    box->setCurrentIndex(at);
+    return true;
+}
+
+int count_kind(const QString& kind, const QString& title = QString())
+{
+    int n = 0;
+    for (const ui::Shown& s : ui::shown())
+        if (s.kind == kind && (title.isEmpty() || s.title == title))
+            ++n;
+    return n;
+}
+
+// Types a food into the form, as the owner does, and presses "Add to meal".
+void type_and_add(DietPage& page, const QString& name, double kcal_per_100g, double grams)
+{
+    page.food_name->setText(name);
+    page.calories->setValue(kcal_per_100g);
+    page.grams->setValue(grams);
+    QTest::mouseClick(page.add_button, Qt::LeftButton);
+}
+
+QList<storage::Record> saved_rows()
+{
+    return storage::load_diet().components;
+}
+
+} // namespace
+
+class TestDietPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { testing::setup_app(); }
+
+    // ---- Calculations ----
+    void daily_energy_data();
+    void daily_energy();
+    void fat_figure_and_colour_data();
+    void fat_figure_and_colour();
+    void meal_verdict_data();
+    void meal_verdict();
+    void target_line();
+
+    // ---- Daily calories card ----
+    void suggestion_follows_weight_and_activity_data();
+    void suggestion_follows_weight_and_activity();
+    void target_is_set_back_on_every_recalculation();
+    void reload_fills_only_an_empty_weight_box();
+
+    // ---- Meal plan card ----
+    void pick_add_and_save();
+    void keyboard_search_picks_a_food();
+    void type_choice_sets_the_usual_moisture();
+    void typed_food_is_remembered_once();
+    void typed_name_already_listed_saves_no_food();
+    void filter_hides_only_too_fatty_foods();
+    void own_foods_in_the_lists();
+    void removing_an_own_food_asks_first();
+    void missing_calories_or_grams_add_nothing_data();
+    void missing_calories_or_grams_add_nothing();
+    void remove_selected_component();
+    void component_colours_follow_the_fat_figure();
+    void saving_rounds_halves_to_even();
+    void nothing_to_save();
+    void failed_save_is_not_reported_as_saved();
+    void two_food_meal_as_the_owner_sees_it();
+    void pickers_show_every_name_whole();
+};
+
+// ---- Calculations ---------------------------------------------------------------
+
+void TestDietPage::daily_energy_data()
+{
+    QTest::addColumn<double>("kg");
+    QTest::addColumn<QString>("activity");
+    QTest::addColumn<double>("kcal");
+
+    QTest::newRow("10 kg typical") << 10.0 << "Typical" << 618.6;
+    QTest::newRow("5.5 kg inactive") << 5.5 << "Inactive (typical diabetic)" << 323.2;
+    QTest::newRow("10 kg senior") << 10.0 << "Senior" << 506.1;
+    QTest::newRow("10 kg highly active") << 10.0 << "Highly active" << 984.1;
+    QTest::newRow("no weight") << 0.0 << "Typical" << 0.0;
+    QTest::newRow("negative weight") << -3.0 << "Active" << 0.0;
+}
+
+void TestDietPage::daily_energy()
+{
+    QFETCH(double, kg);
+    QFETCH(QString, activity);
+    QFETCH(double, kcal);
+    double factor = -1;
+    for (const diet::Activity& a : diet::ACTIVITY)
+        if (a.label == activity)
+            factor = a.factor;
+    QVERIFY(factor > 0);
+    QVERIFY2(std::abs(diet::_der(kg, factor) - kcal) < 0.05,
+             qPrintable(QString::number(diet::_der(kg, factor))));
+}
+
+void TestDietPage::fat_figure_and_colour_data()
+{
+    QTest::addColumn<double>("fat");
+    QTest::addColumn<double>("moist");
+    QTest::addColumn<QString>("part");     // the line's fat part, empty when none
+    QTest::addColumn<QString>("colour");   // empty for the normal text colour
+
+    QTest::newRow("12.5 true fat") << 11.5 << 8.0 << " — true fat 12.5%" << "";
+    // A figure in amber or red says so in words too; the amber is the darker one for text.
+    QTest::newRow("13.04 reads 13.0 but is amber") << 12.0 << 8.0 << " — true fat 13.0% (high)" << "#8f5b06";
+    QTest::newRow("wet 15.9 amber") << 3.5 << 78.0 << " — true fat 15.9% (high)" << "#8f5b06";
+    QTest::newRow("wet 23.6 red") << 5.2 << 78.0 << " — true fat 23.6% (very high)" << "#c0392b";
+    QTest::newRow("exactly 18 stays amber") << 16.2 << 10.0 << " — true fat 18.0% (high)" << "#8f5b06";
+    QTest::newRow("no moisture: fat as fed") << 16.0 << 0.0 << " — fat 16.0% (high)" << "#8f5b06";
+    QTest::newRow("fat 0: no figure") << 0.0 << 8.0 << "" << "";
+}
+
+void TestDietPage::fat_figure_and_colour()
+{
+    QFETCH(double, fat);
+    QFETCH(double, moist);
+    QFETCH(QString, part);
+    QFETCH(QString, colour);
+    const diet::MealComponent c{"Kibble", 50, 170.0, fat, moist};
+    QCOMPARE(diet::component_line(c), "Kibble — 50 g — 170 kcal" + part);
+    QCOMPARE(diet::fat_colour(diet::fat_figure(fat, moist)), colour);
+}
+
+void TestDietPage::meal_verdict_data()
+{
+    QTest::addColumn<double>("total");
+    QTest::addColumn<double>("per_meal");
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("colour");
+
+    // 600 kcal a day over 2 meals: 300 a meal, 15 kcal either way is on target.
+    QTest::newRow("350 over") << 350.0 << 300.0
+                              << "This meal: <b>350 kcal</b> — about 50 kcal over the 300 target."
+                              << "#c0392b";
+    QTest::newRow("315 on target") << 315.0 << 300.0 << "This meal: <b>315 kcal</b> — on target."
+                                   << "#1f7a4d";
+    QTest::newRow("285 on target") << 285.0 << 300.0 << "This meal: <b>285 kcal</b> — on target."
+                                   << "#1f7a4d";
+    QTest::newRow("280 under") << 280.0 << 300.0
+                               << "This meal: <b>280 kcal</b> — about 20 kcal under the 300 target."
+                               << "#8f5b06";
+    // Small meals keep 5 kcal of leeway.
+    QTest::newRow("60 target, 65") << 65.0 << 60.0 << "This meal: <b>65 kcal</b> — on target."
+                                   << "#1f7a4d";
+    QTest::newRow("60 target, 66") << 66.0 << 60.0
+                                   << "This meal: <b>66 kcal</b> — about 6 kcal over the 60 target."
+                                   << "#c0392b";
+    QTest::newRow("no target") << 120.0 << 0.0 << "This meal: <b>120 kcal</b>" << "#16293b";
+}
+
+void TestDietPage::meal_verdict()
+{
+    QFETCH(double, total);
+    QFETCH(double, per_meal);
+    const diet::MealVerdict v = diet::meal_verdict(total, per_meal);
+    QTEST(v.html, "html");
+    QTEST(v.colour, "colour");
+}
+
+void TestDietPage::target_line()
+{
+    QCOMPARE(diet::target_line(619, 3),
+             QString("Aim for about <b>206 kcal per meal</b> (3× daily, from a 619 kcal/day target)."));
+    QCOMPARE(diet::target_line(0, 2), QString("Set the ideal weight / daily target above first."));
+}
+
+// ---- Daily calories card ----------------------------------------------------------
+
+void TestDietPage::suggestion_follows_weight_and_activity_data()
+{
+    QTest::addColumn<double>("kg");
+    QTest::addColumn<int>("activity");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<double>("target");
+
+    QTest::newRow("no weight") << 0.0 << 1
+                               << "Enter the ideal weight above to see a suggestion (or set it in My dog → Weight)."
+                               << 0.0;
+    QTest::newRow("10 kg typical") << 10.0 << 1 << "Suggested daily calories ≈ <b>619 kcal</b>." << 619.0;
+    QTest::newRow("10 kg senior") << 10.0 << 4 << "Suggested daily calories ≈ <b>506 kcal</b>." << 506.0;
+    QTest::newRow("10 kg neutered") << 10.0 << 5 << "Suggested daily calories ≈ <b>506 kcal</b>." << 506.0;
+    QTest::newRow("120 kg highly active stays in range")
+        << 120.0 << 3 << "Suggested daily calories ≈ <b>6345 kcal</b>." << 6000.0;
+}
+
+void TestDietPage::suggestion_follows_weight_and_activity()
+{
+    QFETCH(double, kg);
+    QFETCH(int, activity);
+    testing::AppDir dir;
+    DietPage page;
+    page.activity->setCurrentIndex(activity);
+    page.ideal->setValue(kg);
+    QTEST(page.result->text(), "result");
+    QTEST(page.target->value(), "target");
+    QCOMPARE(page.result->textFormat(), Qt::RichText);
+}
+
+void TestDietPage::target_is_set_back_on_every_recalculation()
+{
+    testing::AppDir dir;
+    DietPage page;
+    page.activity->setCurrentIndex(1);
+    page.ideal->setValue(10.0);
+    QCOMPARE(page.meal_target->text(),
+             QString("Aim for about <b>310 kcal per meal</b> (2× daily, from a 619 kcal/day target)."));
+
+    // The owner's own target drives the meal plan ...
+    page.target->setValue(700);
+    QVERIFY(page.meal_target->text().contains("<b>350 kcal per meal</b>"));
+    // ... until the suggestion is worked out again.
+    page.activity->setCurrentIndex(4);
+    QCOMPARE(page.target->value(), 506.0);
+    QVERIFY(page.meal_target->text().contains("<b>253 kcal per meal</b>"));
+    page.target->setValue(700);
+    page.reload();
+    QCOMPARE(page.target->value(), 506.0);
+}
+
+void TestDietPage::reload_fills_only_an_empty_weight_box()
+{
+    testing::AppDir dir;
+    DietPage page;
+    QCOMPARE(page.ideal->value(), 0.0);
+
+    storage::Profile profile;
+    profile.set("weight_ideal", "12.5");
+    storage::save_profile(profile);
+    page.reload();
+    QCOMPARE(page.ideal->value(), 12.5);
+    QVERIFY(page.result->text().contains("<b>"));
+
+    page.ideal->setValue(11.0);
+    page.reload();
+    QCOMPARE(page.ideal->value(), 11.0);
+
+    // A page built on a stored ideal weight starts from it.
+    DietPage fresh;
+    QCOMPARE(fresh.ideal->value(), 12.5);
+    QCOMPARE(fresh.target->value(), std::nearbyint(diet::_der(12.5, 90)));
+}
+
+// ---- Meal plan card -------------------------------------------------------------------
+
+void TestDietPage::pick_add_and_save()
+{
+    testing::AppDir dir;
+    DietPage page;
+    page.ideal->setValue(10.0);   // 90 kcal factor: 506 a day, 253 a meal
+    QCOMPARE(page.saved_line->text(), QString("No diet saved yet."));
+
+    QVERIFY(choose(page.dry_pick, "Burns Organic Dry"));
+    QCOMPARE(page.calories->value(), 328.0);
+    QCOMPARE(page.food_type->currentText(), QString("Dry food"));
+    QCOMPARE(page.fat->value(), 7.5);
+    QCOMPARE(page.moisture->value(), 8.0);
+    QVERIFY(page.food_name->text().isEmpty());
+    QVERIFY(page.remove_food->isHidden());
+
+    page.grams->setValue(75);
+    QTest::mouseClick(page.add_button, Qt::LeftButton);
+    QCOMPARE(lines(page.meal_list),
+             QStringList({"Burns Organic Dry — 75 g — 246 kcal — true fat 8.2%"}));
+    // 7 kcal under a 253 kcal meal is inside its 5 % leeway.
+    QCOMPARE(page.total->text(), QString("This meal: <b>246 kcal</b> — on target."));
+    QVERIFY(page.total->styleSheet().contains("#1f7a4d"));
+
+    // The form is ready for the next food.
+    QCOMPARE(page.dry_pick->currentIndex(), 0);
+    QCOMPARE(page.calories->value(), 0.0);
+    QCOMPARE(page.grams->value(), 0.0);
+    QCOMPARE(page.fat->value(), 0.0);
+    QCOMPARE(page.moisture->value(), 8.0);
+
+    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    QCOMPARE(count_kind("info", "Diet saved"), 1);
+    const QString today = dates::iso(QDate::currentDate());
+    QCOMPARE(page.saved_line->text(), QString("Saved: 1 food(s), on %1.").arg(today));
+    const QList<storage::Record> rows = saved_rows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].value("name"), QString("Burns Organic Dry"));
+    QCOMPARE(rows[0].value("grams"), QString("75"));
+    QCOMPARE(rows[0].value("kcal"), QString("246"));
+    QCOMPARE(rows[0].value("fat"), QString("7.5"));
+    QCOMPARE(rows[0].value("moist"), QString("8.0"));
+    QCOMPARE(storage::get_setting_or("diet_daily_target", ""), QString("506"));
+    QCOMPARE(storage::get_setting_or("diet_meals_per_day", ""), QString("2"));
+    // The meal stays on screen after saving.
+    QCOMPARE(page.meal_list->count(), 1);
+}
+
+void TestDietPage::keyboard_search_picks_a_food()
+{
+    testing::AppDir dir;
+    DietPage page;
+    page.show();
+    page.dry_pick->setFocus();
+    QTest::keyClicks(page.dry_pick, "W");
+    QCOMPARE(page.dry_pick->currentText(), QString("Wagg Active Goodness Complete with Chicken & Veg"));
+    QCOMPARE(page.calories->value(), 345.0);
+    QCOMPARE(page.fat->value(), 9.0);
+}
+
+void TestDietPage::type_choice_sets_the_usual_moisture()
+{
+    testing::AppDir dir;
+    DietPage page;
+    QCOMPARE(page.moisture->value(), 8.0);
+    page.food_type->setCurrentText("Wet food");
+    QCOMPARE(page.moisture->value(), 78.0);
+    page.food_type->setCurrentText("Fresh / cooked");
+    QCOMPARE(page.moisture->value(), 65.0);
+    page.food_type->setCurrentText("Dry food");
+    QCOMPARE(page.moisture->value(), 8.0);
+
+    // Picking a food sets its type without that default overriding its own moisture.
+    QVERIFY(choose(page.wet_pick, "Calibra Gastrointestinal & Pancreas Low Fat"));
+    QCOMPARE(page.food_type->currentText(), QString("Wet food"));
+    QCOMPARE(page.moisture->value(), 78.0);
+    QVERIFY(choose(page.wet_pick, "Fat-free plain cottage cheese"));
+    QCOMPARE(page.food_type->currentText(), QString("Fresh / cooked"));
+    QCOMPARE(page.moisture->value(), 79.0);
+    QCOMPARE(page.calories->value(), 72.0);
+    QVERIFY(choose(page.wet_pick, "Royal Canin Satiety Treats"));
+    QCOMPARE(page.food_type->currentText(), QString("Dry food"));
+    QCOMPARE(page.moisture->value(), 18.0);
+    // A food without figures leaves the type's default and 0 fat.
+    page.fat->setValue(4);
+    QVERIFY(choose(page.dry_pick, "Arden Grange Light"));
+    QCOMPARE(page.moisture->value(), 8.0);
+    QCOMPARE(page.fat->value(), 0.0);
+    QCOMPARE(page.wet_pick->currentIndex(), 0);
+}
+
+void TestDietPage::typed_food_is_remembered_once()
+{
+    testing::AppDir dir;
+    DietPage page;
+    const int foods_before = page.working_foods().size();
+
+    page.food_name->setText("  Tripe Mix ");
+    page.calories->setValue(95);
+    page.grams->setValue(150);
+    page.food_type->setCurrentText("Wet food");
+    page.fat->setValue(3.0);
+    QTest::mouseClick(page.add_button, Qt::LeftButton);
+
+    QCOMPARE(lines(page.meal_list),
+             QStringList({"Tripe Mix — 150 g — 142 kcal — true fat 13.6% (high)"}));
+    QCOMPARE(page.food_name->text(), QString());
+    QCOMPARE(page.food_type->currentText(), QString("Wet food"));   // the type stays
+    QCOMPARE(page.moisture->value(), 78.0);
+
+    const QList<FoodEntry> mine = storage::load_user_foods();
+    QCOMPARE(mine.size(), 1);
+    QCOMPARE(mine[0].name, QString("Tripe Mix"));
+    QCOMPARE(mine[0].type, QString("Wet"));
+    QCOMPARE(*mine[0].cals_per_g, 0.95);
+    QCOMPARE(*mine[0].fat, 3.0);
+    QCOMPARE(*mine[0].moist, 78.0);
+    QCOMPARE(page.working_foods().size(), foods_before + 1);
+
+    // Listed at the end of its group (13.6 % is too fatty, so only with the filter off).
+    QVERIFY(!items(page.wet_pick).contains("Tripe Mix  (your food)"));
+    page.hide_fatty->setChecked(false);
+    QCOMPARE(items(page.wet_pick).last(), QString("Tripe Mix  (your food)"));
+    QVERIFY(!items(page.dry_pick).contains("Tripe Mix  (your food)"));
+
+    // Typed again in other letter case: a second component, no second food.
+    type_and_add(page, "tripe mix", 95, 100);
+    QCOMPARE(page.meal_list->count(), 2);
+    QCOMPARE(page.components().last().name, QString("tripe mix"));
+    QCOMPARE(storage::load_user_foods().size(), 1);
+    QCOMPARE(page.working_foods().size(), foods_before + 1);
+}
+
+void TestDietPage::typed_name_already_listed_saves_no_food()
+{
+    testing::AppDir dir;
+    dir.write(storage::USER_FOODS_FILE, "name,type,cals_per_g,fat,moist\r\n Chicken ,Fresh,1.650,3.6,65.0\r\n");
+    DietPage page;
+    for (const QString& typed : {QString("burns organic dry"), QString("CHICKEN")}) {
+        type_and_add(page, typed, 328, 50);
+        QCOMPARE(page.components().last().name, typed);
+    }
+    QCOMPARE(storage::load_user_foods().size(), 1);
+    QVERIFY(!dir.read(storage::USER_FOODS_FILE).contains("burns"));
+}
+
+void TestDietPage::filter_hides_only_too_fatty_foods()
+{
+    testing::AppDir dir;
+    DietPage page;
+    QVERIFY(page.hide_fatty->isChecked());
+    const QStringList dry = items(page.dry_pick);
+    const QStringList wet = items(page.wet_pick);
+    QCOMPARE(dry.first(), QString("— choose a dry food (or type its first letters) —"));
+    QCOMPARE(wet.first(), QString("— choose a wet / fresh / topper —"));
+    // Suitable and undetermined foods stay: 45 + 13 dry; 18 + 3 wet, 8 toppers,
+    // 3 treats and 4 fresh foods.
+    QCOMPARE(dry.size(), 1 + 58);
+    QCOMPARE(wet.size(), 1 + 36);
+    QVERIFY(dry.contains("Royal Canin Diabetic"));                 // community list, 13.4 %
+    QVERIFY(dry.contains("Arden Grange Light"));                   // undetermined
+    QVERIFY(!dry.contains("Arden Grange Adult (Chicken)"));        // 16.3 %
+    QVERIFY(!wet.contains("Arden Grange VetCare Weight Control")); // 15.9 %
+    QVERIFY(!wet.contains("Boiled egg"));
+    QVERIFY(dry.contains("Country Dog Original Adult 1+ With Beef  (no calories listed — add them)"));
+
+    // Pick a food and change a figure, then untick: every food comes back, the
+    // choice goes, the typed numbers stay.
+    QVERIFY(choose(page.dry_pick, "Royal Canin Diabetic"));
+    page.grams->setValue(60);
+    page.hide_fatty->setChecked(false);
+    QCOMPARE(page.dry_pick->count(), 1 + 95);
+    QCOMPARE(page.wet_pick->count(), 1 + 51 + 11 + 4 + 5);
+    QVERIFY(items(page.dry_pick).contains("Arden Grange Adult (Chicken)"));
+    QCOMPARE(page.dry_pick->currentIndex(), 0);
+    QCOMPARE(page.calories->value(), 344.0);
+    QCOMPARE(page.grams->value(), 60.0);
+    QCOMPARE(page.fat->value(), 12.3);
+    page.hide_fatty->setChecked(true);
+    QCOMPARE(items(page.dry_pick), dry);
+    QCOMPARE(page.grams->value(), 60.0);
+
+    // Refilling is not a pick: adding now still uses the food picked before.
+    QTest::mouseClick(page.add_button, Qt::LeftButton);
+    QCOMPARE(page.components().last().name, QString("Royal Canin Diabetic"));
+}
+
+void TestDietPage::own_foods_in_the_lists()
+{
+    testing::AppDir dir;
+    dir.write(storage::USER_FOODS_FILE,
+              "name,type,cals_per_g,fat,moist\r\n"
+              "Lean mince,Fresh,1.3,2.6,80.0\r\n"       // exactly 13 %: suitable
+              "Fatty mince,Fresh,2.5,2.7,80.0\r\n"      // just above: too fatty
+              "Mystery,,1.0,1.0,80.0\r\n"               // no type: in neither list
+              "Biscuit,Snack,4.0,5.0,10.0\r\n"          // unknown type: in neither list
+              "Kibble,Dry,x,,\r\n");                    // unreadable calories: 0, undetermined
+    DietPage page;
+    const QStringList wet = items(page.wet_pick);
+    QCOMPARE(wet.last(), QString("Lean mince  (your food)"));
+    QVERIFY(!wet.contains("Fatty mince  (your food)"));
+    QCOMPARE(items(page.dry_pick).last(), QString("Kibble  (your food)"));
+    page.hide_fatty->setChecked(false);
+    QCOMPARE(items(page.wet_pick).mid(page.wet_pick->count() - 2),
+             QStringList({"Lean mince  (your food)", "Fatty mince  (your food)"}));
+    for (const QString& text : items(page.dry_pick) + items(page.wet_pick))
+        QVERIFY2(!text.startsWith("Mystery") && !text.startsWith("Biscuit"), qPrintable(text));
+
+    QVERIFY(choose(page.dry_pick, "Kibble  (your food)"));
+    QCOMPARE(page.calories->value(), 0.0);
+    QCOMPARE(page.moisture->value(), 8.0);
+}
+
+void TestDietPage::removing_an_own_food_asks_first()
+{
+    testing::AppDir dir;
+    dir.write(storage::USER_FOODS_FILE,
+              "name,type,cals_per_g,fat,moist\r\nChicken,Fresh,1.650,3.6,65.0\r\nRice,Dry,3.5,1.0,10.0\r\n");
+    DietPage page;
+    QVERIFY(page.remove_food->isHidden());
+
+    QVERIFY(choose(page.wet_pick, "Chicken  (your food)"));
+    QVERIFY(!page.remove_food->isHidden());
+    QCOMPARE(page.remove_food->text(), QString("Remove “Chicken” from your foods"));
+    // A built-in food, or the placeholder, hides it again.
+    QVERIFY(choose(page.wet_pick, "Cooked turkey breast (skinless)"));
+    QVERIFY(page.remove_food->isHidden());
+    QVERIFY(choose(page.wet_pick, "Chicken  (your food)"));
+    page.wet_pick->setCurrentIndex(0);
+    QVERIFY(page.remove_food->isHidden());
+
+    QVERIFY(choose(page.wet_pick, "Chicken  (your food)"));
+    page.grams->setValue(80);
+    QTest::mouseClick(page.add_button, Qt::LeftButton);
+    QVERIFY(page.remove_food->isHidden());   // adding hides it as well
+    QVERIFY(choose(page.wet_pick, "Chicken  (your food)"));
+
+    ui::queue_answer(false);
+    QTest::mouseClick(page.remove_food, Qt::LeftButton);
+    QCOMPARE(count_kind("question", "Remove food"), 1);
+    QCOMPARE(ui::shown().last().text,
+             QString("Remove “Chicken” from your saved foods?\n\nThis only removes it from the lists — "
+                     "it won't change any meal or diet you've already saved."));
+    QCOMPARE(storage::load_user_foods().size(), 2);
+
+    ui::queue_answer(true);
+    QTest::mouseClick(page.remove_food, Qt::LeftButton);
+    QCOMPARE(storage::load_user_foods().size(), 1);
+    QCOMPARE(storage::load_user_foods()[0].name, QString("Rice"));
+    QVERIFY(!items(page.wet_pick).contains("Chicken  (your food)"));
+    QVERIFY(page.remove_food->isHidden());
+    // The meal keeps its chicken.
+    QCOMPARE(page.components().size(), 1);
+    QCOMPARE(page.components()[0].name, QString("Chicken"));
+
+    // With nothing targeted the button does nothing.
+    const int asked = ui::shown().size();
+    page._remove_user_food();
+    QCOMPARE(ui::shown().size(), asked);
+}
+
+void TestDietPage::missing_calories_or_grams_add_nothing_data()
+{
+    QTest::addColumn<double>("calories");
+    QTest::addColumn<double>("grams");
+    QTest::newRow("no calories") << 0.0 << 100.0;
+    QTest::newRow("no grams") << 350.0 << 0.0;
+    QTest::newRow("neither") << 0.0 << 0.0;
+}
+
+void TestDietPage::missing_calories_or_grams_add_nothing()
+{
+    QFETCH(double, calories);
+    QFETCH(double, grams);
+    testing::AppDir dir;
+    DietPage page;
+    type_and_add(page, "Something new", calories, grams);
+    QCOMPARE(ui::shown().size(), 1);
+    QCOMPARE(ui::shown()[0].kind, QString("info"));
+    QCOMPARE(ui::shown()[0].title, QString("A bit more needed"));
+    QCOMPARE(ui::shown()[0].text,
+             QString("Enter the food's calories per 100 g and the grams fed before adding it."));
+    QVERIFY(page.components().isEmpty());
+    QCOMPARE(page.meal_list->count(), 0);
+    QVERIFY(!dir.exists(storage::USER_FOODS_FILE));
+    QCOMPARE(page.food_name->text(), QString("Something new"));   // nothing was reset
+}
+
+void TestDietPage::remove_selected_component()
+{
+    testing::AppDir dir;
+    DietPage page;
+    type_and_add(page, "First", 100, 10);
+    type_and_add(page, "Second", 100, 10);
+    QTest::mouseClick(page.remove_component, Qt::LeftButton);   // nothing selected
+    QCOMPARE(page.components().size(), 2);
+
+    page.meal_list->setCurrentRow(0);
+    QTest::mouseClick(page.remove_component, Qt::LeftButton);
+    QCOMPARE(lines(page.meal_list), QStringList({"Second — 10 g — 10 kcal"}));
+    QCOMPARE(page.components().size(), 1);
+
+    page.meal_list->setCurrentRow(0);
+    QTest::mouseClick(page.remove_component, Qt::LeftButton);
+    QCOMPARE(page.meal_list->count(), 0);
+    QCOMPARE(page.total->text(), QString());
+}
+
+void TestDietPage::component_colours_follow_the_fat_figure()
+{
+    testing::AppDir dir;
+    DietPage page;
+    const auto add = [&](const char* name, double fat, double moist) {
+        page.fat->setValue(fat);
+        page.moisture->setValue(moist);
+        type_and_add(page, name, 100, 10);
+    };
+    add("Lean", 11.5, 8.0);
+    add("Borderline", 12.0, 8.0);
+    add("Rich", 5.2, 78.0);
+    add("Plain", 0.0, 8.0);
+    QCOMPARE(page.meal_list->item(0)->foreground(), QBrush());
+    QCOMPARE(page.meal_list->item(1)->foreground().color(), QColor("#8f5b06"));
+    QCOMPARE(page.meal_list->item(2)->foreground().color(), QColor("#c0392b"));
+    QCOMPARE(page.meal_list->item(3)->foreground(), QBrush());
+    QCOMPARE(page.meal_list->item(3)->text(), QString("Plain — 10 g — 10 kcal"));
+}
+
+void TestDietPage::saving_rounds_halves_to_even()
+{
+    testing::AppDir dir;
+    DietPage page;
+    // 10 g at 125 kcal/100 g is 12.5 kcal; 27 g at 50 kcal/100 g is 13.5 kcal.
+    type_and_add(page, "Twelve and a half", 125, 10);
+    type_and_add(page, "Thirteen and a half", 50, 27);
+    QCOMPARE(lines(page.meal_list),
+             QStringList({"Twelve and a half — 10 g — 12 kcal", "Thirteen and a half — 27 g — 14 kcal"}));
+    QCOMPARE(page.total->text(), QString("This meal: <b>26 kcal</b>"));   // no target yet
+    QVERIFY(page.total->styleSheet().contains("#16293b"));
+
+    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    const QList<storage::Record> rows = saved_rows();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].value("kcal"), QString("12"));
+    QCOMPARE(rows[1].value("kcal"), QString("14"));
+    QCOMPARE(page.saved_line->text().left(17), QString("Saved: 2 food(s),"));
+}
+
+void TestDietPage::nothing_to_save()
+{
+    testing::AppDir dir;
+    DietPage page;
+    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    QCOMPARE(ui::shown().size(), 1);
+    QCOMPARE(ui::shown()[0].title, QString("Nothing to save yet"));
+    QCOMPARE(ui::shown()[0].text, QString("Build the meal first — add at least one food — then save it."));
+    QVERIFY(!dir.exists(storage::DIET_FILE));
+    QCOMPARE(page.saved_line->text(), QString("No diet saved yet."));
+}
+
+void TestDietPage::failed_save_is_not_reported_as_saved()
+{
+    testing::AppDir dir;
+    DietPage page;
+    type_and_add(page, "Kibble", 340, 60);
+
+    // A folder where the diet file belongs: it can be neither written nor read.
+    QVERIFY(QDir(dir.data_dir()).mkdir(storage::DIET_FILE));
+    ui::shown().clear();
+    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    QCOMPARE(count_kind("info", "Diet saved"), 0);
+    QVERIFY(count_kind("warn") >= 1);
+    QVERIFY2(ui::shown()[0].text.startsWith("Sorry, that couldn't be saved.\n\n"),
+             qPrintable(ui::shown()[0].text));
+    QCOMPARE(page.components().size(), 1);   // the meal is still there to try again
+}
+
+void TestDietPage::two_food_meal_as_the_owner_sees_it()
+{
+    testing::AppDir dir;
+    storage::Profile profile;
+    profile.set("weight_ideal", "8.0");
+    storage::save_profile(profile);
+    DietPage page;
+    page.resize(940, 760);
+
+    // 8 kg, inactive: 90 x 8^0.75 = 428 a day, 214 a meal.
+    QVERIFY(choose(page.dry_pick, "Royal Canin Diabetic"));
+    page.grams->setValue(40);
+    QTest::mouseClick(page.add_button, Qt::LeftButton);
+    QVERIFY(choose(page.wet_pick, "Cooked chicken breast (skinless)"));
+    page.grams->setValue(45);
+    QTest::mouseClick(page.add_button, Qt::LeftButton);
+
+    QCOMPARE(lines(page.meal_list),
+             QStringList({"Royal Canin Diabetic — 40 g — 138 kcal — true fat 13.4% (high)",
+                          "Cooked chicken breast (skinless) — 45 g — 74 kcal — true fat 10.3%"}));
+    QCOMPARE(page.target->value(), 428.0);
+    QCOMPARE(page.total->text(), QString("This meal: <b>212 kcal</b> — on target."));
+    QVERIFY(page.total->styleSheet().contains("#1f7a4d"));
+    QCOMPARE(page.meal_list->item(0)->foreground().color(), QColor("#8f5b06"));
+
+    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    QCOMPARE(saved_rows().size(), 2);
+    // The owner scrolls down to the meal.
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto* scroll = page.findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    scroll->ensureWidgetVisible(page.save_button, 0, 40);
+    testing::save_png(&page, "diet_page_two_foods");
+}
+
+// Two long names that differ only at the end must not read the same in a
+// picker's pop-up list: every entry shows whole, however narrow the box.
+void TestDietPage::pickers_show_every_name_whole()
+{
+    testing::AppDir dir;
+    DietPage page;
+    page.resize(800, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    for (QComboBox* picker : {page.dry_pick, page.wet_pick}) {
+        picker->showPopup();
+        QAbstractItemView* view = picker->view();
+        QTRY_VERIFY(view->isVisible());
+        // The list is as wide as its longest entry drawn in the box's type,
+        // as far as the screen allows.
+        const QFontMetrics metrics(picker->font());
+        int widest = 0;
+        for (int i = 0; i < picker->count(); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(picker->itemText(i)));
+        const int screen = picker->screen()->availableGeometry().width();
+        QVERIFY2(view->window()->width() >= std::min(widest + ui::POPUP_MARGINS, screen),
+                 qPrintable(QString("%1 for %2").arg(view->window()->width()).arg(widest)));
+        testing::save_png(view->window(), picker == page.dry_pick ? "dry_popup" : "wet_popup");
+        picker->hidePopup();
+    }
+}
+
+QTEST_MAIN(TestDietPage)
+#include "test_diet_page.moc"

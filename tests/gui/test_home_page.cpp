@@ -1,0 +1,331 @@
+#include "testing.h"
+
+#include "widgets/ui.h"
+#include "core/dates.h"
+#include "core/storage.h"
+#include "pages/home_page.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QKeySequence>
+#include <QDate>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// True when a label cannot turn the owner's text into markup.
+bool shows_literally(const QLabel* label)
+{
+    return label->textFormat() == Qt::PlainText
+        || (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
+}
+
+QString today_iso()
+{
+    return dates::iso(QDate::currentDate());
+}
+
+} // namespace
+
+class TestHomePage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::AppDir> dir_;
+
+private slots:
+    void initTestCase() { testing::setup_app(); }
+    void init() { dir_ = std::make_unique<testing::AppDir>(); }
+    void cleanup() { dir_.reset(); }
+
+    void first_run_shows_the_empty_state();
+    void status_follows_the_worst_answer_data();
+    void status_follows_the_worst_answer();
+    void latest_weight_data();
+    void latest_weight();
+    void weight_card_takes_the_first_weigh_in_of_the_latest_day();
+    void dog_card_shows_owner_text_literally();
+    void very_long_name_folds_within_the_page();
+    void dose_card_follows_the_saved_times();
+    void saving_twice_on_one_day_keeps_one_record();
+    void unknown_saved_answers_load_as_normal();
+    void failed_save_says_sorry_and_not_saved();
+    void unreadable_files_leave_only_their_cards_empty();
+};
+
+void TestHomePage::first_run_shows_the_empty_state()
+{
+    HomePage page;
+    QCOMPARE(page.subtitle->text(), QStringLiteral("your dog at a glance — and today's record for the vet."));
+    QCOMPARE(page.card_subtitle->text(),
+             QStringLiteral("A quick daily note on how your dog is doing — it builds up a history your vet can see."));
+    QCOMPARE(page.dog_value->text(), QStringLiteral("—"));
+    QCOMPARE(page.dog_sub->text(), QString());
+    QCOMPARE(page.dose_value->text(), QStringLiteral("—"));
+    QCOMPARE(page.dose_sub->text(), QStringLiteral("set times in My dog"));
+    QCOMPARE(page.weight_value->text(), QStringLiteral("—"));
+    QCOMPARE(page.weight_sub->text(), QStringLiteral("no weigh-ins yet"));
+    QCOMPARE(page.answers.size(), 4);
+    const QStringList labels = {"Eating", "Drinking", "Weeing / toilet", "Energy & mood"};
+    for (int i = 0; i < page.answers.size(); ++i) {
+        QComboBox* box = page.answers[i];
+        QCOMPARE(box->currentText(), QStringLiteral("Normal"));
+        QCOMPARE(box->count(), 3);
+        // The row label reads as written: no character turned into a shortcut mark.
+        const auto* label = qobject_cast<QLabel*>(page.findChild<QFormLayout*>()->labelForField(box));
+        QVERIFY(label);
+        QVERIFY2(QKeySequence::mnemonic(label->text()).isEmpty(), qPrintable(label->text()));
+        QCOMPARE(QString(label->text()).replace("&&", "&"), labels[i]);
+    }
+    QCOMPARE(page.status->text(), QStringLiteral("All normal today — lovely. Keep to the routine."));
+    QCOMPARE(page.status->styleSheet(), QStringLiteral("color:#1f7a4d; font-size:13px;"));
+}
+
+void TestHomePage::status_follows_the_worst_answer_data()
+{
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<QString>("text");
+
+    const QString good = QStringLiteral("All normal today — lovely. Keep to the routine.");
+    const QString warn = QStringLiteral(
+        "Something's a little off. Keep a close eye today, and if it carries on, test if you can and "
+        "consider a word with the vet.");
+    const QString bad = QStringLiteral(
+        "You've noted something worse. Test if you can, watch closely, and contact your vet for advice.");
+    QTest::newRow("all normal") << QList<int>{0, 0, 0, 0} << "#1f7a4d" << good;
+    QTest::newRow("one a bit off") << QList<int>{0, 0, 1, 0} << "#8f5b06" << warn;
+    QTest::newRow("all a bit off") << QList<int>{1, 1, 1, 1} << "#8f5b06" << warn;
+    QTest::newRow("one worse, three a bit off") << QList<int>{1, 2, 1, 1} << "#c0392b" << bad;
+    QTest::newRow("only energy worse") << QList<int>{0, 0, 0, 2} << "#c0392b" << bad;
+}
+
+void TestHomePage::status_follows_the_worst_answer()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(QString, colour);
+    QFETCH(QString, text);
+    HomePage page;
+    page.answers[0]->setCurrentIndex(2);  // a change that the answers below must undo
+    for (int i = 0; i < answers.size(); ++i)
+        page.answers[i]->setCurrentIndex(answers[i]);
+    page.notes->setText(QStringLiteral("Worse than ever"));  // notes play no part
+    QCOMPARE(page.status->text(), text);
+    QCOMPARE(page.status->styleSheet(), QStringLiteral("color:%1; font-size:13px;").arg(colour));
+}
+
+void TestHomePage::latest_weight_data()
+{
+    using Weights = QList<QPair<QString, double>>;
+    QTest::addColumn<Weights>("weights");
+    QTest::addColumn<QString>("date");  // empty: none
+    QTest::addColumn<double>("weight");
+
+    QTest::newRow("none") << Weights{} << "" << 0.0;
+    QTest::newRow("latest date wins whatever the order")
+        << Weights{{"2024-03-05", 20.0}, {"2024-01-01", 21.0}, {"2024-02-01", 22.0}} << "2024-03-05" << 20.0;
+    QTest::newRow("first entered of the latest day")
+        << Weights{{"2024-03-05", 21.4}, {"2024-03-05", 21.6}} << "2024-03-05" << 21.4;
+    QTest::newRow("non-ISO newest entry skipped")
+        << Weights{{"2024-03-05", 21.4}, {"06/03/2024", 25.0}, {"2024-3-7", 26.0}} << "2024-03-05" << 21.4;
+    QTest::newRow("impossible day skipped") << Weights{{"2024-02-30", 9.0}, {"2023-12-31", 8.0}}
+                                             << "2023-12-31" << 8.0;
+    QTest::newRow("nothing readable") << Weights{{"soon", 9.0}, {"", 8.0}} << "" << 0.0;
+}
+
+void TestHomePage::latest_weight()
+{
+    using Weights = QList<QPair<QString, double>>;
+    QFETCH(Weights, weights);
+    QFETCH(QString, date);
+    QFETCH(double, weight);
+    const auto latest = home::latest_weight(weights);
+    QCOMPARE(latest.has_value(), !date.isEmpty());
+    if (latest) {
+        QCOMPARE(dates::iso(latest->first), date);
+        QCOMPARE(latest->second, weight);
+    }
+}
+
+void TestHomePage::weight_card_takes_the_first_weigh_in_of_the_latest_day()
+{
+    storage::add_weight(QStringLiteral("2024-03-05"), 30.0);
+    storage::add_weight(today_iso(), 21.4);
+    storage::add_weight(today_iso(), 21.6);
+    HomePage page;
+    QCOMPARE(page.weight_value->text(), QStringLiteral("21.4 kg"));
+    QCOMPARE(page.weight_sub->text(), dates::format(QDate::currentDate(), QStringLiteral("dd MMM")));
+
+    // A fixed day shows its English short month whatever the system language.
+    storage::clear_weights();
+    storage::add_weight(QStringLiteral("2031-03-05"), 18.25);
+    page.reload();
+    QCOMPARE(page.weight_value->text(), QStringLiteral("18.2 kg"));
+    QCOMPARE(page.weight_sub->text(), QStringLiteral("05 Mar"));
+}
+
+void TestHomePage::dog_card_shows_owner_text_literally()
+{
+    storage::Profile p;
+    p.set(QStringLiteral("name"), QStringLiteral("  <b>Rex</b> & Bo "));
+    p.set(QStringLiteral("breed"), QStringLiteral(" Collie <x> "));
+    storage::save_profile(p);
+    HomePage page;
+    QCOMPARE(page.dog_value->text(), QStringLiteral("<b>Rex</b> & Bo"));
+    QCOMPARE(page.dog_sub->text(), QStringLiteral("Collie <x>"));
+    QCOMPARE(page.subtitle->text(),
+             QStringLiteral("<b>Rex</b> & Bo at a glance — and today's record for the vet."));
+    for (const QLabel* label : {page.dog_value, page.dog_sub, page.subtitle, page.card_subtitle})
+        QVERIFY2(shows_literally(label), qPrintable(label->text()));
+}
+
+void TestHomePage::very_long_name_folds_within_the_page()
+{
+    int ordinary = 0;
+    {
+        HomePage page;
+        ordinary = page.minimumSizeHint().width();
+    }
+    storage::Profile p;
+    const QString name = QString(300, QLatin1Char('W'));
+    p.set(QStringLiteral("name"), name);
+    p.set(QStringLiteral("breed"), QString(200, QLatin1Char('B')));
+    storage::save_profile(p);
+    HomePage page;
+    QVERIFY2(page.minimumSizeHint().width() <= ordinary + 8,
+             qPrintable(QStringLiteral("%1 px against %2").arg(page.minimumSizeHint().width()).arg(ordinary)));
+    for (const QLabel* label : {page.dog_value, page.dog_sub, page.subtitle})
+        QVERIFY2(label->minimumSizeHint().width() < 400, qPrintable(label->objectName()));
+    QCOMPARE(page.dog_value->text().remove(QChar(0x200B)), name);
+}
+
+void TestHomePage::dose_card_follows_the_saved_times()
+{
+    HomePage page;
+    QCOMPARE(page.dose_value->text(), QStringLiteral("—"));
+
+    storage::Profile p;
+    p.set(QStringLiteral("frequency"), QStringLiteral("Once daily"));
+    p.set(QStringLiteral("time_am"), QStringLiteral("05:10"));
+    p.set(QStringLiteral("time_pm"), QStringLiteral("19:30"));
+    storage::save_profile(p);
+    page.refresh_time();  // the timer's refresh, no full reload
+    const QString value = page.dose_value->text();
+    QVERIFY2(value == QStringLiteral("05:10") || value == QStringLiteral("tomorrow 05:10"), qPrintable(value));
+    QVERIFY2(page.dose_sub->text().startsWith(QStringLiteral("in ")), qPrintable(page.dose_sub->text()));
+}
+
+void TestHomePage::saving_twice_on_one_day_keeps_one_record()
+{
+    HomePage page;
+    page.answers[0]->setCurrentIndex(1);
+    page.notes->setText(QStringLiteral("  left half his breakfast  "));
+    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    QCOMPARE(ui::shown().size(), 1);
+    QCOMPARE(ui::shown().last().kind, QStringLiteral("info"));
+    QCOMPARE(ui::shown().last().title, QStringLiteral("Saved"));
+    QCOMPARE(ui::shown().last().text, QStringLiteral("Today's check has been saved."));
+
+    page.answers[0]->setCurrentIndex(0);
+    page.answers[1]->setCurrentIndex(2);
+    page.answers[3]->setCurrentIndex(1);
+    page.notes->setText(QStringLiteral("drinking a lot"));
+    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    QCOMPARE(ui::shown().size(), 2);
+
+    const QList<storage::Record> rows = storage::load_observations();
+    QCOMPARE(rows.size(), 1);
+    const storage::Record& row = rows.first();
+    QCOMPARE(row.value("date"), today_iso());
+    QCOMPARE(row.value("eating"), QStringLiteral("Normal"));
+    QCOMPARE(row.value("drinking"), QStringLiteral("Worse"));
+    QCOMPARE(row.value("weeing"), QStringLiteral("Normal"));
+    QCOMPARE(row.value("energy"), QStringLiteral("A bit off"));
+    QCOMPARE(row.value("notes"), QStringLiteral("drinking a lot"));
+
+    // A fresh page (the next start) shows what was saved today.
+    HomePage again;
+    QCOMPARE(again.answers[1]->currentText(), QStringLiteral("Worse"));
+    QCOMPARE(again.answers[3]->currentText(), QStringLiteral("A bit off"));
+    QCOMPARE(again.notes->text(), QStringLiteral("drinking a lot"));
+    QCOMPARE(again.status->styleSheet(), QStringLiteral("color:#c0392b; font-size:13px;"));
+}
+
+void TestHomePage::unknown_saved_answers_load_as_normal()
+{
+    storage::Record old;
+    old.insert(QStringLiteral("eating"), QStringLiteral("Dreadful"));
+    old.insert(QStringLiteral("drinking"), QStringLiteral("worse"));
+    old.insert(QStringLiteral("weeing"), QStringLiteral("A bit off"));
+    old.insert(QStringLiteral("notes"), QStringLiteral("<b>bold?</b>"));
+    storage::save_observation(today_iso(), old);
+    // Yesterday's record is not today's.
+    storage::Record yesterday;
+    yesterday.insert(QStringLiteral("energy"), QStringLiteral("Worse"));
+    storage::save_observation(dates::iso(QDate::currentDate().addDays(-1)), yesterday);
+
+    HomePage page;
+    QCOMPARE(page.answers[0]->currentText(), QStringLiteral("Normal"));
+    QCOMPARE(page.answers[1]->currentText(), QStringLiteral("Normal"));
+    QCOMPARE(page.answers[2]->currentText(), QStringLiteral("A bit off"));
+    QCOMPARE(page.answers[3]->currentText(), QStringLiteral("Normal"));
+    QCOMPARE(page.notes->text(), QStringLiteral("<b>bold?</b>"));
+    QCOMPARE(page.status->styleSheet(), QStringLiteral("color:#8f5b06; font-size:13px;"));
+}
+
+void TestHomePage::failed_save_says_sorry_and_not_saved()
+{
+    HomePage page;
+    // A folder where the observation file should be: it can be neither read nor replaced.
+    QVERIFY(QDir().mkpath(storage::data_path(storage::OBS_FILE)));
+    page.answers[2]->setCurrentIndex(2);
+    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    QVERIFY(!ui::shown().isEmpty());
+    for (const ui::Shown& box : ui::shown())
+        QCOMPARE(box.kind, QStringLiteral("warn"));
+    QVERIFY2(ui::shown().last().text.startsWith(QStringLiteral("Sorry, that couldn't be saved.\n\n")),
+             qPrintable(ui::shown().last().text));
+    QCOMPARE(page.answers[2]->currentText(), QStringLiteral("Worse"));
+}
+
+
+// A file that can't be read leaves its cards empty and is reported once,
+// however often Home refreshes; the other cards still show what their files
+// hold.
+void TestHomePage::unreadable_files_leave_only_their_cards_empty()
+{
+    const QByteArray not_utf8 = "name,Bo\xFF\r\n";
+    dir_->write(storage::PROFILE_FILE, not_utf8);
+    dir_->write(storage::WEIGHT_FILE, "date,weight_kg\r\n2024-03-05,21.4\r\n");
+    ui::shown().clear();
+    HomePage page;
+    const auto sorry = [] {
+        qsizetype n = 0;
+        for (const ui::Shown& s : ui::shown())
+            n += s.kind == "warn" && s.text.startsWith("Sorry, that couldn't be read.");
+        return n;
+    };
+    QCOMPARE(sorry(), 1);
+    QCOMPARE(page.dog_value->text(), QStringLiteral("—"));
+    QCOMPARE(page.dose_value->text(), QStringLiteral("—"));
+    QCOMPARE(page.dose_sub->text(), QStringLiteral("set times in My dog"));
+    QCOMPARE(page.weight_value->text(), QStringLiteral("21.4 kg"));
+
+    page.refresh_time();
+    page.reload();
+    QCOMPARE(sorry(), 1);
+
+    dir_->write(storage::PROFILE_FILE, "name,Bo\r\n");
+    dir_->write(storage::WEIGHT_FILE, not_utf8);
+    page.reload();
+    QCOMPARE(sorry(), 2);
+    QCOMPARE(page.dog_value->text(), QStringLiteral("Bo"));
+    QCOMPARE(page.weight_value->text(), QStringLiteral("—"));
+    QCOMPARE(page.weight_sub->text(), QStringLiteral("no weigh-ins yet"));
+}
+QTEST_MAIN(TestHomePage)
+#include "test_home_page.moc"

@@ -1,0 +1,598 @@
+// The Monitoring page as an owner uses it: spot checks, the units switch,
+// the glucose curve with its walks, targets, nadir and saved image.
+
+#include "testing.h"
+
+#include "widgets/ui.h"
+#include "widgets/inputs.h"
+#include "core/storage.h"
+#include "render/glucose_chart.h"
+#include "pages/monitoring_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+using storage::Record;
+
+namespace {
+
+QStringList items(QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+void select(QListWidget* list, int row)
+{
+    list->setCurrentRow(row);
+    QVERIFY(list->item(row)->isSelected());
+}
+
+void click(QPushButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+const QString DAY = "2024-03-05";
+
+void curve_reading(const QString& time, double value, const QString& unit = "mmol/L",
+                   const QString& note = QString(), const QString& date = DAY)
+{
+    storage::add_reading(date, time, value, unit, "Curve", note, date);
+}
+
+// A page showing DAY on its curve tab.
+std::unique_ptr<MonitoringPage> curve_page()
+{
+    auto page = std::make_unique<MonitoringPage>();
+    page->curve_date->setDate(QDate(2024, 3, 5));
+    return page;
+}
+
+QList<ui::Shown> shown_of(const QString& kind)
+{
+    QList<ui::Shown> out;
+    for (const ui::Shown& s : ui::shown())
+        if (s.kind == kind)
+            out << s;
+    return out;
+}
+
+} // namespace
+
+class TestMonitoringPage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { testing::setup_app(); }
+
+    void building_stores_nothing();
+    void reading_of_zero_refused_data();
+    void reading_of_zero_refused();
+    void spot_check_logged_and_listed();
+    void spot_list_newest_fifteen();
+    void remove_needs_a_selection_data();
+    void remove_needs_a_selection();
+    void unit_switch_clears_box_and_keeps_readings();
+    void targets_stored_in_mmol_data();
+    void targets_stored_in_mmol();
+    void curve_drawn_in_display_unit();
+    void equal_lowest_names_earlier();
+    void walk_times_checked_data();
+    void walk_times_checked();
+    void unusable_stored_values();
+    void date_without_readings_data();
+    void date_without_readings();
+    void removing_a_curve_reading();
+    void remove_takes_the_chosen_row_data();
+    void remove_takes_the_chosen_row();
+    void unit_in_any_letter_case();
+    void smoothing_stored_and_restored();
+    void save_curve_image();
+};
+
+void TestMonitoringPage::building_stores_nothing()
+{
+    testing::AppDir dir;
+    storage::set_setting("smooth_curve", "1");
+    const QByteArray settings = dir.read(storage::SETTINGS_FILE);
+    MonitoringPage page;
+    QVERIFY(page.smooth_box->isChecked());
+    QCOMPARE(page.unit_box->currentText(), QString("mmol/L"));
+    QCOMPARE(page.target_low->value(), 5.0);
+    QCOMPARE(page.target_high->value(), 14.0);
+    QCOMPARE(dir.read(storage::SETTINGS_FILE), settings);
+    QCOMPARE(dir.entries(), QStringList{storage::SETTINGS_FILE});
+    QVERIFY(ui::shown().isEmpty());
+}
+
+void TestMonitoringPage::reading_of_zero_refused_data()
+{
+    QTest::addColumn<bool>("curve");
+    QTest::newRow("spot check") << false;
+    QTest::newRow("curve reading") << true;
+}
+
+void TestMonitoringPage::reading_of_zero_refused()
+{
+    QFETCH(bool, curve);
+    testing::AppDir dir;
+    MonitoringPage page;
+    (curve ? page.curve_value : page.spot_value)->setValue(0);
+    click(curve ? page.curve_add : page.spot_log);
+    QCOMPARE(ui::shown().size(), 1);
+    QCOMPARE(ui::shown()[0].kind, QString("warn"));
+    QCOMPARE(ui::shown()[0].title, QString("Reading needed"));
+    QCOMPARE(ui::shown()[0].text, QString("Please enter a reading above zero."));
+    QVERIFY(!dir.exists(storage::READINGS_FILE));
+}
+
+void TestMonitoringPage::spot_check_logged_and_listed()
+{
+    testing::AppDir dir;
+    MonitoringPage page;
+    page.spot_date->setDate(QDate(2024, 3, 5));
+    page.spot_time->setText("07:30");
+    page.spot_value->setValue(6.2);
+    page.spot_context->setCurrentIndex(0);
+    page.spot_note->setText("  before breakfast ");
+    click(page.spot_log);
+
+    const QList<Record> rows = storage::load_readings();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].value("date"), QString("2024-03-05"));
+    QCOMPARE(rows[0].value("time"), QString("07:30"));
+    QCOMPARE(rows[0].value("value"), QString("6.2"));
+    QCOMPARE(rows[0].value("unit"), QString("mmol/L"));
+    QCOMPARE(rows[0].value("context"), QString("Pre-injection (fasting)"));
+    QCOMPARE(rows[0].value("note"), QString("before breakfast"));
+    QCOMPARE(rows[0].value("curve"), QString());
+    QCOMPARE(items(page.spot_list),
+             QStringList{"5 Mar · 07:30 — 6.2 mmol/L   (Pre-injection (fasting))   before breakfast"});
+    QVERIFY(page.spot_note->text().isEmpty());
+    QCOMPARE(page.spot_value->value(), 6.2);
+    QVERIFY(ui::shown().isEmpty());
+}
+
+void TestMonitoringPage::spot_list_newest_fifteen()
+{
+    testing::AppDir dir;
+    for (int day = 1; day <= 14; ++day)
+        storage::add_reading(QString("2024-03-%1").arg(day, 2, 10, QChar('0')), "08:00", 5 + day * 0.1,
+                             "mmol/L", "Random");
+    // Two readings of the same moment, the newest: listed in stored order.
+    storage::add_reading("2024-03-20", "08:00", 7.0, "mmol/L", "Random", "first");
+    storage::add_reading("2024-03-20", "08:00", 7.0, "mmol/L", "Random", "second");
+    storage::add_reading("2024-03-30", "09:00", 8.0, "mmol/L", "Curve", "", "2024-03-30");
+
+    MonitoringPage page;
+    const QStringList listed = items(page.spot_list);
+    QCOMPARE(listed.size(), 15);
+    QVERIFY(listed[0].endsWith("first"));
+    QVERIFY(listed[1].endsWith("second"));
+    QVERIFY(listed[2].startsWith("14 Mar"));
+    QVERIFY(listed[14].startsWith("2 Mar"));   // the oldest of sixteen is left out
+
+    select(page.spot_list, 0);
+    click(page.spot_remove);
+    const QList<Record> spots = storage::spot_readings();
+    QCOMPARE(spots.size(), 15);
+    QVERIFY(std::none_of(spots.begin(), spots.end(),
+                         [](const Record& r) { return r.value("note") == "first"; }));
+    QCOMPARE(storage::curve_readings("2024-03-30").size(), 1);
+    QVERIFY(items(page.spot_list)[0].endsWith("second"));
+    QVERIFY(items(page.spot_list).last().startsWith("1 Mar"));
+}
+
+void TestMonitoringPage::remove_needs_a_selection_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("spot check") << 0 << "Tap a reading in the list first.";
+    QTest::newRow("curve reading") << 1 << "Tap a reading in the list first.";
+    QTest::newRow("walk") << 2 << "Tap a walk in the list first.";
+}
+
+void TestMonitoringPage::remove_needs_a_selection()
+{
+    QFETCH(int, which);
+    QFETCH(QString, text);
+    testing::AppDir dir;
+    storage::add_reading(DAY, "08:00", 6.0, "mmol/L", "Random");
+    curve_reading("08:00", 6.0);
+    storage::add_exercise(DAY, "10:00", "10:45");
+    const QByteArray readings = dir.read(storage::READINGS_FILE);
+    const QByteArray walks = dir.read(storage::EXERCISE_FILE);
+    auto page = curve_page();
+    click(which == 0 ? page->spot_remove : which == 1 ? page->remove_reading : page->remove_walk);
+    QCOMPARE(ui::shown().size(), 1);
+    QCOMPARE(ui::shown()[0].kind, QString("info"));
+    QCOMPARE(ui::shown()[0].title, QString("Pick one"));
+    QCOMPARE(ui::shown()[0].text, text);
+    QCOMPARE(dir.read(storage::READINGS_FILE), readings);
+    QCOMPARE(dir.read(storage::EXERCISE_FILE), walks);
+}
+
+void TestMonitoringPage::unit_switch_clears_box_and_keeps_readings()
+{
+    testing::AppDir dir;
+    storage::add_reading(DAY, "07:30", 6.2, "mmol/L", "Random");
+    storage::add_reading(DAY, "08:30", 110, "mg/dL", "Random");
+    const QByteArray readings = dir.read(storage::READINGS_FILE);
+
+    MonitoringPage page;
+    page.spot_value->setValue(7.5);
+    page.curve_value->setValue(8.1);
+    page.unit_box->setCurrentText("mg/dL");
+
+    QCOMPARE(page.unit, QString("mg/dL"));
+    QCOMPARE(storage::get_setting("glucose_unit"), std::optional<QString>("mg/dL"));
+    for (EasySpin* box : {page.spot_value, page.curve_value}) {
+        QCOMPARE(box->value(), 0.0);
+        QCOMPARE(box->decimals(), 0);
+        QCOMPARE(box->maximum(), 900.0);
+        QCOMPARE(box->suffix(), QString(" mg/dL"));
+    }
+    QCOMPARE(page.target_low->value(), 90.0);
+    QCOMPARE(page.target_high->value(), 252.0);
+    QCOMPARE(dir.read(storage::READINGS_FILE), readings);
+    QCOMPARE(items(page.spot_list), (QStringList{"5 Mar · 08:30 — 110 mg/dL   (Random)",
+                                                 "5 Mar · 07:30 — 6.2 mmol/L   (Random)"}));
+
+    page.unit_box->setCurrentText("mmol/L");
+    QCOMPARE(page.spot_value->decimals(), 1);
+    QCOMPARE(page.spot_value->maximum(), 60.0);
+    QCOMPARE(page.spot_value->suffix(), QString(" mmol/L"));
+    QCOMPARE(storage::get_setting("glucose_unit"), std::optional<QString>("mmol/L"));
+}
+
+void TestMonitoringPage::targets_stored_in_mmol_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<QString>("stored_low");  // empty: nothing stored
+    QTest::addColumn<QString>("stored_high");
+    // Stored before: 4.00 and 12.00 (72 and 216 mg/dL).
+    QTest::newRow("80 mg/dL") << "mg/dL" << 80.0 << 252.0 << "4.44" << "14.00";
+    QTest::newRow("90 and 252 mg/dL") << "mg/dL" << 90.0 << 252.0 << "5.00" << "14.00";
+    QTest::newRow("mg/dL thirds") << "mg/dL" << 100.0 << 200.0 << "5.56" << "11.11";
+    QTest::newRow("mmol/L two decimals") << "mmol/L" << 4.4 << 12.0 << "4.40" << "12.00";
+    QTest::newRow("crossed") << "mmol/L" << 14.0 << 5.0 << "" << "";
+    QTest::newRow("equal") << "mg/dL" << 252.0 << 252.0 << "" << "";
+}
+
+void TestMonitoringPage::targets_stored_in_mmol()
+{
+    QFETCH(QString, unit);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(QString, stored_low);
+    QFETCH(QString, stored_high);
+    testing::AppDir dir;
+    storage::set_setting("glucose_unit", unit);
+    storage::set_setting("target_low", "4.00");
+    storage::set_setting("target_high", "12.00");
+    curve_reading("08:00", 9.0);
+    auto page = curve_page();
+    page->target_low->setValue(low);
+    page->target_high->setValue(high);
+
+    if (stored_low.isEmpty()) {
+        QCOMPARE(page->target_warning->text(),
+                 QString("The lower target must be below the upper target — please adjust."));
+        QCOMPARE(storage::get_setting("target_low"), std::optional<QString>("4.00"));
+        QCOMPARE(storage::get_setting("target_high"), std::optional<QString>("12.00"));
+        // The chart keeps the targets in force.
+        QCOMPARE(page->chart->low(), unit == "mg/dL" ? 72.0 : 4.0);
+        QCOMPARE(page->chart->high(), unit == "mg/dL" ? 216.0 : 12.0);
+        return;
+    }
+    QVERIFY(page->target_warning->text().isEmpty());
+    QCOMPARE(storage::get_setting("target_low"), std::optional<QString>(stored_low));
+    QCOMPARE(storage::get_setting("target_high"), std::optional<QString>(stored_high));
+    // The target lines follow at once, drawn from the stored values.
+    QCOMPARE(page->chart->low(), glucose::_convert(stored_low.toDouble(), "mmol/L", unit));
+    QCOMPARE(page->chart->high(), glucose::_convert(stored_high.toDouble(), "mmol/L", unit));
+
+    MonitoringPage again;  // shown again in the box's own precision
+    QCOMPARE(again.target_low->value(), low);
+    QCOMPARE(again.target_high->value(), high);
+}
+
+void TestMonitoringPage::curve_drawn_in_display_unit()
+{
+    testing::AppDir dir;
+    storage::Profile profile;
+    profile.set("frequency", "Twice daily");
+    profile.set("time_am", "07:30");
+    profile.set("time_pm", "19:30");
+    storage::save_profile(profile);
+    storage::set_setting("glucose_unit", "mg/dL");
+    curve_reading("10:00", 9.0);
+    curve_reading("08:00", 4.2, "mmol/L", "storm");
+    curve_reading("12:00", 200, "mg/dL");
+    storage::add_exercise(DAY, "09:00", "09:40");
+
+    auto page = curve_page();
+    const QList<CurvePoint> points = page->chart->points();
+    QCOMPARE(points.size(), 3);
+    QCOMPARE(points[0].minute, 480.0);
+    QCOMPARE(points[0].value, 4.2 * 18.0);
+    QCOMPARE(points[1].value, 162.0);
+    QCOMPARE(points[2].value, 200.0);
+    QCOMPARE(page->chart->decimals(), 0);
+    QCOMPARE(page->chart->low(), 90.0);
+    QCOMPARE(page->chart->high(), 252.0);
+    QCOMPARE(page->chart->bands(), (QList<ExerciseBand>{{540, 580}}));
+    QCOMPARE(page->chart->marks(), (QList<glucose::FeedMark>{{450, "fed 07:30"}, {1170, "fed 19:30"}}));
+    QCOMPARE(items(page->readings_list),
+             (QStringList{"08:00 — 4.2 mmol/L   storm", "10:00 — 9.0 mmol/L", "12:00 — 200 mg/dL"}));
+    QCOMPARE(items(page->walks_list), QStringList{"09:00 – 09:40"});
+    QVERIFY(page->nadir_text->text().startsWith("Nadir (lowest): 76 mg/dL at 08:00. The vet sets"));
+}
+
+void TestMonitoringPage::equal_lowest_names_earlier()
+{
+    testing::AppDir dir;
+    curve_reading("14:00", 4.0);
+    curve_reading("11:00", 9.5);
+    curve_reading("08:00", 4.0);
+    auto page = curve_page();
+    QCOMPARE(page->nadir_text->text(),
+             QString("Nadir (lowest): 4.0 mmol/L at 08:00. The vet sets the insulin dose from the "
+                     "nadir, not from a single high reading (which can be a rebound) — but a very "
+                     "high reading still matters and is worth telling the vet."));
+    QCOMPARE(page->chart->points()[page->chart->nadir_index()].time, QString("08:00"));
+}
+
+void TestMonitoringPage::walk_times_checked_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("over midnight") << "23:30" << "00:15" << false;
+    QTest::newRow("no length") << "10:00" << "10:00" << false;
+    QTest::newRow("a walk") << "10:00" << "10:45" << true;
+}
+
+void TestMonitoringPage::walk_times_checked()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(bool, stored);
+    testing::AppDir dir;
+    curve_reading("08:00", 7.0);
+    auto page = curve_page();
+    page->walk_start->setText(start);
+    page->walk_end->setText(end);
+    click(page->walk_add);
+    if (!stored) {
+        QCOMPARE(ui::shown().size(), 1);
+        QCOMPARE(ui::shown()[0].kind, QString("warn"));
+        QCOMPARE(ui::shown()[0].title, QString("Check the walk times"));
+        QCOMPARE(ui::shown()[0].text, QString("The walk's end time must be after its start time."));
+        QVERIFY(!dir.exists(storage::EXERCISE_FILE));
+        QVERIFY(page->chart->bands().isEmpty());
+        return;
+    }
+    QVERIFY(ui::shown().isEmpty());
+    const QList<Record> walks = storage::load_exercise(DAY);
+    QCOMPARE(walks.size(), 1);
+    QCOMPARE(walks[0].value("start"), start);
+    QCOMPARE(walks[0].value("end"), end);
+    QCOMPARE(items(page->walks_list), QStringList{start + " – " + end});
+    QCOMPARE(page->chart->bands(), (QList<ExerciseBand>{{600, 645}}));
+}
+
+void TestMonitoringPage::unusable_stored_values()
+{
+    testing::AppDir dir;
+    dir.write(storage::READINGS_FILE,
+              "date,time,value,unit,context,note,curve\r\n"
+              "2024-03-05,09:30,4.8,mmol/L,Curve,storm,2024-03-05\r\n"
+              "2024-03-05,10:30,abc,mmol/L,Curve,,2024-03-05\r\n"
+              "2024-03-05,1130,6.0,mmol/L,Curve,,2024-03-05\r\n"
+              "2024-03-05,12:30,7.0,,Curve,,2024-03-05\r\n"
+              "2024-03-05,08:00,n/a,mmol/L,Random,,\r\n");
+    dir.write(storage::EXERCISE_FILE, "curve,start,end\r\n2024-03-05,soon,11:00\r\n");
+    auto page = curve_page();
+    // Not a number: neither drawn nor listed. Time without a colon: listed,
+    // not drawn. No unit: read as mmol/L.
+    QCOMPARE(items(page->readings_list),
+             (QStringList{"09:30 — 4.8 mmol/L   storm", "1130 — 6.0 mmol/L", "12:30 — 7.0 "}));
+    QCOMPARE(page->chart->points().size(), 2);
+    QCOMPARE(page->chart->points()[1].value, 7.0);
+    QCOMPARE(items(page->walks_list), QStringList{"soon – 11:00"});
+    QVERIFY(page->chart->bands().isEmpty());
+    QCOMPARE(items(page->spot_list), QStringList{"5 Mar · 08:00 — n/a mmol/L   (Random)"});
+    QVERIFY(ui::shown().isEmpty());
+}
+
+void TestMonitoringPage::date_without_readings_data()
+{
+    QTest::addColumn<bool>("with_walk");
+    QTest::newRow("nothing that day") << false;
+    QTest::newRow("a walk but no readings") << true;
+}
+
+void TestMonitoringPage::date_without_readings()
+{
+    QFETCH(bool, with_walk);
+    testing::AppDir dir;
+    curve_reading("08:00", 6.0);
+    storage::add_exercise(DAY, "10:00", "10:30");
+    if (with_walk)
+        storage::add_exercise("2024-03-06", "09:00", "09:30");
+    auto page = curve_page();
+    QCOMPARE(page->readings_list->count(), 1);
+    // One reading is too few for a time in range.
+    QCOMPARE(page->range_text->text(),
+             QString("Time in range: too few readings to work it out — at least two are needed."));
+
+    page->curve_date->setDate(QDate(2024, 3, 6));
+    QCOMPARE(page->readings_list->count(), 0);
+    QCOMPARE(items(page->walks_list), with_walk ? QStringList{"09:00 – 09:30"} : QStringList{});
+    QVERIFY(page->chart->points().isEmpty());
+    QCOMPARE(page->nadir_text->text(), QString("Add the day's readings to build the curve."));
+    QVERIFY(page->range_text->text().isEmpty() && page->range_text->isHidden());
+}
+
+void TestMonitoringPage::removing_a_curve_reading()
+{
+    testing::AppDir dir;
+    curve_reading("08:00", 6.0, "mmol/L", "first");
+    curve_reading("08:00", 6.0, "mmol/L", "second");
+    curve_reading("10:00", 8.0);
+    storage::add_exercise(DAY, "10:00", "10:30");
+    storage::add_exercise(DAY, "15:00", "15:30");
+    auto page = curve_page();
+
+    // Two readings alike in time and value: the chosen one goes.
+    select(page->readings_list, 1);
+    click(page->remove_reading);
+    QCOMPARE(items(page->readings_list), (QStringList{"08:00 — 6.0 mmol/L   first", "10:00 — 8.0 mmol/L"}));
+
+    select(page->walks_list, 1);
+    click(page->remove_walk);
+    QCOMPARE(items(page->walks_list), QStringList{"10:00 – 10:30"});
+    QCOMPARE(page->chart->bands(), (QList<ExerciseBand>{{600, 630}}));
+    QVERIFY(ui::shown().isEmpty());
+}
+
+void TestMonitoringPage::remove_takes_the_chosen_row_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("curve");       // the curve tab's list, or the spot list
+    QTest::addColumn<int>("entry");        // the list entry chosen
+    QTest::addColumn<QByteArray>("left");  // the file afterwards
+    const QByteArray head = "date,time,value,unit,context,note,curve\r\n";
+    const QByteArray mg = "2024-03-05,07:30,120,mg/dL,Before food,,\r\n";
+    const QByteArray mmol = "2024-03-05,07:30,120,mmol/L,Before food,,\r\n";
+    const QByteArray other = "2024-03-04,07:30,6.0,mmol/L,Before food,,\r\n";
+    // The list shows the mg/dL reading first (same moment, stored first).
+    QTest::newRow("mistyped unit: only the mg/dL one goes")
+        << head + mg + mmol << false << 0 << head + mmol;
+    QTest::newRow("mistyped unit: only the mmol/L one goes")
+        << head + mg + mmol << false << 1 << head + mg;
+    // Identical rows apart in the file: the entry's place among them counts.
+    QTest::newRow("second of two identical spot checks")
+        << head + mg + other + mg << false << 1 << head + mg + other;
+    QTest::newRow("first of two identical spot checks")
+        << head + mg + other + mg << false << 0 << head + other + mg;
+    const QByteArray c1 = "2024-03-05,08:00,6.0,mmol/L,Curve,,2024-03-05\r\n";
+    const QByteArray c2 = "2024-03-05,08:00,6.0,mmol/L,Curve,storm,2024-03-05\r\n";
+    const QByteArray c3 = "2024-03-05,07:00,9.0,mmol/L,Curve,,2024-03-05\r\n";
+    QTest::newRow("curve reading differing only in its note")
+        << head + c1 + c2 + c3 << true << 2 << head + c1 + c3;
+    QTest::newRow("second identical curve reading, sorted after an earlier time")
+        << head + c1 + c3 + c1 << true << 2 << head + c1 + c3;
+}
+
+void TestMonitoringPage::remove_takes_the_chosen_row()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, curve);
+    QFETCH(int, entry);
+    QFETCH(QByteArray, left);
+    testing::AppDir dir;
+    dir.write(storage::READINGS_FILE, file);
+    auto page = curve_page();
+    QListWidget* list = curve ? page->readings_list : page->spot_list;
+    select(list, entry);
+    click(curve ? page->remove_reading : page->spot_remove);
+    QCOMPARE(dir.read(storage::READINGS_FILE), left);
+    QVERIFY(ui::shown().isEmpty());
+}
+
+// A hand-typed "mg/dl" is mg/dL in the lists and the chart; the file keeps
+// its own spelling.
+void TestMonitoringPage::unit_in_any_letter_case()
+{
+    testing::AppDir dir;
+    const QByteArray file = "date,time,value,unit,context,note,curve\r\n"
+                            "2024-03-05,07:30,126,mg/dl,Random,,\r\n"
+                            "2024-03-05,08:00,90,MG/DL,Curve,,2024-03-05\r\n";
+    dir.write(storage::READINGS_FILE, file);
+    auto page = curve_page();
+    QCOMPARE(items(page->spot_list), QStringList{"5 Mar · 07:30 — 126 mg/dL   (Random)"});
+    QCOMPARE(items(page->readings_list), QStringList{"08:00 — 90 mg/dL"});
+    QCOMPARE(page->chart->points().size(), 1);
+    QCOMPARE(page->chart->points()[0].value, 5.0);   // shown in mmol/L
+    QVERIFY2(page->nadir_text->text().startsWith("Nadir (lowest): 5.0 mmol/L at 08:00."),
+             qPrintable(page->nadir_text->text()));
+    QCOMPARE(dir.read(storage::READINGS_FILE), file);
+}
+
+void TestMonitoringPage::smoothing_stored_and_restored()
+{
+    testing::AppDir dir;
+    curve_reading("08:00", 6.0);
+    auto page = curve_page();
+    QVERIFY(!page->smooth_box->isChecked());
+    page->smooth_box->setChecked(true);
+    QCOMPARE(storage::get_setting("smooth_curve"), std::optional<QString>("1"));
+    QVERIFY(page->chart->smooth());
+    QVERIFY(MonitoringPage().smooth_box->isChecked());
+    page->smooth_box->setChecked(false);
+    QCOMPARE(storage::get_setting("smooth_curve"), std::optional<QString>("0"));
+    QVERIFY(!page->chart->smooth());
+}
+
+void TestMonitoringPage::save_curve_image()
+{
+    testing::AppDir dir;
+    auto page = curve_page();
+    page->resize(940, 760);
+    page->tabs->setCurrentIndex(1);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+
+    click(page->save_image);
+    QCOMPARE(ui::shown().size(), 1);
+    QCOMPARE(ui::shown()[0].title, QString("Nothing to save"));
+    QCOMPARE(ui::shown()[0].text, QString("Add some readings first."));
+
+    curve_reading("08:00", 6.0);
+    curve_reading("12:00", 3.8);
+    page->reload();
+    ui::shown().clear();
+
+    click(page->save_image);  // cancelled: nothing happens
+    QVERIFY(ui::shown().isEmpty());
+    QCOMPARE(ui::file_dialogs().last().title, QString("Save curve as image"));
+    QVERIFY2(ui::file_dialogs().last().text.endsWith(" curve " + page->_curve_date()
+                                                     + ".png\n\nPNG image (*.png)"),
+             qPrintable(ui::file_dialogs().last().text));
+
+    const QString path = dir.path() + "/curve.png";
+    ui::queue_file(path);
+    click(page->save_image);
+    QCOMPARE(ui::shown().size(), 1);
+    QCOMPARE(ui::shown()[0].kind, QString("info"));
+    QCOMPARE(ui::shown()[0].title, QString("Saved"));
+    QCOMPARE(ui::shown()[0].text, QString("Curve image saved."));
+    const QImage image(path);
+    const QSize chart = page->chart->size();
+    QVERIFY(chart.width() > 300);
+    QCOMPARE(image.size(), QSize(std::max(chart.width(), 640), chart.height() + 56));
+
+    ui::shown().clear();
+    ui::queue_file(dir.path() + "/missing folder/curve.png");
+    click(page->save_image);
+    QCOMPARE(ui::shown().size(), 1);
+    QCOMPARE(ui::shown()[0].kind, QString("warn"));
+    QCOMPARE(ui::shown()[0].title, QString("Could not save"));
+    QCOMPARE(ui::shown()[0].text, QString("Sorry, that couldn't be saved there."));
+    QVERIFY(shown_of("info").isEmpty());
+}
+
+QTEST_MAIN(TestMonitoringPage)
+#include "test_monitoring_page.moc"

@@ -1,0 +1,313 @@
+#include "testing.h"
+
+#include "app/dog_app.h"
+#include "widgets/inputs.h"
+#include "widgets/ui.h"
+#include "core/dates.h"
+#include "core/numbers.h"
+#include "core/storage.h"
+#include "pages/profile_page.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+using Items = QList<QPair<QString, QString>>;
+
+const QStringList KEYS = {"name",         "breed",   "sex",       "neutered", "dob",
+                          "weight_now",   "weight_ideal", "insulin_type", "dose", "syringe",
+                          "frequency",    "time_am", "time_pm",   "vet_name", "vet_practice",
+                          "vet_phone"};
+
+// What the page shows for a profile key, in the form it is stored.
+QString shown(const ProfilePage& page, const QString& key)
+{
+    if (key == "name") return page.name->text();
+    if (key == "breed") return page.breed->text();
+    if (key == "sex") return page.sex->currentText();
+    if (key == "neutered") return page.neutered->currentText();
+    if (key == "dob") return dates::iso(page.dob->date());
+    if (key == "weight_now") return num::fixed(page.weight_now->value(), 1);
+    if (key == "weight_ideal") return num::fixed(page.weight_ideal->value(), 1);
+    if (key == "insulin_type") return page.insulin_type->currentText();
+    if (key == "dose") return num::fixed(page.dose->value(), 1);
+    if (key == "syringe") return page.syringe->currentText();
+    if (key == "frequency") return page.frequency->currentText();
+    if (key == "time_am") return page.time_am->text();
+    if (key == "time_pm") return page.time_pm->text();
+    if (key == "vet_name") return page.vet_name->text();
+    if (key == "vet_practice") return page.vet_practice->text();
+    if (key == "vet_phone") return page.vet_phone->text();
+    return QStringLiteral("?") + key;
+}
+
+// Fills the form with values that differ from the initial ones, as an owner
+// part-way through editing.
+void fill_in(ProfilePage& page)
+{
+    page.name->setText(QStringLiteral("Old name"));
+    page.breed->setText(QStringLiteral("Old breed"));
+    page.sex->setCurrentText(QStringLiteral("Male"));
+    page.neutered->setCurrentText(QStringLiteral("No"));
+    page.dob->setDate(QDate(2010, 1, 2));
+    page.weight_now->setValue(12.3);
+    page.weight_ideal->setValue(11.0);
+    page.insulin_type->setCurrentText(QStringLiteral("Other"));
+    page.dose->setValue(3.5);
+    page.syringe->setCurrentText(QStringLiteral("U-100"));
+    page.time_am->setText(QStringLiteral("06:00"));
+    page.time_pm->setText(QStringLiteral("18:00"));
+    page.vet_name->setText(QStringLiteral("Old vet"));
+    page.vet_practice->setText(QStringLiteral("Old practice"));
+    page.vet_phone->setText(QStringLiteral("000"));
+}
+
+void save_items(const Items& items)
+{
+    storage::Profile p;
+    for (const auto& [key, value] : items)
+        p.set(key, value);
+    storage::save_profile(p);
+}
+
+QLabel* label_of(const ProfilePage& page, QWidget* field)
+{
+    for (auto* f : page.findChildren<QFormLayout*>())
+        if (auto* label = qobject_cast<QLabel*>(f->labelForField(field)))
+            return label;
+    return nullptr;
+}
+
+} // namespace
+
+class TestProfilePage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::AppDir> dir_;
+
+private slots:
+    void initTestCase() { testing::setup_app(); }
+    void init() { dir_ = std::make_unique<testing::AppDir>(); }
+    void cleanup() { dir_.reset(); }
+
+    void untouched_form_saves_the_initial_values();
+    void once_daily_shows_one_time_row_and_saves_both();
+    void everything_typed_comes_back();
+    void load_takes_only_usable_values_data();
+    void load_takes_only_usable_values();
+    void nothing_saved_changes_nothing();
+    void failed_save_says_sorry_and_not_saved();
+    void chip_follows_saved_times_on_next_navigation();
+    void profile_tab_reloads_when_it_becomes_current();
+};
+
+void TestProfilePage::untouched_form_saves_the_initial_values()
+{
+    ProfilePage page;
+    QTest::mouseClick(page.save_button, Qt::LeftButton);
+
+    QCOMPARE(ui::shown().size(), 1);
+    QCOMPARE(ui::shown().first().kind, QStringLiteral("info"));
+    QCOMPARE(ui::shown().first().title, QStringLiteral("Saved"));
+    QCOMPARE(ui::shown().first().text, QStringLiteral("Your dog's details have been saved."));
+
+    const storage::Profile saved = storage::load_profile();
+    QCOMPARE(saved.keys(), KEYS);
+    const Items expected = {
+        {"name", ""},
+        {"breed", ""},
+        {"sex", "Female"},
+        {"neutered", "Yes"},
+        {"dob", dates::iso(QDate::currentDate().addYears(-8))},
+        {"weight_now", "0.0"},
+        {"weight_ideal", "0.0"},
+        {"insulin_type", "Caninsulin (blue-top)"},
+        {"dose", "0.0"},
+        {"syringe", "U-40 (recommended)"},
+        {"frequency", "Twice daily"},
+        {"time_am", "07:30"},
+        {"time_pm", "19:30"},
+        {"vet_name", ""},
+        {"vet_practice", ""},
+        {"vet_phone", ""},
+    };
+    QCOMPARE(saved.items(), expected);
+}
+
+void TestProfilePage::once_daily_shows_one_time_row_and_saves_both()
+{
+    ProfilePage page;
+    page.show();
+    QLabel* morning = label_of(page, page.time_am);
+    QVERIFY(morning);
+    QCOMPARE(morning->text(), QStringLiteral("Morning feed / injection"));
+    QVERIFY(page.time_pm->isVisible());
+
+    page.frequency->setCurrentText(QStringLiteral("Once daily"));
+    QCOMPARE(morning->text(), QStringLiteral("Feed / injection time"));
+    QVERIFY(!page.time_pm->isVisible());
+    QVERIFY(!label_of(page, page.time_pm)->isVisible());
+
+    page.time_am->clear();  // an empty box is saved as midnight
+    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    const storage::Profile saved = storage::load_profile();
+    QCOMPARE(saved.value("frequency"), QStringLiteral("Once daily"));
+    QCOMPARE(saved.value("time_am"), QStringLiteral("00:00"));
+    QCOMPARE(saved.value("time_pm"), QStringLiteral("19:30"));
+
+    // A saved once-a-day profile loads with one row; back to twice shows both.
+    ProfilePage again;
+    again.show();
+    QCOMPARE(label_of(again, again.time_am)->text(), QStringLiteral("Feed / injection time"));
+    QVERIFY(!again.time_pm->isVisible());
+    again.frequency->setCurrentText(QStringLiteral("Twice daily"));
+    QVERIFY(again.time_pm->isVisible());
+    QCOMPARE(again.time_pm->text(), QStringLiteral("19:30"));
+    QCOMPARE(label_of(again, again.time_am)->text(), QStringLiteral("Morning feed / injection"));
+}
+
+void TestProfilePage::everything_typed_comes_back()
+{
+    ProfilePage page;
+    fill_in(page);
+    page.name->setText(QStringLiteral("  <b>Fen</b> & \"Co\", jr  "));
+    page.vet_phone->setText(QStringLiteral(" 01234 567890 "));
+    page.time_pm->setText(QStringLiteral("7pm"));
+    page.weight_now->setValue(21.65);
+    QTest::mouseClick(page.save_button, Qt::LeftButton);
+
+    const storage::Profile saved = storage::load_profile();
+    QCOMPARE(saved.keys(), KEYS);
+    QCOMPARE(saved.value("name"), QStringLiteral("<b>Fen</b> & \"Co\", jr"));
+    QCOMPARE(saved.value("vet_phone"), QStringLiteral("01234 567890"));
+    QCOMPARE(saved.value("time_pm"), QStringLiteral("07:00"));
+    QCOMPARE(saved.value("dob"), QStringLiteral("2010-01-02"));
+    QCOMPARE(saved.value("dose"), QStringLiteral("3.5"));
+
+    ProfilePage again;
+    for (const QString& key : KEYS)
+        QCOMPARE(shown(again, key), saved.value(key));
+}
+
+void TestProfilePage::load_takes_only_usable_values_data()
+{
+    QTest::addColumn<Items>("stored");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    // fill_in() shows these before each reload.
+    QTest::newRow("weight over the top") << Items{{"weight_now", "150"}} << "weight_now" << "120.0";
+    QTest::newRow("weight with two decimals") << Items{{"weight_ideal", "21.64"}} << "weight_ideal" << "21.6";
+    QTest::newRow("dose not a number") << Items{{"dose", "abc"}} << "dose" << "3.5";
+    QTest::newRow("dose empty") << Items{{"dose", ""}} << "dose" << "3.5";
+    QTest::newRow("dose read") << Items{{"dose", " 4.5 "}} << "dose" << "4.5";
+    QTest::newRow("sex in lower case") << Items{{"sex", "female"}} << "sex" << "Male";
+    QTest::newRow("sex not a choice") << Items{{"sex", "Bitch"}} << "sex" << "Male";
+    QTest::newRow("sex a choice") << Items{{"sex", "Female"}} << "sex" << "Female";
+    QTest::newRow("insulin a choice") << Items{{"insulin_type", "VetPen"}} << "insulin_type" << "VetPen";
+    QTest::newRow("syringe not a choice") << Items{{"syringe", "U-40"}} << "syringe" << "U-100";
+    QTest::newRow("dob ISO") << Items{{"dob", "2016-04-09"}} << "dob" << "2016-04-09";
+    QTest::newRow("dob not ISO") << Items{{"dob", "09/04/2016"}} << "dob" << "2010-01-02";
+    QTest::newRow("dob impossible") << Items{{"dob", "2016-02-30"}} << "dob" << "2010-01-02";
+    QTest::newRow("time read") << Items{{"time_am", "08:15"}} << "time_am" << "08:15";
+    QTest::newRow("time without leading zero") << Items{{"time_am", "7:30"}} << "time_am" << "06:00";
+    QTest::newRow("time out of range") << Items{{"time_pm", "24:00"}} << "time_pm" << "18:00";
+    QTest::newRow("time with seconds") << Items{{"time_pm", "19:30:00"}} << "time_pm" << "18:00";
+    QTest::newRow("name shown as stored") << Items{{"name", "  Fen  "}} << "name" << "  Fen  ";
+    QTest::newRow("weight alone empties the name")
+        << Items{{"weight_now", "18.4"}} << "name" << "";
+    QTest::newRow("weight alone empties the vet's phone")
+        << Items{{"weight_now", "18.4"}} << "vet_phone" << "";
+    QTest::newRow("weight alone leaves the choices") << Items{{"weight_now", "18.4"}} << "neutered" << "No";
+    QTest::newRow("weight alone is loaded") << Items{{"weight_now", "18.4"}} << "weight_now" << "18.4";
+}
+
+void TestProfilePage::load_takes_only_usable_values()
+{
+    QFETCH(Items, stored);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    ProfilePage page;
+    fill_in(page);
+    save_items(stored);
+    page.reload();
+    QCOMPARE(shown(page, key), expected);
+}
+
+void TestProfilePage::nothing_saved_changes_nothing()
+{
+    ProfilePage page;
+    fill_in(page);
+    page.reload();
+    QCOMPARE(page.name->text(), QStringLiteral("Old name"));
+    QCOMPARE(page.time_am->text(), QStringLiteral("06:00"));
+    QCOMPARE(page.sex->currentText(), QStringLiteral("Male"));
+}
+
+void TestProfilePage::failed_save_says_sorry_and_not_saved()
+{
+    ProfilePage page;
+    // A folder where the profile file should be: the file cannot be replaced.
+    QVERIFY(QDir().mkpath(storage::data_path(storage::PROFILE_FILE)));
+    page.name->setText(QStringLiteral("Fen"));
+    QTest::mouseClick(page.save_button, Qt::LeftButton);
+
+    QCOMPARE(ui::shown().size(), 1);
+    QCOMPARE(ui::shown().first().kind, QStringLiteral("warn"));
+    QVERIFY2(ui::shown().first().text.startsWith(QStringLiteral("Sorry, that couldn't be saved.\n\n")),
+             qPrintable(ui::shown().first().text));
+    QVERIFY(QFileInfo(storage::data_path(storage::PROFILE_FILE)).isDir());
+    QCOMPARE(page.name->text(), QStringLiteral("Fen"));  // the typing is still there to try again
+}
+
+void TestProfilePage::chip_follows_saved_times_on_next_navigation()
+{
+    MainWindow window;
+    QCOMPARE(window.chip->text(), QStringLiteral("Set dose times in My dog"));
+
+    window.nav->setCurrentRow(1);  // My dog
+    QCOMPARE(window.my_dog->currentWidget(), static_cast<QWidget*>(window.profile_page));
+    ProfilePage* page = window.profile_page;
+    page->frequency->setCurrentText(QStringLiteral("Once daily"));
+    page->time_am->setText(QStringLiteral("0515"));
+    QTest::mouseClick(page->save_button, Qt::LeftButton);
+    QCOMPARE(ui::shown().last().title, QStringLiteral("Saved"));
+
+    window.nav->setCurrentRow(3);  // any other section
+    const QString chip = window.chip->text();
+    QVERIFY2(chip.startsWith(QStringLiteral("Next dose 05:15  ·  in "))
+                 || chip.startsWith(QStringLiteral("Next dose tomorrow 05:15  ·  in ")),
+             qPrintable(chip));
+}
+
+void TestProfilePage::profile_tab_reloads_when_it_becomes_current()
+{
+    MainWindow window;
+    window.nav->setCurrentRow(1);
+    ProfilePage* page = window.profile_page;
+    save_items({{"name", "Saved elsewhere"}, {"frequency", "Once daily"}});
+
+    // Choosing My dog again in the sidebar changes nothing on the tab.
+    window.nav->setCurrentRow(0);
+    window.nav->setCurrentRow(1);
+    QCOMPARE(page->name->text(), QString());
+
+    window.my_dog->setCurrentIndex(1);
+    window.my_dog->setCurrentIndex(0);
+    QCOMPARE(page->name->text(), QStringLiteral("Saved elsewhere"));
+    QCOMPARE(page->frequency->currentText(), QStringLiteral("Once daily"));
+    QCOMPARE(label_of(*page, page->time_am)->text(), QStringLiteral("Feed / injection time"));
+}
+
+QTEST_MAIN(TestProfilePage)
+#include "test_profile_page.moc"

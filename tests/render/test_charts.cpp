@@ -1,0 +1,930 @@
+// The tidy scale, body condition, the two painted charts and the saved-image
+// composer. The charts are checked on real pixels of off-screen renderings,
+// at positions worked out from the chart geometry.
+
+#include "testing.h"
+
+#include "core/dates.h"
+#include "core/numbers.h"
+#include "render/chart_image.h"
+#include "render/chart_text.h"
+#include "render/glucose_chart.h"
+#include "render/weight_chart.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QtTest>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+using weight_chart::nice_scale;
+
+namespace {
+
+const QColor RED("#c0392b"), AMBER("#b9770f"), BLUE("#1f5fa6"), BAND("#fbeede"),
+    FEED("#3f8f5f"), GREEN("#1f7a4d");
+
+// Glucose chart geometry.
+constexpr int GL = 54, GR = 18, GT = 26, GB = 30;
+
+bool near(const QColor& got, const QColor& want, int tol = 24, int min_alpha = 230)
+{
+    return got.alpha() >= min_alpha && std::abs(got.red() - want.red()) <= tol &&
+           std::abs(got.green() - want.green()) <= tol && std::abs(got.blue() - want.blue()) <= tol;
+}
+
+QImage plain(const QImage& img)
+{
+    return img.convertToFormat(QImage::Format_ARGB32);
+}
+
+QColor at(const QImage& img, double x, double y)
+{
+    return img.pixelColor(int(std::floor(x)), int(std::floor(y)));
+}
+
+// Pixels of a colour anywhere in the image.
+int count_colour(const QImage& img, const QColor& want, int tol = 24)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (near(img.pixelColor(x, y), want, tol))
+                ++n;
+    return n;
+}
+
+// Pixels of a colour, at least half covered, in the square of 13 x 13
+// around (x, y): the area of a dot drawn there.
+int dot_area(const QImage& img, double x, double y, const QColor& want)
+{
+    int n = 0;
+    for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -6; dx <= 6; ++dx)
+            n += near(at(img, x + dx, y + dy), want, 40, 128) ? 1 : 0;
+    return n;
+}
+
+// The region `box` of a transparent image of `size` on which only `text`
+// was drawn, as the charts draw their labels.
+QImage text_patch(const QSize& size, const QImage& like, const QFont& font, const QColor& colour,
+                  const QRectF& box, int flags, const QString& text)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.setDotsPerMeterX(like.dotsPerMeterX());
+    img.setDotsPerMeterY(like.dotsPerMeterY());
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(box, flags, text);
+    p.end();
+    return plain(img).copy(box.toAlignedRect());
+}
+
+// Horizontal and vertical mappings of a glucose chart of size W x H.
+struct GlucoseGeometry {
+    double W, H, lower, upper, bottom, top;
+    double x(double m) const { return GL + (W - GL - GR) * (m - lower) / (upper - lower); }
+    double y(double v) const { return GT + (H - GT - GB) * (1 - (v - bottom) / (top - bottom)); }
+};
+
+GlucoseGeometry geometry(const QSize& size, double first_min, double last_min, double lo, double hi)
+{
+    if (first_min == last_min)
+        last_min = first_min + 60;
+    const double pad = (last_min - first_min) * 0.06;
+    const weight_chart::Scale s = nice_scale(lo, hi);
+    return {double(size.width()), double(size.height()), first_min - pad, last_min + pad, s.nlo, s.nhi};
+}
+
+} // namespace
+
+class TestCharts : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { testing::setup_app(); }
+    void scale_data();
+    void scale();
+    void scale_ticks_are_rounded();
+    void tick_labels_data();
+    void tick_labels();
+    void ideal_estimate_data();
+    void ideal_estimate();
+    void bcs_table();
+
+    void curve_empty_shows_only_message();
+    void curve_nadir_dot_larger_and_coloured();
+    void curve_equal_lowest_earliest_is_nadir();
+    void curve_band_fill_and_range();
+    void curve_feed_marks_inside_range_only();
+    void curve_single_point_range();
+    void curve_points_sorted_by_minute();
+    void curve_target_label_general_form();
+    void curve_value_label_data();
+    void curve_value_label();
+    void curve_smooth_path();
+    void curve_smooth_needs_three_points();
+    void curve_never_shown_renders();
+
+    void weight_empty_shows_only_message();
+    void weight_single_point_and_labels();
+    void weight_ideal_line_data();
+    void weight_ideal_line();
+    void weight_right_edge_label_on_left();
+
+    void labels_never_collide_data();
+    void labels_never_collide();
+    void long_history_axis_shows_years();
+    void dense_points_drop_dots_keep_line();
+    void hostile_values_data();
+    void hostile_values();
+    void spread_order_visits_each_once();
+
+    void composed_image_size_data();
+    void composed_image_size();
+    void unwritable_png_fails();
+    void dog_name_data();
+    void dog_name();
+};
+
+// ---- Tidy scale ------------------------------------------------------------
+
+void TestCharts::scale_data()
+{
+    QTest::addColumn<double>("lo");
+    QTest::addColumn<double>("hi");
+    QTest::addColumn<double>("nlo");
+    QTest::addColumn<double>("nhi");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<QList<double>>("ticks");
+    QTest::newRow("weights 18.2-22.5") << 18.2 << 22.5 << 16.0 << 24.0 << 2.0
+                                       << QList<double>{16, 18, 20, 22, 24};
+    QTest::newRow("one weigh-in 12") << 12.0 << 12.0 << 11.5 << 13.5 << 0.5
+                                     << QList<double>{11.5, 12, 12.5, 13, 13.5};
+    QTest::newRow("54-180") << 54.0 << 180.0 << 0.0 << 200.0 << 50.0
+                            << QList<double>{0, 50, 100, 150, 200};
+    QTest::newRow("3-20 goes below zero") << 3.0 << 20.0 << -10.0 << 30.0 << 10.0
+                                          << QList<double>{-10, 0, 10, 20, 30};
+    QTest::newRow("mmol 4.2-18.6") << 4.2 << 18.6 << 0.0 << 25.0 << 5.0
+                                   << QList<double>{0, 5, 10, 15, 20, 25};
+    QTest::newRow("mmol targets 5-14") << 5.0 << 14.0 << 0.0 << 20.0 << 5.0
+                                       << QList<double>{0, 5, 10, 15, 20};
+    QTest::newRow("mmol 2.9-22.4") << 2.9 << 22.4 << -10.0 << 30.0 << 10.0
+                                   << QList<double>{-10, 0, 10, 20, 30};
+    QTest::newRow("mg 75.6-334.8") << 75.6 << 334.8 << 0.0 << 400.0 << 100.0
+                                   << QList<double>{0, 100, 200, 300, 400};
+    QTest::newRow("mg targets 90-252") << 90.0 << 252.0 << 0.0 << 300.0 << 100.0
+                                       << QList<double>{0, 100, 200, 300};
+    QTest::newRow("reversed range widens by one") << 7.0 << 3.0 << 6.5 << 8.5 << 0.5
+                                                  << QList<double>{6.5, 7, 7.5, 8, 8.5};
+}
+
+void TestCharts::scale()
+{
+    QFETCH(double, lo);
+    QFETCH(double, hi);
+    QFETCH(double, nlo);
+    QFETCH(double, nhi);
+    QFETCH(double, step);
+    QFETCH(QList<double>, ticks);
+    const weight_chart::Scale s = nice_scale(lo, hi);
+    QCOMPARE(s.nlo, nlo);
+    QCOMPARE(s.nhi, nhi);
+    QCOMPARE(s.step, step);
+    QCOMPARE(s.ticks, ticks);
+}
+
+void TestCharts::scale_ticks_are_rounded()
+{
+    // A step of 0.1 summed three times is 0.30000000000000004; the tick
+    // is stored rounded to four places.
+    const weight_chart::Scale s = nice_scale(0.12, 0.31);
+    QCOMPARE(s.step, 0.1);
+    QCOMPARE(s.ticks.size(), 5);
+    QVERIFY(s.ticks[0] == 0.0);
+    QVERIFY(s.ticks[3] == 0.3);
+    QVERIFY(s.ticks[4] == 0.4);
+}
+
+void TestCharts::tick_labels_data()
+{
+    QTest::addColumn<double>("tick");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("whole step, whole tick") << 10.0 << 5.0 << "10";
+    QTest::newRow("step 2.5 gives a decimal to whole ticks") << 5.0 << 2.5 << "5.0";
+    QTest::newRow("step 2.5") << 7.5 << 2.5 << "7.5";
+    QTest::newRow("negative") << -10.0 << 10.0 << "-10";
+    QTest::newRow("half step") << 12.0 << 0.5 << "12.0";
+}
+
+void TestCharts::tick_labels()
+{
+    QFETCH(double, tick);
+    QFETCH(double, step);
+    QFETCH(QString, expected);
+    QCOMPARE(weight_chart::tick_label(tick, step), expected);
+}
+
+// ---- Body condition --------------------------------------------------------
+
+void TestCharts::ideal_estimate_data()
+{
+    QTest::addColumn<double>("current");
+    QTest::addColumn<int>("score");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("22 kg at 7") << 22.0 << 7 << 22.0 / 1.2;
+    QTest::newRow("16 kg at 2") << 16.0 << 2 << 16.0 / 0.7;
+    QTest::newRow("score 4 unchanged") << 12.4 << 4 << 12.4;
+    QTest::newRow("score 5 unchanged") << 12.4 << 5 << 12.4;
+    QTest::newRow("score 1") << 12.0 << 1 << 20.0;
+    QTest::newRow("score 9") << 28.0 << 9 << 20.0;
+    QTest::newRow("zero weight") << 0.0 << 7 << 0.0;
+    QTest::newRow("negative weight") << -3.0 << 2 << 0.0;
+}
+
+void TestCharts::ideal_estimate()
+{
+    QFETCH(double, current);
+    QFETCH(int, score);
+    QFETCH(double, expected);
+    QCOMPARE(weight_chart::estimate_ideal(current, score), expected);
+}
+
+void TestCharts::bcs_table()
+{
+    QCOMPARE(weight_chart::BCS.size(), 9);
+    QStringList levels;
+    for (int i = 0; i < 9; ++i) {
+        QCOMPARE(weight_chart::BCS[i].score, i + 1);
+        levels << weight_chart::BCS[i].level;
+    }
+    QCOMPARE(levels, (QStringList{"bad", "bad", "warn", "good", "good", "warn", "warn", "bad", "bad"}));
+    QCOMPARE(weight_chart::BCS[4].name, QString("Ideal"));
+    QCOMPARE(weight_chart::level_colour("good"), QString("#1f7a4d"));
+    QCOMPARE(weight_chart::level_colour("warn"), QString("#8f5b06"));
+    QCOMPARE(weight_chart::level_colour("bad"), QString("#c0392b"));
+}
+
+// ---- Glucose curve chart -----------------------------------------------------
+
+void TestCharts::curve_empty_shows_only_message()
+{
+    GlucoseCurveChart chart;
+    chart.resize(700, 300);
+    chart.set_data({}, {{600, 660}}, 5, 14, 5, 14, false, 1, {{450, "fed 07:30"}});
+    const QImage img = plain(chart.render_image());
+
+    QCOMPARE(count_colour(img, BAND, 4), 0);
+    QCOMPARE(count_colour(img, FEED, 10), 0);
+    // Whatever is drawn is the one centred line of text.
+    int top = img.height(), bottom = -1, left = img.width(), right = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y).alpha() > 0) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    QVERIFY(bottom > top);
+    QVERIFY2(top > 120 && bottom < 180, qPrintable(QString("%1..%2").arg(top).arg(bottom)));
+    QVERIFY(std::abs((left + right) / 2 - 350) < 6);
+    QVERIFY(count_colour(img, QColor("#5d7488"), 30) > 20);
+}
+
+void TestCharts::curve_nadir_dot_larger_and_coloured()
+{
+    GlucoseCurveChart chart;
+    chart.resize(700, 300);
+    // 08:00 6.0, 10:00 3.5 (below low), 12:00 8.0, 14:00 16.0 (above high)
+    chart.set_data({{480, 6.0, "08:00"}, {600, 3.5, "10:00"}, {720, 8.0, "12:00"}, {840, 16.0, "14:00"}},
+                   {}, 5, 14, 5, 14, false, 1);
+    const QImage img = plain(chart.render_image());
+    const GlucoseGeometry g = geometry(chart.size(), 480, 840, 3.5, 16.0);
+
+    QVERIFY(near(at(img, g.x(600), g.y(3.5)), RED));
+    QVERIFY(near(at(img, g.x(720), g.y(8.0)), BLUE));
+    QVERIFY(near(at(img, g.x(840), g.y(16.0)), AMBER));
+
+    // Radius 5.5 against 4: about 95 pixels against 50.
+    const int nadir = dot_area(img, g.x(600), g.y(3.5), RED);
+    const int other = dot_area(img, g.x(840), g.y(16.0), AMBER);
+    QVERIFY2(nadir >= 80 && nadir <= 112, qPrintable(QString::number(nadir)));
+    QVERIFY2(other >= 38 && other <= 62, qPrintable(QString::number(other)));
+    QCOMPARE(chart.nadir_index(), 1);
+}
+
+void TestCharts::curve_equal_lowest_earliest_is_nadir()
+{
+    GlucoseCurveChart chart;
+    chart.resize(700, 300);
+    chart.set_data({{840, 4.0, "14:00"}, {480, 4.0, "08:00"}, {660, 9.0, "11:00"}}, {}, 5, 14, 5, 14,
+                   false, 1);
+    QCOMPARE(chart.points()[chart.nadir_index()].time, QString("08:00"));
+    const QImage img = plain(chart.render_image());
+    const GlucoseGeometry g = geometry(chart.size(), 480, 840, 4.0, 14.0);
+    const int early = dot_area(img, g.x(480), g.y(4.0), RED);
+    const int late = dot_area(img, g.x(840), g.y(4.0), RED);
+    QVERIFY2(early > late * 3 / 2, qPrintable(QString("%1 vs %2").arg(early).arg(late)));
+}
+
+void TestCharts::curve_band_fill_and_range()
+{
+    GlucoseCurveChart chart;
+    chart.resize(700, 300);
+    // A flat curve at 10 from 08:00 to 12:00 and a walk from 11:30 to 13:30,
+    // after the last reading: the range widens to hold the whole walk.
+    chart.set_data({{480, 10.0, "08:00"}, {720, 10.0, "12:00"}}, {{690, 810}}, 5, 14, 5, 14, false, 1);
+    const QImage img = plain(chart.render_image());
+    const GlucoseGeometry g = geometry(chart.size(), 480, 810, 5, 14);
+
+    // 12.5 sits between the gridlines at 10 and 15 and away from the
+    // targets, so only the band is there.
+    const double y = g.y(12.5);
+    QVERIFY(near(at(img, g.x(750), y), BAND, 3));
+    QVERIFY(near(at(img, g.x(800), y), BAND, 3));
+    QCOMPARE(at(img, g.x(600), y).alpha(), 0);       // before the walk
+    QCOMPARE(at(img, g.x(830), y).alpha(), 0);       // after it, inside the padding
+    QVERIFY(g.x(810) < img.width() - GR);
+    QVERIFY(near(at(img, g.x(720), g.y(10)), BLUE)); // the last reading is not at the edge
+
+    // A band that ends before it starts is 2 px wide at its start.
+    chart.set_data({{480, 10.0, "08:00"}, {720, 10.0, "12:00"}}, {{600, 540}}, 5, 14, 5, 14, false, 1);
+    const QImage thin = plain(chart.render_image());
+    const GlucoseGeometry t = geometry(chart.size(), 480, 720, 5, 14);
+    int band_pixels = 0;
+    for (int x = 0; x < thin.width(); ++x)
+        if (near(thin.pixelColor(x, int(t.y(12.5))), BAND, 12))
+            ++band_pixels;
+    QVERIFY2(band_pixels >= 1 && band_pixels <= 3, qPrintable(QString::number(band_pixels)));
+    QVERIFY(near(at(thin, t.x(600) + 1, t.y(12.5)), BAND, 12));
+}
+
+void TestCharts::curve_feed_marks_inside_range_only()
+{
+    GlucoseCurveChart chart;
+    chart.resize(700, 300);
+    const QList<CurvePoint> points = {{480, 6.0, "08:00"}, {720, 9.0, "12:00"}};
+    chart.set_data(points, {}, 5, 14, 5, 14, false, 1, {{1170, "fed 19:30"}});
+    QCOMPARE(count_colour(plain(chart.render_image()), FEED, 30), 0);
+
+    chart.set_data(points, {}, 5, 14, 5, 14, false, 1, {{540, "fed 09:00"}});
+    const QImage img = plain(chart.render_image());
+    const GlucoseGeometry g = geometry(chart.size(), 480, 720, 5, 14);
+    // A dashed line down the whole plot at the mark's whole-pixel x (drawn
+    // across the two columns beside it): plenty of mark-coloured pixels
+    // there, none a little to the side.
+    const int x = int(g.x(540));
+    int in_column = 0, beside = 0;
+    for (int y = GT; y < img.height() - GB; ++y) {
+        in_column += (near(img.pixelColor(x, y), FEED, 40, 100) ||
+                      near(img.pixelColor(x - 1, y), FEED, 40, 100)) ? 1 : 0;
+        beside += near(img.pixelColor(x + 6, y), FEED, 40, 30) ? 1 : 0;
+    }
+    QVERIFY2(in_column > 60, qPrintable(QString::number(in_column)));
+    QCOMPARE(beside, 0);
+}
+
+void TestCharts::curve_single_point_range()
+{
+    GlucoseCurveChart chart;
+    chart.resize(700, 300);
+    chart.set_data({{450, 7.0, "07:30"}}, {}, 5, 14, 5, 14, false, 1);
+    const QImage img = plain(chart.render_image());
+    // 450 to 510 padded by 3.6 each side.
+    const double x = GL + (700.0 - GL - GR) * 3.6 / 67.2;
+    const GlucoseGeometry g = geometry(chart.size(), 450, 450, 5, 14);
+    QCOMPARE(g.x(450), x);
+    QVERIFY(near(at(img, x, g.y(7.0)), BLUE));
+    QVERIFY(dot_area(img, x, g.y(7.0), BLUE) >= 80);  // the only point is the nadir
+    // No line: nothing blue half way to the right edge.
+    int blue = 0;
+    for (int px = int(x) + 12; px < 600; ++px)
+        blue += near(img.pixelColor(px, int(g.y(7.0))), BLUE, 40) ? 1 : 0;
+    QCOMPARE(blue, 0);
+}
+
+void TestCharts::curve_points_sorted_by_minute()
+{
+    GlucoseCurveChart chart;
+    chart.set_data({{720, 9.0, "12:00"}, {480, 6.0, "08:00"}, {720, 7.0, "12:00b"}, {600, 8.0, "10:00"}},
+                   {}, 5, 14, 5, 14, false, 1);
+    QStringList order;
+    for (const CurvePoint& p : chart.points())
+        order << p.time;
+    QCOMPARE(order, (QStringList{"08:00", "10:00", "12:00", "12:00b"}));
+}
+
+void TestCharts::curve_target_label_general_form()
+{
+    GlucoseCurveChart chart;
+    chart.resize(700, 300);
+    // Scale 5 to 15 by 2.5: no gridline crosses the label's box above 6.2.
+    chart.set_data({{480, 10.0, "08:00"}, {720, 11.0, "12:00"}}, {}, 6.2, 14, 6.2, 14, false, 1);
+    const QImage img = plain(chart.render_image());
+    const GlucoseGeometry g = geometry(chart.size(), 480, 720, 6.2, 14);
+    const int y = int(g.y(6.2));
+    const QRectF box(700 - GR - 80, y - 16, 76, 14);
+    const int flags = Qt::AlignRight | Qt::AlignBottom;
+    const QImage drawn = img.copy(box.toAlignedRect());
+    QCOMPARE(drawn, text_patch(chart.size(), img, weight_chart::font(9), RED, box, flags, "low 6.2"));
+    QVERIFY(drawn != text_patch(chart.size(), img, weight_chart::font(9), RED, box, flags, "low 6.20"));
+}
+
+void TestCharts::curve_value_label_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QColor>("colour");
+    // Targets chosen so that no gridline or target line crosses the label.
+    QTest::newRow("4.2 mmol/L in mg/dL") << 75.6 << 50.0 << 200.0 << 0 << "76" << QColor("#16293b");
+    QTest::newRow("below low in its colour") << 75.6 << 80.0 << 200.0 << 0 << "76" << RED;
+    QTest::newRow("mmol/L half to even") << 6.25 << 5.0 << 14.0 << 1 << "6.2" << QColor("#16293b");
+}
+
+void TestCharts::curve_value_label()
+{
+    QFETCH(double, value);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(int, decimals);
+    QFETCH(QString, label);
+    QFETCH(QColor, colour);
+    GlucoseCurveChart chart;
+    chart.resize(700, 300);
+    chart.set_data({{480, value, "08:00"}}, {}, low, high, 50, 200, false, decimals);
+    const QImage img = plain(chart.render_image());
+    const GlucoseGeometry g = geometry(chart.size(), 480, 480, std::min(value, 50.0), 200);
+    const double x = g.x(480), y = g.y(value);
+    QVERIFY(near(at(img, x, y), colour == RED ? RED : BLUE));  // the dot sits at the value
+    const QRectF box(x - 24, y - 23, 48, 16);
+    QCOMPARE(img.copy(box.toAlignedRect()),
+             text_patch(chart.size(), img, weight_chart::font(9), colour, box, Qt::AlignCenter, label));
+}
+
+void TestCharts::curve_smooth_path()
+{
+    const QPainterPath path =
+        GlucoseCurveChart::_smooth_path({QPointF(0, 0), QPointF(6, 6), QPointF(12, 0)});
+    QCOMPARE(path.elementCount(), 7);  // move, then two cubics of three elements
+    auto pt = [&](int i) { return QPointF(path.elementAt(i).x, path.elementAt(i).y); };
+    QCOMPARE(pt(0), QPointF(0, 0));
+    QCOMPARE(pt(1), QPointF(1, 1));   // p1 + (p2 - p0) / 6, end point repeated
+    QCOMPARE(pt(2), QPointF(4, 6));   // p2 - (p3 - p1) / 6
+    QCOMPARE(pt(3), QPointF(6, 6));
+    QCOMPARE(pt(4), QPointF(8, 6));
+    QCOMPARE(pt(5), QPointF(11, 1));
+    QCOMPARE(pt(6), QPointF(12, 0));
+}
+
+void TestCharts::curve_smooth_needs_three_points()
+{
+    GlucoseCurveChart chart;
+    chart.resize(700, 300);
+    const QList<CurvePoint> two = {{480, 6.0, "08:00"}, {720, 12.0, "12:00"}};
+    chart.set_data(two, {}, 5, 14, 5, 14, false, 1);
+    const QImage straight = chart.render_image();
+    chart.set_data(two, {}, 5, 14, 5, 14, true, 1);
+    QCOMPARE(chart.render_image(), straight);
+
+    const QList<CurvePoint> three = {{480, 6.0, "08:00"}, {600, 12.0, "10:00"}, {720, 7.0, "12:00"}};
+    chart.set_data(three, {}, 5, 14, 5, 14, false, 1);
+    const QImage straight3 = chart.render_image();
+    chart.set_data(three, {}, 5, 14, 5, 14, true, 1);
+    QVERIFY(chart.render_image() != straight3);
+}
+
+void TestCharts::curve_never_shown_renders()
+{
+    // The vet report sizes a chart it never shows and takes its image.
+    GlucoseCurveChart chart;
+    chart.resize(700, 300);
+    chart.set_data({{480, 3.0, "08:00"}, {720, 9.0, "12:00"}}, {}, 5, 14, 5, 14, false, 1);
+    QVERIFY(!chart.isVisible());
+    const QImage grabbed = plain(chart.grab().toImage());
+    QCOMPARE(grabbed.size(), QSize(700, 300));
+    const GlucoseGeometry g = geometry(chart.size(), 480, 720, 3, 14);
+    QVERIFY(near(at(grabbed, g.x(480), g.y(3.0)), RED));
+    QVERIFY(near(at(grabbed, g.x(720), g.y(9.0)), BLUE));
+}
+
+// ---- Weight chart --------------------------------------------------------------
+
+void TestCharts::weight_empty_shows_only_message()
+{
+    WeightChart chart;
+    chart.resize(700, 230);
+    chart.set_data({}, 18.5);
+    const QImage img = plain(chart.render_image());
+    QCOMPARE(count_colour(img, GREEN, 30), 0);
+    QCOMPARE(count_colour(img, BLUE, 30), 0);
+    QVERIFY(count_colour(img, QColor("#5d7488"), 40) > 0);
+}
+
+void TestCharts::weight_single_point_and_labels()
+{
+    WeightChart chart;
+    chart.resize(700, 230);
+    chart.set_data({{"5 Mar", 12.0}});
+    const QImage img = plain(chart.render_image());
+    // Scale 11.5 to 13.5: 12 sits at a quarter of the plot height from the bottom.
+    const double y = 24 + (230 - 52) * (1 - (12.0 - 11.5) / 2.0);
+    QVERIFY(near(at(img, 48, y), BLUE));
+    // The value is written to the right of the point, the date at the left
+    // margin; nothing at the right end where the last date would go.
+    const QColor ink("#16293b"), muted("#5d7488");
+    int value_ink = 0;
+    for (int x = 57; x < 57 + 42; ++x)
+        for (int yy = int(y) - 9; yy < int(y) + 9; ++yy)
+            value_ink += near(img.pixelColor(x, yy), ink, 60) ? 1 : 0;
+    QVERIFY(value_ink > 5);
+    const QImage first = img.copy(48, 230 - 21, 150, 18);
+    const QImage last = img.copy(700 - 168, 230 - 21, 150, 18);
+    QVERIFY(count_colour(first, muted, 60) > 5);
+    QCOMPARE(count_colour(last, muted, 60), 0);
+}
+
+void TestCharts::weight_ideal_line_data()
+{
+    QTest::addColumn<bool>("has_ideal");
+    QTest::addColumn<double>("ideal");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("ideal 18.5") << true << 18.5 << true;
+    QTest::newRow("far above stretches the scale") << true << 29.0 << true;
+    QTest::newRow("zero") << true << 0.0 << false;
+    QTest::newRow("negative") << true << -2.0 << false;
+    QTest::newRow("none") << false << 0.0 << false;
+}
+
+void TestCharts::weight_ideal_line()
+{
+    QFETCH(bool, has_ideal);
+    QFETCH(double, ideal);
+    QFETCH(bool, drawn);
+    WeightChart chart;
+    chart.resize(700, 230);
+    const QList<WeightChart::Point> points = {{"1 Jan", 20.0}, {"1 Feb", 21.0}, {"1 Mar", 20.5}};
+    if (has_ideal)
+        chart.set_data(points, ideal);
+    else
+        chart.set_data(points);
+    QCOMPARE(chart.ideal().has_value(), drawn);
+    const QImage img = plain(chart.render_image());
+    if (!drawn) {
+        QCOMPARE(count_colour(img, GREEN, 30), 0);
+        return;
+    }
+    const weight_chart::Scale s = nice_scale(std::min(20.0, ideal), std::max(21.0, ideal));
+    QVERIFY(s.nhi >= ideal);
+    const int y = int(24 + (230 - 52) * (1 - (ideal - s.nlo) / (s.nhi - s.nlo)));
+    int on_line = 0;
+    for (int x = 48; x < 700 - 18; ++x)
+        on_line += (near(img.pixelColor(x, y), GREEN, 40, 100) ||
+                    near(img.pixelColor(x, y - 1), GREEN, 40, 100)) ? 1 : 0;
+    // Dashed: a good part of the span, but not all of it.
+    QVERIFY2(on_line > 150 && on_line < 600, qPrintable(QString::number(on_line)));
+}
+
+void TestCharts::weight_right_edge_label_on_left()
+{
+    WeightChart chart;
+    chart.resize(700, 230);
+    chart.set_data({{"1 Jan", 20.0}, {"1 Feb", 22.0}});
+    const QImage img = plain(chart.render_image());
+    const weight_chart::Scale s = nice_scale(20.0, 22.0);
+    const double y = 24 + (230 - 52) * (1 - (22.0 - s.nlo) / (s.nhi - s.nlo));
+    const QColor ink("#16293b");
+    auto ink_in = [&](int x0, int x1) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int yy = int(y) - 9; yy < int(y) + 9; ++yy)
+                n += near(img.pixelColor(x, yy), ink, 60) ? 1 : 0;
+        return n;
+    };
+    const int px = 700 - 18;  // the last point sits at the right end of the plot
+    QVERIFY(ink_in(px - 51, px - 9) > 5);
+    QCOMPARE(ink_in(px + 1, 700), 0);
+}
+
+// ---- Saved image ------------------------------------------------------------------
+
+void TestCharts::composed_image_size_data()
+{
+    QTest::addColumn<QSize>("chart");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("narrow chart widened to 640") << QSize(500, 280) << QSize(640, 336);
+    QTest::newRow("wide chart kept") << QSize(900, 300) << QSize(900, 356);
+}
+
+void TestCharts::composed_image_size()
+{
+    QFETCH(QSize, chart);
+    QFETCH(QSize, expected);
+    QImage rendering(chart, QImage::Format_ARGB32_Premultiplied);
+    rendering.fill(QColor("#1f5fa6"));
+    const QImage img = plain(chart_image::compose("Bramble — weight over time", "Latest: 12.0 kg", rendering));
+    QCOMPARE(img.size(), expected);
+    // The chart sits at y 56; to its right and above it the picture is white.
+    QVERIFY(near(img.pixelColor(1, 56), BLUE, 0));
+    QVERIFY(near(img.pixelColor(chart.width() - 1, img.height() - 1), BLUE, 0));
+    QCOMPARE(img.pixelColor(1, 55), QColor(Qt::white));
+    QCOMPARE(img.pixelColor(img.width() - 1, img.height() - 1),
+             expected.width() > chart.width() ? QColor(Qt::white) : QColor("#1f5fa6"));
+    // The title is written in dark ink near the top left.
+    QVERIFY(count_colour(img.copy(16, 10, 300, 22), QColor("#16293b"), 40) > 10);
+}
+
+void TestCharts::unwritable_png_fails()
+{
+    QImage img(10, 10, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    testing::AppDir dir;
+    QVERIFY(!chart_image::save_png(img, dir.path() + "/no such folder/x.png"));
+    const QString good = dir.path() + "/ok.png";
+    QVERIFY(chart_image::save_png(img, good));
+    QCOMPARE(QImage(good).size(), QSize(10, 10));
+}
+
+void TestCharts::dog_name_data()
+{
+    QTest::addColumn<bool>("has_name");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("trimmed") << true << "  Bramble " << "Bramble";
+    QTest::newRow("blanks only") << true << "   " << "Dog";
+    QTest::newRow("empty") << true << "" << "Dog";
+    QTest::newRow("no name key") << false << "" << "Dog";
+}
+
+void TestCharts::dog_name()
+{
+    QFETCH(bool, has_name);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    storage::Profile profile;
+    profile.set("breed", "Collie");
+    if (has_name)
+        profile.set("name", name);
+    QCOMPARE(chart_image::dog_name(profile), expected);
+}
+
+// ---- Labels at every size of history --------------------------------------------
+
+namespace {
+
+// Empty when every label of the chart's last painting lies inside the
+// picture and clear of the others; else what is wrong.
+QString label_fault(const PaintedChart& chart, const QSize& size)
+{
+    const QList<chart_text::Label>& labels = chart.labels();
+    const QRectF picture(0, 0, size.width(), size.height());
+    for (int i = 0; i < labels.size(); ++i) {
+        if (!picture.contains(labels[i].ink))
+            return QString("\"%1\" runs off the picture").arg(labels[i].text);
+        for (int j = i + 1; j < labels.size(); ++j)
+            if (labels[i].ink.intersects(labels[j].ink))
+                return QString("\"%1\" overlaps \"%2\"").arg(labels[i].text, labels[j].text);
+    }
+    return QString();
+}
+
+QStringList texts(const PaintedChart& chart)
+{
+    QStringList out;
+    for (const chart_text::Label& l : chart.labels())
+        out << l.text;
+    return out;
+}
+
+// A daily weigh-in from 1 Jan 2017 on, wandering between about 18 and 22 kg.
+QList<QPair<QDate, double>> daily_weights(int n)
+{
+    QList<QPair<QDate, double>> out;
+    for (int i = 0; i < n; ++i)
+        out.append({QDate(2017, 1, 1).addDays(i), 20 + 2 * std::sin(i / 40.0) + (i % 7) * 0.05});
+    return out;
+}
+
+// n readings spread over a day (a sensor's every few minutes at the most),
+// swinging between about 3 and 18 mmol/L.
+QList<CurvePoint> day_readings(int n)
+{
+    QList<CurvePoint> out;
+    for (int i = 0; i < n; ++i) {
+        const double minute = n == 1 ? 480 : 1439.0 * i / (n - 1);
+        const int m = int(minute);
+        out.append({minute, 3 + 15 * std::fabs(std::sin(i / 9.0)),
+                    QString("%1:%2").arg(m / 60, 2, 10, QChar('0')).arg(m % 60, 2, 10, QChar('0'))});
+    }
+    return out;
+}
+
+} // namespace
+
+void TestCharts::labels_never_collide_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QSize>("size");
+    for (const int n : {1, 2, 15, 96, 365, 3650}) {
+        for (const QSize& size : {QSize(700, 230), QSize(640, 260), QSize(280, 210)})
+            QTest::addRow("weight %d @%dx%d", n, size.width(), size.height()) << "weight" << n << size;
+        for (const QSize& size : {QSize(700, 300), QSize(640, 300), QSize(280, 280)})
+            QTest::addRow("curve %d @%dx%d", n, size.width(), size.height()) << "curve" << n << size;
+    }
+}
+
+// Whatever the number of points, no two labels overlap and none is cut off;
+// the points that matter keep their labels.
+void TestCharts::labels_never_collide()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, n);
+    QFETCH(QSize, size);
+    if (kind == "weight") {
+        WeightChart chart;
+        chart.resize(size);
+        const QList<QPair<QDate, double>> weights = daily_weights(n);
+        chart.set_dated(weights, 19.5);
+        chart.render_image();
+        const QString fault = label_fault(chart, size);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const QStringList shown = texts(chart);
+        QVERIFY2(shown.contains(weight_chart::chart_number(weights.last().second, 1)),
+                 qPrintable(shown.join(" | ")));   // the latest weigh-in
+        auto lowest = std::min_element(weights.begin(), weights.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (size.width() >= 640)
+            QVERIFY2(shown.contains(weight_chart::chart_number(lowest->second, 1)),
+                     qPrintable(shown.join(" | ")));
+        const QString last_date = dates::format(weights.last().first, n > 366 ? "d MMM yyyy" : "d MMM");
+        QVERIFY2(shown.contains(last_date), qPrintable(shown.join(" | ")));
+    } else {
+        GlucoseCurveChart chart;
+        chart.resize(size);
+        chart.set_data(day_readings(n), {{600, 660}}, 5, 14, 5, 14, false, 1,
+                       {{450, "fed 07:30"}, {1170, "fed 19:30"}});
+        chart.render_image();
+        const QString fault = label_fault(chart, size);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const CurvePoint nadir = chart.points()[chart.nadir_index()];
+        const QStringList shown = texts(chart);
+        QVERIFY2(shown.contains(num::fixed(nadir.value, 1)), qPrintable(shown.join(" | ")));
+        QVERIFY2(shown.contains(chart.points().first().time), qPrintable(shown.join(" | ")));
+        QVERIFY2(shown.contains(chart.points().last().time), qPrintable(shown.join(" | ")));
+    }
+}
+
+// Over a year of weigh-ins the axis carries the year, and a few dates in
+// between the ends, in order.
+void TestCharts::long_history_axis_shows_years()
+{
+    WeightChart chart;
+    chart.resize(700, 230);
+    chart.set_dated(daily_weights(3650));
+    chart.render_image();
+    QList<QDate> axis;
+    for (const chart_text::Label& l : chart.labels()) {
+        const QDate d = dates::english().toDate(l.text, "d MMM yyyy");
+        if (d.isValid())
+            axis << d;
+    }
+    QVERIFY2(axis.size() >= 4, qPrintable(texts(chart).join(" | ")));
+    QVERIFY(axis.contains(QDate(2017, 1, 1)));
+    QVERIFY(axis.contains(QDate(2017, 1, 1).addDays(3649)));
+    std::sort(axis.begin(), axis.end());
+    QCOMPARE(std::adjacent_find(axis.begin(), axis.end()), axis.end());
+
+    // Within a year the dates stay short.
+    chart.set_dated(daily_weights(90));
+    chart.render_image();
+    for (const QString& t : texts(chart))
+        QVERIFY2(!t.contains("2017"), qPrintable(t));
+}
+
+// Crowded points lose their dots but every one stays on the line: a spike
+// in the middle of ten years still shows.
+void TestCharts::dense_points_drop_dots_keep_line()
+{
+    WeightChart chart;
+    chart.resize(700, 230);
+    QList<QPair<QDate, double>> weights;
+    for (int i = 0; i < 3650; ++i)
+        weights.append({QDate(2017, 1, 1).addDays(i), i == 1800 ? 30.0 : 20.0});
+    chart.set_dated(weights);
+    const QImage img = plain(chart.render_image());
+    // Along the flat run the line is thin: only the few labelled points
+    // keep a (small) dot, where 3,650 dots of radius 4 would make a band.
+    const weight_chart::Scale s = nice_scale(20.0, 30.0);
+    const double y20 = 24 + (230 - 52) * (1 - (20.0 - s.nlo) / (s.nhi - s.nlo));
+    // Columns where a label's pale patch lies over the line do not count.
+    auto under_label = [&](int x) {
+        for (const QRectF& r : chart.label_rects())
+            if (r.left() - 3 <= x && x <= r.right() + 3 && r.top() <= y20 + 1 && y20 - 1 <= r.bottom())
+                return true;
+        return false;
+    };
+    int line = 0, blob = 0, covered = 0;
+    for (int x = 60; x < 640; ++x) {
+        if (under_label(x)) {
+            ++covered;
+            continue;
+        }
+        line += near(img.pixelColor(x, int(y20)), BLUE, 60, 100) ||
+                        near(img.pixelColor(x, int(y20) - 1), BLUE, 60, 100) ? 1 : 0;
+        blob += near(img.pixelColor(x, int(y20) - 4), BLUE, 60, 60) ? 1 : 0;
+    }
+    QVERIFY2(line >= 580 - covered - 4 && covered < 120,
+             qPrintable(QString("%1 drawn, %2 under labels").arg(line).arg(covered)));
+    QVERIFY2(blob < 60, qPrintable(QString::number(blob)));
+    // The spike reaches its value.
+    const double x = chart.labels().isEmpty() ? 0 : 48 + (700.0 - 48 - 18) * 1800 / 3649;
+    const double y30 = 24 + (230 - 52) * (1 - (30.0 - s.nlo) / (s.nhi - s.nlo));
+    int spike = 0;
+    for (int dx = -2; dx <= 2; ++dx)
+        spike += near(at(img, x + dx, y30 + 2), BLUE, 60, 60) ? 1 : 0;
+    QVERIFY(spike > 0);
+}
+
+void TestCharts::hostile_values_data()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<QList<double>>("values");
+    QTest::newRow("equal 2e16 (hand-edited weight file)") << QList<double>{2e16, 2e16};
+    QTest::newRow("equal 4.5e15") << QList<double>{4.5e15, 4.5e15, 4.5e15};
+    QTest::newRow("largest and lowest doubles")
+        << QList<double>{std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+    QTest::newRow("tiny") << QList<double>{1e-300, 2e-300, 5e-324};
+    QTest::newRow("infinite") << QList<double>{inf, 20.0, -inf};
+    QTest::newRow("not a number") << QList<double>{nan, 20.0};
+    QTest::newRow("only not a number") << QList<double>{nan};
+    QTest::newRow("equal values") << QList<double>{5.0, 5.0, 5.0};
+    QTest::newRow("one point") << QList<double>{12.0};
+    QTest::newRow("zero and negative") << QList<double>{0.0, -3.0};
+}
+
+// No value, however odd, may hang or crash the scale or either chart.
+void TestCharts::hostile_values()
+{
+    QFETCH(QList<double>, values);
+    QElapsedTimer clock;
+    clock.start();
+
+    double lo = values.first(), hi = values.first();
+    for (double v : values) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    const weight_chart::Scale s = nice_scale(lo, hi);
+    QVERIFY(s.ticks.size() >= 2 && s.ticks.size() <= 1001);
+    QVERIFY(std::isfinite(s.nlo) && std::isfinite(s.nhi) && s.nlo < s.nhi);
+
+    QList<QPair<QDate, double>> weights;
+    QList<CurvePoint> readings;
+    for (int i = 0; i < values.size(); ++i) {
+        weights.append({QDate(2025, 3, 1).addDays(i), values[i]});
+        readings.append({480.0 + 60 * i, values[i], QString("%1:00").arg(8 + i, 2, 10, QChar('0'))});
+    }
+    WeightChart weight;
+    weight.resize(700, 230);
+    weight.set_dated(weights, values.first());
+    weight.render_image();
+    QString fault = label_fault(weight, weight.size());
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    GlucoseCurveChart curve;
+    curve.resize(700, 300);
+    curve.set_data(readings, {{500, 560}}, 5, 14, 5, 14, true, 1);
+    curve.render_image();
+    fault = label_fault(curve, curve.size());
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    // Generous for a busy shared machine; a loop that never ends is caught
+    // by the test's own time limit.
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestCharts::spread_order_visits_each_once()
+{
+    for (const int n : {0, 1, 2, 3, 10, 97}) {
+        QList<int> order = chart_text::spread_order(n);
+        if (n >= 3) {
+            QCOMPARE(order.mid(0, 3), (QList<int>{0, n - 1, (n - 1) / 2}));
+        }
+        std::sort(order.begin(), order.end());
+        QList<int> all(n);
+        std::iota(all.begin(), all.end(), 0);
+        QCOMPARE(order, all);
+    }
+}
+
+QTEST_MAIN(TestCharts)
+#include "test_charts.moc"

@@ -1,0 +1,1117 @@
+// The vet report: its HTML document, the Reports page, the PDF it writes,
+// and the backup card.
+
+#include "widgets/ui.h"
+#include "core/dates.h"
+#include "core/storage.h"
+#include "render/chart_image.h"
+#include "pages/emergency.h"
+#include "render/glucose_chart.h"
+#include "pages/reports_page.h"
+#include "render/sitter_sheet.h"
+#include "render/weight_chart.h"
+#include "testing.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QtTest>
+
+using storage::Record;
+
+namespace {
+
+const QDate TODAY(2025, 3, 7);
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The part of the document between a heading and the next heading (or the footer).
+QString section(const QString& html, const QString& heading)
+{
+    const QString open = "<h3 style='color:#16293b;'>" + heading + "</h3>";
+    const qsizetype at = html.indexOf(open);
+    if (at < 0)
+        return QString();
+    const qsizetype start = at + open.size();
+    qsizetype end = html.indexOf("<h3", start);
+    if (end < 0)
+        end = html.indexOf("<hr>", start);
+    return html.mid(start, end - start);
+}
+
+QPushButton* button(QWidget& page, const QString& text)
+{
+    for (QPushButton* b : page.findChildren<QPushButton*>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+QString about_row(const QString& label, const QString& value)
+{
+    return "<tr><td style='color:#5d7488; padding:2px 14px 2px 0;'>" + label + "</td><td>" + value
+           + "</td></tr>";
+}
+
+void add_obs(const QString& date, const QString& notes = QString())
+{
+    storage::save_observation(date, {{"eating", "Normal"},
+                                     {"drinking", "A bit off"},
+                                     {"weeing", "Normal"},
+                                     {"energy", "Worse"},
+                                     {"notes", notes}});
+}
+
+QString html_now(const storage::Profile& p = storage::Profile(), bool weight = false,
+                 bool curve = false, const QString& curve_date = QString(),
+                 const QString& nadir = QString())
+{
+    return reports::_html(p, chart_image::dog_name(p), weight, curve, curve_date, nadir,
+                          storage::readings_shown(curve_date, reports::SPOT_COUNT), TODAY);
+}
+
+// A household's records over ten years: weekly weigh-ins, a daily check, two
+// spot readings a day and a monthly curve with a walk.
+void fill_ten_years()
+{
+    const QDate first(2015, 3, 8);
+    QList<Record> weights, obs, readings, exercise;
+    for (QDate d = first; d <= TODAY; d = d.addDays(1)) {
+        const QString iso = d.toString(Qt::ISODate);
+        const int n = int(first.daysTo(d));
+        if (n % 7 == 0)
+            weights.append({{"date", iso}, {"weight_kg", QString::number(18 + (n % 300) / 100.0, 'f', 1)}});
+        obs.append({{"date", iso}, {"eating", "Normal"}, {"drinking", "Normal"}, {"weeing", "Normal"},
+                    {"energy", n % 5 ? "Normal" : "A bit off"}, {"notes", n % 9 ? "" : "Walked well"}});
+        readings.append({{"date", iso}, {"time", "07:30"}, {"value", "12.4"}, {"unit", "mmol/L"},
+                         {"context", "Pre-injection (fasting)"}, {"note", ""}, {"curve", ""}});
+        readings.append({{"date", iso}, {"time", "19:30"}, {"value", "230.0"}, {"unit", "mg/dL"},
+                         {"context", "Random"}, {"note", "after tea"}, {"curve", ""}});
+        if (d.day() == 7) {
+            for (int h = 7; h <= 19; h += 2)
+                readings.append({{"date", iso}, {"time", QStringLiteral("%1:00").arg(h, 2, 10, QChar('0'))},
+                                 {"value", QString::number(4 + (h * 7 % 13), 'f', 1)}, {"unit", "mmol/L"},
+                                 {"context", "Curve"}, {"note", h == 13 ? "ate lunch" : ""}, {"curve", iso}});
+            exercise.append({{"curve", iso}, {"start", "10:00"}, {"end", "10:45"}});
+        }
+    }
+    storage::_rewrite(storage::WEIGHT_FILE, storage::WEIGHT_FIELDS, weights);
+    storage::_rewrite(storage::OBS_FILE, storage::OBS_FIELDS, obs);
+    storage::_rewrite(storage::READINGS_FILE, storage::READING_FIELDS, readings);
+    storage::_rewrite(storage::EXERCISE_FILE, storage::EXERCISE_FIELDS, exercise);
+    storage::save_diet(850, 2, {{"Lean kibble", 120, 420, 9.0, 10.0}, {"Green beans", 40, 12, 0.2, 90.0}},
+                       TODAY);
+    storage::Profile p;
+    for (const auto& [k, v] : QList<QPair<QString, QString>>{
+             {"name", "Fennick"}, {"breed", "Collie"}, {"frequency", "Twice daily"},
+             {"time_am", "07:30"}, {"time_pm", "19:30"}, {"weight_ideal", "19.5"}})
+        p.set(k, v);
+    storage::save_profile(p);
+}
+
+// A small complete household for the PDF.
+void fill_fixture()
+{
+    storage::Profile p;
+    for (const auto& [k, v] : QList<QPair<QString, QString>>{
+             {"name", " Fennick "}, {"breed", "Collie & Lab"}, {"sex", "Male"}, {"neutered", "Yes"},
+             {"dob", "2016-05-04"}, {"weight_now", "21.5"}, {"weight_ideal", "19.5"},
+             {"insulin_type", "Lente"}, {"dose", "4"}, {"frequency", "Twice daily"},
+             {"time_am", "07:30"}, {"time_pm", "19:30"}, {"vet_name", "Dr Ames"},
+             {"vet_practice", "Brook Vets"}, {"vet_phone", "01632 960000"}})
+        p.set(k, v);
+    storage::save_profile(p);
+    for (const auto& [d, kg] : QList<QPair<QString, double>>{
+             {"2025-01-05", 22.4}, {"2025-02-02", 21.9}, {"2025-03-02", 21.5}})
+        storage::add_weight(d, kg);
+    for (const auto& [t, v] : QList<QPair<QString, double>>{
+             {"07:30", 14.2}, {"09:30", 9.8}, {"11:30", 6.1}, {"14:00", 4.2}, {"17:00", 8.7}})
+        storage::add_reading("2025-03-07", t, v, "mmol/L", "Curve", t == "14:00" ? "a little wobbly" : "",
+                             "2025-03-07");
+    storage::add_exercise("2025-03-07", "10:00", "10:40");
+    storage::add_reading("2025-03-06", "07:25", 11.0, "mmol/L", "Pre-injection (fasting)");
+    storage::save_diet(850, 2, {{"Lean kibble", 120, 420, 9.0, 10.0}}, TODAY);
+    add_obs("2025-03-06", "Quiet evening");
+}
+
+} // namespace
+
+class TestReport : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::AppDir> folder;
+
+private slots:
+    void initTestCase() { testing::setup_app(); }
+    void init()
+    {
+        folder = std::make_unique<testing::AppDir>();
+        ui::shown().clear();
+    }
+    void cleanup() { folder.reset(); }
+
+    // ---- the helpers --------------------------------------------------------
+    void helpers_data()
+    {
+        QTest::addColumn<QString>("fn");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("esc all three") << "esc" << "Rex & <Bo>" << "Rex &amp; &lt;Bo&gt;";
+        QTest::newRow("esc ampersand first") << "esc" << "&lt;" << "&amp;lt;";
+        QTest::newRow("esc keeps quotes") << "esc" << "Bo's \"pal\"" << "Bo's \"pal\"";
+        QTest::newRow("esc at the cap") << "esc" << QString(300, 'a') << QString(300, 'a');
+        QTest::newRow("esc past the cap")
+            << "esc" << QString(301, '<') << QString("&lt;").repeated(300) + QString::fromUtf8("…");
+        QTest::newRow("esc never cuts a character in two")
+            << "esc" << QString(299, 'a') + QString::fromUtf8("🐕🐕")
+            << QString(299, 'a') + QString::fromUtf8("…");
+        QTest::newRow("date keeps the year") << "date" << "2025-03-07" << "7 Mar 2025";
+        QTest::newRow("date December") << "date" << "2024-12-25" << "25 Dec 2024";
+        QTest::newRow("date not a day") << "date" << "2025-02-30" << "2025-02-30";
+        QTest::newRow("date other text") << "date" << "7/3/2025" << "7/3/2025";
+        QTest::newRow("date empty") << "date" << "" << "";
+        QTest::newRow("fnum number") << "fnum" << "12.5" << "12.5";
+        QTest::newRow("fnum blanks") << "fnum" << " 3 " << "3";
+        QTest::newRow("fnum empty") << "fnum" << "" << "0";
+        QTest::newRow("fnum words") << "fnum" << "n/a" << "0";
+        QTest::newRow("file name") << "file" << "Fennick" << "Fennick vet report 2025-03-07.pdf";
+    }
+    // A hand-edited note of a megabyte without a space: the report shows
+    // its start, ending "…", and the PDF is still laid out.
+    void huge_owner_text_is_cut_short()
+    {
+        testing::AppDir dir;
+        add_obs("2025-03-06", QString(1 << 20, 'n'));
+        storage::Profile p;
+        p.set("name", QString(1 << 16, 'F'));
+        p.set("breed", QString(1 << 16, 'b'));
+        const QString html = html_now(p);
+        QVERIFY2(html.size() < 20000, qPrintable(QString::number(html.size())));
+        QVERIFY(html.contains(QString(300, 'n') + QString::fromUtf8("…")));
+        QVERIFY(html.contains(QString(300, 'b') + QString::fromUtf8("…")));
+        QVERIFY(!html.contains(QString(301, 'n')));
+    }
+
+    void helpers()
+    {
+        QFETCH(QString, fn);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QString got;
+        if (fn == "esc")
+            got = reports::esc(input);
+        else if (fn == "date")
+            got = reports::_nice_date(input);
+        else if (fn == "fnum")
+            got = QString::number(reports::_fnum(input));
+        else
+            got = reports::report_file_name(input, TODAY);
+        QCOMPARE(got, expected);
+    }
+
+    // ---- the document ---------------------------------------------------------
+    // Nothing saved at all: the first block with all eight rows, and the footer.
+    void html_with_nothing_saved()
+    {
+        const QString expected =
+            "<h2 style='color:#16293b;'>Dog — diabetes report</h2>"
+            "<p style='color:#5d7488;'>For the vet · 07 Mar 2025</p>"
+            "<h3 style='color:#16293b;'>About</h3><table>"
+            + about_row("Breed", "") + about_row("Sex", " (entire)") + about_row("Date of birth", "")
+            + about_row("Current weight", " kg") + about_row("Ideal weight", " kg")
+            + about_row("Insulin", "") + about_row("Dose", " units, ") + about_row("Vet", "  ")
+            + "</table><hr><p style='color:#9bb0c4; font-size:9px;'>Created by the Quillaby. "
+              "Readings and observations are the owner's own records.</p>";
+        QCOMPARE(html_now(), expected);
+        storage::Profile blank;
+        blank.set("name", "   ");
+        QVERIFY(html_now(blank).startsWith("<h2 style='color:#16293b;'>Dog — diabetes report</h2>"));
+        // The flags alone decide the image sections; a curve date without its
+        // image gives no curve section.
+        QVERIFY(!html_now(storage::Profile(), false, false, "2025-03-07", "Nadir").contains("Glucose curve"));
+        QVERIFY(section(html_now(storage::Profile(), true), "Weight over time")
+                == "<img src='weight' width='700'>");
+    }
+
+    void html_about_rows()
+    {
+        storage::Profile p;
+        for (const auto& [k, v] : QList<QPair<QString, QString>>{
+                 {"name", "Rex & <Bo>"}, {"breed", "Collie & Lab"}, {"sex", "Female"},
+                 {"neutered", "yes"}, {"dob", "2016-05-04"}, {"weight_now", "21.5"},
+                 {"weight_ideal", "19.5"}, {"insulin_type", "Lente <40>"}, {"dose", "4"},
+                 {"frequency", "Twice Daily"}, {"vet_name", "Dr Ames"}, {"vet_phone", "01632 960000"}})
+            p.set(k, v);
+        const QString html = reports::_html(p, chart_image::dog_name(p), false, false, "", "",
+                                            storage::readings_shown("", reports::SPOT_COUNT), TODAY);
+        QVERIFY(html.startsWith("<h2 style='color:#16293b;'>Rex &amp; &lt;Bo&gt; — diabetes report</h2>"));
+        const QString about = section(html, "About");
+        QCOMPARE(about, "<table>" + about_row("Breed", "Collie &amp; Lab")
+                            // "yes" is not "Yes"
+                            + about_row("Sex", "Female (entire)") + about_row("Date of birth", "4 May 2016")
+                            + about_row("Current weight", "21.5 kg") + about_row("Ideal weight", "19.5 kg")
+                            + about_row("Insulin", "Lente &lt;40&gt;")
+                            + about_row("Dose", "4 units, twice daily")
+                            + about_row("Vet", "Dr Ames  01632 960000") + "</table>");
+        p.set("neutered", "Yes");
+        QVERIFY(html_now(p).contains(about_row("Sex", "Female (neutered)")));
+    }
+
+    // The diet: its rows, the true-fat cell and the summary line.
+    void html_diet_data()
+    {
+        QTest::addColumn<QByteArray>("plan");        // diet_plan.csv rows after the header
+        QTest::addColumn<QByteArray>("settings");    // app_settings.csv
+        QTest::addColumn<QString>("expected");       // the section, empty for none
+
+        const QString td = "<td style='padding:2px 14px 2px 0;'>";
+        const QString closing = "<p style='color:#5d7488;'>The owner's record and an estimate to "
+                                "confirm with the vet — not a prescription.</p>";
+        auto row = [&](const QString& n, const QString& g, const QString& k, const QString& fat) {
+            return "<tr>" + td + n + "</td>" + td + g + " g</td>" + td + k
+                   + " kcal</td><td style='color:#5d7488;'>" + fat + "</td></tr>";
+        };
+
+        QTest::newRow("two foods, twice a day")
+            << QByteArray("Lean kibble,120,420,10,75\r\nBeans & <peas>,40,12.5,0.2,\r\n")
+            << QByteArray("diet_daily_target,850\r\ndiet_meals_per_day,2\r\ndiet_saved_date,2025-03-01\r\n")
+            << "<table>" + row("Lean kibble", "120", "420", "40.0% true fat")
+                   + row("Beans &amp; &lt;peas&gt;", "40", "12.5", "0.2% true fat") + "</table>"
+                   + "<p style='color:#5d7488;'>Per meal ≈ 432 kcal · 2× a day ≈ 865 kcal/day · daily "
+                     "target 850 kcal · saved 1 Mar 2025.</p>" + closing;
+        QTest::newRow("meals per day 0")
+            << QByteArray("Kibble,100,350,10,100\r\n") << QByteArray("diet_meals_per_day,0\r\n")
+            << "<table>" + row("Kibble", "100", "350", "10.0% true fat") + "</table>"
+                   + "<p style='color:#5d7488;'>Per meal ≈ 350 kcal.</p>" + closing;
+        QTest::newRow("meals per day empty, odd numbers")
+            << QByteArray("Kibble,100,n/a,10,0\r\nTopper,20,30,0,50\r\nChew,5,10,,20\r\nMix,5,10,10,abc\r\n")
+            << QByteArray("diet_meals_per_day,\r\ndiet_daily_target,\r\n")
+            << "<table>" + row("Kibble", "100", "n/a", "10.0% true fat") + row("Topper", "20", "30", "")
+                   + row("Chew", "5", "10", "") + row("Mix", "5", "10", "10.0% true fat") + "</table>"
+                   + "<p style='color:#5d7488;'>Per meal ≈ 50 kcal.</p>" + closing;
+        QTest::newRow("meals per day not whole")
+            << QByteArray("Kibble,100,350,10,10\r\n") << QByteArray("diet_meals_per_day,2.5\r\n")
+            << "<table>" + row("Kibble", "100", "350", "11.1% true fat") + "</table>"
+                   + "<p style='color:#5d7488;'>Per meal ≈ 350 kcal.</p>" + closing;
+        QTest::newRow("no foods, target and date saved")
+            << QByteArray() << QByteArray("diet_daily_target,850\r\ndiet_saved_date,2025-03-01\r\n")
+            << QString();
+    }
+    void html_diet()
+    {
+        QFETCH(QByteArray, plan);
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, expected);
+        folder->write(storage::DIET_FILE, "name,grams,kcal,fat,moist\r\n" + plan);
+        folder->write(storage::SETTINGS_FILE, settings);
+        const QString html = html_now();
+        QCOMPARE(section(html, "Current diet (one meal)"), expected);
+        QCOMPARE(html.contains("Current diet"), !expected.isEmpty());
+    }
+
+    // The curve: heading, nadir sentence, image and the day's notes sorted as text.
+    void html_curve()
+    {
+        const QString day = "2025-03-07";
+        storage::add_reading(day, "14:00", 4.2, "mmol/L", "Curve", "lunch <late>", day);
+        storage::add_reading(day, "9:30", 6.0, "mmol/L", "Curve", "walk & sniff", day);
+        storage::add_reading(day, "09:30", 7.0, "mmol/L", "Curve", "b second", day);
+        storage::add_reading(day, "09:30", 7.0, "mmol/L", "Curve", "a first", day);
+        storage::add_reading(day, "10:00", 7.0, "mmol/L", "Curve", "", day);
+        storage::add_reading(day, "8.30", 7.0, "mmol/L", "Curve", "off the chart", day);
+        storage::add_reading(day, "10:15", 7.0, "mmol/L", "Curve", "sensor", day);   // imported
+        storage::add_reading("2025-03-01", "08:00", 7.0, "mmol/L", "Curve", "another day", "2025-03-01");
+        storage::add_reading(day, "08:00", 7.0, "mmol/L", "Random", "a spot check");
+
+        const QString html = html_now(storage::Profile(), false, true, day,
+                                      "Nadir (lowest): 4.2 mmol/L at 14:00.");
+        QCOMPARE(section(html, "Glucose curve — 7 Mar 2025"),
+                 "<p style='color:#5d7488;'>Nadir (lowest): 4.2 mmol/L at 14:00.</p>"
+                 "<img src='curve' width='700'>"
+                 "<p style='color:#5d7488;'>Notes on the day: 09:30 a first; 09:30 b second; "
+                 "14:00 lunch &lt;late&gt;; 8.30 off the chart; 9:30 walk &amp; sniff.</p>");
+
+        // The time-in-range line stands between the nadir and the chart.
+        QVERIFY(section(reports::_html(storage::Profile(), "Dog", false, true, day, "N",
+                                       storage::readings_shown(day, reports::SPOT_COUNT), TODAY,
+                                       "In range <x>"),
+                        "Glucose curve — 7 Mar 2025")
+                    .startsWith("<p style='color:#5d7488;'>N</p><p style='color:#5d7488;'>In range &lt;x&gt;</p>"
+                                "<img src='curve' width='700'>"));
+
+        // A curve without notes has no notes paragraph.
+        storage::add_reading("2025-03-02", "08:00", 7.0, "mmol/L", "Curve", "", "2025-03-02");
+        QVERIFY(!section(html_now(storage::Profile(), false, true, "2025-03-02", "N"),
+                         "Glucose curve — 2 Mar 2025").contains("Notes"));
+    }
+
+    // Eight observations give the newest seven, in date order newest first.
+    void html_daily_records()
+    {
+        for (int d : {3, 1, 8, 5, 2, 7, 4, 6})
+            add_obs(QStringLiteral("2025-03-0%1").arg(d), d == 8 ? "Ate <half> & slept" : "");
+        const QString daily = section(html_now(), "Recent daily records");
+        QCOMPARE(daily.count("<tr>"), 7);
+        QVERIFY(!daily.contains("1 Mar 2025"));
+        const QString td = "<td style='color:#5d7488; padding:2px 14px 2px 0;'>";
+        QVERIFY(daily.startsWith("<table><tr>" + td + "8 Mar 2025</td><td>eating Normal, drinking A bit "
+                                 "off, weeing Normal, energy Worse. Ate &lt;half&gt; &amp; slept</td></tr>"
+                                 "<tr>" + td + "7 Mar 2025</td><td>eating Normal, drinking A bit off, "
+                                 "weeing Normal, energy Worse</td></tr>"));
+        QVERIFY(daily.endsWith(td + "2 Mar 2025</td><td>eating Normal, drinking A bit off, weeing "
+                               "Normal, energy Worse</td></tr></table>"));
+        QVERIFY(!html_now().contains("<h3 style='color:#16293b;'>Recent spot readings"));
+    }
+
+    // Twelve spot readings give the newest ten; each keeps its own unit; curve
+    // readings are never among them.
+    void html_spot_readings()
+    {
+        storage::set_setting("glucose_unit", "mmol/L");
+        for (int i = 1; i <= 12; ++i)
+            storage::add_reading(QStringLiteral("2025-02-%1").arg(i, 2, 10, QChar('0')), "07:30",
+                                 5 + i * 0.25, "mmol/L", "Random");
+        storage::add_reading("2025-02-12", "19:05", 120.0, "mg/dL", "Nadir (lowest)", "after <tea>");
+        storage::add_reading("2025-02-12", "19:05", 6.25, "mmol/L", "Hypo episode");
+        storage::add_reading("2025-03-01", "08:00", 7.0, "mmol/L", "Curve", "", "2025-03-01");
+
+        const QString spots = section(html_now(), "Recent spot readings");
+        QCOMPARE(spots.count("<li>"), 10);
+        QVERIFY(!spots.contains("Curve"));
+        QVERIFY(spots.startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL (Nadir (lowest)) — "
+                                 "<i>after &lt;tea&gt;</i></li>"
+                                 "<li>12 Feb 2025 19:05 — 6.2 mmol/L (Hypo episode)</li>"
+                                 "<li>12 Feb 2025 07:30 — 8.0 mmol/L (Random)</li>"));
+        QVERIFY(spots.endsWith("<li>5 Feb 2025 07:30 — 6.2 mmol/L (Random)</li></ul>"));
+        QVERIFY(!spots.contains("4 Feb 2025"));
+    }
+
+    // A unit stored as "mg/dl" is mg/dL in the report: in the spot list and
+    // on the curve, where it is converted to the display unit.
+    void unit_in_any_letter_case()
+    {
+        storage::set_setting("glucose_unit", "mg/dl");
+        storage::add_reading("2025-02-12", "19:05", 120.0, "mg/dl", "Random");
+        storage::add_reading("2025-03-01", "08:00", 5.0, "mmol/L", "Curve", "", "2025-03-01");
+        storage::add_reading("2025-03-01", "10:00", 126.0, "MG/DL", "Curve", "", "2025-03-01");
+        QVERIFY(section(html_now(), "Recent spot readings")
+                    .startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL (Random)</li>"));
+        GlucoseCurveChart chart;
+        QCOMPARE(reports::set_curve_chart(chart, "2025-03-01", storage::curve_readings("2025-03-01")),
+                 QStringLiteral("Nadir (lowest): 90 mg/dL at 08:00."));
+        QCOMPARE(chart.points()[1].value, 126.0);
+        QCOMPARE(chart.decimals(), 0);
+    }
+
+    // ---- the page ---------------------------------------------------------------
+    void curve_choice()
+    {
+        ReportsPage page;
+        QCOMPARE(page.curve_box->count(), 1);
+        QCOMPARE(page.curve_box->currentText(), QStringLiteral("(no curves recorded yet)"));
+        QCOMPARE(page.curve_box->currentData().toString(), QString());
+
+        for (const char* day : {"2025-01-20", "2025-03-07", "2024-12-31", "2025-03-07"})
+            storage::add_reading(day, "08:00", 7.0, "mmol/L", "Curve", "", day);
+        storage::add_reading("2025-04-01", "08:00", 7.0, "mmol/L", "Random");
+        page.reload();
+        QStringList texts, data;
+        for (int i = 0; i < page.curve_box->count(); ++i) {
+            texts << page.curve_box->itemText(i);
+            data << page.curve_box->itemData(i).toString();
+        }
+        QCOMPARE(texts, (QStringList{"7 Mar 2025", "20 Jan 2025", "31 Dec 2024"}));
+        QCOMPARE(data, (QStringList{"2025-03-07", "2025-01-20", "2024-12-31"}));
+        QCOMPARE(page.curve_box->currentIndex(), 0);
+
+        page.curve_box->setCurrentIndex(2);
+        page.reload();   // coming back to the page picks the newest again
+        QCOMPARE(page.curve_box->currentData().toString(), QStringLiteral("2025-03-07"));
+    }
+
+    // The curve choice is never narrower than its widest entry, whether it
+    // holds only dates (not measured one by one) or a hand-typed curve name.
+    void curve_choice_fits_its_entries_data()
+    {
+        QTest::addColumn<QStringList>("curves");
+        QTest::newRow("dates") << QStringList{"2025-09-30", "2025-05-21", "2024-12-31"};
+        QTest::newRow("a typed name") << QStringList{"2025-09-30", "Sunday's long curve at the vet's"};
+    }
+    void curve_choice_fits_its_entries()
+    {
+        QFETCH(QStringList, curves);
+        for (const QString& c : curves)
+            storage::add_reading("2025-01-01", "08:00", 7.0, "mmol/L", "Curve", "", c);
+        // Without the style sheet's least width, which is wider than any date;
+        // the box that measures every entry sits on the same page.
+        ReportsPage page;
+        page.setStyleSheet(QStringLiteral("QComboBox { min-width: 0px; }"));
+        QComboBox& measured = *new QComboBox(&page);
+        measured.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        for (int i = 0; i < page.curve_box->count(); ++i)
+            measured.addItem(page.curve_box->itemText(i));
+        QCOMPARE(measured.count(), curves.size());
+        QVERIFY2(page.curve_box->sizeHint().width() >= measured.sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(page.curve_box->sizeHint().width())
+                                .arg(measured.sizeHint().width())));
+        QVERIFY(page.curve_box->minimumSizeHint().width() >= measured.minimumSizeHint().width());
+    }
+
+    void curve_image_data()
+    {
+        QTest::addColumn<QString>("unit");            // the display unit setting
+        QTest::addColumn<QStringList>("readings");    // time=value unit
+        QTest::addColumn<QString>("nadir");           // empty: no image
+        QTest::newRow("mmol/L") << "mmol/L" << QStringList{"07:30=12.4 mmol/L", "14:00=4.2 mmol/L",
+                                                           "16:00=72 mg/dL"}
+                                << "Nadir (lowest): 4.0 mmol/L at 16:00.";
+        QTest::newRow("mg/dL converts and rounds") << "mg/dL" << QStringList{"07:30=12.4 mmol/L",
+                                                                             "14:00=4.2 mmol/L"}
+                                                   << "Nadir (lowest): 76 mg/dL at 14:00.";
+        QTest::newRow("empty unit setting means mmol/L")
+            << "" << QStringList{"07:30=90 mg/dL"} << "Nadir (lowest): 5.0 mmol/L at 07:30.";
+        QTest::newRow("reading without a unit is mmol/L")
+            << "mg/dL" << QStringList{"07:30=5"} << "Nadir (lowest): 90 mg/dL at 07:30.";
+        QTest::newRow("equal lowest: first stored wins, not earliest")
+            << "mmol/L" << QStringList{"14:00=4.0 mmol/L", "08:00=4.0 mmol/L", "10:00=9 mmol/L"}
+            << "Nadir (lowest): 4.0 mmol/L at 14:00.";
+        QTest::newRow("unplottable readings are skipped")
+            << "mmol/L" << QStringList{"8.30=2.0 mmol/L", "09:00=n/a mmol/L", "09:30=6.5 mmol/L"}
+            << "Nadir (lowest): 6.5 mmol/L at 09:30.";
+        QTest::newRow("times without a colon: no curve")
+            << "mmol/L" << QStringList{"8.30=5.0 mmol/L", "0930=6.0 mmol/L"} << "";
+    }
+    void curve_image()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QStringList, readings);
+        QFETCH(QString, nadir);
+        storage::set_setting("glucose_unit", unit);
+        QList<Record> rows;
+        for (const QString& r : readings) {
+            const QString time = r.section('=', 0, 0);
+            const QString rest = r.section('=', 1);
+            rows.append({{"date", "2025-03-07"}, {"time", time}, {"value", rest.section(' ', 0, 0)},
+                         {"unit", rest.section(' ', 1)}, {"context", "Curve"}, {"curve", "2025-03-07"}});
+        }
+        storage::_rewrite(storage::READINGS_FILE, storage::READING_FIELDS, rows);
+        ReportsPage page;
+        const auto [image, sentence] = page._curve_image("2025-03-07", storage::curve_readings("2025-03-07"));
+        QCOMPARE(sentence, nadir);
+        QCOMPARE(image.has_value(), !nadir.isEmpty());
+        if (image)
+            QCOMPARE(image->size(), QSize(700, 300));
+    }
+
+    void weight_points()
+    {
+        const QList<QPair<QString, double>> stored = {
+            {"2025-03-02", 21.5}, {"7 Mar", 20.1}, {"2025-01-05", 22.4}, {"2025-02-30", 20.2},
+            {"2025-03-02", 21.4}, {"2024-12-25", 23.0}};
+        const QList<QPair<QString, double>> expected = {
+            {"25 Dec", 23.0}, {"5 Jan", 22.4}, {"2 Mar", 21.5}, {"2 Mar", 21.4}};
+        QCOMPARE(reports::weight_points(stored), expected);
+    }
+
+    // What the report's curve chart is given: display unit, targets as lines
+    // and as the range to include, straight segments, walks and feed marks.
+    void curve_chart_inputs()
+    {
+        const QString day = "2025-03-07";
+        storage::set_setting("glucose_unit", "mg/dL");
+        storage::add_reading(day, "07:30", 12.4, "mmol/L", "Curve", "", day);
+        storage::add_reading(day, "14:00", 4.2, "mmol/L", "Curve", "", day);
+        storage::add_reading(day, "16:00", 150, "mg/dL", "Curve", "", day);
+        storage::add_reading(day, "8.30", 3.0, "mmol/L", "Curve", "", day);
+        storage::add_exercise(day, "10:00", "10:40");
+        storage::add_exercise(day, "11.00", "11:30");
+        storage::add_exercise("2025-03-06", "09:00", "09:30");
+        storage::set_setting("smooth_curve", "1");   // the report never smooths
+        storage::Profile p;
+        p.set("frequency", "Twice daily");
+        p.set("time_am", "07:30");
+        p.set("time_pm", " 19:30 ");
+        storage::save_profile(p);
+
+        GlucoseCurveChart chart;
+        QCOMPARE(reports::set_curve_chart(chart, day, storage::curve_readings(day)), QStringLiteral("Nadir (lowest): 76 mg/dL at 14:00."));
+        QCOMPARE(chart.points().size(), 3);
+        QCOMPARE(chart.points()[0].minute, 450.0);
+        QVERIFY(qFuzzyCompare(chart.points()[0].value, 12.4 * 18));
+        QVERIFY(qFuzzyCompare(chart.points()[1].value, 75.6));
+        QCOMPARE(chart.points()[1].time, QStringLiteral("14:00"));
+        QCOMPARE(chart.points()[2].value, 150.0);
+        QCOMPARE(chart.bands(), (QList<ExerciseBand>{{600.0, 640.0}}));
+        QVERIFY(qFuzzyCompare(chart.low(), 90.0));
+        QVERIFY(qFuzzyCompare(chart.high(), 252.0));
+        QCOMPARE(chart.smooth(), false);
+        QCOMPARE(chart.decimals(), 0);
+        QCOMPARE(chart.marks(), (QList<glucose::FeedMark>{{450, "fed 07:30"}, {1170, "fed 19:30"}}));
+
+        // Own targets, in mmol/L; one that is not a number counts as the default.
+        storage::set_setting("glucose_unit", "mmol/L");
+        storage::set_setting("target_low", "4.40");
+        storage::set_setting("target_high", "high");
+        reports::set_curve_chart(chart, day, storage::curve_readings(day));
+        QVERIFY(qFuzzyCompare(chart.low(), 4.4));
+        QVERIFY(qFuzzyCompare(chart.high(), 14.0));
+        QCOMPARE(chart.decimals(), 1);
+        storage::set_setting("target_low", "");
+        reports::set_curve_chart(chart, day, storage::curve_readings(day));
+        QVERIFY(qFuzzyCompare(chart.low(), 5.0));
+    }
+
+    void weight_chart_ideal_data()
+    {
+        QTest::addColumn<QString>("ideal");
+        QTest::addColumn<double>("expected");   // 0: no ideal line
+        QTest::newRow("set") << "19.5" << 19.5;
+        QTest::newRow("zero") << "0" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("unreadable") << "about 20" << 0.0;
+    }
+    void weight_chart_ideal()
+    {
+        QFETCH(QString, ideal);
+        QFETCH(double, expected);
+        storage::Profile p;
+        p.set("weight_ideal", ideal);
+        storage::save_profile(p);
+        storage::add_weight("2025-03-02", 21.5);
+        storage::add_weight("2025-01-05", 22.4);
+        WeightChart chart;
+        QVERIFY(reports::set_weight_chart(chart));
+        QCOMPARE(chart.points(), (QList<WeightChart::Point>{{"5 Jan", 22.4}, {"2 Mar", 21.5}}));
+        QCOMPARE(chart.ideal().value_or(0), expected);
+    }
+
+    void weight_image()
+    {
+        ReportsPage page;
+        QVERIFY(!page._weight_image());
+        folder->write(storage::WEIGHT_FILE, "date,weight_kg\r\n7 Mar,20.1\r\n2025-02-30,20.2\r\n");
+        QVERIFY(!page._weight_image());   // no weigh-in with a real ISO date
+        storage::add_weight("2025-03-01", 21.0);
+        const auto image = page._weight_image();
+        QVERIFY(image);
+        QCOMPARE(image->size(), QSize(700, 230));
+    }
+
+    // A real report from a fixture folder, read back from the PDF.
+    void pdf_from_fixture()
+    {
+        fill_fixture();
+        ReportsPage page;
+        const QString pdf = folder->path() + "/Fennick vet report.pdf";
+        page._write_pdf(pdf, "2025-03-07");
+
+        // Every page is A4 (595 x 842 points).
+        const QString info = run("pdfinfo", {"-f", "1", "-l", "99", pdf});
+        const QStringList sizes = info.split('\n').filter(QRegularExpression("^Page +\\d+ size:"));
+        QVERIFY2(!sizes.isEmpty(), qPrintable(info));
+        for (const QString& line : sizes)
+            QVERIFY2(line.contains(QRegularExpression("595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")),
+                     qPrintable(line));
+        const QString text = run("pdftotext", {"-layout", pdf, "-"});
+        for (const QString& expected :
+             QStringList{"Fennick — diabetes report", "For the vet · ", "About", "Collie & Lab", "Weight over time",
+              "Current diet (one meal)", "10.0% true fat", "Glucose curve — 7 Mar 2025",
+              "Nadir (lowest): 4.2 mmol/L at 14:00.",
+              "In range 82 % · below 17 % · above 1 % · average 8.6 mmol/L",
+              "Notes on the day: 14:00 a little wobbly.",
+              "Recent daily records", "Quiet evening", "Recent spot readings",
+              "6 Mar 2025 07:25 — 11.0 mmol/L (Pre-injection (fasting))", "Created by the Quillaby."})
+            QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
+
+        const QString images = run("pdfimages", {"-list", pdf});
+        const QStringList lines = images.split('\n', Qt::SkipEmptyParts).mid(2);
+        // Two pictures, each drawn once: none is split over a page break.
+        QVERIFY2(lines.size() == 2, qPrintable(images));
+        for (const QString& line : lines)
+            QVERIFY2(line.contains(" image "), qPrintable(images));
+
+        // Each chart stands on its own line under its heading: the heading of
+        // the next section follows one picture's height (230 px = 172.5 pt) later.
+        const QString boxes = run("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+        auto top_of = [&](const QString& word) {
+            const auto m = QRegularExpression("yMin=\"([0-9.]+)\"[^>]*>" + word + "<").match(boxes);
+            return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+        };
+        const double weight_top = top_of("Weight");
+        const double diet_top = top_of("diet");
+        QVERIFY2(weight_top > 0 && diet_top > weight_top, qPrintable(boxes));
+        QVERIFY2(diet_top - weight_top < 172.5 + 50, qPrintable(QString::number(diet_top - weight_top)));
+
+        // pages as PNG, for a person to look at
+        const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
+        QDir().mkpath(out);
+        run("pdftoppm", {"-png", "-r", "80", pdf, out + "/report_page"});
+    }
+
+    // A4 less 14 mm margins leaves 688 px at 96 dpi: the 700 px charts are
+    // scaled to fit instead of losing their right-hand end.
+    void charts_fit_the_page()
+    {
+        QTextDocument doc;
+        QImage wide(700, 230, QImage::Format_ARGB32);
+        wide.fill(Qt::white);
+        doc.addResource(QTextDocument::ImageResource, QUrl("weight"), wide);
+        doc.addResource(QTextDocument::ImageResource, QUrl("small"), wide.scaled(300, 100));
+        doc.setHtml("<p>x</p><img src='weight' width='700'><img src='small' width='300'>");
+        doc.setPageSize(QSizeF(688, 1000));
+        reports::fit_images_to_width(doc);
+        QList<qreal> widths;
+        for (QTextBlock b = doc.begin(); b != doc.end(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    widths << it.fragment().charFormat().toImageFormat().width();
+        QCOMPARE(widths, (QList<qreal>{688 - 2 * doc.documentMargin(), 300}));
+    }
+
+    // The weight chart shows the whole history; its heading says the span.
+    void weight_heading_names_its_span()
+    {
+        storage::add_weight("2025-03-02", 21.5);
+        storage::add_weight("2016-01-03", 18.0);
+        storage::add_weight("sometime", 30.0);
+        QCOMPARE(section(html_now(storage::Profile(), true), "Weight over time — 3 Jan 2016 to 2 Mar 2025"),
+                 QString("<img src='weight' width='700'>"));
+        // The written report reads the weigh-ins once for the chart and the
+        // heading: the same span, from the same unsorted file.
+        {
+            ReportsPage page;
+            const QString pdf = folder->path() + "/span.pdf";
+            page._write_pdf(pdf, QString());
+            QVERIFY(run("pdftotext", {pdf, "-"}).contains("Weight over time — 3 Jan 2016 to 2 Mar 2025"));
+        }
+        storage::clear_weights();
+        storage::add_weight("2025-03-07", 21.5);
+        QCOMPARE(section(html_now(storage::Profile(), true), "Weight over time — 7 Mar 2025"),
+                 QString("<img src='weight' width='700'>"));
+    }
+
+    // A heading never ends a page with what it introduces on the next: with
+    // more and more text before it, the curve's heading, its nadir line and
+    // its chart always share a page, and nothing moves that already fitted.
+    void headings_kept_with_what_follows()
+    {
+        QImage chart(300, 150, QImage::Format_RGB32);
+        chart.fill(Qt::white);
+        int split_before = 0;
+        for (int lines = 0; lines < 40; ++lines) {
+            QTextDocument doc;
+            doc.setDefaultFont(weight_chart::font(10));
+            doc.addResource(QTextDocument::ImageResource, QUrl("curve"), chart);
+            QString html;
+            for (int i = 0; i < lines; ++i)
+                html += "<p>Daily record " + QString::number(i) + "</p>";
+            html += "<h3>Glucose curve — 7 Mar 2025</h3><p>Nadir (lowest): 4.2 mmol/L at 14:00.</p>"
+                    "<p>In range 88 %</p><p><img src='curve' width='300' height='150'></p>"
+                    "<p>Notes on the day.</p>";
+            doc.setHtml(html);
+            doc.setPageSize(QSizeF(400, 420));
+            auto page_of = [&](const QString& start, bool bottom) {
+                for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+                    const bool image = b.text() == QString(QChar::ObjectReplacementCharacter);
+                    if (start.isEmpty() ? image : b.text().startsWith(start)) {
+                        const QRectF r = doc.documentLayout()->blockBoundingRect(b);
+                        return int((bottom ? r.bottom() - 1 : r.top()) / doc.pageSize().height());
+                    }
+                }
+                return -1;
+            };
+            const int heading_before = page_of("Glucose curve", false);
+            const bool split = heading_before != page_of(QString(), true);
+            split_before += split ? 1 : 0;
+
+            reports::keep_headings_with_next(doc);
+            const int heading = page_of("Glucose curve", false);
+            QVERIFY2(heading >= 0, qPrintable(QString::number(lines)));
+            QCOMPARE(page_of("Nadir", true), heading);
+            QCOMPARE(page_of("In range", true), heading);
+            QCOMPARE(page_of(QString(), true), heading);
+            if (!split)
+                QCOMPARE(heading, heading_before);
+        }
+        QVERIFY(split_before > 0);   // the fixture does reach the fault
+    }
+
+    // A hand-edited weight of 20000000000000000 kg (and its equal) once hung
+    // the report's chart; it now comes out, quickly.
+    void pdf_with_absurd_weights()
+    {
+        folder->write(storage::WEIGHT_FILE,
+                      "date,weight_kg\r\n2025-03-01,20000000000000000\r\n2025-03-08,20000000000000000\r\n");
+        ReportsPage page;
+        const QString pdf = folder->path() + "/absurd.pdf";
+        QElapsedTimer clock;
+        clock.start();
+        page._write_pdf(pdf, QString());
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(run("pdftotext", {pdf, "-"}).contains("Weight over time — 1 Mar 2025 to 8 Mar 2025"));
+    }
+
+    void pdf_without_charts()
+    {
+        add_obs("2025-03-06");
+        ReportsPage page;
+        const QString pdf = folder->path() + "/plain.pdf";
+        page._write_pdf(pdf, QString());
+        const QString text = run("pdftotext", {pdf, "-"});
+        QVERIFY2(text.contains("Dog — diabetes report") && text.contains("Recent daily records"),
+                 qPrintable(text));
+        QVERIFY(!text.contains("Weight over time"));
+        QVERIFY(!text.contains("Glucose curve"));
+        QCOMPARE(run("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts).size(), 2);
+    }
+
+    // The whole button, for both documents of the page: save dialog, file,
+    // viewer, message. The message says the file was opened only when a
+    // viewer really started.
+    void create_report_flow_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("proposed");  // after "Fennick "
+        QTest::addColumn<QString>("target");    // "" cancels; relative to the test folder
+        QTest::addColumn<bool>("viewer");       // whether a viewer starts
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text_start");
+        QTest::addColumn<QString>("written");   // the file written, "" for none
+        const struct {
+            const char* tag;
+            QString button, caption, proposed, saved_title, what, failed;
+        } docs[] = {
+            {"vet report", "Create vet report (PDF)…", "Save vet report", "vet report ", "Report saved",
+             "vet report", "Sorry, the report couldn't be saved.\n\n"},
+            {"sitter sheet", "Create a sitter sheet (PDF)…", "Save sitter sheet", "sitter sheet ",
+             "Sitter sheet saved", "sitter sheet", "Sorry, the sitter sheet couldn't be saved.\n\n"},
+        };
+        for (const auto& d : docs) {
+            auto row = [&](const char* what) -> QTestData& {
+                return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(d.tag, what)))
+                       << d.button << d.caption << d.proposed;
+            };
+            const QString opened = "The " + d.what + " has been saved and opened for you to view.";
+            row("saved") << "report.pdf" << true << "info" << d.saved_title << opened << "report.pdf";
+            row("saved, no viewer") << "report.pdf" << false << "info" << d.saved_title
+                                    << "The " + d.what + " has been saved as:\n\n" << "report.pdf";
+            row("name without ending gets .pdf")
+                << "report" << true << "info" << d.saved_title << opened << "report.pdf";
+            row("cancelled") << "" << true << "" << "" << "" << "";
+            row("folder missing") << "no/such/folder/report.pdf" << true << "warn" << "Couldn't save"
+                                  << d.failed << "";
+            row("folder is a file") << "a-file/report.pdf" << true << "warn" << "Couldn't save" << d.failed
+                                    << "";
+        }
+    }
+    void create_report_flow()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        QFETCH(QString, proposed);
+        QFETCH(QString, target);
+        QFETCH(bool, viewer);
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+        QFETCH(QString, text_start);
+        QFETCH(QString, written);
+        fill_fixture();
+        QFile(folder->path() + "/a-file").open(QIODevice::WriteOnly);
+        ReportsPage page;
+        QStringList opened;
+        page.open_file = [&](const QString& path) {
+            opened << path;
+            return viewer;
+        };
+        if (!target.isEmpty())
+            ui::queue_file(folder->path() + "/" + target);
+
+        ::button(page, button)->click();
+
+        QCOMPARE(ui::file_dialogs().size(), 1);
+        QCOMPARE(ui::file_dialogs()[0].title, caption);
+        QCOMPARE(ui::file_dialogs()[0].text,
+                 "Fennick " + proposed + dates::iso(QDate::currentDate()) + ".pdf\n\nPDF document (*.pdf)");
+        ui::file_dialogs().clear();
+        const QString path = written.isEmpty() ? QString() : folder->path() + "/" + written;
+        if (kind.isEmpty()) {
+            QVERIFY(ui::shown().isEmpty());
+        } else {
+            QCOMPARE(ui::shown().size(), 1);
+            QCOMPARE(ui::shown()[0].kind, kind);
+            QCOMPARE(ui::shown()[0].title, title);
+            const QString text = ui::shown()[0].text;
+            QVERIFY2(text.startsWith(text_start), qPrintable(text));
+            if (kind == "warn")
+                QVERIFY(text.size() > text_start.size());   // the reason follows
+            if (!viewer) {
+                QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+                QVERIFY2(text.contains("could not be opened"), qPrintable(text));
+                QVERIFY(!text.contains("opened for you"));
+            }
+        }
+        QCOMPARE(opened, path.isEmpty() ? QStringList() : QStringList{path});
+        if (!path.isEmpty())
+            QVERIFY(QFile::exists(path));
+        QVERIFY(!QFile::exists(folder->path() + "/report"));
+        QVERIFY(QDir(folder->path()).entryList({"*.tmp"}, QDir::Files).isEmpty());
+    }
+
+    // ---- the sitter sheet -----------------------------------------------------------
+    // What the sheet says when parts of the profile or the meal are missing.
+    void sitter_html_data()
+    {
+        QTest::addColumn<QStringList>("profile");   // key, value, key, value…
+        QTest::addColumn<bool>("meal");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("nothing saved")
+            << QStringList() << false
+            << QStringList{"Dog — sitter sheet", "Insulin: <i>not saved — ask the owner</i>",
+                           "Dose: <i>not saved — ask the owner</i>",
+                           "Feeding and injection time: <i>not saved — ask the owner</i>",
+                           "No meal saved — ask the owner what to feed.",
+                           "Vet: <i>not saved — ask the owner</i>",
+                           "Phone: <i>not saved — ask the owner</i>", "Owner's phone: ____"}
+            << QStringList{"units", "<table>"};
+        QTest::newRow("once daily, dose as stored")
+            << QStringList{"name", "Rex & Co", "dose", "4.25", "syringe", "U-40 (recommended)",
+                           "frequency", "Once daily", "time_am", "08:00", "time_pm", "20:00",
+                           "vet_phone", "01632 960000"}
+            << true
+            << QStringList{"Rex &amp; Co — sitter sheet", "<b>4.25 units</b> with a <b>U-40</b> syringe",
+                           "Feeding and injection time: <b>08:00</b>", "Kibble &lt;light&gt;",
+                           "<b>95 g</b>", "01632 960000</span>"}
+            << QStringList{"20:00", "(recommended)", "Phone: <i>"};
+        QTest::newRow("twice daily")
+            << QStringList{"frequency", "Twice daily", "time_am", "07:30", "time_pm", "19:30",
+                           "vet_name", "Dr Ames", "vet_practice", "Brook Vets"}
+            << false << QStringList{"<b>07:30 and 19:30</b>", "Dr Ames, Brook Vets"}
+            << QStringList{"Vet: <i>"};
+    }
+    void sitter_html()
+    {
+        QFETCH(QStringList, profile);
+        QFETCH(bool, meal);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        storage::Profile p;
+        for (qsizetype i = 0; i + 1 < profile.size(); i += 2)
+            p.set(profile[i], profile[i + 1]);
+        if (meal)
+            storage::save_diet(600, 2, {{"Kibble <light>", 95, 330, 9.0, 10.0}}, TODAY);
+        const QString html = sitter::sheet_html(p, chart_image::dog_name(p), storage::load_diet());
+        for (const QString& text : present)
+            QVERIFY2(html.contains(text), qPrintable(text + "\n---\n" + html));
+        for (const QString& text : absent)
+            QVERIFY2(!html.contains(text), qPrintable(text));
+        // The emergency steps are the Emergency card's own, every one of them.
+        for (const QString& step : emergency::HYPO_STEPS)
+            QVERIFY(html.contains(step));
+        for (const QString& text :
+             {emergency::HYPO_TITLE, emergency::HYPO_SIGNS, emergency::DKA_TITLE, emergency::DKA_SIGNS})
+            QVERIFY2(html.contains(text), qPrintable(text));
+    }
+
+    // The sheet as printed: one A4 page, read back as text, and saved as PNG
+    // for a person to look at. A long meal makes the type smaller, never a
+    // second page.
+    void sitter_pdf_data()
+    {
+        QTest::addColumn<int>("foods");
+        QTest::addColumn<bool>("large");
+        QTest::newRow("three foods") << 3 << true;
+        QTest::newRow("twelve foods") << 12 << false;
+    }
+    void sitter_pdf()
+    {
+        QFETCH(int, foods);
+        QFETCH(bool, large);
+        fill_fixture();
+        storage::Profile p = storage::load_profile();
+        p.set("syringe", "U-40 (recommended)");
+        storage::save_profile(p);
+        QList<storage::DietComponent> meal{{"Lean kibble", 120, 420, 9.0, 10.0},
+                                           {"Green beans", 40, 12, 0.2, 90.0},
+                                           {"Cooked chicken", 35, 60, 3.6, 65.0}};
+        for (int i = 3; i < foods; ++i)
+            meal.append({QStringLiteral("Topper %1").arg(i), double(i), 5, 1.0, 50.0});
+        storage::save_diet(850, 2, meal, TODAY);
+        ReportsPage page;
+        const QString pdf = folder->path() + "/sitter.pdf";
+        page._write_sitter_pdf(pdf);
+
+        const QString info = run("pdfinfo", {pdf});
+        QVERIFY2(info.contains(QRegularExpression("Pages: +1\\n")), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression("595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")),
+                 qPrintable(info));
+        const QString text = run("pdftotext", {"-layout", pdf, "-"}).simplified();
+        for (const QString& expected :
+             QStringList{"Fennick — sitter sheet", "Insulin: Lente", "Dose: 4 units with a U-40 syringe",
+                         "Feeding and injection time: 07:30 and 19:30", "Lean kibble 120 g",
+                         "Green beans 40 g", "Cooked chicken 35 g", "If Fennick doesn't eat",
+                         "Don't give the insulin yet.", "Hypo — low blood sugar — act now",
+                         "Rub honey or glucose syrup onto the gums now", "Signs: wobbliness",
+                         "High blood sugar / ketones — phone your vet now (out of hours if needed)",
+                         "Watch for: vomiting",
+                         "Dr Ames, Brook Vets", "01632 960000", "Owner's phone:"})
+            QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
+        // The vet's dose is the only dose on the sheet: no sum of any kind.
+        QCOMPARE(text.count(QRegularExpression("\\d units")), 1);
+
+        // Large type: the body is set well above the vet report's 10 pt.
+        const QString fonts = run("pdftotext", {"-bbox", pdf, "-"});
+        const auto m = QRegularExpression("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">Lean<")
+                           .match(fonts);
+        QVERIFY2(m.hasMatch(), qPrintable(fonts.left(2000)));
+        const double height = m.captured(2).toDouble() - m.captured(1).toDouble();
+        QVERIFY2(height > 10, qPrintable(m.captured(0)));   // the vet report's 10 pt is under 10
+        QCOMPARE(height > 14, large);   // 15 pt type unless it had to shrink
+
+        const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
+        QDir().mkpath(out);
+        run("pdftoppm", {"-png", "-r", "80", pdf, out + "/sitter_page_" + QString::number(foods)});
+    }
+
+    // ---- the backup card --------------------------------------------------------
+    void backup_card()
+    {
+        folder->write(storage::PROFILE_FILE, "name,Fennick\r\n");
+        folder->write(storage::WEIGHT_FILE, "date,weight_kg\r\n2025-03-01,21.0\r\n");
+        ReportsPage page;
+        QPushButton* save = button(page, "Save a backup…");
+        QPushButton* restore = button(page, "Restore from a backup…");
+        QVERIFY(save && restore);
+        QCOMPARE(save->objectName(), QStringLiteral("cta"));
+        QCOMPARE(restore->objectName(), QStringLiteral("action"));
+        const QString zip = folder->path() + "/backup.zip";
+        auto last = [] { return ui::shown().isEmpty() ? ui::Shown() : ui::shown().last(); };
+
+        save->click();   // cancelled: nothing
+        QVERIFY(ui::shown().isEmpty());
+        QCOMPARE(ui::file_dialogs().last().title, QStringLiteral("Save a backup"));
+        QCOMPARE(ui::file_dialogs().last().text,
+                 "Quillaby backup " + dates::iso(QDate::currentDate()) + ".zip\n\nBackup file (*.zip)");
+        ui::queue_file(folder->path() + "/missing/backup.zip");
+        save->click();
+        QCOMPARE(last().kind, QStringLiteral("warn"));
+        QCOMPARE(last().title, QStringLiteral("Couldn't save"));
+        QVERIFY(last().text.startsWith("Sorry, the backup couldn't be saved.\n\n"));
+        ui::queue_file(zip);
+        save->click();
+        QCOMPARE(last().title, QStringLiteral("Backup saved"));
+        QCOMPARE(last().text, QStringLiteral("Your data has been backed up. Keep the file somewhere safe "
+                                             "— a memory stick or a cloud drive is ideal."));
+
+        folder->write(storage::PROFILE_FILE, "name,Changed\r\n");
+        ui::shown().clear();
+        restore->click();   // cancelled at the file dialog
+        QVERIFY(ui::shown().isEmpty());
+        QCOMPARE(ui::file_dialogs().last().kind, QStringLiteral("open"));
+        QCOMPARE(ui::file_dialogs().last().title, QStringLiteral("Restore from a backup"));
+        QCOMPARE(ui::file_dialogs().last().text, QStringLiteral("\n\nBackup file (*.zip)"));
+        ui::queue_file(zip);
+        ui::queue_answer(false);
+        restore->click();
+        QCOMPARE(ui::shown().size(), 1);
+        QCOMPARE(last().kind, QStringLiteral("question"));
+        QCOMPARE(last().title, QStringLiteral("Restore backup?"));
+        QCOMPARE(last().text, QStringLiteral("This will REPLACE the data currently in the app with the "
+                                             "contents of this backup.\n\nAre you sure you want to continue?"));
+        QCOMPARE(folder->read(storage::PROFILE_FILE), QByteArray("name,Changed\r\n"));
+
+        ui::queue_file(zip);
+        ui::queue_answer(true);
+        restore->click();
+        QCOMPARE(last().title, QStringLiteral("Backup restored"));
+        QCOMPARE(last().text, QStringLiteral("Restored 2 file(s). Please close and reopen the app to see "
+                                             "your restored data."));
+        QCOMPARE(folder->read(storage::PROFILE_FILE), QByteArray("name,Fennick\r\n"));
+
+        // Nothing saved yet: no file dialog, no archive over an earlier backup.
+        QDir(storage::data_dir()).removeRecursively();
+        const qsizetype dialogs = ui::file_dialogs().size();
+        save->click();
+        QCOMPARE(last().kind, QStringLiteral("info"));
+        QCOMPARE(last().title, QStringLiteral("Nothing to back up"));
+        QCOMPARE(last().text, QStringLiteral("There's nothing to back up yet: nothing has been "
+                                             "saved in the app so far."));
+        QCOMPARE(ui::file_dialogs().size(), dialogs);
+    }
+
+    // The page as the owner sees it.
+    void page_layout()
+    {
+        fill_fixture();
+        ReportsPage page;
+        page.resize(940, 760);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QString png = testing::save_png(&page, "reports_page");
+        QVERIFY(QFile::exists(png));
+
+        QLabel* title = page.findChild<QLabel*>("pageTitle");
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("Reports"));
+        QStringList headings;
+        for (QLabel* l : page.findChildren<QLabel*>("sectionTitle"))
+            headings << l->text();
+        QCOMPARE(headings, (QStringList{"Vet report", "For a pet sitter", "Back up your data"}));
+        QCOMPARE(page.findChildren<QFrame*>("card").size(), 3);
+        // Every main action sits at the right end of its card.
+        for (QPushButton* b : page.findChildren<QPushButton*>("cta")) {
+            QWidget* card = b->parentWidget();
+            QVERIFY(card->objectName() == "card");
+            QCOMPARE(b->geometry().right(), card->contentsRect().right() - 20);
+        }
+        QCOMPARE(page.curve_box->currentText(), QStringLiteral("7 Mar 2025"));
+    }
+
+    // Ten years of records: the report, a backup and a restore each under a second.
+    void ten_years_is_quick()
+    {
+        fill_ten_years();
+        ReportsPage page;
+        const QString pdf = folder->path() + "/ten.pdf";
+        const QString zip = folder->path() + "/ten.zip";
+
+        QElapsedTimer t;
+        t.start();
+        page._write_pdf(pdf, page.curve_box->currentData().toString());
+        const qint64 report_ms = t.restart();
+        storage::export_backup(zip);
+        const qint64 backup_ms = t.restart();
+        QCOMPARE(storage::restore_backup(zip), 7);
+        const qint64 restore_ms = t.elapsed();
+
+        const QString text = run("pdftotext", {pdf, "-"});
+        QVERIFY(text.contains("Glucose curve — 7 Mar 2025"));
+        QCOMPARE(run("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts).size(), 4);
+        qInfo("report %lld ms, backup %lld ms, restore %lld ms", report_ms, backup_ms, restore_ms);
+        QVERIFY2(report_ms < 1000, qPrintable(QString::number(report_ms)));
+        QVERIFY2(backup_ms < 1000, qPrintable(QString::number(backup_ms)));
+        QVERIFY2(restore_ms < 1000, qPrintable(QString::number(restore_ms)));
+    }
+};
+
+QTEST_MAIN(TestReport)
+#include "test_report.moc"

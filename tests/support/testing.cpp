@@ -1,0 +1,92 @@
+#include "testing.h"
+
+#include "app/dog_app.h"
+#include "widgets/ui.h"
+#include "core/storage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QWidget>
+#include <QtTest>
+
+namespace testing {
+
+AppDir::AppDir() : dir_(std::make_unique<QTemporaryDir>())
+{
+    QVERIFY2(dir_->isValid(), "temporary folder");
+    storage::set_app_dir_for_tests(dir_->path());
+    ui::set_test_mode(true);
+}
+
+AppDir::~AppDir()
+{
+    storage::set_app_dir_for_tests(QString());
+    // Folders a test made read-only must be writable again to be removed.
+    QFile::setPermissions(data_dir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner);
+}
+
+QString AppDir::path() const
+{
+    return dir_->path();
+}
+
+QString AppDir::data_dir() const
+{
+    return QDir(path()).filePath(QStringLiteral("data"));
+}
+
+QString AppDir::file(const QString& name) const
+{
+    return QDir(data_dir()).filePath(name);
+}
+
+void AppDir::write(const QString& name, const QByteArray& bytes) const
+{
+    QDir().mkpath(data_dir());
+    QFile f(file(name));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("could not write test fixture %s", qPrintable(file(name)));
+}
+
+QByteArray AppDir::read(const QString& name) const
+{
+    QFile f(file(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+bool AppDir::exists(const QString& name) const
+{
+    return QFile::exists(file(name));
+}
+
+QStringList AppDir::entries() const
+{
+    return QDir(data_dir()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+void setup_app()
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app)
+        dog_app::setup_application(*app);
+    ui::set_test_mode(true);
+}
+
+QString save_png(QWidget* widget, const QString& name)
+{
+    QString dir = qEnvironmentVariable("QUILLABY_TEST_OUT");
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    widget->ensurePolished();
+    widget->grab().save(path);
+    return path;
+}
+
+} // namespace testing
