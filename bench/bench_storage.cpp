@@ -13,12 +13,13 @@
 // CSV files; nothing outside them is touched.
 
 #include "app/dog_app.h"
-#include "widgets/ui.h"
 #include "core/storage.h"
-#include "render/glucose_chart.h"
 #include "pages/monitoring_page.h"
 #include "pages/reports_page.h"
+#include "render/fonts.h"
+#include "render/glucose_chart.h"
 #include "render/weight_chart.h"
+#include "widgets/ui.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -347,7 +348,7 @@ double print_alone_ms(const QString& curve, const QString& pdf, int runs)
         nadir, readings, std::nullopt, in_range);
     const double ms = median_ms(runs, [&] {
         QTextDocument doc;
-        doc.setDefaultFont(weight_chart::font(10));
+        doc.setDefaultFont(fonts::chart(10));
         if (weight)
             doc.addResource(QTextDocument::ImageResource, QUrl("weight"), *weight);
         if (image)

@@ -1,7 +1,6 @@
 #include "app/dog_app.h"
 
 #include "app/install_check.h"
-#include "widgets/ui.h"
 #include "core/dosing.h"
 #include "core/file_set.h"
 #include "core/storage.h"
@@ -16,6 +15,8 @@
 #include "pages/sources_page.h"
 #include "pages/support_page.h"
 #include "pages/weight_page.h"
+#include "render/fonts.h"
+#include "widgets/ui.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -177,7 +178,7 @@ const QStringList UI_FACES = {QStringLiteral("Segoe UI"), QStringLiteral("DejaVu
 
 void setup_application(QApplication& app)
 {
-    setup_application(app, QFont(ui::installed_face(UI_FACES), 11));
+    setup_application(app, QFont(fonts::installed_face(UI_FACES), 11));
 }
 
 void setup_application(QApplication& app, QFont font)

@@ -83,6 +83,24 @@ QString format(const QDate& d, const QString& pattern)
     return english().toString(d, pattern);
 }
 
+QString day_month(const QString& iso_text)
+{
+    const std::optional<QDate> d = parse_iso(iso_text);
+    return d ? format(*d, QStringLiteral("d MMM")) : iso_text;
+}
+
+QString day_month_year(const QString& iso_text)
+{
+    const std::optional<QDate> d = parse_iso(iso_text);
+    return d ? format(*d, QStringLiteral("d MMM yyyy")) : iso_text;
+}
+
+QString span(const QDate& first, const QDate& last)
+{
+    const QString a = format(first, QStringLiteral("d MMM yyyy"));
+    return first == last ? a : a + QStringLiteral(" to ") + format(last, QStringLiteral("d MMM yyyy"));
+}
+
 QString iso(const QDate& d)
 {
     return d.toString(QStringLiteral("yyyy-MM-dd"));

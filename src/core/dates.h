@@ -25,6 +25,14 @@ bool is_iso_utf8(QByteArrayView utf8);
 // d formatted with an English pattern such as "d MMM yyyy" or "dd MMM".
 QString format(const QDate& d, const QString& pattern);
 
+// "5 Mar" for an ISO date; any other text unchanged.
+QString day_month(const QString& iso_text);
+// "5 Mar 2025" for an ISO date; any other text unchanged.
+QString day_month_year(const QString& iso_text);
+
+// A span of days in words: "7 Mar 2025", or "3 Jan 2016 to 19 Dec 2025".
+QString span(const QDate& first, const QDate& last);
+
 // ISO text of a date.
 QString iso(const QDate& d);
 

@@ -1,6 +1,7 @@
 #include "core/dosing.h"
 
 #include "core/numbers.h"
+#include "core/times.h"
 
 #include <QList>
 
@@ -18,18 +19,6 @@ QDateTime wall_clock(const std::optional<QDateTime>& now)
 }
 } // namespace
 
-std::optional<QTime> _parse(const QString& text)
-{
-    const QStringList pieces = text.split(QLatin1Char(':'));
-    if (pieces.size() != 2)
-        return std::nullopt;
-    const auto h = num::parse_int(pieces.at(0));
-    const auto m = num::parse_int(pieces.at(1));
-    if (!h || !m || *h < 0 || *h > 23 || *m < 0 || *m > 59)
-        return std::nullopt;
-    return QTime(static_cast<int>(*h), static_cast<int>(*m));
-}
-
 bool is_twice(const QString& frequency)
 {
     return frequency.toLower().contains(QStringLiteral("twice"));
@@ -39,8 +28,8 @@ std::optional<QDateTime> next_dose_dt(const storage::Profile& profile,
                                       const std::optional<QDateTime>& now_arg)
 {
     const QDateTime now = wall_clock(now_arg);
-    const auto am = _parse(profile.value(QStringLiteral("time_am")));
-    const auto pm = _parse(profile.value(QStringLiteral("time_pm")));
+    const auto am = times::time_of_day(profile.value(QStringLiteral("time_am")));
+    const auto pm = times::time_of_day(profile.value(QStringLiteral("time_pm")));
     const bool twice = is_twice(profile.value(QStringLiteral("frequency")));
 
     QList<QTime> times;

@@ -13,9 +13,6 @@
 
 namespace dosing {
 
-// "H:M" with exactly two whole-number pieces forming a real time; absent otherwise.
-std::optional<QTime> _parse(const QString& text);
-
 // True when the frequency text, lower-cased, contains "twice".
 bool is_twice(const QString& frequency);
 

@@ -2,10 +2,11 @@
 
 #include "pages/diet_page.h"
 
-#include "widgets/ui.h"
-#include "widgets/inputs.h"
 #include "content/foods.h"
 #include "core/numbers.h"
+#include "core/palette.h"
+#include "widgets/inputs.h"
+#include "widgets/ui.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +34,7 @@ const QList<Activity> ACTIVITY = {
 namespace {
 const QString INK = QStringLiteral("#16293b");
 const QString GREEN = QStringLiteral("#1f7a4d");
-const QString AMBER = ui::AMBER_TEXT;  // every amber here is text
+const QString AMBER = palette::AMBER_TEXT;  // every amber here is text
 const QString RED = QStringLiteral("#c0392b");
 
 QString whole(double x)

@@ -1,7 +1,8 @@
 #include "pages/emergency.h"
 
-#include "widgets/ui.h"
+#include "core/palette.h"
 #include "core/storage.h"
+#include "widgets/ui.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,7 +112,7 @@ void EmergencyDialog::_build()
                            Qt::RichText));
     hypo->addWidget(ui::label(emergency::HYPO_SIGNS, QStringLiteral("fieldHint"), true));
 
-    column->addWidget(_banner(emergency::DKA_TITLE, ui::AMBER_TEXT));
+    column->addWidget(_banner(emergency::DKA_TITLE, palette::AMBER_TEXT));
     QVBoxLayout* ketones = _card(column);
     ketones->addWidget(styled(QStringLiteral("Watch for: ") + emergency::DKA_SIGNS, BODY_STYLE));
     ketones->addWidget(ui::label(

@@ -1,10 +1,11 @@
 #include "pages/home_page.h"
 
-#include "widgets/ui.h"
 #include "core/dates.h"
 #include "core/dosing.h"
 #include "core/numbers.h"
+#include "core/palette.h"
 #include "core/storage.h"
+#include "widgets/ui.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -37,7 +38,7 @@ struct Level {
 // Answer index -> colour and status text: good, warn, bad.
 const Level LEVEL[] = {
     {QStringLiteral("#1f7a4d"), QStringLiteral("All normal today — lovely. Keep to the routine.")},
-    {ui::AMBER_TEXT,
+    {palette::AMBER_TEXT,
      QStringLiteral("Something's a little off. Keep a close eye today, and if it carries on, test if "
                     "you can and consider a word with the vet.")},
     {QStringLiteral("#c0392b"),

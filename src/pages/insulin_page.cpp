@@ -1,9 +1,11 @@
 #include "pages/insulin_page.h"
 
-#include "widgets/ui.h"
 #include "content/learn_content.h"
 #include "core/dosing.h"
+#include "core/html.h"
 #include "core/numbers.h"
+#include "core/palette.h"
+#include "widgets/ui.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -27,15 +29,6 @@ const QList<MealOption> MEAL_OPTIONS = {
     {QStringLiteral("About a quarter"), 0.25},
     {QStringLiteral("Hardly any / refused"), std::nullopt},
 };
-
-QString _esc(const QString& text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    out.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    out.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-    return out;
-}
 
 QString _fraction_words(double fraction)
 {
@@ -64,20 +57,20 @@ QString dose_line(const storage::Profile& profile)
     const QString syringe = profile.value(QStringLiteral("syringe"));
     const QString frequency = profile.value(QStringLiteral("frequency"));
 
-    QString bold = _esc(name) + QStringLiteral("'s dose: ") + num::general(dose);
+    QString bold = html::esc(name) + QStringLiteral("'s dose: ") + num::general(dose);
     if (!syringe.isEmpty())
-        bold += QStringLiteral(" on a ") + _esc(syringe) + QStringLiteral(" syringe");
+        bold += QStringLiteral(" on a ") + html::esc(syringe) + QStringLiteral(" syringe");
     QString line = QStringLiteral("<b>") + bold + QStringLiteral("</b>");
     if (!frequency.isEmpty())
-        line += QStringLiteral(", ") + _esc(frequency);
+        line += QStringLiteral(", ") + html::esc(frequency);
 
     QStringList times;
     const QString am = profile.value(QStringLiteral("time_am"));
     const QString pm = profile.value(QStringLiteral("time_pm"));
     if (!am.isEmpty())
-        times << _esc(am);
+        times << html::esc(am);
     if (!pm.isEmpty() && dosing::is_twice(frequency))
-        times << _esc(pm);
+        times << html::esc(pm);
     if (!times.isEmpty())
         line += QStringLiteral(" at ") + times.join(QStringLiteral(" and "));
     return line + QStringLiteral(".");
@@ -87,7 +80,7 @@ MealResult meal_result(double dose, const MealOption& option)
 {
     if (!(dose > 0))
         return {};
-    const QString amber = QStringLiteral("color:%1; font-size:16px;").arg(ui::AMBER_TEXT);
+    const QString amber = QStringLiteral("color:%1; font-size:16px;").arg(palette::AMBER_TEXT);
     if (!option.fraction)
         return {QStringLiteral("Don't guess the insulin — phone your vet before giving a dose."),
                 amber};

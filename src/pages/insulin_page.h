@@ -29,8 +29,6 @@ extern const QList<MealOption> MEAL_OPTIONS;
 // the Learn guides and the Sources page cite.
 extern const QList<learn_content::Reference> SOURCES;
 
-// "&", "<" and ">" as entities, in that order, for text going into rich text.
-QString _esc(const QString& text);
 
 // "three-quarters", "half", "a quarter".
 QString _fraction_words(double fraction);

@@ -3,11 +3,12 @@
 #include "widgets/ui.h"
 #include "widgets/inputs.h"
 #include "core/dates.h"
+#include "core/times.h"
 #include "core/file_names.h"
 #include "core/numbers.h"
 #include "core/sensor_import.h"
 #include "render/chart_image.h"
-#include "pages/glucose.h"
+#include "core/glucose.h"
 #include "render/glucose_chart.h"
 #include "pages/sensor_dialog.h"
 
@@ -398,7 +399,7 @@ void MonitoringPage::reload()
         spot_list->clear();
         for (const Record& r : spot_rows_) {
             const QString stored_unit = glucose::unit_name(r.value(QStringLiteral("unit")));
-            const QString entry = glucose::_nice_date(r.value(QStringLiteral("date"))) +
+            const QString entry = dates::day_month(r.value(QStringLiteral("date"))) +
                                   QStringLiteral(" · ") + r.value(QStringLiteral("time")) +
                                   QStringLiteral(" — ") +
                                   glucose::_disp(r.value(QStringLiteral("value")), stored_unit) +
@@ -466,7 +467,7 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
             if (!value)
                 continue;
             const QString time = r.value(QStringLiteral("time"));
-            if (const std::optional<int> minutes = glucose::_to_min(time))
+            if (const std::optional<int> minutes = times::minutes(time))
                 points.append({double(*minutes), glucose::_convert(*value, own_unit(r), unit), time});
             curve_rows_.append(r);
             readings_list->addItem(with_note(
@@ -481,7 +482,7 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
         walks_list->clear();
         for (const Record& w : walk_rows_) {
             const QString start = w.value(QStringLiteral("start")), end = w.value(QStringLiteral("end"));
-            const std::optional<int> s = glucose::_to_min(start), e = glucose::_to_min(end);
+            const std::optional<int> s = times::minutes(start), e = times::minutes(end);
             if (s && e)
                 bands.append({double(*s), double(*e)});
             walks_list->addItem(start + QStringLiteral(" – ") + end);
@@ -547,7 +548,7 @@ void MonitoringPage::_add_curve_exercise()
 {
     const QString start = walk_start->time().toString(QStringLiteral("HH:mm"));
     const QString end = walk_end->time().toString(QStringLiteral("HH:mm"));
-    const std::optional<int> s = glucose::_to_min(start), e = glucose::_to_min(end);
+    const std::optional<int> s = times::minutes(start), e = times::minutes(end);
     if (s && e && *e <= *s) {
         ui::warn(this, QStringLiteral("Check the walk times"),
                  QStringLiteral("The walk's end time must be after its start time."));
@@ -602,7 +603,7 @@ void MonitoringPage::_save_curve_image()
     if (path.isEmpty())
         return;
     const QImage image = chart_image::compose(
-        name + QStringLiteral(" — glucose curve, ") + glucose::_nice_date(date), nadir_text->text(),
+        name + QStringLiteral(" — glucose curve, ") + dates::day_month(date), nadir_text->text(),
         chart->render_image());
     if (chart_image::save_png(image, path))
         ui::info(this, QStringLiteral("Saved"), QStringLiteral("Curve image saved."));

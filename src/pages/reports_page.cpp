@@ -1,14 +1,18 @@
 #include "pages/reports_page.h"
 
-#include "widgets/ui.h"
+#include "core/weigh_ins.h"
 #include "core/dates.h"
 #include "core/file_names.h"
+#include "core/glucose.h"
+#include "core/html.h"
 #include "core/numbers.h"
+#include "core/times.h"
 #include "render/chart_image.h"
-#include "pages/glucose.h"
+#include "render/fonts.h"
 #include "render/glucose_chart.h"
 #include "render/sitter_sheet.h"
 #include "render/weight_chart.h"
+#include "widgets/ui.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -47,7 +51,7 @@ QString about_block(const storage::Profile& p)
     const QList<QPair<QString, QString>> rows = {
         {"Breed", esc(p.value("breed"))},
         {"Sex", sex},
-        {"Date of birth", esc(_nice_date(p.value("dob")))},
+        {"Date of birth", esc(dates::day_month_year(p.value("dob")))},
         {"Current weight", esc(p.value("weight_now")) + " kg"},
         {"Ideal weight", esc(p.value("weight_ideal")) + " kg"},
         {"Insulin", esc(p.value("insulin_type"))},
@@ -91,7 +95,7 @@ QString diet_block()
     if (!diet.daily_target.isEmpty())
         summary += QStringLiteral(" · daily target %1 kcal").arg(esc(diet.daily_target));
     if (!diet.saved_date.isEmpty())
-        summary += QStringLiteral(" · saved %1").arg(esc(_nice_date(diet.saved_date)));
+        summary += QStringLiteral(" · saved %1").arg(esc(dates::day_month_year(diet.saved_date)));
     return H3.arg("Current diet (one meal)") + "<table>" + rows + "</table>" + MUTED_P.arg(summary + ".")
            + MUTED_P.arg("The owner's record and an estimate to confirm with the vet — not a "
                          "prescription.");
@@ -100,7 +104,7 @@ QString diet_block()
 QString curve_block(const QString& curve_date, const QString& nadir, const QString& time_in_range,
                     const QList<storage::Record>& readings)
 {
-    QString html = H3.arg("Glucose curve — " + esc(_nice_date(curve_date))) + MUTED_P.arg(esc(nadir));
+    QString html = H3.arg("Glucose curve — " + esc(dates::day_month_year(curve_date))) + MUTED_P.arg(esc(nadir));
     if (!time_in_range.isEmpty())
         html += MUTED_P.arg(esc(time_in_range));
     html += "<img src='curve' width='700'>";
@@ -129,7 +133,7 @@ QString daily_block()
     QString rows;
     for (const storage::Record& o : obs) {
         const QString notes = o.value("notes");
-        rows += "<tr>" + LABEL_TD.arg(esc(_nice_date(o.value("date")))) + "<td>"
+        rows += "<tr>" + LABEL_TD.arg(esc(dates::day_month_year(o.value("date")))) + "<td>"
                 + esc(QStringLiteral("eating %1, drinking %2, weeing %3, energy %4")
                           .arg(o.value("eating"), o.value("drinking"), o.value("weeing"),
                                o.value("energy")))
@@ -148,7 +152,7 @@ QString spot_block(const QList<storage::Record>& spots)
         const QString note = r.value("note");
         items += "<li>"
                  + esc(QStringLiteral("%1 %2 — %3 %4 (%5)")
-                           .arg(_nice_date(r.value("date")), r.value("time"),
+                           .arg(dates::day_month_year(r.value("date")), r.value("time"),
                                 glucose::_disp(r.value("value"), r.value("unit")),
                                 glucose::unit_name(r.value("unit")),
                                 r.value("context")))
@@ -163,24 +167,7 @@ QString esc(const QString& value)
 {
     // The report shows at most a few hundred characters of any one text: a
     // hand-edited note a megabyte long would otherwise take minutes to lay out.
-    QString out = value;
-    if (out.size() > MAX_SHOWN) {
-        qsizetype cut = MAX_SHOWN;
-        if (out.at(cut).isLowSurrogate())
-            --cut;   // never half a character
-        out.truncate(cut);
-        out += QChar(0x2026);
-    }
-    out.replace('&', QLatin1String("&amp;"));
-    out.replace('<', QLatin1String("&lt;"));
-    out.replace('>', QLatin1String("&gt;"));
-    return out;
-}
-
-QString _nice_date(const QString& text)
-{
-    const auto d = dates::parse_iso(text);
-    return d ? dates::format(*d, "d MMM yyyy") : text;
+    return html::esc(html::shortened(value, MAX_SHOWN));
 }
 
 double _fnum(const QString& value)
@@ -191,14 +178,14 @@ double _fnum(const QString& value)
 QList<QPair<QString, double>> weight_points(const QList<QPair<QString, double>>& weights)
 {
     QList<QPair<QString, double>> points;
-    for (const auto& [d, kg] : weight_chart::dated_weights(weights))
+    for (const auto& [d, kg] : weigh_ins::dated(weights))
         points.append({dates::format(d, "d MMM"), kg});
     return points;
 }
 
 bool set_weight_chart(WeightChart& chart)
 {
-    return set_weight_chart(chart, weight_chart::dated_weights(storage::load_weights()),
+    return set_weight_chart(chart, weigh_ins::dated(storage::load_weights()),
                             storage::load_profile());
 }
 
@@ -219,7 +206,7 @@ QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date,
 
     QList<CurvePoint> points;
     for (const storage::Record& r : readings) {
-        const auto minute = glucose::_to_min(r.value("time"));
+        const auto minute = times::minutes(r.value("time"));
         const auto value = num::parse(r.value("value"));
         if (!minute || !value)
             continue;
@@ -230,8 +217,8 @@ QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date,
 
     QList<ExerciseBand> bands;
     for (const storage::Record& e : storage::load_exercise(curve_date)) {
-        const auto start = glucose::_to_min(e.value("start"));
-        const auto end = glucose::_to_min(e.value("end"));
+        const auto start = times::minutes(e.value("start"));
+        const auto end = times::minutes(e.value("end"));
         if (start && end)
             bands.append({double(*start), double(*end)});
     }
@@ -274,10 +261,10 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
     if (has_weight) {
         // The chart shows the whole history: its span is said in words.
         const QList<QPair<QDate, double>> weights =
-            dated_weights ? *dated_weights : weight_chart::dated_weights(storage::load_weights());
+            dated_weights ? *dated_weights : weigh_ins::dated(storage::load_weights());
         const QString span = weights.isEmpty()
                                  ? QString()
-                                 : " — " + weight_chart::date_range(weights.first().first,
+                                 : " — " + dates::span(weights.first().first,
                                                                     weights.last().first);
         html += H3.arg("Weight over time" + span) + "<img src='weight' width='700'>";
     }
@@ -508,7 +495,7 @@ public:
             return QStringLiteral("(no curves recorded yet)");
         QString& text = texts_[row];
         if (text.isNull())
-            text = reports::_nice_date(dates_.at(row));
+            text = dates::day_month_year(dates_.at(row));
         return text;
     }
 
@@ -578,7 +565,7 @@ void ReportsPage::_write_pdf(const QString& path, const QString& curve_date)
     const QString name = chart_image::dog_name(profile);
     // Each file is read once for the whole report: the weigh-ins the chart
     // shows are the ones its heading names the span of.
-    const QList<QPair<QDate, double>> dated = weight_chart::dated_weights(storage::load_weights());
+    const QList<QPair<QDate, double>> dated = weigh_ins::dated(storage::load_weights());
     const std::optional<QImage> weight = _weight_image(dated, profile);
     const storage::ReadingsShown readings = storage::readings_shown(curve_date, reports::SPOT_COUNT);
     std::optional<QImage> curve;
@@ -587,7 +574,7 @@ void ReportsPage::_write_pdf(const QString& path, const QString& curve_date)
         std::tie(curve, nadir) = _curve_image(curve_date, readings.curve, &time_in_range);
 
     QTextDocument doc;
-    doc.setDefaultFont(weight_chart::font(10));
+    doc.setDefaultFont(fonts::chart(10));
     if (weight)
         doc.addResource(QTextDocument::ImageResource, QUrl("weight"), *weight);
     if (curve)
@@ -620,7 +607,7 @@ void ReportsPage::_write_sitter_pdf(const QString& path)
     // Large type, a size smaller at a time until the sheet fits one page.
     reports::print_pdf(doc, path, name + " — sitter sheet", [&](QTextDocument& d) {
         for (int points = 15;; --points) {
-            d.setDefaultFont(weight_chart::font(points));
+            d.setDefaultFont(fonts::chart(points));
             d.setHtml(html);
             if (d.pageCount() <= 1 || points <= 10)
                 break;
@@ -630,7 +617,7 @@ void ReportsPage::_write_sitter_pdf(const QString& path)
 
 std::optional<QImage> ReportsPage::_weight_image()
 {
-    return _weight_image(weight_chart::dated_weights(storage::load_weights()), storage::load_profile());
+    return _weight_image(weigh_ins::dated(storage::load_weights()), storage::load_profile());
 }
 
 std::optional<QImage> ReportsPage::_weight_image(const QList<QPair<QDate, double>>& dated,

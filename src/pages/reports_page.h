@@ -2,6 +2,7 @@
 // The Reports page: the vet report (one HTML document printed to an A4 PDF
 // with the weight chart and a chosen glucose curve) and the backup card.
 
+#include "core/weigh_ins.h"
 #include "core/storage.h"
 
 #include <QDate>
@@ -26,8 +27,6 @@ namespace reports {
 // How many characters of one text the report shows; longer ones end "…".
 inline constexpr qsizetype MAX_SHOWN = 300;
 QString esc(const QString& value);
-// "d MMM yyyy" (7 Mar 2025) for an ISO date; any other text unchanged.
-QString _nice_date(const QString& text);
 // The text read as a number; empty or unreadable gives 0.
 double _fnum(const QString& value);
 
@@ -41,7 +40,7 @@ QList<QPair<QString, double>> weight_points(const QList<QPair<QString, double>>&
 // Gives the chart the weigh-ins and the profile's ideal weight; false when
 // no weigh-in has a real date.
 bool set_weight_chart(WeightChart& chart);
-// The same from weigh-ins already read and dated (weight_chart::dated_weights)
+// The same from weigh-ins already read and dated (weigh_ins::dated)
 // and the profile already read.
 bool set_weight_chart(WeightChart& chart, const QList<QPair<QDate, double>>& dated,
                       const storage::Profile& profile);
@@ -62,7 +61,7 @@ inline constexpr qsizetype SPOT_COUNT = 10;
 // saved diet and the observations from the data store; the curve's readings
 // and the newest spot checks are handed in. `time_in_range` is the curve's
 // time-in-range line, written under the nadir. `dated_weights` are the
-// weigh-ins the chart was drawn from (weight_chart::dated_weights); without
+// weigh-ins the chart was drawn from (weigh_ins::dated); without
 // them the weight file is read here.
 QString _html(const storage::Profile& profile, const QString& name, bool has_weight,
               bool has_curve, const QString& curve_date, const QString& nadir,

@@ -1,8 +1,9 @@
 #include "pages/support_page.h"
 
-#include "widgets/ui.h"
 #include "content/support_content.h"
+#include "core/palette.h"
 #include "pages/learn_page.h"
+#include "widgets/ui.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -52,7 +53,7 @@ QolSummary qol_summary(const QList<int>& scores)
                                  "do talk this through with your vet — they can help "
                                  "you weigh things up, and there may be things that "
                                  "help."),
-            ui::AMBER_TEXT };
+            palette::AMBER_TEXT };
     } else {
         summary = { head
                 + QStringLiteral("Some areas look harder than others. It’s worth "

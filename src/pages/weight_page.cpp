@@ -2,6 +2,8 @@
 
 #include "widgets/ui.h"
 #include "widgets/inputs.h"
+#include "core/weigh_ins.h"
+#include "core/body_condition.h"
 #include "core/dates.h"
 #include "core/file_names.h"
 #include "core/numbers.h"
@@ -21,7 +23,6 @@
 namespace {
 
 using Dated = QPair<QDate, double>;
-using weight_chart::dated_weights;
 
 // A profile weight as a number; absent, empty or unreadable counts as 0.
 double profile_weight(const QString& key)
@@ -75,7 +76,7 @@ WeightPage::WeightPage(QWidget* parent) : QWidget(parent)
     current_line = ui::label(QStringLiteral("Current weight: —"), QStringLiteral("pageDesc"));
     bcs->addWidget(current_line);
     score_box = new QComboBox;
-    for (const weight_chart::BcsRow& row : weight_chart::BCS)
+    for (const body_condition::BcsRow& row : body_condition::BCS)
         score_box->addItem(QString::number(row.score) + QStringLiteral(" — ") + row.name);
     score_box->setCurrentIndex(4);
     QFormLayout* score_form = ui::form(10);
@@ -157,7 +158,7 @@ void WeightPage::reload()
     _on_bcs();
 
     ui::guarded(this, ui::Op::Read, [&] {
-        const QList<Dated> weights = dated_weights(storage::load_weights());
+        const QList<Dated> weights = weigh_ins::dated(storage::load_weights());
         const std::optional<QDate> cutoff = _range_cutoff(range_box->currentText());
         QList<Dated> points;
         for (const Dated& w : weights)
@@ -177,9 +178,9 @@ void WeightPage::reload()
 
 void WeightPage::_on_bcs()
 {
-    const weight_chart::BcsRow& row = weight_chart::BCS[_score() - 1];
+    const body_condition::BcsRow& row = body_condition::BCS[_score() - 1];
     description_line->setText(row.description);
-    description_line->setStyleSheet(QStringLiteral("color:%1;").arg(weight_chart::level_colour(row.level)));
+    description_line->setStyleSheet(QStringLiteral("color:%1;").arg(body_condition::level_colour(row.level)));
 
     ui::guarded(this, ui::Op::Read, [&] {
         const double current = profile_weight(QStringLiteral("weight_now"));
@@ -187,7 +188,7 @@ void WeightPage::_on_bcs()
             estimate_line->setText(QStringLiteral("Add a weigh-in first to estimate an ideal weight."));
             return;
         }
-        const double estimate = weight_chart::estimate_ideal(current, row.score);
+        const double estimate = body_condition::estimate_ideal(current, row.score);
         if (row.score == 4 || row.score == 5)
             estimate_line->setText(QStringLiteral("At this score the current weight (") + kg(current) +
                                    QStringLiteral(" kg) is about right."));
@@ -213,7 +214,7 @@ void WeightPage::_add_weight()
         // both or neither.
         auto all = storage::load_weights();
         all.append({date, num::parse_or(num::fixed(weight_box->value(), 1), 0.0)});
-        const QList<Dated> weights = dated_weights(all);
+        const QList<Dated> weights = weigh_ins::dated(all);
         std::optional<QPair<QString, QString>> profile_change;
         if (!weights.isEmpty()) {
             const QDate newest = weights.last().first;
@@ -239,7 +240,7 @@ void WeightPage::_set_ideal()
         if (current <= 0)
             return;
         have_weight = true;
-        estimate = weight_chart::estimate_ideal(current, _score());
+        estimate = body_condition::estimate_ideal(current, _score());
         store_profile_weight(QStringLiteral("weight_ideal"), estimate);
     });
     if (!saved)

@@ -1,5 +1,6 @@
 #include "render/chart_image.h"
 
+#include "render/fonts.h"
 #include "render/weight_chart.h"
 
 #include <QBuffer>
@@ -29,10 +30,10 @@ QImage compose(const QString& title, const QString& subtitle, const QImage& char
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QColor(0x16, 0x29, 0x3b));
-    p.setFont(weight_chart::font(13, QFont::DemiBold));
+    p.setFont(fonts::chart(13, QFont::DemiBold));
     p.drawText(QRect(16, 10, width - 32, 22), Qt::AlignLeft | Qt::AlignVCenter, title);
     p.setPen(QColor(0x5d, 0x74, 0x88));
-    p.setFont(weight_chart::font(10));
+    p.setFont(fonts::chart(10));
     p.drawText(QRect(16, 33, width - 32, 18),
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, subtitle);
     p.drawImage(QPoint(0, CHART_TOP), chart);

@@ -1,9 +1,11 @@
 #include "render/glucose_chart.h"
 
-#include "widgets/ui.h"
 #include "core/numbers.h"
+#include "core/palette.h"
+#include "render/fonts.h"
 #include "render/thin_line.h"
 #include "render/weight_chart.h"
+#include "widgets/ui.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -113,7 +115,7 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
     const weight_chart::Scale& s = L.scale;
 
     // The left margin holds the widest scale label.
-    const QFont small = weight_chart::font(9);
+    const QFont small = fonts::chart(9);
     L.left = weight_chart::scale_margin(s, small, device, LEFT, W);
     const double left = L.left;
     const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
@@ -143,9 +145,9 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
             placer.offer(text, small, colour, {under, over}, Qt::AlignRight | Qt::AlignTop);
     };
     target(low_, RED, QStringLiteral("low "), true);
-    target(high_, QColor(ui::AMBER_TEXT), QStringLiteral("high "), false);  // text: the darker amber
+    target(high_, QColor(palette::AMBER_TEXT), QStringLiteral("high "), false);  // text: the darker amber
     // Feed marks inside the range.
-    const QFont tiny = weight_chart::font(8);
+    const QFont tiny = fonts::chart(8);
     for (const glucose::FeedMark& mark : marks_) {
         if (!std::isfinite(mark.first) || mark.first < L.lower || mark.first > L.upper)
             continue;
@@ -218,7 +220,7 @@ void GlucoseCurveChart::paint(QPainter& p, const QSize& size) const
 
     if (points_.isEmpty()) {
         layout_ = Layout();
-        p.setFont(weight_chart::font(11));
+        p.setFont(fonts::chart(11));
         p.setPen(MUTED);
         p.drawText(QRect(0, 0, W, H), Qt::AlignCenter,
                    QStringLiteral("Add the day's readings to build the curve."));

@@ -5,7 +5,7 @@
 // what it is given and reads no files.
 
 #include "render/chart_text.h"
-#include "pages/glucose.h"
+#include "core/glucose.h"
 #include "render/weight_chart.h"
 
 #include <QImage>
@@ -17,18 +17,6 @@
 
 class QPainter;
 
-// A reading on the curve: minute of the day, value in the display unit and
-// the time text written under the plot.
-struct CurvePoint {
-    double minute = 0;
-    double value = 0;
-    QString time;
-
-    bool operator==(const CurvePoint&) const = default;
-};
-
-// A walk: start and end minute.
-using ExerciseBand = QPair<double, double>;
 
 class GlucoseCurveChart : public PaintedChart {
     Q_OBJECT

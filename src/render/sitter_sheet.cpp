@@ -1,11 +1,12 @@
 #include "render/sitter_sheet.h"
 
-#include "widgets/ui.h"
 #include "core/dates.h"
 #include "core/dosing.h"
 #include "core/file_names.h"
+#include "core/palette.h"
 #include "pages/emergency.h"
 #include "pages/reports_page.h"
+#include "widgets/ui.h"
 
 namespace sitter {
 
@@ -115,7 +116,7 @@ QString sheet_html(const storage::Profile& profile, const QString& name, const s
     html += insulin_block(profile);
     html += meal_block(diet);
 
-    html += heading(QStringLiteral("If ") + esc(name) + QStringLiteral(" doesn't eat"), ui::AMBER_TEXT);
+    html += heading(QStringLiteral("If ") + esc(name) + QStringLiteral(" doesn't eat"), palette::AMBER_TEXT);
     html += P.arg(QStringLiteral("<b>Don't give the insulin yet.</b> Phone the vet or the owner and do as "
                                  "they say. Never work out a different dose yourself."));
 
@@ -125,7 +126,7 @@ QString sheet_html(const storage::Profile& profile, const QString& name, const s
         html += QStringLiteral("<li style='margin-bottom:1px;'>") + step + QStringLiteral("</li>");
     html += QStringLiteral("</ol>") + P.arg(emergency::HYPO_SIGNS);
 
-    html += heading(emergency::DKA_TITLE, ui::AMBER_TEXT);
+    html += heading(emergency::DKA_TITLE, palette::AMBER_TEXT);
     html += P.arg(QStringLiteral("Watch for: ") + emergency::DKA_SIGNS);
 
     html += vet_block(profile);

@@ -1,8 +1,9 @@
 #include "render/weight_chart.h"
 
-#include "widgets/ui.h"
 #include "core/dates.h"
 #include "core/numbers.h"
+#include "core/palette.h"
+#include "render/fonts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -63,67 +64,6 @@ Scale nice_scale(double d_lo, double d_hi, int target)
     return s;
 }
 
-const QList<BcsRow> BCS = {
-    {1, QStringLiteral("Emaciated"),
-     QStringLiteral("Ribs, spine and hip bones obvious from a distance. No fat. Muscle loss."),
-     QStringLiteral("bad")},
-    {2, QStringLiteral("Very thin"),
-     QStringLiteral("Ribs and spine easily seen. Very little fat anywhere."), QStringLiteral("bad")},
-    {3, QStringLiteral("Thin"),
-     QStringLiteral("Ribs easily felt and may show. Top of the spine visible. Obvious waist."),
-     QStringLiteral("warn")},
-    {4, QStringLiteral("Lean (ideal)"),
-     QStringLiteral("Ribs easily felt with little fat. Clear waist from above, tummy tucked up."),
-     QStringLiteral("good")},
-    {5, QStringLiteral("Ideal"),
-     QStringLiteral(
-         "Ribs felt without pressing. Waist visible from above, tummy tucked from the side."),
-     QStringLiteral("good")},
-    {6, QStringLiteral("Slightly overweight"),
-     QStringLiteral("Ribs felt under a little extra. Waist becoming less clear."),
-     QStringLiteral("warn")},
-    {7, QStringLiteral("Overweight"),
-     QStringLiteral("Ribs hard to feel under fat. Waist barely there. Fat at the tail base."),
-     QStringLiteral("warn")},
-    {8, QStringLiteral("Obese"),
-     QStringLiteral("Ribs not felt without firm pressure. No waist. Tummy may sag."),
-     QStringLiteral("bad")},
-    {9, QStringLiteral("Severely obese"),
-     QStringLiteral("Heavy fat all over. No waist, sagging tummy, fat over back and limbs."),
-     QStringLiteral("bad")},
-};
-
-QString level_colour(const QString& level)
-{
-    if (level == QLatin1String("good"))
-        return QStringLiteral("#1f7a4d");
-    if (level == QLatin1String("warn"))
-        return ui::AMBER_TEXT;  // a text colour: the body-condition line
-    return QStringLiteral("#c0392b");
-}
-
-double estimate_ideal(double current, int bcs)
-{
-    if (current <= 0)
-        return 0;
-    if (bcs == 4 || bcs == 5)
-        return current;
-    return current / (1 + (bcs - 5) * 0.1);
-}
-
-QFont font(double points, QFont::Weight weight)
-{
-    // Looked up once: every chart label asks for this face.
-    static const QStringList faces = ui::installed_face(
-        {QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"), QStringLiteral("Helvetica Neue"),
-         QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    QFont f;
-    f.setFamilies(faces);
-    f.setPointSizeF(points);
-    f.setWeight(weight);
-    return f;
-}
-
 static bool is_whole(double x)
 {
     return std::fabs(x - std::round(x)) < 1e-9;
@@ -147,23 +87,6 @@ double scale_margin(const Scale& scale, const QFont& font, const QPaintDevice* d
     for (double t : scale.ticks)
         widest = std::max(widest, fm.horizontalAdvance(tick_label(t, scale.step)));
     return std::clamp(std::ceil(widest) + 12, minimum, std::max(minimum, width / 2));
-}
-
-QList<QPair<QDate, double>> dated_weights(const QList<QPair<QString, double>>& stored)
-{
-    QList<QPair<QDate, double>> out;
-    for (const auto& [text, kg] : stored)
-        if (const std::optional<QDate> d = dates::parse_iso(text))
-            out.append({*d, kg});
-    std::stable_sort(out.begin(), out.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    return out;
-}
-
-QString date_range(const QDate& first, const QDate& last)
-{
-    const QString a = dates::format(first, QStringLiteral("d MMM yyyy"));
-    return first == last ? a : a + QStringLiteral(" to ") + dates::format(last, QStringLiteral("d MMM yyyy"));
 }
 
 } // namespace weight_chart
@@ -254,7 +177,7 @@ const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPai
     L.scale = weight_chart::nice_scale(span.lo, span.hi);
     const weight_chart::Scale& s = L.scale;
 
-    const QFont text_font = weight_chart::font(10);
+    const QFont text_font = fonts::chart(10);
     const QFontMetricsF fm = chart_text::metrics(text_font, device);
     L.left = weight_chart::scale_margin(s, text_font, device, LEFT, W);
     const double left = L.left;
@@ -354,7 +277,7 @@ void WeightChart::paint(QPainter& p, const QSize& size) const
 
     if (points_.isEmpty()) {
         layout_ = Layout();
-        p.setFont(weight_chart::font(11));
+        p.setFont(fonts::chart(11));
         p.setPen(muted);
         p.drawText(QRect(0, 0, W, H), Qt::AlignCenter,
                    QStringLiteral("Add a weigh-in to see the chart."));

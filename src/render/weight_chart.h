@@ -30,39 +30,9 @@ struct Scale {
 // headroom at both ends; never clamped at zero.
 Scale nice_scale(double d_lo, double d_hi, int target = 3);
 
-// One row of the nine-point body condition score table.
-struct BcsRow {
-    int score;
-    QString name;
-    QString description;
-    QString level;  // "good", "warn" or "bad"
-};
-
-// Scores 1 to 9, in order (BCS[score - 1]).
-extern const QList<BcsRow> BCS;
-
-// Text colour of a level: green, amber or red.
-QString level_colour(const QString& level);
-
-// Rough ideal weight from the current weight and the score: each point away
-// from 5 counts as about 10 % of body weight, 4 and 5 count as about right.
-double estimate_ideal(double current, int bcs);
-
-// The face of every hand-painted chart and saved image: "Segoe UI", or the
-// usual sans-serif where it is missing.
-QFont font(double points, QFont::Weight weight = QFont::Normal);
-
 // Label of a scale value: no decimals when both the step and the value are
 // whole numbers, one decimal otherwise.
 QString tick_label(double tick, double step);
-
-// Weigh-ins whose date reads as an ISO date, oldest first; weigh-ins of one
-// day keep their stored order.
-QList<QPair<QDate, double>> dated_weights(const QList<QPair<QString, double>>& stored);
-
-// The span of a chart's dates in words: "7 Mar 2025", or "3 Jan 2016 to
-// 19 Dec 2025".
-QString date_range(const QDate& first, const QDate& last);
 
 // The left margin of a chart: room for the widest scale label in `font`,
 // at least `minimum`, at most half of `width`.

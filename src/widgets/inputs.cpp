@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/numbers.h"
+#include "core/times.h"
 
 // ---- EasySpin -------------------------------------------------------------------
 
@@ -49,7 +50,7 @@ void EasyTime::setTime(const QTime& t)
 
 QTime EasyTime::time() const
 {
-    return _parse(text());
+    return times::typed(text());
 }
 
 void EasyTime::focusInEvent(QFocusEvent* event)
@@ -61,49 +62,6 @@ void EasyTime::focusInEvent(QFocusEvent* event)
 void EasyTime::_normalise()
 {
     setText(time().toString(QStringLiteral("HH:mm")));
-}
-
-QTime EasyTime::_parse(const QString& raw)
-{
-    const QTime midnight(0, 0);
-    const QString text = raw.trimmed();
-    if (text.isEmpty())
-        return midnight;
-
-    long long hour = 0;
-    long long minute = 0;
-    if (text.contains(QLatin1Char(':'))) {
-        const QStringList pieces = text.split(QLatin1Char(':'));
-        const auto h = num::parse_int(pieces.at(0));
-        if (!h)
-            return midnight;
-        hour = *h;
-        if (!pieces.at(1).isEmpty()) {  // only a piece with nothing in it means 0
-            const auto m = num::parse_int(pieces.at(1));
-            if (!m)
-                return midnight;
-            minute = *m;
-        }
-    } else {
-        QString digits;
-        for (const QChar c : text)
-            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-                digits += c;
-        if (digits.isEmpty())
-            return midnight;
-        bool ok = true;
-        if (digits.size() <= 2) {
-            hour = digits.toLongLong(&ok);
-        } else {
-            hour = digits.left(digits.size() - 2).toLongLong(&ok);
-            minute = digits.right(2).toLongLong();
-        }
-        if (!ok)
-            return midnight;  // far too many digits for an hour
-    }
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
-        return midnight;
-    return QTime(static_cast<int>(hour), static_cast<int>(minute));
 }
 
 CachingLabel::Inputs CachingLabel::_inputs() const

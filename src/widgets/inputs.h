@@ -63,9 +63,6 @@ public:
     void setTime(const QTime& t);                   // an invalid time leaves the text alone
     QTime time() const;                             // always valid; unreadable text is 00:00
 
-    // How a typed text reads as a time of day.
-    static QTime _parse(const QString& text);
-
 protected:
     void focusInEvent(QFocusEvent* event) override;
 

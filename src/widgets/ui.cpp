@@ -27,21 +27,6 @@
 
 namespace ui {
 
-// ---- Look ----------------------------------------------------------------------
-
-QStringList installed_face(const QStringList& wanted, const QStringList& installed)
-{
-    for (const QString& face : wanted)
-        if (installed.contains(face, Qt::CaseInsensitive))
-            return {face};
-    return wanted + QStringList{QStringLiteral("sans-serif")};
-}
-
-QStringList installed_face(const QStringList& wanted)
-{
-    return installed_face(wanted, QFontDatabase::families());
-}
-
 QLabel* label(const QString& text, const QString& role, bool wrap)
 {
     auto* l = new CachingLabel(text);

@@ -22,20 +22,7 @@ class QPushButton;
 
 namespace ui {
 
-// ---- Look ----------------------------------------------------------------------
-// The caution colour for text, and for a banner with white text on it: a darker
-// amber than the #b9770f of fills, lines and bands, so that small text reads at
-// better than 4.5 : 1 against white.
-inline const QString AMBER_TEXT = QStringLiteral("#8f5b06");
-
 // ---- Widgets ----------------------------------------------------------------------
-// The first of `wanted` that is installed here, alone: a missing face left
-// in a font's list is looked for again, and its fallbacks worked out, for
-// every size and weight of text shown. Where none is installed, all of
-// `wanted` and then the platform's sans-serif face.
-QStringList installed_face(const QStringList& wanted, const QStringList& installed);
-QStringList installed_face(const QStringList& wanted);  // the families installed now
-
 // A label with a role (object name); word-wrapped when asked.
 QLabel* label(const QString& text, const QString& role = QString(), bool wrap = false);
 

@@ -2,6 +2,7 @@
 // part-meal arithmetic on the vet's dose.
 #include "core/dosing.h"
 #include "core/numbers.h"
+#include "core/times.h"
 
 #include <QtTest>
 
@@ -48,7 +49,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        const auto t = dosing::_parse(text);
+        const auto t = times::time_of_day(text);
         QCOMPARE(t ? t->toString("HH:mm") : QString(), expected);
     }
 

@@ -3,7 +3,9 @@
 #include "testing.h"
 
 #include "core/storage.h"
-#include "pages/glucose.h"
+#include "core/glucose.h"
+#include "core/dates.h"
+#include "core/times.h"
 
 #include <QtTest>
 
@@ -93,13 +95,16 @@ void TestGlucose::to_min_data()
     QTest::newRow("missing hour") << ":30" << -1;
     QTest::newRow("letters") << "7h:30" << -1;
     QTest::newRow("decimal") << "7.5:30" << -1;
+    QTest::newRow("hour too large to count in minutes") << "35791395:00" << -1;
+    QTest::newRow("minutes too large") << "0:9999999999" << -1;
+    QTest::newRow("largest that fits") << "35791394:07" << 2147483647;
 }
 
 void TestGlucose::to_min()
 {
     QFETCH(QString, text);
     QFETCH(int, expected);
-    const std::optional<int> got = _to_min(text);
+    const std::optional<int> got = times::minutes(text);
     if (expected < 0)
         QVERIFY2(!got, qPrintable(QString::number(got.value_or(-999))));
     else
@@ -121,7 +126,7 @@ void TestGlucose::nice_date()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    QCOMPARE(_nice_date(text), expected);
+    QCOMPARE(dates::day_month(text), expected);
 }
 
 void TestGlucose::feed_marks_data()

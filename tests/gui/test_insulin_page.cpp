@@ -1,5 +1,6 @@
 #include "testing.h"
 
+#include "core/html.h"
 #include "core/storage.h"
 #include "pages/insulin_page.h"
 
@@ -61,7 +62,7 @@ void TestInsulinPage::escaping()
 {
     QFETCH(QString, text);
     QFETCH(QString, escaped);
-    QCOMPARE(insulin::_esc(text), escaped);
+    QCOMPARE(html::esc(text), escaped);
 }
 
 void TestInsulinPage::dose_line_data()

@@ -1,9 +1,11 @@
 // The shared page pieces: the handler guard and the look builders.
-#include "widgets/ui.h"
 #include "core/file_names.h"
+#include "core/palette.h"
 #include "core/storage.h"
 #include "pages/reports_page.h"
+#include "render/fonts.h"
 #include "testing.h"
+#include "widgets/ui.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -45,7 +47,7 @@ private slots:
     {
         QFETCH(QStringList, installed);
         QFETCH(QStringList, faces);
-        QCOMPARE(ui::installed_face({"Segoe UI", "DejaVu Sans", "Arial"}, installed), faces);
+        QCOMPARE(fonts::installed_face({"Segoe UI", "DejaVu Sans", "Arial"}, installed), faces);
     }
 
     void guard_reports_a_failed_save()
@@ -252,10 +254,10 @@ private slots:
             return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
                    + 0.0722 * channel(c.blueF());
         };
-        const double ratio = (1.0 + 0.05) / (luminance(QColor(ui::AMBER_TEXT)) + 0.05);
+        const double ratio = (1.0 + 0.05) / (luminance(QColor(palette::AMBER_TEXT)) + 0.05);
         QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
         // …while still reading as amber, not brown-black.
-        QVERIFY(QColor(ui::AMBER_TEXT).red() > 2 * QColor(ui::AMBER_TEXT).blue());
+        QVERIFY(QColor(palette::AMBER_TEXT).red() > 2 * QColor(palette::AMBER_TEXT).blue());
     }
 
     // A field takes its label's words as its name: no "&" marker, no colon;

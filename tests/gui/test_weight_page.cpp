@@ -6,6 +6,7 @@
 
 #include "widgets/ui.h"
 #include "widgets/inputs.h"
+#include "core/body_condition.h"
 #include "core/storage.h"
 #include "render/weight_chart.h"
 #include "pages/weight_page.h"
@@ -198,7 +199,7 @@ void TestWeightPage::estimate_lines()
     QCOMPARE(page.score_box->currentText(), QString("5 — Ideal"));
     page.score_box->setCurrentIndex(score - 1);
     QCOMPARE(page.estimate_line->text(), line);
-    QCOMPARE(page.description_line->text(), weight_chart::BCS[score - 1].description);
+    QCOMPARE(page.description_line->text(), body_condition::BCS[score - 1].description);
     QVERIFY2(page.description_line->styleSheet().contains(colour),
              qPrintable(page.description_line->styleSheet()));
 }

@@ -1,5 +1,6 @@
 // The friendly input boxes and the wheel guard.
 #include "app/dog_app.h"
+#include "core/times.h"
 #include "widgets/inputs.h"
 #include "testing.h"
 
@@ -40,7 +41,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, result);
-        QCOMPARE(EasyTime::_parse(typed).toString("HH:mm"), result);
+        QCOMPARE(times::typed(typed).toString("HH:mm"), result);
     }
 
     void time_box_behaviour()

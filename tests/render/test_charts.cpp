@@ -2,8 +2,10 @@
 // composer. The charts are checked on real pixels of off-screen renderings,
 // at positions worked out from the chart geometry.
 
+#include "render/fonts.h"
 #include "testing.h"
 
+#include "core/body_condition.h"
 #include "core/dates.h"
 #include "core/numbers.h"
 #include "render/chart_image.h"
@@ -251,22 +253,22 @@ void TestCharts::ideal_estimate()
     QFETCH(double, current);
     QFETCH(int, score);
     QFETCH(double, expected);
-    QCOMPARE(weight_chart::estimate_ideal(current, score), expected);
+    QCOMPARE(body_condition::estimate_ideal(current, score), expected);
 }
 
 void TestCharts::bcs_table()
 {
-    QCOMPARE(weight_chart::BCS.size(), 9);
+    QCOMPARE(body_condition::BCS.size(), 9);
     QStringList levels;
     for (int i = 0; i < 9; ++i) {
-        QCOMPARE(weight_chart::BCS[i].score, i + 1);
-        levels << weight_chart::BCS[i].level;
+        QCOMPARE(body_condition::BCS[i].score, i + 1);
+        levels << body_condition::BCS[i].level;
     }
     QCOMPARE(levels, (QStringList{"bad", "bad", "warn", "good", "good", "warn", "warn", "bad", "bad"}));
-    QCOMPARE(weight_chart::BCS[4].name, QString("Ideal"));
-    QCOMPARE(weight_chart::level_colour("good"), QString("#1f7a4d"));
-    QCOMPARE(weight_chart::level_colour("warn"), QString("#8f5b06"));
-    QCOMPARE(weight_chart::level_colour("bad"), QString("#c0392b"));
+    QCOMPARE(body_condition::BCS[4].name, QString("Ideal"));
+    QCOMPARE(body_condition::level_colour("good"), QString("#1f7a4d"));
+    QCOMPARE(body_condition::level_colour("warn"), QString("#8f5b06"));
+    QCOMPARE(body_condition::level_colour("bad"), QString("#c0392b"));
 }
 
 // ---- Glucose curve chart -----------------------------------------------------
@@ -431,8 +433,8 @@ void TestCharts::curve_target_label_general_form()
     const QRectF box(700 - GR - 80, y - 16, 76, 14);
     const int flags = Qt::AlignRight | Qt::AlignBottom;
     const QImage drawn = img.copy(box.toAlignedRect());
-    QCOMPARE(drawn, text_patch(chart.size(), img, weight_chart::font(9), RED, box, flags, "low 6.2"));
-    QVERIFY(drawn != text_patch(chart.size(), img, weight_chart::font(9), RED, box, flags, "low 6.20"));
+    QCOMPARE(drawn, text_patch(chart.size(), img, fonts::chart(9), RED, box, flags, "low 6.2"));
+    QVERIFY(drawn != text_patch(chart.size(), img, fonts::chart(9), RED, box, flags, "low 6.20"));
 }
 
 void TestCharts::curve_value_label_data()
@@ -466,7 +468,7 @@ void TestCharts::curve_value_label()
     QVERIFY(near(at(img, x, y), colour == RED ? RED : BLUE));  // the dot sits at the value
     const QRectF box(x - 24, y - 23, 48, 16);
     QCOMPARE(img.copy(box.toAlignedRect()),
-             text_patch(chart.size(), img, weight_chart::font(9), colour, box, Qt::AlignCenter, label));
+             text_patch(chart.size(), img, fonts::chart(9), colour, box, Qt::AlignCenter, label));
 }
 
 void TestCharts::curve_smooth_path()

@@ -1,16 +1,17 @@
 // The vet report: its HTML document, the Reports page, the PDF it writes,
 // and the backup card.
 
-#include "widgets/ui.h"
 #include "core/dates.h"
 #include "core/storage.h"
-#include "render/chart_image.h"
 #include "pages/emergency.h"
-#include "render/glucose_chart.h"
 #include "pages/reports_page.h"
+#include "render/chart_image.h"
+#include "render/fonts.h"
+#include "render/glucose_chart.h"
 #include "render/sitter_sheet.h"
 #include "render/weight_chart.h"
 #include "testing.h"
+#include "widgets/ui.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -218,7 +219,7 @@ private slots:
         if (fn == "esc")
             got = reports::esc(input);
         else if (fn == "date")
-            got = reports::_nice_date(input);
+            got = dates::day_month_year(input);
         else if (fn == "fnum")
             got = QString::number(reports::_fnum(input));
         else
@@ -717,7 +718,7 @@ private slots:
         int split_before = 0;
         for (int lines = 0; lines < 40; ++lines) {
             QTextDocument doc;
-            doc.setDefaultFont(weight_chart::font(10));
+            doc.setDefaultFont(fonts::chart(10));
             doc.addResource(QTextDocument::ImageResource, QUrl("curve"), chart);
             QString html;
             for (int i = 0; i < lines; ++i)

@@ -1,7 +1,7 @@
 #pragma once
 // Glucose helpers shared by the Monitoring page and the vet report: the two
-// units and their conversion, display rounding, clock-time minutes, short
-// dates, feed marks and the spot-check contexts.
+// units and their conversion, display rounding, feed marks, the spot-check
+// contexts and a curve's points.
 
 #include "core/storage.h"
 
@@ -11,7 +11,18 @@
 #include <QStringList>
 #include <optional>
 
-struct CurvePoint;
+// A reading on the curve: minute of the day, value in the display unit and
+// the time text written under the plot.
+struct CurvePoint {
+    double minute = 0;
+    double value = 0;
+    QString time;
+
+    bool operator==(const CurvePoint&) const = default;
+};
+
+// A walk: start and end minute.
+using ExerciseBand = QPair<double, double>;
 
 namespace glucose {
 
@@ -37,10 +48,6 @@ double _convert(double value, const QString& from_unit, const QString& to_unit);
 // 0 decimals for mg/dL, 1 otherwise, halves to even; text that is not a
 // number comes back unchanged.
 QString _disp(const QString& value, const QString& unit);
-// H * 60 + M for "H:M" (blanks around the numbers allowed); absent otherwise.
-std::optional<int> _to_min(const QString& text);
-// "d MMM" (5 Mar) for an ISO date, the text unchanged otherwise.
-QString _nice_date(const QString& iso_text);
 QList<FeedMark> feed_marks(const storage::Profile& profile);
 
 // Digits after the point of a glucose value shown in unit: 0 for mg/dL,

@@ -1,10 +1,10 @@
-#include "pages/glucose.h"
+#include "core/glucose.h"
 
 #include "core/dates.h"
 #include "core/dosing.h"
 #include "core/numbers.h"
 #include "core/time_in_range.h"
-#include "render/glucose_chart.h"
+#include "core/times.h"
 
 namespace glucose {
 
@@ -46,26 +46,6 @@ QString _disp(const QString& value, const QString& unit)
     return num::fixed(*v, decimals(unit));
 }
 
-std::optional<int> _to_min(const QString& text)
-{
-    const QStringList pieces = text.split(QLatin1Char(':'));
-    if (pieces.size() != 2)
-        return std::nullopt;
-    const std::optional<long long> h = num::parse_int(pieces[0]);
-    const std::optional<long long> m = num::parse_int(pieces[1]);
-    if (!h || !m)
-        return std::nullopt;
-    return int(*h * 60 + *m);
-}
-
-QString _nice_date(const QString& iso_text)
-{
-    const std::optional<QDate> d = dates::parse_iso(iso_text);
-    if (!d)
-        return iso_text;
-    return dates::format(*d, QStringLiteral("d MMM"));
-}
-
 QList<FeedMark> feed_marks(const storage::Profile& profile)
 {
     const bool twice = dosing::is_twice(profile.value(QStringLiteral("frequency")));
@@ -76,7 +56,7 @@ QList<FeedMark> feed_marks(const storage::Profile& profile)
     QList<FeedMark> marks;
     for (const QString& key : keys) {
         const QString text = profile.value(key).trimmed();
-        if (const std::optional<int> minutes = _to_min(text))
+        if (const std::optional<int> minutes = times::minutes(text))
             marks.append({*minutes, QStringLiteral("fed ") + text});
     }
     return marks;
