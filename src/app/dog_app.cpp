@@ -9,6 +9,7 @@
 #include "pages/home_page.h"
 #include "pages/insulin_page.h"
 #include "pages/learn_page.h"
+#include "pages/page.h"
 #include "pages/monitoring_page.h"
 #include "pages/profile_page.h"
 #include "pages/reports_page.h"
@@ -32,7 +33,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
-#include <QMetaMethod>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -280,12 +280,10 @@ bool ReturnPresses::eventFilter(QObject* watched, QEvent* event)
 
 bool reload_page(QWidget* page)
 {
-    if (!page)
+    auto* shown = qobject_cast<Page*>(page);
+    if (!shown)
         return false;
-    const QMetaObject* meta = page->metaObject();
-    if (meta->indexOfMethod("reload()") < 0)
-        return false;
-    QMetaObject::invokeMethod(page, "reload", Qt::DirectConnection);
+    shown->reload();
     return true;
 }
 

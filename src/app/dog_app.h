@@ -123,5 +123,5 @@ private:
     QList<bool> built_;  // which sections' pages exist
 };
 
-// Calls reload() on a page that offers it (a Q_INVOKABLE or slot named reload).
+// Calls reload() on a page; false for a widget that is no page.
 bool reload_page(QWidget* page);

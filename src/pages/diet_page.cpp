@@ -198,7 +198,7 @@ bool same_food_name(const QString& a, const QString& b)
 
 } // namespace
 
-DietPage::DietPage(QWidget* parent) : QWidget(parent)
+DietPage::DietPage(QWidget* parent) : Page(parent)
 {
     QList<FoodEntry> own;
     ui::guarded(this, ui::Op::Read, [&] { own = storage::load_user_foods(); });

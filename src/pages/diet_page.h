@@ -3,6 +3,7 @@
 // built from the food lists (or typed in) and checked against the per-meal
 // target. The calculations are free functions so they test without a widget.
 
+#include "pages/page.h"
 #include "core/food.h"
 #include "core/storage.h"
 
@@ -80,12 +81,12 @@ QString saved_diet_line(const storage::SavedDiet& saved);
 
 } // namespace diet
 
-class DietPage : public QWidget {
+class DietPage : public Page {
     Q_OBJECT
 public:
     explicit DietPage(QWidget* parent = nullptr);
 
-    Q_INVOKABLE void reload();
+    void reload() override;
 
     // The page's widgets, public so that tests can drive the page.
     EasySpin* ideal = nullptr;

@@ -4,30 +4,12 @@
 // made for every press of the header button, so it shows the profile as
 // saved at that moment.
 
+#include "content/emergency_texts.h"
+
 #include <QDialog>
-#include <QStringList>
 
 class QLabel;
 class QVBoxLayout;
-
-namespace emergency {
-
-extern const QStringList HYPO_STEPS;
-extern const QString HYPO_SIGNS;
-extern const QString DKA_SIGNS;
-// The card's two banners; the sitter sheet heads the same steps and signs
-// with the same words.
-extern const QString HYPO_TITLE;
-extern const QString DKA_TITLE;
-
-// The rescue steps as a rich-text ordered list.
-QString steps_html();
-
-// The height the card opens at: all it wants, within the room the screen
-// leaves (less its title bar), never below its minimum.
-int open_height(int wanted, int available, int minimum);
-
-} // namespace emergency
 
 class EmergencyDialog : public QDialog {
     Q_OBJECT

@@ -81,7 +81,7 @@ QLabel* plain(const QString& role, bool wrap = false)
 
 } // namespace
 
-HomePage::HomePage(QWidget* parent) : QWidget(parent)
+HomePage::HomePage(QWidget* parent) : Page(parent)
 {
     _build();
     reload();

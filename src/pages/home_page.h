@@ -2,6 +2,7 @@
 // The Home dashboard: three metric cards (the dog, the next dose, the latest
 // weigh-in) over the daily observation check, saved as one record per day.
 
+#include "pages/page.h"
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -42,13 +43,13 @@ std::optional<QPair<QDate, double>> latest_weight(const QList<QPair<QString, dou
 
 } // namespace home
 
-class HomePage : public QWidget {
+class HomePage : public Page {
     Q_OBJECT
 public:
     explicit HomePage(QWidget* parent = nullptr);
 
     // Re-reads the profile, the weigh-ins and today's observation.
-    Q_INVOKABLE void reload();
+    void reload() override;
     // Recomputes the "Next dose due" card; when the day has turned and the
     // owner has not touched the daily check, shows the new day's check.
     void refresh_time();

@@ -169,7 +169,7 @@ QString sources_html()
 
 } // namespace
 
-InsulinDosesPage::InsulinDosesPage(QWidget* parent) : QWidget(parent)
+InsulinDosesPage::InsulinDosesPage(QWidget* parent) : Page(parent)
 {
     _build();
     reload();

@@ -3,6 +3,7 @@
 // injection after a part-eaten meal, and safe handling of insulin. It reads
 // the profile and never writes.
 
+#include "pages/page.h"
 #include "content/learn_content.h"
 #include "core/storage.h"
 
@@ -51,14 +52,14 @@ MealResult meal_result(double dose, const MealOption& option);
 
 } // namespace insulin
 
-class InsulinDosesPage : public QWidget {
+class InsulinDosesPage : public Page {
     Q_OBJECT
 public:
     explicit InsulinDosesPage(QWidget* parent = nullptr);
 
     // Re-reads the dose from the profile and refreshes the dose line and the
     // part-meal result.
-    Q_INVOKABLE void reload();
+    void reload() override;
 
     QLabel* dose_label = nullptr;
     QComboBox* meal = nullptr;

@@ -84,7 +84,7 @@ void show(QTextBrowser* reader, const QString& html)
 } // namespace reading
 
 LearnPage::LearnPage(QWidget* parent)
-    : QWidget(parent)
+    : Page(parent)
 {
     _build();
 }

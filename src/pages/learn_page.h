@@ -2,6 +2,7 @@
 // The Learn page, and the list-and-reader arrangement it shares with the
 // Support page (the reader alone also serves the Sources page).
 
+#include "pages/page.h"
 #include <QStringList>
 #include <QWidget>
 
@@ -39,7 +40,7 @@ void show(QTextBrowser* reader, const QString& html);
 
 } // namespace reading
 
-class LearnPage : public QWidget {
+class LearnPage : public Page {
     Q_OBJECT
 public:
     explicit LearnPage(QWidget* parent = nullptr);

@@ -88,7 +88,7 @@ QHBoxLayout* row_of(const QList<QWidget*>& widgets)
 
 } // namespace
 
-MonitoringPage::MonitoringPage(QWidget* parent) : QWidget(parent)
+MonitoringPage::MonitoringPage(QWidget* parent) : Page(parent)
 {
     unit = MMOL;
     ui::guarded(this, ui::Op::Read, [&] { unit = glucose::stored_unit(); });

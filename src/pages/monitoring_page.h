@@ -3,6 +3,7 @@
 // (single readings) and "Glucose curve" (a whole day's readings and walks,
 // the target range, the drawn curve with its nadir, and the saved image).
 
+#include "pages/page.h"
 #include "core/storage.h"
 
 #include <QList>
@@ -25,12 +26,12 @@ class SensorImportDialog;
 class QTabWidget;
 class QVBoxLayout;
 
-class MonitoringPage : public QWidget {
+class MonitoringPage : public Page {
     Q_OBJECT
 public:
     explicit MonitoringPage(QWidget* parent = nullptr);
 
-    Q_INVOKABLE void reload();
+    void reload() override;
 
     // The display unit of every glucose number on the page.
     QString unit;

@@ -82,7 +82,7 @@ void _set_time(EasyTime* box, const QString& text)
 
 } // namespace
 
-ProfilePage::ProfilePage(QWidget* parent) : QWidget(parent)
+ProfilePage::ProfilePage(QWidget* parent) : Page(parent)
 {
     _build();
     _load();

@@ -2,6 +2,7 @@
 // The Profile tab of My dog: one form in four cards that edits every key of
 // the profile record, loaded when shown and written on Save.
 
+#include "pages/page.h"
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -18,13 +19,13 @@ class QPushButton;
 class EasySpin;
 class EasyTime;
 
-class ProfilePage : public QWidget {
+class ProfilePage : public Page {
     Q_OBJECT
 public:
     explicit ProfilePage(QWidget* parent = nullptr);
 
     // Loads the saved profile into the form again.
-    Q_INVOKABLE void reload();
+    void reload() override;
 
     // True when the form holds edits that Save has not written.
     bool has_unsaved_changes() const;

@@ -419,7 +419,7 @@ void images_on_own_lines(QTextDocument& doc)
 
 } // namespace
 
-ReportsPage::ReportsPage(QWidget* parent) : QWidget(parent)
+ReportsPage::ReportsPage(QWidget* parent) : Page(parent)
 {
     _build();
     reload();

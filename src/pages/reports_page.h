@@ -2,6 +2,7 @@
 // The Reports page: the vet report (one HTML document printed to an A4 PDF
 // with the weight chart and a chosen glucose curve) and the backup card.
 
+#include "pages/page.h"
 #include "core/weigh_ins.h"
 #include "core/storage.h"
 
@@ -87,13 +88,13 @@ void keep_headings_with_next(QTextDocument& doc);
 
 } // namespace reports
 
-class ReportsPage : public QWidget {
+class ReportsPage : public Page {
     Q_OBJECT
 public:
     explicit ReportsPage(QWidget* parent = nullptr);
 
     // Rebuilds the curve choice, newest curve first and selected.
-    Q_INVOKABLE void reload();
+    void reload() override;
 
     void _create_report();
     // Writes the report at path; throws storage::StorageError when the file

@@ -183,7 +183,7 @@ const QString SOURCES_HTML = sources_html(support_content::COMMUNITY_GROUP_URL);
 } // namespace sources_page
 
 SourcesPage::SourcesPage(QWidget* parent)
-    : QWidget(parent)
+    : Page(parent)
 {
     _build();
 }

@@ -2,6 +2,7 @@
 // The Sources page: every reference the program's figures and guidance rest
 // on, grouped by topic, in one scrolling document.
 
+#include "pages/page.h"
 #include <QString>
 #include <QWidget>
 
@@ -18,7 +19,7 @@ extern const QString SOURCES_HTML;
 
 } // namespace sources_page
 
-class SourcesPage : public QWidget {
+class SourcesPage : public Page {
     Q_OBJECT
 public:
     explicit SourcesPage(QWidget* parent = nullptr);

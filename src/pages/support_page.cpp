@@ -147,7 +147,7 @@ void QolCheck::_update()
 }
 
 SupportPage::SupportPage(QWidget* parent)
-    : QWidget(parent)
+    : Page(parent)
 {
     _build();
 }

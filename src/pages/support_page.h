@@ -2,6 +2,7 @@
 // The Support page: help from other owners, coping and loss, looking after
 // yourself, and the quality-of-life check. Nothing here is ever saved.
 
+#include "pages/page.h"
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -42,7 +43,7 @@ public:
     void _update();
 };
 
-class SupportPage : public QWidget {
+class SupportPage : public Page {
     Q_OBJECT
 public:
     explicit SupportPage(QWidget* parent = nullptr);

@@ -45,7 +45,7 @@ QString kg(double w)
 
 } // namespace
 
-WeightPage::WeightPage(QWidget* parent) : QWidget(parent)
+WeightPage::WeightPage(QWidget* parent) : Page(parent)
 {
     QVBoxLayout* col = ui::scroll_page(this);
     col->addWidget(ui::label(QStringLiteral("Weight & body condition"), QStringLiteral("pageTitle")));

@@ -4,6 +4,7 @@
 // ideal-weight estimate, and the weight chart with its range, image and
 // clear-all.
 
+#include "pages/page.h"
 #include <QDate>
 #include <QImage>
 #include <QString>
@@ -17,12 +18,12 @@ class QLabel;
 class QPushButton;
 class WeightChart;
 
-class WeightPage : public QWidget {
+class WeightPage : public Page {
     Q_OBJECT
 public:
     explicit WeightPage(QWidget* parent = nullptr);
 
-    Q_INVOKABLE void reload();
+    void reload() override;
 
     QDateEdit* date_box = nullptr;
     EasySpin* weight_box = nullptr;

@@ -4,9 +4,8 @@
 #include "core/dosing.h"
 #include "core/file_names.h"
 #include "core/palette.h"
-#include "pages/emergency.h"
+#include "content/emergency_texts.h"
 #include "pages/reports_page.h"
-#include "widgets/ui.h"
 
 namespace sitter {
 

@@ -5,6 +5,7 @@
 #include "core/file_names.h"
 #include "core/storage.h"
 
+#include <algorithm>
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -130,6 +131,12 @@ QDateEdit* date_box(const QDate& date)
     box->setDisplayFormat(QStringLiteral("d MMM yyyy"));
     box->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
     return box;
+}
+
+int open_height(int wanted, int available, int minimum)
+{
+    constexpr int TITLE_BAR = 48;
+    return std::max(minimum, std::min(wanted, available - TITLE_BAR));
 }
 
 QPushButton* button(const QString& text, const QString& role)

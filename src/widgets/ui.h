@@ -55,6 +55,10 @@ QHBoxLayout* right_row(const QList<QWidget*>& widgets);
 // names, weeks starting on Monday.
 QDateEdit* date_box(const QDate& date);
 
+// The height a dialog opens at: all it wants, within the room the screen
+// leaves (less its title bar), never below its minimum.
+int open_height(int wanted, int available, int minimum);
+
 // A push button with a role.
 QPushButton* button(const QString& text, const QString& role = QString());
 

@@ -3,6 +3,7 @@
 #include "app/dog_app.h"
 #include "core/storage.h"
 #include "pages/emergency.h"
+#include "widgets/ui.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -296,7 +297,7 @@ void TestEmergency::open_height()
     QFETCH(int, wanted);
     QFETCH(int, available);
     QFETCH(int, height);
-    QCOMPARE(emergency::open_height(wanted, available, 640), height);
+    QCOMPARE(ui::open_height(wanted, available, 640), height);
 }
 
 QTEST_MAIN(TestEmergency)

@@ -3,7 +3,7 @@
 
 #include "core/dates.h"
 #include "core/storage.h"
-#include "pages/emergency.h"
+#include "content/emergency_texts.h"
 #include "pages/reports_page.h"
 #include "render/chart_image.h"
 #include "render/fonts.h"

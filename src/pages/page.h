@@ -1,0 +1,15 @@
+#pragma once
+// What the window knows of a page: a widget that can read its data again.
+
+#include <QWidget>
+
+class Page : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // Reads again what the page shows from the data store. The window calls
+    // it each time the page is shown again; a page made just now has read
+    // its data already.
+    virtual void reload() {}
+};
