@@ -218,13 +218,6 @@ const QStringList DRY_TYPES = {QStringLiteral("Dry")};
 const QStringList WET_TYPES = {QStringLiteral("Wet"), QStringLiteral("Topper"),
                                QStringLiteral("Fresh"), QStringLiteral("Treat")};
 
-std::optional<double> dry_matter_fat(double fat, double moist)
-{
-    if (moist >= 100.0)
-        return std::nullopt;
-    return fat / (100.0 - moist) * 100.0;
-}
-
 Suitability _suitable(const FoodEntry& food)
 {
     if (food.source.contains(COMMUNITY_MARK))

@@ -29,11 +29,6 @@ extern const QList<FoodEntry> FOODS;
 extern const QStringList DRY_TYPES;
 extern const QStringList WET_TYPES;
 
-// Dry-matter ("true") fat of a food: fat / (100 - moisture) * 100, both as
-// fed. Absent when the moisture is 100 or more, where nothing would be left
-// to measure against.
-std::optional<double> dry_matter_fat(double fat, double moist);
-
 enum class Suitability { Suitable, TooFatty, Undetermined };
 
 // Foods from the community list are suitable whatever their figures; other

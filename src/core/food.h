@@ -13,3 +13,12 @@ struct FoodEntry {
     std::optional<double> moist;        // moisture % as fed
     QString source;                     // where the figures come from; never shown
 };
+
+namespace foods {
+
+// Dry-matter ("true") fat of a food: fat / (100 - moisture) * 100, both as
+// fed. Absent when the moisture is 100 or more, where nothing would be left
+// to measure against.
+std::optional<double> dry_matter_fat(double fat, double moist);
+
+} // namespace foods

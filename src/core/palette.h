@@ -6,6 +6,9 @@
 
 namespace palette {
 
+// The ordinary text colour of headings and figures.
+inline const QString INK = QStringLiteral("#16293b");
+
 inline const QString GOOD = QStringLiteral("#1f7a4d");
 // The caution colour for text, and for a banner with white text on it: a
 // darker amber than the #b9770f of fills, lines and bands, so that small text

@@ -2,7 +2,9 @@
 // The Home dashboard: three metric cards (the dog, the next dose, the latest
 // weigh-in) over the daily observation check, saved as one record per day.
 
+#include "core/daily_check.h"
 #include "pages/page.h"
+
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -17,31 +19,6 @@ class QPushButton;
 namespace storage {
 class Profile;
 }
-
-namespace home {
-
-// The four daily observations: field name of the observation file and label.
-struct ObsItem {
-    QString key;
-    QString label;
-};
-extern const QList<ObsItem> OBS_ITEMS;
-
-// The answers, index 0 (best) to 2 (worst).
-extern const QStringList OBS_OPTIONS;
-
-// The status line for the worst answer index shown: its colour and text.
-struct Status {
-    QString colour;
-    QString text;
-};
-Status status_for(int worst_index);
-
-// The weigh-in with the latest ISO date; of several on that date the first
-// in the list wins. Pairs whose date is not an ISO date are skipped.
-std::optional<QPair<QDate, double>> latest_weight(const QList<QPair<QString, double>>& weights);
-
-} // namespace home
 
 class HomePage : public Page {
     Q_OBJECT

@@ -1,7 +1,6 @@
 #include "pages/support_page.h"
 
 #include "content/support_content.h"
-#include "core/palette.h"
 #include "pages/learn_page.h"
 #include "widgets/ui.h"
 
@@ -11,67 +10,6 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTextBrowser>
-
-namespace support_page {
-
-const QList<QPair<QString, QString>> QOL_ITEMS = {
-    { QStringLiteral("Hurt"), QStringLiteral("Free of pain, and breathing comfortably?") },
-    { QStringLiteral("Hunger"), QStringLiteral("Eating enough, and willingly?") },
-    { QStringLiteral("Hydration"), QStringLiteral("Drinking enough to stay hydrated?") },
-    { QStringLiteral("Hygiene"), QStringLiteral("Able to stay clean, dry and comfortable?") },
-    { QStringLiteral("Happiness"),
-        QStringLiteral("Still interested in you and the things they enjoy?") },
-    { QStringLiteral("Mobility"), QStringLiteral("Able to get about and do what they want to?") },
-    { QStringLiteral("More good days than bad"),
-        QStringLiteral("Are the good days outnumbering the hard ones?") },
-};
-
-QolSummary qol_summary(const QList<int>& scores)
-{
-    int total = 0;
-    int low = 0;
-    bool very_low = false;
-    for (int score : scores) {
-        total += score;
-        if (score <= 3)
-            ++low;
-        if (score <= 2)
-            very_low = true;
-    }
-
-    const QString head = QStringLiteral("<b>%1 out of 70.</b> ").arg(total);
-    QolSummary summary;
-    if (total >= 45 && low == 0) {
-        summary = { head
-                + QStringLiteral("Taken together, these answers paint a reasonably "
-                                 "positive picture. Keep doing what you’re doing, and "
-                                 "keep watching."),
-            QStringLiteral("#1f7a4d") };
-    } else if (total <= 28 || low >= 3) {
-        summary = { head
-                + QStringLiteral("Several areas look difficult at the moment. Please "
-                                 "do talk this through with your vet — they can help "
-                                 "you weigh things up, and there may be things that "
-                                 "help."),
-            palette::AMBER_TEXT };
-    } else {
-        summary = { head
-                + QStringLiteral("Some areas look harder than others. It’s worth "
-                                 "keeping an eye on those, and mentioning them to your "
-                                 "vet."),
-            QStringLiteral("#34495e") };
-    }
-    // Any one item at 2 or less asks for a word with the vet whatever the
-    // total: a Hurt score that low means pain, which never waits for the rest.
-    if (very_low)
-        summary.text += QStringLiteral(" Even one area being very low — pain especially — is "
-                                       "worth a vet conversation on its own.");
-    summary.text += QStringLiteral("<br><br><i>This is only a reflection to help you and your "
-                                   "vet — it isn’t a verdict.</i>");
-    return summary;
-}
-
-} // namespace support_page
 
 QolCheck::QolCheck(QWidget* parent)
     : QWidget(parent)
@@ -92,8 +30,8 @@ QolCheck::QolCheck(QWidget* parent)
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(14);
     grid->setVerticalSpacing(14);
-    for (int row = 0; row < support_page::QOL_ITEMS.size(); ++row) {
-        const auto& item = support_page::QOL_ITEMS[row];
+    for (int row = 0; row < quality_of_life::ITEMS.size(); ++row) {
+        const auto& item = quality_of_life::ITEMS[row];
         auto* name = new QLabel(QStringLiteral("<b>%1</b><br><span style='color:#5d7488'>%2</span>")
                                     .arg(item.first, item.second));
         name->setTextFormat(Qt::RichText);
@@ -141,7 +79,7 @@ void QolCheck::_update()
         scores << sliders[i]->value();
         numbers[i]->setText(QString::number(sliders[i]->value()));
     }
-    const support_page::QolSummary result = support_page::qol_summary(scores);
+    const quality_of_life::Summary result = quality_of_life::summary(scores);
     summary->setText(result.text);
     summary->setStyleSheet(QStringLiteral("color:%1; font-size:15px;").arg(result.colour));
 }

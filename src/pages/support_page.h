@@ -2,7 +2,9 @@
 // The Support page: help from other owners, coping and loss, looking after
 // yourself, and the quality-of-life check. Nothing here is ever saved.
 
+#include "core/quality_of_life.h"
 #include "pages/page.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -13,20 +15,6 @@ class QListWidget;
 class QSlider;
 class QStackedWidget;
 class QTextBrowser;
-
-namespace support_page {
-
-// The quality-of-life items: a name and its question, in the order shown.
-extern const QList<QPair<QString, QString>> QOL_ITEMS;
-
-// The check's summary for a set of scores: the rich text and its colour.
-struct QolSummary {
-    QString text;
-    QString colour;
-};
-QolSummary qol_summary(const QList<int>& scores);
-
-} // namespace support_page
 
 // Seven sliders, one per quality-of-life item, and a summary that follows
 // them. The values last as long as the program runs.

@@ -45,8 +45,6 @@ private slots:
     void first_run_shows_the_empty_state();
     void status_follows_the_worst_answer_data();
     void status_follows_the_worst_answer();
-    void latest_weight_data();
-    void latest_weight();
     void weight_card_takes_the_first_weigh_in_of_the_latest_day();
     void dog_card_shows_owner_text_literally();
     void very_long_name_folds_within_the_page();
@@ -116,39 +114,6 @@ void TestHomePage::status_follows_the_worst_answer()
     page.notes->setText(QStringLiteral("Worse than ever"));  // notes play no part
     QCOMPARE(page.status->text(), text);
     QCOMPARE(page.status->styleSheet(), QStringLiteral("color:%1; font-size:13px;").arg(colour));
-}
-
-void TestHomePage::latest_weight_data()
-{
-    using Weights = QList<QPair<QString, double>>;
-    QTest::addColumn<Weights>("weights");
-    QTest::addColumn<QString>("date");  // empty: none
-    QTest::addColumn<double>("weight");
-
-    QTest::newRow("none") << Weights{} << "" << 0.0;
-    QTest::newRow("latest date wins whatever the order")
-        << Weights{{"2024-03-05", 20.0}, {"2024-01-01", 21.0}, {"2024-02-01", 22.0}} << "2024-03-05" << 20.0;
-    QTest::newRow("first entered of the latest day")
-        << Weights{{"2024-03-05", 21.4}, {"2024-03-05", 21.6}} << "2024-03-05" << 21.4;
-    QTest::newRow("non-ISO newest entry skipped")
-        << Weights{{"2024-03-05", 21.4}, {"06/03/2024", 25.0}, {"2024-3-7", 26.0}} << "2024-03-05" << 21.4;
-    QTest::newRow("impossible day skipped") << Weights{{"2024-02-30", 9.0}, {"2023-12-31", 8.0}}
-                                             << "2023-12-31" << 8.0;
-    QTest::newRow("nothing readable") << Weights{{"soon", 9.0}, {"", 8.0}} << "" << 0.0;
-}
-
-void TestHomePage::latest_weight()
-{
-    using Weights = QList<QPair<QString, double>>;
-    QFETCH(Weights, weights);
-    QFETCH(QString, date);
-    QFETCH(double, weight);
-    const auto latest = home::latest_weight(weights);
-    QCOMPARE(latest.has_value(), !date.isEmpty());
-    if (latest) {
-        QCOMPARE(dates::iso(latest->first), date);
-        QCOMPARE(latest->second, weight);
-    }
 }
 
 void TestHomePage::weight_card_takes_the_first_weigh_in_of_the_latest_day()

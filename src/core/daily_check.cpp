@@ -1,0 +1,45 @@
+#include "core/daily_check.h"
+
+#include "core/palette.h"
+
+#include <algorithm>
+
+namespace home {
+
+const QList<ObsItem> OBS_ITEMS = {
+    {QStringLiteral("eating"), QStringLiteral("Eating")},
+    {QStringLiteral("drinking"), QStringLiteral("Drinking")},
+    {QStringLiteral("weeing"), QStringLiteral("Weeing / toilet")},
+    {QStringLiteral("energy"), QStringLiteral("Energy & mood")},
+};
+
+const QStringList OBS_OPTIONS = {QStringLiteral("Normal"), QStringLiteral("A bit off"),
+                                 QStringLiteral("Worse")};
+
+namespace {
+
+struct Level {
+    QString colour;
+    QString text;
+};
+
+// Answer index -> colour and status text: good, warn, bad.
+const Level LEVEL[] = {
+    {palette::GOOD, QStringLiteral("All normal today — lovely. Keep to the routine.")},
+    {palette::AMBER_TEXT,
+     QStringLiteral("Something's a little off. Keep a close eye today, and if it carries on, test if "
+                    "you can and consider a word with the vet.")},
+    {palette::DANGER,
+     QStringLiteral("You've noted something worse. Test if you can, watch closely, and contact your "
+                    "vet for advice.")},
+};
+
+} // namespace
+
+Status status_for(int worst_index)
+{
+    const Level& level = LEVEL[std::clamp(worst_index, 0, 2)];
+    return {level.colour, level.text};
+}
+
+} // namespace home

@@ -1,0 +1,28 @@
+#pragma once
+// The daily check: four observations, each answered on a three-step scale,
+// and the status line their worst answer gives.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace home {
+
+// The four daily observations: field name of the observation file and label.
+struct ObsItem {
+    QString key;
+    QString label;
+};
+extern const QList<ObsItem> OBS_ITEMS;
+
+// The answers, index 0 (best) to 2 (worst).
+extern const QStringList OBS_OPTIONS;
+
+// The status line for the worst answer index shown: its colour and text.
+struct Status {
+    QString colour;
+    QString text;
+};
+Status status_for(int worst_index);
+
+} // namespace home

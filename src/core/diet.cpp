@@ -1,0 +1,135 @@
+#include "core/diet.h"
+
+#include "core/food.h"
+#include "core/numbers.h"
+#include "core/palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace diet {
+
+const QList<Activity> ACTIVITY = {
+    {QStringLiteral("Inactive (typical diabetic)"), 90},
+    {QStringLiteral("Typical"), 110},
+    {QStringLiteral("Active"), 125},
+    {QStringLiteral("Highly active"), 175},
+    {QStringLiteral("Senior"), 90},
+    {QStringLiteral("Neutered"), 90},
+};
+
+namespace {
+const QString& INK = palette::INK;
+const QString& GREEN = palette::GOOD;
+const QString& AMBER = palette::AMBER_TEXT;  // every amber here is text
+const QString& RED = palette::DANGER;
+
+QString whole(double x)
+{
+    return num::fixed(x, 0);
+}
+} // namespace
+
+double _der(double kg, double factor)
+{
+    if (kg <= 0)
+        return 0;
+    return factor * std::pow(kg, 0.75);
+}
+
+double default_moisture(const QString& type_choice)
+{
+    if (type_choice == DRY_FOOD)
+        return 8;
+    if (type_choice == WET_FOOD)
+        return 78;
+    return 65;
+}
+
+std::optional<FatFigure> fat_figure(double fat, double moist)
+{
+    if (fat <= 0)
+        return std::nullopt;
+    if (moist > 0 && moist < 100)
+        return FatFigure{*foods::dry_matter_fat(fat, moist), true};
+    return FatFigure{fat, false};
+}
+
+namespace {
+// 0 for a fat figure that is fine, 1 above 13 %, 2 above 18 %.
+int fat_level(const std::optional<FatFigure>& figure)
+{
+    if (!figure || figure->value <= 13)
+        return 0;
+    return figure->value > 18 ? 2 : 1;
+}
+} // namespace
+
+QString fat_colour(const std::optional<FatFigure>& figure)
+{
+    const int level = fat_level(figure);
+    return level == 0 ? QString() : level == 2 ? RED : AMBER;
+}
+
+QString component_line(const MealComponent& c)
+{
+    QString line = QStringLiteral("%1 — %2 g — %3 kcal").arg(c.name, whole(c.grams), whole(c.kcal));
+    if (const auto figure = fat_figure(c.fat, c.moist))
+        line += QStringLiteral(" — %1 %2%")
+                    .arg(figure->true_fat ? QStringLiteral("true fat") : QStringLiteral("fat"),
+                         num::fixed(figure->value, 1));
+    // Said in words as well as in colour.
+    const int level = fat_level(fat_figure(c.fat, c.moist));
+    if (level == 1)
+        line += QStringLiteral(" (high)");
+    else if (level == 2)
+        line += QStringLiteral(" (very high)");
+    return line;
+}
+
+double per_meal_target(double daily, int meals)
+{
+    return daily > 0 ? daily / std::max(1, meals) : 0;
+}
+
+QString target_line(double daily, int meals)
+{
+    meals = std::max(1, meals);
+    const double per_meal = per_meal_target(daily, meals);
+    if (per_meal <= 0)
+        return QStringLiteral("Set the ideal weight / daily target above first.");
+    return QStringLiteral("Aim for about <b>%1 kcal per meal</b> (%2× daily, from a %3 kcal/day target).")
+        .arg(whole(per_meal), QString::number(meals), whole(daily));
+}
+
+MealVerdict meal_verdict(double total_kcal, double per_meal)
+{
+    MealVerdict v{QStringLiteral("This meal: <b>%1 kcal</b>").arg(whole(total_kcal)), INK};
+    if (per_meal <= 0)
+        return v;
+    const double diff = total_kcal - per_meal;
+    const double tolerance = std::max(0.05 * per_meal, 5.0);
+    if (std::abs(diff) <= tolerance) {
+        v.html += QStringLiteral(" — on target.");
+        v.colour = GREEN;
+    } else if (diff < 0) {
+        v.html += QStringLiteral(" — about %1 kcal under the %2 target.").arg(whole(-diff), whole(per_meal));
+        v.colour = AMBER;
+    } else {
+        v.html += QStringLiteral(" — about %1 kcal over the %2 target.").arg(whole(diff), whole(per_meal));
+        v.colour = RED;
+    }
+    return v;
+}
+
+QString saved_diet_line(const storage::SavedDiet& saved)
+{
+    if (saved.components.isEmpty())
+        return QStringLiteral("No diet saved yet.");
+    QString line = QStringLiteral("Saved: %1 food(s)").arg(saved.components.size());
+    line += saved.saved_date.isEmpty() ? QStringLiteral(".")
+                                       : QStringLiteral(", on %1.").arg(saved.saved_date);
+    return line;
+}
+
+} // namespace diet

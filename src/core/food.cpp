@@ -1,0 +1,12 @@
+#include "core/food.h"
+
+namespace foods {
+
+std::optional<double> dry_matter_fat(double fat, double moist)
+{
+    if (moist >= 100.0)
+        return std::nullopt;
+    return fat / (100.0 - moist) * 100.0;
+}
+
+} // namespace foods

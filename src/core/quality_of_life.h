@@ -1,0 +1,21 @@
+#pragma once
+// The quality-of-life check: seven items scored 0 to 10 and a gentle
+// summary of the scores. Nothing of it is ever saved.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace quality_of_life {
+
+// The quality-of-life items: a name and its question, in the order shown.
+extern const QList<QPair<QString, QString>> ITEMS;
+
+// The check's summary for a set of scores: the rich text and its colour.
+struct Summary {
+    QString text;
+    QString colour;
+};
+Summary summary(const QList<int>& scores);
+
+} // namespace quality_of_life
