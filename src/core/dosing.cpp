@@ -1,6 +1,7 @@
 #include "core/dosing.h"
 
 #include "core/numbers.h"
+#include "core/present.h"
 #include "core/times.h"
 
 #include <QList>
@@ -14,7 +15,7 @@ namespace {
 // time zone, so a clock change does not shift or remove a dose.
 QDateTime wall_clock(const std::optional<QDateTime>& now)
 {
-    const QDateTime t = now.value_or(QDateTime::currentDateTime());
+    const QDateTime t = now.value_or(present::now());
     return QDateTime(t.date(), t.time(), Qt::UTC);
 }
 } // namespace

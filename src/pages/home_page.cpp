@@ -4,6 +4,7 @@
 #include "core/dosing.h"
 #include "core/numbers.h"
 #include "core/palette.h"
+#include "core/present.h"
 #include "core/storage.h"
 #include "widgets/ui.h"
 
@@ -131,7 +132,7 @@ void HomePage::refresh_time()
 
 void HomePage::refresh_time(const storage::Profile& profile)
 {
-    if (!edited_ && check_day_ != ui::now().date())
+    if (!edited_ && check_day_ != present::now().date())
         _load_today_obs();
     _show_next_dose(profile);
 }
@@ -175,7 +176,7 @@ void HomePage::_save_obs()
     if (!ui::guarded(this, ui::Op::Save, [&] { storage::save_observation(dates::iso(day), fields); }))
         return;
     edited_ = false;
-    if (day == ui::now().date()) {
+    if (day == present::now().date()) {
         ui::info(this, QStringLiteral("Saved"), QStringLiteral("Today's check has been saved."));
     } else {
         ui::info(this, QStringLiteral("Saved"),
@@ -188,7 +189,7 @@ void HomePage::_save_obs()
 void HomePage::_load_today_obs()
 {
     std::optional<storage::Record> saved;
-    check_day_ = ui::now().date();
+    check_day_ = present::now().date();
     edited_ = false;
     ui::guarded(this, ui::Op::Read,
                 [&] { saved = storage::load_observation(dates::iso(check_day_)); });

@@ -1,16 +1,17 @@
 #include "pages/monitoring_page.h"
 
-#include "widgets/ui.h"
-#include "widgets/inputs.h"
 #include "core/dates.h"
-#include "core/times.h"
 #include "core/file_names.h"
-#include "core/numbers.h"
-#include "core/sensor_import.h"
-#include "render/chart_image.h"
 #include "core/glucose.h"
-#include "render/glucose_chart.h"
+#include "core/numbers.h"
+#include "core/present.h"
+#include "core/sensor_import.h"
+#include "core/times.h"
 #include "pages/sensor_dialog.h"
+#include "render/chart_image.h"
+#include "render/glucose_chart.h"
+#include "widgets/inputs.h"
+#include "widgets/ui.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,7 +39,7 @@ const QString NO_CURVE = QStringLiteral("Add the day's readings to build the cur
 
 QDateEdit* date_box()
 {
-    return ui::date_box(QDate::currentDate());
+    return ui::date_box(present::today());
 }
 
 // The unit a stored reading is converted from: mg/dL in any letter case,
@@ -359,7 +360,7 @@ void MonitoringPage::_add_spot()
     if (!saved)
         return;
     spot_note->clear();
-    const QDateTime moment = ui::now();
+    const QDateTime moment = present::now();
     ui::follow_clock(spot_date, moment.date(), true);
     ui::follow_clock(spot_time, moment.time(), true);
     reload();
@@ -374,7 +375,7 @@ void MonitoringPage::_remove_spot()
 
 void MonitoringPage::_follow_clock(bool after_save)
 {
-    const QDateTime moment = ui::now();
+    const QDateTime moment = present::now();
     ui::follow_clock(spot_date, moment.date(), after_save);
     ui::follow_clock(spot_time, moment.time(), after_save);
     ui::follow_clock(curve_time, moment.time(), after_save);
@@ -540,7 +541,7 @@ void MonitoringPage::_add_curve_reading()
     if (!saved)
         return;
     curve_note->clear();
-    ui::follow_clock(curve_time, ui::now().time(), true);
+    ui::follow_clock(curve_time, present::now().time(), true);
     _refresh_curve();
 }
 

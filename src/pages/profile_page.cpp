@@ -1,11 +1,12 @@
 #include "pages/profile_page.h"
 
-#include "widgets/ui.h"
-#include "widgets/inputs.h"
 #include "core/dates.h"
 #include "core/dosing.h"
 #include "core/numbers.h"
+#include "core/present.h"
 #include "core/storage.h"
+#include "widgets/inputs.h"
+#include "widgets/ui.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -103,7 +104,7 @@ void ProfilePage::_build()
     breed->setPlaceholderText(QStringLiteral("e.g. Border Collie"));
     sex = combo({QStringLiteral("Female"), QStringLiteral("Male")});
     neutered = combo({QStringLiteral("Yes"), QStringLiteral("No")});
-    dob = ui::date_box(QDate::currentDate().addYears(-8));
+    dob = ui::date_box(present::today().addYears(-8));
 
     QFormLayout* about = form_card(column, QStringLiteral("About"));
     about->addRow(QStringLiteral("Name"), name);

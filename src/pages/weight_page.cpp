@@ -1,15 +1,16 @@
 #include "pages/weight_page.h"
 
-#include "widgets/ui.h"
-#include "widgets/inputs.h"
-#include "core/weigh_ins.h"
 #include "core/body_condition.h"
 #include "core/dates.h"
 #include "core/file_names.h"
 #include "core/numbers.h"
+#include "core/present.h"
 #include "core/storage.h"
+#include "core/weigh_ins.h"
 #include "render/chart_image.h"
 #include "render/weight_chart.h"
+#include "widgets/inputs.h"
+#include "widgets/ui.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -57,7 +58,7 @@ WeightPage::WeightPage(QWidget* parent) : Page(parent)
     // Record a weigh-in
     QVBoxLayout* record = nullptr;
     col->addWidget(ui::card(QStringLiteral("Record a weigh-in"), &record));
-    date_box = ui::date_box(QDate::currentDate());
+    date_box = ui::date_box(present::today());
     weight_box = new EasySpin;
     weight_box->setDecimals(1);
     weight_box->setRange(0.0, 120.0);
@@ -146,7 +147,7 @@ std::optional<QDate> WeightPage::_range_cutoff(const QString& choice, const QDat
 
 void WeightPage::reload()
 {
-    ui::follow_clock(date_box, ui::now().date());
+    ui::follow_clock(date_box, present::now().date());
     ui::guarded(this, ui::Op::Read, [&] {
         const double current = profile_weight(QStringLiteral("weight_now"));
         current_line->setText(current > 0
@@ -226,7 +227,7 @@ void WeightPage::_add_weight()
     });
     if (!saved)
         return;
-    ui::follow_clock(date_box, ui::now().date(), true);
+    ui::follow_clock(date_box, present::now().date(), true);
     ui::info(this, QStringLiteral("Added"), QStringLiteral("Weigh-in recorded."));
     reload();
 }
@@ -277,7 +278,7 @@ void WeightPage::_save_chart()
     }
     const QString path = ui::save_file_name(
         this, QStringLiteral("Save chart as image"),
-        file_names::clean(name + QStringLiteral(" weight ") + dates::iso(QDate::currentDate()),
+        file_names::clean(name + QStringLiteral(" weight ") + dates::iso(present::today()),
                           QStringLiteral(".png")),
         QStringLiteral("PNG image (*.png)"));
     if (path.isEmpty())

@@ -4,6 +4,7 @@
 // ideal-weight estimate, and the weight chart with its range, image and
 // clear-all.
 
+#include "core/present.h"
 #include "pages/page.h"
 #include <QDate>
 #include <QImage>
@@ -49,7 +50,7 @@ public:
     // The first day still shown for a range choice ("Last 6 months" and so
     // on), counted back in calendar months from today; none for "All".
     static std::optional<QDate> _range_cutoff(const QString& choice,
-                                              const QDate& today = QDate::currentDate());
+                                              const QDate& today = present::today());
 
 private:
     // The score now chosen, 1 to 9.

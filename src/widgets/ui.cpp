@@ -356,11 +356,6 @@ QString open_file_name(QWidget* parent, const QString& caption, const QString& d
 // ---- The clock -------------------------------------------------------------------
 
 namespace {
-QDateTime& pinned()
-{
-    static QDateTime moment;
-    return moment;
-}
 // The value the program last put in a box, as text, kept on the box.
 constexpr const char* SET_BY_PROGRAM = "quillaby_set_by_program";
 
@@ -373,16 +368,6 @@ QString box_text(const QWidget* box)
     return QString();
 }
 } // namespace
-
-QDateTime now()
-{
-    return pinned().isValid() ? pinned() : QDateTime::currentDateTime();
-}
-
-void pin_now(const QDateTime& moment)
-{
-    pinned() = moment;
-}
 
 bool owner_changed(const QWidget* box)
 {

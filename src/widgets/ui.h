@@ -117,11 +117,6 @@ void queue_choice(Choice choice);
 void queue_file(const QString& path);
 
 // ---- The clock -------------------------------------------------------------------
-// The present moment: the local clock, or the moment a test pinned.
-QDateTime now();
-// Pins now() to `moment` (tests); an invalid moment lets the clock run again.
-void pin_now(const QDateTime& moment);
-
 // Date and time boxes that show the present moment until the owner changes
 // them. follow_clock sets the box to `value` unless the owner has changed
 // it since the program last set it (or `always`, after the owner's value

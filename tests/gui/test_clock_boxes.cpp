@@ -3,6 +3,7 @@
 // changed; a box the owner changed keeps its value until it is saved. The
 // Home check follows the day the same way.
 
+#include "core/present.h"
 #include "testing.h"
 
 #include "widgets/ui.h"
@@ -102,7 +103,7 @@ class TestClockBoxes : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { testing::setup_app(); }
-    void cleanup() { ui::pin_now(QDateTime()); }
+    void cleanup() { present::pin(QDateTime()); }
 
     void untouched_box_follows_data();
     void untouched_box_follows();
@@ -130,10 +131,10 @@ void TestClockBoxes::untouched_box_follows()
     QFETCH(QDateTime, built);
     QFETCH(QDateTime, shown_again);
     testing::AppDir dir;
-    ui::pin_now(built);
+    present::pin(built);
     Fixture f = make(box);
     QCOMPARE(shown(f.box), expected(f.box, built));
-    ui::pin_now(shown_again);
+    present::pin(shown_again);
     f.visit();
     QCOMPARE(shown(f.box), expected(f.box, shown_again));
 }
@@ -149,10 +150,10 @@ void TestClockBoxes::changed_box_kept_until_saved()
 {
     QFETCH(QString, box);
     testing::AppDir dir;
-    ui::pin_now(BEFORE_MIDNIGHT);
+    present::pin(BEFORE_MIDNIGHT);
     Fixture f = make(box);
     change_as_owner(f.box);
-    ui::pin_now(AFTER_MIDNIGHT);
+    present::pin(AFTER_MIDNIGHT);
     f.visit();
     QCOMPARE(shown(f.box), owners_value(f.box));
 
@@ -164,7 +165,7 @@ void TestClockBoxes::changed_box_kept_until_saved()
                                                       : storage::load_readings().value(0).value("time");
     QCOMPARE(stored, owners_value(f.box));
     QCOMPARE(shown(f.box), expected(f.box, AFTER_MIDNIGHT));
-    ui::pin_now(AFTER_MIDNIGHT.addSecs(3600));
+    present::pin(AFTER_MIDNIGHT.addSecs(3600));
     f.visit();
     QCOMPARE(shown(f.box), expected(f.box, AFTER_MIDNIGHT.addSecs(3600)));
 }
@@ -174,10 +175,10 @@ void TestClockBoxes::changed_box_kept_until_saved()
 void TestClockBoxes::curve_date_stays_as_chosen()
 {
     testing::AppDir dir;
-    ui::pin_now(BEFORE_MIDNIGHT);
+    present::pin(BEFORE_MIDNIGHT);
     MonitoringPage page;
     QCOMPARE(page.curve_date->date(), BEFORE_MIDNIGHT.date());
-    ui::pin_now(AFTER_MIDNIGHT);
+    present::pin(AFTER_MIDNIGHT);
     page.curve_value->setValue(7.0);
     page.curve_add->click();
     QCOMPARE(page.curve_date->date(), BEFORE_MIDNIGHT.date());
@@ -186,7 +187,7 @@ void TestClockBoxes::curve_date_stays_as_chosen()
     QCOMPARE(page.curve_date->date(), AFTER_MIDNIGHT.date());
 
     page.curve_date->setDate(QDate(2026, 2, 1));
-    ui::pin_now(AFTER_MIDNIGHT.addDays(1));
+    present::pin(AFTER_MIDNIGHT.addDays(1));
     page.reload();
     page.curve_add->click();
     page.reload();
@@ -198,7 +199,7 @@ void TestClockBoxes::curve_date_stays_as_chosen()
 void TestClockBoxes::home_check_follows_the_day()
 {
     testing::AppDir dir;
-    ui::pin_now(BEFORE_MIDNIGHT);
+    present::pin(BEFORE_MIDNIGHT);
     storage::Record worse;
     for (const home::ObsItem& item : home::OBS_ITEMS)
         worse.insert(item.key, "Worse");
@@ -208,7 +209,7 @@ void TestClockBoxes::home_check_follows_the_day()
     QCOMPARE(page.check_day(), BEFORE_MIDNIGHT.date());
     QCOMPARE(page.answers[0]->currentText(), QString("Worse"));
 
-    ui::pin_now(AFTER_MIDNIGHT);
+    present::pin(AFTER_MIDNIGHT);
     page.refresh_time();   // the window's one-minute timer
     QCOMPARE(page.check_day(), AFTER_MIDNIGHT.date());
     QCOMPARE(page.answers[0]->currentText(), QString("Normal"));
@@ -224,10 +225,10 @@ void TestClockBoxes::home_check_follows_the_day()
 void TestClockBoxes::home_check_edited_before_midnight_keeps_its_day()
 {
     testing::AppDir dir;
-    ui::pin_now(BEFORE_MIDNIGHT);
+    present::pin(BEFORE_MIDNIGHT);
     HomePage page;
     page.answers[1]->setCurrentIndex(2);
-    ui::pin_now(AFTER_MIDNIGHT);
+    present::pin(AFTER_MIDNIGHT);
     page.refresh_time();
     QCOMPARE(page.check_day(), BEFORE_MIDNIGHT.date());
     QCOMPARE(page.answers[1]->currentText(), QString("Worse"));
