@@ -13,6 +13,8 @@
 // CSV files; nothing outside them is touched.
 
 #include "app/dog_app.h"
+#include "app/main_window.h"
+#include "app/sections.h"
 #include "core/storage.h"
 #include "pages/monitoring_page.h"
 #include "pages/reports_page.h"
@@ -226,7 +228,7 @@ int frame_child(int argc, char** argv, const QByteArray& kind)
         auto* central = new QWidget;
         central->setObjectName(QStringLiteral("central"));
         window->setCentralWidget(central);
-        window->setStyleSheet(dog_app::APP_QSS);
+        window->setStyleSheet(dog_app::style_sheet());
         if (kind == "text") {
             auto* column = new QVBoxLayout(central);
             column->addWidget(new QLabel(QStringLiteral("Quillaby")));

@@ -1,13 +1,11 @@
 #pragma once
-// The program's shell: the style sheet, the section table, the wheel guard,
-// asset lookup and the main window.
+// Starting the program: the look (icon, font, style sheet), the keyboard and
+// wheel filters, asset lookup, and taking the data folder.
 
 #include <QFont>
-#include <QList>
-#include <QMainWindow>
 #include <QObject>
-#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace storage {
@@ -15,28 +13,12 @@ class FolderLock;
 }
 
 class QApplication;
-class QLabel;
-class QCloseEvent;
-class QListWidget;
-class QPushButton;
-class QShortcut;
-class QStackedWidget;
-class QTabWidget;
-class QTimer;
-class HomePage;
-class ProfilePage;
-class WeightPage;
 
 namespace dog_app {
 
 extern const QString APP_ICON;
-extern const QString APP_QSS;
-
-struct Section {
-    QString title;
-    QString description;
-};
-extern const QList<Section> SECTIONS;
+// The program's style sheet (app/style.qss, built in as a resource).
+const QString& style_sheet();
 
 // Full path of a read-only asset: beside the executable, then
 // ../share/quillaby/, then a macOS bundle's Contents/Resources.
@@ -79,49 +61,3 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
-
-class MainWindow : public QMainWindow {
-    Q_OBJECT
-public:
-    MainWindow();
-
-    QListWidget* nav = nullptr;
-    QStackedWidget* stack = nullptr;
-    QLabel* chip = nullptr;
-    QPushButton* emergency = nullptr;
-    QShortcut* emergency_shortcut = nullptr;  // Alt+E, from every page
-    // My dog and its tabs exist once that section has been chosen (or built
-    // through page()).
-    QTabWidget* my_dog = nullptr;
-    HomePage* home_page = nullptr;
-    ProfilePage* profile_page = nullptr;
-    WeightPage* weight_page = nullptr;
-    QTimer* timer = nullptr;
-
-    // The page of a section, built the first time it is asked for.
-    QWidget* page(int row);
-
-    void _refresh_time();
-    void _on_nav(int row);
-    void _show_emergency();
-    // Before the Profile tab is left: unsaved edits are saved, discarded or
-    // kept (false: stay on the tab).
-    bool _leave_profile();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    int nav_row_ = 0;
-    int dog_tab_ = 0;
-
-    QWidget* _build_header();
-    QWidget* _build_page(const dog_app::Section& section);
-    QWidget* _placeholder(const dog_app::Section& section);
-    QWidget* _my_dog_tabs();
-
-    QList<bool> built_;  // which sections' pages exist
-};
-
-// Calls reload() on a page; false for a widget that is no page.
-bool reload_page(QWidget* page);

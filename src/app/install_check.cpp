@@ -1,6 +1,7 @@
 #include "app/install_check.h"
 
 #include "app/dog_app.h"
+#include "app/main_window.h"
 #include "widgets/ui.h"
 #include "widgets/inputs.h"
 #include "core/storage.h"

@@ -1,6 +1,7 @@
 // The whole window by keyboard, by screen reader and in a small window: every
 // page and tab of the real MainWindow is walked.
 #include "app/dog_app.h"
+#include "app/main_window.h"
 #include "widgets/ui.h"
 #include "widgets/inputs.h"
 #include "core/storage.h"

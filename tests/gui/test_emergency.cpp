@@ -1,6 +1,7 @@
 #include "testing.h"
 
 #include "app/dog_app.h"
+#include "app/main_window.h"
 #include "core/storage.h"
 #include "pages/emergency.h"
 #include "widgets/ui.h"

@@ -1,6 +1,7 @@
 #include "testing.h"
 
 #include "app/dog_app.h"
+#include "app/main_window.h"
 #include "widgets/inputs.h"
 #include "widgets/ui.h"
 #include "core/dates.h"

@@ -1,6 +1,7 @@
 // The reading pages as the owner uses them: Learn, Support with its
 // quality-of-life check, and Sources.
 #include "app/dog_app.h"
+#include "app/main_window.h"
 #include "content/learn_content.h"
 #include "content/support_content.h"
 #include "pages/learn_page.h"

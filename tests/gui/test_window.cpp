@@ -1,5 +1,6 @@
 // Start-up and navigation of the whole window.
 #include "app/dog_app.h"
+#include "app/main_window.h"
 #include "widgets/inputs.h"
 #include "pages/home_page.h"
 #include "pages/monitoring_page.h"

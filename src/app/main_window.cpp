@@ -1,0 +1,308 @@
+#include "app/main_window.h"
+
+#include "app/dog_app.h"
+#include "app/sections.h"
+
+#include "core/dosing.h"
+#include "core/storage.h"
+#include "pages/diet_page.h"
+#include "pages/emergency.h"
+#include "pages/home_page.h"
+#include "pages/insulin_page.h"
+#include "pages/learn_page.h"
+#include "pages/page.h"
+#include "pages/monitoring_page.h"
+#include "pages/profile_page.h"
+#include "pages/reports_page.h"
+#include "pages/sources_page.h"
+#include "pages/support_page.h"
+#include "pages/weight_page.h"
+#include "render/fonts.h"
+#include "widgets/ui.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+using dog_app::Section;
+using dog_app::SECTIONS;
+
+// ---- The reload protocol --------------------------------------------------------------
+
+bool reload_page(QWidget* page)
+{
+    auto* shown = qobject_cast<Page*>(page);
+    if (!shown)
+        return false;
+    shown->reload();
+    return true;
+}
+
+// ---- Main window ------------------------------------------------------------------------
+
+MainWindow::MainWindow()
+{
+    setWindowTitle(QStringLiteral("Quillaby"));
+    // The window takes the application's icon, read once at start-up.
+    if (qApp->windowIcon().isNull())
+        setWindowIcon(QIcon(dog_app::_asset(dog_app::APP_ICON)));
+    resize(1180, 760);
+
+    auto* central = new QWidget;
+    central->setObjectName(QStringLiteral("central"));
+    setCentralWidget(central);
+    // The program's style sheet is the application's (setup_application);
+    // given again to the window it would be matched twice against every
+    // widget, the greater part of building and painting the first frame.
+    if (qApp->styleSheet() != dog_app::style_sheet())
+        setStyleSheet(dog_app::style_sheet());
+
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_build_header());
+
+    // The body is put in place before the pages are built, so each page is
+    // styled once, where it will stay.
+    auto* body = new QWidget(central);
+    body->setMaximumWidth(1120);
+    auto* body_row = new QHBoxLayout(body);
+    body_row->setContentsMargins(0, 0, 0, 0);
+    body_row->setSpacing(0);
+    auto* band = new QHBoxLayout;
+    band->setContentsMargins(0, 0, 0, 0);
+    band->setSpacing(0);
+    band->addStretch(1);
+    band->addWidget(body, 50);
+    band->addStretch(1);
+    column->addLayout(band, 1);
+
+    nav = new QListWidget(body);
+    nav->setObjectName(QStringLiteral("nav"));
+    nav->setFixedWidth(196);
+    nav->ensurePolished();  // item sizes then take the padded look
+    for (const Section& s : SECTIONS)
+        nav->addItem(s.title);
+    body_row->addWidget(nav);
+
+    // Only Home is built now; every other section is built, in place, the
+    // first time it is chosen, so start-up costs the same however much has
+    // been recorded.
+    stack = new QStackedWidget(body);
+    body_row->addWidget(stack, 1);
+    for (int row = 0; row < SECTIONS.size(); ++row)
+        stack->addWidget(row == 0 ? _build_page(SECTIONS.at(row)) : new QWidget);
+    built_.fill(false, SECTIONS.size());
+    built_[0] = true;
+
+    // Reading order: the header's Emergency button, the sidebar, then the page.
+    nav->setAccessibleName(QStringLiteral("Sections"));
+    QWidget::setTabOrder(emergency, nav);
+    ui::name_from_labels(this);
+
+    // Home is chosen before the sidebar is listened to: it has just read its
+    // data, and the header's chip is filled once, here.
+    nav->setCurrentRow(0);
+    connect(nav, &QListWidget::currentRowChanged, this, &MainWindow::_on_nav);
+    nav->setFocus(Qt::OtherFocusReason);
+    _refresh_time();
+
+    timer = new QTimer(this);
+    timer->setInterval(60000);
+    connect(timer, &QTimer::timeout, this, &MainWindow::_refresh_time);
+    timer->start();
+}
+
+QWidget* MainWindow::_build_header()
+{
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("header"));
+    header->setAttribute(Qt::WA_StyledBackground, true);
+    header->setFixedHeight(58);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(18, 9, 18, 9);
+    row->setSpacing(10);
+
+    auto* logo = new QLabel;
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setFixedSize(40, 40);
+    // The icon's picture, smoothly scaled to fit, at the screen's pixel density.
+    const QPixmap pix = windowIcon().pixmap(QSize(40, 40));
+    if (!pix.isNull())
+        logo->setPixmap(pix);
+    row->addWidget(logo);
+
+    auto* title_block = new QWidget;
+    auto* title_col = new QVBoxLayout(title_block);
+    title_col->setContentsMargins(2, 0, 0, 0);
+    title_col->setSpacing(0);
+    title_col->addStretch(1);
+    title_col->addWidget(ui::label(QStringLiteral("Quillaby"), QStringLiteral("brandTitle")));
+    title_col->addStretch(1);
+    row->addWidget(title_block);
+    row->addStretch(1);
+
+    chip = ui::label(QString::fromUtf8("Next dose —"), QStringLiteral("chip"));
+    row->addWidget(chip);
+
+    emergency = ui::button(QStringLiteral("Emergency"), QStringLiteral("emergency"));
+    connect(emergency, &QPushButton::clicked, this, &MainWindow::_show_emergency);
+    row->addWidget(emergency);
+    const QKeySequence keys(Qt::ALT | Qt::Key_E);
+    emergency_shortcut = new QShortcut(keys, this);
+    connect(emergency_shortcut, &QShortcut::activated, this, &MainWindow::_show_emergency);
+    emergency->setToolTip(QStringLiteral("Hypo and ketones steps, with your vet's number (%1)")
+                              .arg(keys.toString(QKeySequence::NativeText)));
+    emergency->setAccessibleDescription(emergency->toolTip());
+    return header;
+}
+
+QWidget* MainWindow::_build_page(const Section& section)
+{
+    switch (section.id) {
+    case dog_app::SectionId::Home:
+        return home_page = new HomePage(stack);
+    case dog_app::SectionId::MyDog:
+        return _my_dog_tabs();
+    case dog_app::SectionId::Monitoring:
+        return new MonitoringPage(stack);
+    case dog_app::SectionId::Insulin:
+        return new InsulinDosesPage(stack);
+    case dog_app::SectionId::Diet:
+        return new DietPage(stack);
+    case dog_app::SectionId::Learn:
+        return new LearnPage(stack);
+    case dog_app::SectionId::Support:
+        return new SupportPage(stack);
+    case dog_app::SectionId::Reports:
+        return new ReportsPage(stack);
+    case dog_app::SectionId::Sources:
+        return new SourcesPage(stack);
+    }
+    return new QWidget(stack);
+}
+
+QWidget* MainWindow::_my_dog_tabs()
+{
+    my_dog = new QTabWidget(stack);
+    my_dog->setObjectName(QStringLiteral("sub"));
+    profile_page = new ProfilePage(my_dog);
+    my_dog->addTab(profile_page, QStringLiteral("Profile"));
+    weight_page = new WeightPage(my_dog);
+    // "&&": a plain ampersand, not a shortcut
+    my_dog->addTab(weight_page, QStringLiteral("Weight && body condition"));
+    // Connected after both tabs exist, so building the widget reloads nothing.
+    connect(my_dog, &QTabWidget::currentChanged, this, [this](int index) {
+        if (dog_tab_ == 0 && index != 0 && !_leave_profile()) {
+            const QSignalBlocker block(my_dog);
+            my_dog->setCurrentIndex(0);
+            return;
+        }
+        dog_tab_ = index;
+        reload_page(my_dog->widget(index));
+        ui::name_from_labels(my_dog->widget(index));
+    });
+    return my_dog;
+}
+
+void MainWindow::_refresh_time()
+{
+    // The chip is refreshed every minute; a profile that cannot be read is
+    // reported by the pages that show it, not by the clock.
+    std::optional<storage::Profile> profile;
+    try {
+        profile = storage::load_profile();
+    } catch (const std::exception&) {
+    }
+    chip->setText(dosing::chip_text(profile.value_or(storage::Profile())));
+    // Home shows the same profile, or reads it again to report the failure.
+    if (home_page && profile)
+        home_page->refresh_time(*profile);
+    else if (home_page)
+        home_page->refresh_time();
+}
+
+QWidget* MainWindow::page(int row)
+{
+    if (row < 0 || row >= stack->count())
+        return nullptr;
+    if (!built_.at(row)) {
+        built_[row] = true;
+        QWidget* empty = stack->widget(row);
+        QWidget* page = _build_page(SECTIONS.at(row));
+        stack->insertWidget(row, page);
+        stack->removeWidget(empty);
+        delete empty;
+        ui::name_from_labels(page);
+    }
+    return stack->widget(row);
+}
+
+void MainWindow::_on_nav(int row)
+{
+    if (row < 0)
+        return;
+    if (stack->widget(nav_row_) == my_dog && row != nav_row_ && dog_tab_ == 0 && !_leave_profile()) {
+        const QSignalBlocker block(nav);
+        nav->setCurrentRow(nav_row_);
+        return;
+    }
+    nav_row_ = row;
+    const bool fresh = !built_.value(row, true);
+    stack->setCurrentWidget(page(row));
+    if (!fresh)  // a page just built has just read its data
+        reload_page(stack->widget(row));
+    _refresh_time();
+}
+
+bool MainWindow::_leave_profile()
+{
+    if (!profile_page || !profile_page->has_unsaved_changes())
+        return true;
+    switch (ui::ask_save_discard(
+        this, QStringLiteral("Unsaved changes"),
+        QStringLiteral("Your dog's profile has changes that haven't been saved.\n\n"
+                       "Save them now?"))) {
+    case ui::Choice::Save:
+        return profile_page->save();
+    case ui::Choice::Discard:
+        profile_page->discard_changes();
+        return true;
+    case ui::Choice::Cancel:
+        break;
+    }
+    return false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (_leave_profile())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MainWindow::_show_emergency()
+{
+    EmergencyDialog dialog(this);
+    dialog.exec();
+}
