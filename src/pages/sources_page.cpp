@@ -1,186 +1,11 @@
 #include "pages/sources_page.h"
 
 #include "content/learn_content.h"
-#include "content/support_content.h"
-#include "pages/learn_page.h"
+#include "content/sources.h"
+#include "widgets/reading.h"
 
 #include <QTextBrowser>
 #include <QVBoxLayout>
-
-namespace sources_page {
-
-namespace {
-
-using learn_content::Reference;
-
-// One bullet: a bold lead-in, a plain explanation and the links, set apart
-// by middle dots.
-QString item(const QString& lead, const QString& text, const QList<Reference>& links = {})
-{
-    QString html = QStringLiteral("<li><b>") + lead + QStringLiteral("</b> ") + text;
-    for (int i = 0; i < links.size(); ++i)
-        html += (i == 0 ? QStringLiteral(" ") : QStringLiteral(" · "))
-            + learn_content::link_html(links[i]);
-    return html + QStringLiteral("</li>");
-}
-
-QString section(const QString& heading, const QStringList& items)
-{
-    return QStringLiteral("<h3>") + heading + QStringLiteral("</h3><ul>") + items.join(QString())
-        + QStringLiteral("</ul>");
-}
-
-} // namespace
-
-QString sources_html(const QString& community_url)
-{
-    using namespace learn_content::refs;
-
-    QStringList loss = {
-        item(QStringLiteral("Quality-of-life check."),
-            QStringLiteral("Based on the HHHHHMM Quality of Life Scale devised by the "
-                           "veterinary oncologist Dr Alice Villalobos; the wording of the "
-                           "questions and the summary is our own.")),
-        item(QStringLiteral("Coping with the loss of a pet."),
-            QStringLiteral("A veterinary association's guidance for owners on grief and on "
-                           "finding pet-loss support services:"),
-            { AVMA, AVMA_OWNERS }),
-        item(QStringLiteral("UK pet-loss and bereavement support."),
-            QStringLiteral("Free and confidential:"), { BLUE_CROSS, RALPH_SITE, SAMARITANS }),
-    };
-    if (!community_url.isEmpty())
-        loss << item(QStringLiteral("The community."),
-            QStringLiteral("Everyday experience from other owners of diabetic dogs:"),
-            { support_content::community_link(community_url) });
-
-    return QStringLiteral(
-               "<p>Quillaby is built from primary veterinary and manufacturer sources and from "
-               "published science, written up in our own words. It explains, records and does "
-               "the sums — it does not replace your vet, who makes every decision about your "
-               "dog's care and dose. Each Learn and Support article lists its own sources at its "
-               "foot; the full list follows below.</p>")
-        + section(QStringLiteral("Daily calories &amp; feeding"),
-            { item(QStringLiteral("Daily calories."),
-                  QStringLiteral("The suggestion is based on the National Research "
-                                 "Council's metabolic-weight method (the ideal weight "
-                                 "raised to the power 0.75), with this program's own "
-                                 "factors for the dog's activity:"),
-                  { NRC_ENERGY }),
-                item(QStringLiteral("Two meals at the injection times, nothing between."),
-                    QStringLiteral("A university animal-health centre and an insulin "
-                                   "maker's advice to owners:"),
-                    { CORNELL_CANINE, VETSULIN }),
-                item(QStringLiteral("Nutrition arithmetic."),
-                    QStringLiteral("Calories per gram, portions and dry-matter figures, "
-                                   "as set out in the nutrition toolkit used by vets and "
-                                   "veterinary nurses:"),
-                    { WSAVA_NUTRITION }) })
-        + section(QStringLiteral("Food data"),
-            { item(QStringLiteral("Branded foods."),
-                  QStringLiteral("Calories, fat and moisture as fed, from the makers' "
-                                 "published figures (packs and the maker's site, or a "
-                                 "review site listing the maker's analysis) and from "
-                                 "the Hollowmere owners' diabetic food list. Where a "
-                                 "food's calories could not be vouched for, none are "
-                                 "listed and the food asks you to add them from the "
-                                 "pack.")),
-                item(QStringLiteral("Retailer data."),
-                    QStringLiteral("Where one brand publishes no figures of its own, "
-                                   "they are taken from its retailer's published product "
-                                   "data.")),
-                item(QStringLiteral("Home-cooked staples."),
-                    QStringLiteral("Cooked chicken, turkey, white fish, cottage cheese "
-                                   "and egg use common reference nutrition figures for "
-                                   "those foods.")) })
-        + section(QStringLiteral("Glucose levels, targets &amp; monitoring"),
-            { item(QStringLiteral("Targets, home monitoring and curves."),
-                  QStringLiteral("The veterinary guidelines on target ranges, home "
-                                 "testing, glucose curves and continuous "
-                                 "monitoring:"),
-                  { AAHA_GUIDELINES }),
-                item(QStringLiteral("Target range and renal threshold."),
-                    QStringLiteral("The insulin makers' sites, with their owner "
-                                   "information on monitoring, diagnosis and "
-                                   "management:"),
-                    { CANINSULIN, VETSULIN }) })
-        + section(QStringLiteral("The emergencies — hypoglycaemia &amp; DKA"),
-            { item(QStringLiteral("Hypo first aid."),
-                  QStringLiteral("The insulin makers' advice on diabetes emergencies "
-                                 "(sugar on the gums, re-testing and calling the "
-                                 "vet), on their sites:"),
-                  { VETSULIN, CANINSULIN }),
-                item(QStringLiteral("Hypoglycaemia, ketoacidosis and the rebound."),
-                    QStringLiteral("Why a low can be followed by a high, and the signs "
-                                   "of ketoacidosis:"),
-                    { AAHA_GUIDELINES }) })
-        + section(QStringLiteral("Glucose meters &amp; sensors"),
-            { item(QStringLiteral("Human meters on dog blood."),
-                  QStringLiteral("Searches for studies comparing portable meters with "
-                                 "laboratory results, and for the effect of the "
-                                 "red-cell count:"),
-                  { PUBMED_HUMAN_METERS, PUBMED_HAEMATOCRIT }),
-                item(QStringLiteral("Meters calibrated for pets."),
-                    QStringLiteral("A pet meter and its species setting, accuracy "
-                                   "studies and the guidelines on choosing a meter:"),
-                    { PET_METER, PUBMED_PET_METERS, AAHA_GUIDELINES }),
-                item(QStringLiteral("Flash sensors."),
-                    QStringLiteral("Accuracy of flash glucose sensors in diabetic dogs, "
-                                   "including dogs with ketoacidosis:"),
-                    { PUBMED_FLASH, PUBMED_FLASH_DKA }) })
-        + section(QStringLiteral("Insulin types &amp; once- vs twice-daily"),
-            { item(QStringLiteral("Insulins for dogs and cats."),
-                  QStringLiteral("The guidelines' overview:"), { AAHA_GUIDELINES }),
-                item(QStringLiteral("Licensed insulins."),
-                    QStringLiteral("Product information for the veterinary insulins, "
-                                   "including how often each is given:"),
-                    { VMD_PRODUCTS, VETSULIN }),
-                item(QStringLiteral("Once-daily dosing."),
-                    QStringLiteral("Studies of once-daily insulin and reviews of "
-                                   "insulins for dogs:"),
-                    { PUBMED_ONCE_DAILY, PUBMED_INSULIN_REVIEW }) })
-        + section(QStringLiteral("Insulin handling &amp; doses"),
-            { item(QStringLiteral("Dosing and handling."),
-                  QStringLiteral("Matching U-40 and U-100 syringes to the insulin, "
-                                 "mixing, storage in the fridge at 2–8 °C and how long "
-                                 "an opened bottle lasts (often about 42 days):"),
-                  { CANINSULIN, VETSULIN }),
-                item(QStringLiteral("When a diabetic pet is vomiting or not eating."),
-                    QStringLiteral("These can be signs of ketoacidosis: phone your vet now "
-                                   "(out of hours if needed). A charity's advice on "
-                                   "diabetes and when to call the vet:"),
-                    { PDSA }),
-                item(QStringLiteral("Part-meal doses."),
-                    QStringLiteral("The part-meal dose arithmetic follows the Hollowmere "
-                                   "community's guidance, for use where your vet has "
-                                   "agreed a part-meal rule with you; the result is "
-                                   "rounded down to a half-unit mark the syringe can "
-                                   "measure — always confirm it with your own vet. A "
-                                   "sliding scale of doses for low readings could not "
-                                   "be verified, so it was left out.")) })
-        + section(QStringLiteral("Things that affect glucose — stress, heat &amp; exercise"),
-            { item(QStringLiteral("Stress."), QStringLiteral("How stress hormones raise glucose:"),
-                  { PUBMED_STRESS, PUBMED_STRESS_REVIEW }),
-                item(QStringLiteral("Heat."), QStringLiteral("How heat affects meters and strips:"),
-                    { PUBMED_METER_HEAT }),
-                item(QStringLiteral("Exercise."),
-                    QStringLiteral("Exercise and glucose in diabetic dogs, and the "
-                                   "guidelines' advice on a steady routine:"),
-                    { PUBMED_EXERCISE, AAHA_GUIDELINES }) })
-        + section(QStringLiteral("Eyes &amp; cataracts"),
-            { item(QStringLiteral("Cataracts."),
-                  QStringLiteral("A university canine-health centre:"), { CORNELL_CANINE }),
-                item(QStringLiteral("Diabetic cataracts and surgery."),
-                    QStringLiteral("The veterinary ophthalmologists' information for "
-                                   "owners:"),
-                    { ACVO }),
-                item(QStringLiteral("Living with a blind dog."),
-                    QStringLiteral("A kennel club's guide:"), { KENNEL_CLUB }) })
-        + section(QStringLiteral("Quality of life, coping &amp; pet loss"), loss);
-}
-
-const QString SOURCES_HTML = sources_html(support_content::COMMUNITY_GROUP_URL);
-
-} // namespace sources_page
 
 SourcesPage::SourcesPage(QWidget* parent)
     : Page(parent)
@@ -194,7 +19,7 @@ void SourcesPage::_build()
         QStringLiteral("Every source the app's information is built on, in one place. Each "
                        "Learn and Support article also lists its own sources at its foot."));
     reader = reading::reader();
-    reader->setHtml(learn_content::reader_html(sources_page::SOURCES_HTML));
+    reader->setHtml(learn_content::reader_html(sources::SOURCES_HTML));
     reader->setAccessibleName(QStringLiteral("Sources"));
     column->addWidget(reader, 1);
 }

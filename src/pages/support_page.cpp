@@ -1,7 +1,7 @@
 #include "pages/support_page.h"
 
 #include "content/support_content.h"
-#include "pages/learn_page.h"
+#include "widgets/reading.h"
 #include "widgets/ui.h"
 
 #include <QGridLayout>

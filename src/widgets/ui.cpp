@@ -1,6 +1,7 @@
 #include "widgets/ui.h"
 
 #include "core/dates.h"
+#include "widgets/caching_label.h"
 #include "widgets/inputs.h"
 #include "core/file_names.h"
 #include "core/storage.h"

@@ -3,6 +3,7 @@
 // markup the reader can show), not the wording of the prose.
 #include "content/learn_content.h"
 #include "content/support_content.h"
+#include "content/sources.h"
 #include "pages/sources_page.h"
 
 #include <QSet>
@@ -354,7 +355,7 @@ private slots:
         const int n = QString::fromLatin1(QTest::currentDataTag()).toInt() - 1;
 
         for (const QString& url : { QString(), GROUP }) {
-            const QString html = sources_page::sources_html(url);
+            const QString html = sources::sources_html(url);
             const Markup m = read_markup(html);
             QVERIFY2(m.error.isEmpty(), qPrintable(m.error));
             QCOMPARE(m.first_tag, QStringLiteral("p"));
@@ -372,8 +373,8 @@ private slots:
     // it; every address is absolute https, and only the allowed markup is used.
     void sources_document()
     {
-        const Markup without = read_markup(sources_page::sources_html(QString()));
-        const Markup with = read_markup(sources_page::sources_html(GROUP));
+        const Markup without = read_markup(sources::sources_html(QString()));
+        const Markup with = read_markup(sources::sources_html(GROUP));
         auto sum = [](const QList<int>& counts) {
             int total = 0;
             for (int c : counts)
@@ -392,8 +393,8 @@ private slots:
         allowed.insert("a");
         QVERIFY((with.tags - allowed).isEmpty());
 
-        QCOMPARE(sources_page::SOURCES_HTML,
-            sources_page::sources_html(support_content::COMMUNITY_GROUP_URL));
+        QCOMPARE(sources::SOURCES_HTML,
+            sources::sources_html(support_content::COMMUNITY_GROUP_URL));
     }
 };
 

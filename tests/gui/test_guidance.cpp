@@ -5,6 +5,7 @@
 #include "content/support_content.h"
 #include "pages/emergency.h"
 #include "pages/insulin_page.h"
+#include "content/sources.h"
 #include "pages/sources_page.h"
 #include "testing.h"
 
@@ -45,7 +46,7 @@ QList<Text> all_guidance()
         texts << Text{a.title, a.body};
     for (const auto& a : support_content::build_articles(QString()))
         texts << Text{a.title, a.body};
-    texts << Text{QStringLiteral("Sources"), sources_page::sources_html(GROUP)};
+    texts << Text{QStringLiteral("Sources"), sources::sources_html(GROUP)};
     InsulinDosesPage insulin;
     texts << label_texts(insulin, QStringLiteral("Insulin & doses"));
     EmergencyDialog emergency;
@@ -80,7 +81,7 @@ QList<QPair<QString, Reference>> all_references()
         for (const Reference& r : a.links)
             refs << qMakePair(a.title, r);
     const QRegularExpression anchor(QStringLiteral("<a href='([^']*)'>(.*?)</a>"));
-    for (const auto& m : anchor.globalMatch(sources_page::sources_html(GROUP)))
+    for (const auto& m : anchor.globalMatch(sources::sources_html(GROUP)))
         refs << qMakePair(QStringLiteral("Sources"), Reference{m.captured(2), m.captured(1)});
     InsulinDosesPage insulin;
     for (const QLabel* label : insulin.findChildren<QLabel*>())

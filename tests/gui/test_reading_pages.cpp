@@ -5,6 +5,7 @@
 #include "content/learn_content.h"
 #include "content/support_content.h"
 #include "pages/learn_page.h"
+#include "widgets/reading.h"
 #include "pages/sources_page.h"
 #include "pages/support_page.h"
 #include "testing.h"

@@ -1,6 +1,7 @@
 // The friendly input boxes and the wheel guard.
 #include "app/dog_app.h"
 #include "core/times.h"
+#include "widgets/caching_label.h"
 #include "widgets/inputs.h"
 #include "testing.h"
 
