@@ -1,30 +1,23 @@
 // Where the records live: a `data` folder beside the executable when there is
-// one or one can be made there, otherwise the per-user folder; and the backup
-// card that says which and opens it.
+// one or one can be made there, otherwise the per-user folder.
 
 #include "core/storage.h"
-#include "pages/reports_page.h"
 #include "testing.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
 class TestDataFolder : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { testing::setup_app(); }
-
     void pick_data();
     void pick();
     void never_made_under_usr();
     void system_folder_data();
     void system_folder();
-    void backup_card_shows_and_opens_the_folder();
 };
 
 void TestDataFolder::pick_data()
@@ -122,25 +115,6 @@ void TestDataFolder::system_folder()
     QFETCH(QString, dir);
     QFETCH(bool, system);
     QCOMPARE(storage::_system_folder(dir), system);
-}
-
-void TestDataFolder::backup_card_shows_and_opens_the_folder()
-{
-    testing::AppDir dir;
-    ReportsPage page;
-    QStringList opened;
-    page.open_file = [&](const QString& path) { opened << path; return true; };
-
-    QVERIFY(page.data_folder_box && page.open_folder_button);
-    QCOMPARE(page.data_folder_box->text(), QDir::toNativeSeparators(dir.data_dir()));
-    QVERIFY(page.data_folder_box->isReadOnly());
-    QVERIFY(!page.data_folder_box->accessibleName().isEmpty());
-
-    QTest::mouseClick(page.open_folder_button, Qt::LeftButton);
-    QCOMPARE(opened, QStringList{dir.data_dir()});
-    QVERIFY(QFileInfo(dir.data_dir()).isDir());
-    page.resize(960, 760);
-    testing::save_png(&page, "reports_page_data_folder");
 }
 
 QTEST_MAIN(TestDataFolder)

@@ -1,19 +1,12 @@
 // Dates as the owner sees them: English three-letter months whatever the
 // system language, and the strict ISO reading of stored dates.
-#include "widgets/ui.h"
 #include "core/dates.h"
-#include "testing.h"
 
-#include <QCalendarWidget>
-#include <QDateEdit>
-#include <QLineEdit>
 #include <QtTest>
 
 class TestDates : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { testing::setup_app(); }
-
     void months_have_three_letters()
     {
         QStringList months;
@@ -76,14 +69,6 @@ private slots:
         QCOMPARE(dates::parse_iso(text).value_or(QDate()), date);
         QCOMPARE(dates::parse_iso_utf8(text.toUtf8()).value_or(QDate()), date);
         QCOMPARE(dates::is_iso_utf8(text.toUtf8()), date.isValid());
-    }
-
-    void date_box_shows_english_months()
-    {
-        std::unique_ptr<QDateEdit> box(ui::date_box(QDate(2025, 9, 7)));
-        QCOMPARE(box->findChild<QLineEdit*>()->text(), QString("7 Sep 2025"));
-        QVERIFY(box->calendarPopup());
-        QCOMPARE(box->calendarWidget()->firstDayOfWeek(), Qt::Monday);
     }
 };
 

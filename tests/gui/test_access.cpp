@@ -11,7 +11,7 @@
 #include "pages/monitoring_page.h"
 #include "pages/profile_page.h"
 #include "pages/weight_page.h"
-#include "testing.h"
+#include "gui_testing.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

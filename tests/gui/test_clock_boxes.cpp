@@ -4,7 +4,7 @@
 // Home check follows the day the same way.
 
 #include "core/present.h"
-#include "testing.h"
+#include "gui_testing.h"
 
 #include "widgets/ui.h"
 #include "widgets/inputs.h"

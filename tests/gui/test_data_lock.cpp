@@ -9,7 +9,7 @@
 #include "widgets/ui.h"
 #include "core/file_set.h"
 #include "core/storage.h"
-#include "testing.h"
+#include "gui_testing.h"
 
 #include <QApplication>
 #include <QProcess>

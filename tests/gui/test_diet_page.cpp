@@ -7,7 +7,7 @@
 #include "core/dates.h"
 #include "core/storage.h"
 #include "pages/diet_page.h"
-#include "testing.h"
+#include "gui_testing.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "widgets/ui.h"
 #include "core/storage.h"
 #include "render/chart_image.h"
-#include "testing.h"
+#include "gui_testing.h"
 
 #include <QDir>
 #include <QFile>

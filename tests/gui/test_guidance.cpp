@@ -7,7 +7,7 @@
 #include "pages/insulin_page.h"
 #include "content/sources.h"
 #include "pages/sources_page.h"
-#include "testing.h"
+#include "gui_testing.h"
 
 #include <QLabel>
 #include <QMap>

@@ -1,4 +1,4 @@
-#include "testing.h"
+#include "gui_testing.h"
 
 #include "widgets/ui.h"
 #include "core/dates.h"

@@ -1,4 +1,4 @@
-#include "testing.h"
+#include "gui_testing.h"
 
 #include "core/html.h"
 #include "core/storage.h"

@@ -1,7 +1,7 @@
 // The Monitoring page as an owner uses it: spot checks, the units switch,
 // the glucose curve with its walks, targets, nadir and saved image.
 
-#include "testing.h"
+#include "gui_testing.h"
 
 #include "widgets/ui.h"
 #include "widgets/inputs.h"

@@ -1,4 +1,4 @@
-#include "testing.h"
+#include "gui_testing.h"
 
 #include "app/dog_app.h"
 #include "app/main_window.h"

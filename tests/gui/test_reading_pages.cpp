@@ -8,7 +8,7 @@
 #include "widgets/reading.h"
 #include "pages/sources_page.h"
 #include "pages/support_page.h"
-#include "testing.h"
+#include "gui_testing.h"
 
 #include <QLabel>
 #include <QListWidget>

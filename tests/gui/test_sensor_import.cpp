@@ -3,7 +3,7 @@
 // day and month), and the Glucose curve tab's import with its dialog,
 // messages and the one rewrite of the readings file.
 
-#include "testing.h"
+#include "gui_testing.h"
 
 #include "widgets/ui.h"
 #include "core/sensor_import.h"

@@ -2,7 +2,7 @@
 // profile's current weight, the body condition estimate, the range choice,
 // the saved chart and clear-all.
 
-#include "testing.h"
+#include "gui_testing.h"
 
 #include "widgets/ui.h"
 #include "widgets/inputs.h"

@@ -3,7 +3,7 @@
 #include "core/times.h"
 #include "widgets/caching_label.h"
 #include "widgets/inputs.h"
-#include "testing.h"
+#include "gui_testing.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -6,7 +6,7 @@
 #include "pages/monitoring_page.h"
 #include "widgets/ui.h"
 #include "core/storage.h"
-#include "testing.h"
+#include "gui_testing.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -3,7 +3,7 @@
 // at positions worked out from the chart geometry.
 
 #include "render/fonts.h"
-#include "testing.h"
+#include "gui_testing.h"
 
 #include "core/body_condition.h"
 #include "core/dates.h"

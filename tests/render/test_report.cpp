@@ -10,7 +10,7 @@
 #include "render/glucose_chart.h"
 #include "render/sitter_sheet.h"
 #include "render/weight_chart.h"
-#include "testing.h"
+#include "gui_testing.h"
 #include "widgets/ui.h"
 
 #include <QComboBox>

@@ -1,23 +1,21 @@
 #include "testing.h"
 
-#include "app/dog_app.h"
-#include "widgets/ui.h"
 #include "core/storage.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QPixmap>
-#include <QWidget>
 #include <QtTest>
 
 namespace testing {
+
+void (*on_new_app_dir)() = nullptr;
 
 AppDir::AppDir() : dir_(std::make_unique<QTemporaryDir>())
 {
     QVERIFY2(dir_->isValid(), "temporary folder");
     storage::set_app_dir_for_tests(dir_->path());
-    ui::set_test_mode(true);
+    if (on_new_app_dir)
+        on_new_app_dir();
 }
 
 AppDir::~AppDir()
@@ -67,26 +65,6 @@ bool AppDir::exists(const QString& name) const
 QStringList AppDir::entries() const
 {
     return QDir(data_dir()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-void setup_app()
-{
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (app)
-        dog_app::setup_application(*app);
-    ui::set_test_mode(true);
-}
-
-QString save_png(QWidget* widget, const QString& name)
-{
-    QString dir = qEnvironmentVariable("QUILLABY_TEST_OUT");
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-    widget->ensurePolished();
-    widget->grab().save(path);
-    return path;
 }
 
 } // namespace testing

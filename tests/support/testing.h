@@ -1,18 +1,18 @@
 #pragma once
-// Shared pieces of the test executables: a data folder of the test's own,
-// the application set up as the program sets it up, and file helpers.
+// Shared pieces of the test executables: a data folder of the test's own and
+// file helpers. No widgets: the core tests use it too (gui_testing.h has
+// the pieces for tests of the windows).
 
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
 
-class QWidget;
-
 namespace testing {
 
 // Points the program at a fresh temporary folder (its `data` folder inside)
-// for as long as it lives, and turns the message-box test mode on.
+// for as long as it lives; in a test of the windows it also turns the
+// message-box test mode on afresh.
 class AppDir {
 public:
     AppDir();
@@ -33,12 +33,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
-// The application font, style sheet and wheel guard, as at start-up. Call
-// once, from initTestCase.
-void setup_app();
-
-// Saves a rendering of the widget to $QUILLABY_TEST_OUT/<name>.png (or the
-// system temp folder) so a person can look at it; returns the path.
-QString save_png(QWidget* widget, const QString& name);
+// Run by every AppDir as it starts (gui_testing.cpp sets it).
+extern void (*on_new_app_dir)();
 
 } // namespace testing

@@ -1,0 +1,42 @@
+#include "gui_testing.h"
+
+#include "app/dog_app.h"
+#include "widgets/ui.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
+namespace testing {
+
+namespace {
+// Every data folder a test of the windows makes starts with the message
+// boxes recorded, none shown, and nothing recorded yet.
+const bool test_mode_for_new_folders = [] {
+    on_new_app_dir = [] { ui::set_test_mode(true); };
+    return true;
+}();
+} // namespace
+
+void setup_app()
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app)
+        dog_app::setup_application(*app);
+    ui::set_test_mode(true);
+}
+
+QString save_png(QWidget* widget, const QString& name)
+{
+    QString dir = qEnvironmentVariable("QUILLABY_TEST_OUT");
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    widget->ensurePolished();
+    widget->grab().save(path);
+    return path;
+}
+
+} // namespace testing
