@@ -5,6 +5,12 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLABY_WERROR=ON
 cmake --build build-test -j"$(nproc)"
+# The core and rendering tests again under the address and undefined-behaviour
+# sanitizers.
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLABY_WERROR=ON -DQUILLABY_SANITIZE=ON
+cmake --build build-sanitize -j"$(nproc)" --target tests_core tests_render
+(cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" -L "^(core|render)$")
 # The CSV reader, restore and the sensor export reader under libFuzzer, briefly
 # (built only with clang).
 JOBS="$(nproc)" bash scripts/fuzz.sh build-fuzz 15

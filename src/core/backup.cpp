@@ -195,12 +195,12 @@ QList<ZipEntry> _verify_zip(const QString& zip_path)
         qint64 data_end = qint64(e.offset) + 30 + name_len + extra_len + e.compressed;
         if (descriptor && data_end + 12 <= qint64(cd_at)) {
             // CRC and sizes after the data, with or without a signature.
-            const QByteArray tail = read_at(f, data_end, std::min<qint64>(16, cd_at - data_end),
-                                            zip_path);
-            const bool signed_ = tail.size() >= 16 && u32(tail, 0) == 0x08074b50;
-            const qsizetype at = signed_ ? 4 : 0;
-            if (u32(tail, at) != e.crc || u32(tail, at + 4) != e.compressed
-                || u32(tail, at + 8) != e.size)
+            const QByteArray trailer = read_at(f, data_end, std::min<qint64>(16, cd_at - data_end),
+                                               zip_path);
+            const bool signed_ = trailer.size() >= 16 && u32(trailer, 0) == 0x08074b50;
+            const qsizetype from = signed_ ? 4 : 0;
+            if (u32(trailer, from) != e.crc || u32(trailer, from + 4) != e.compressed
+                || u32(trailer, from + 8) != e.size)
                 damaged(zip_path, QStringLiteral("the details of “%1” don't agree with the list of "
                                                  "files").arg(e.name));
             data_end += signed_ ? 16 : 12;

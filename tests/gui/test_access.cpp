@@ -108,8 +108,8 @@ QString describe(QWidget* widget)
     QString text;
     if (auto* b = qobject_cast<QAbstractButton*>(widget))
         text = b->text();
-    else if (auto* l = qobject_cast<QLineEdit*>(widget))
-        text = l->placeholderText();
+    else if (auto* line = qobject_cast<QLineEdit*>(widget))
+        text = line->placeholderText();
     else if (auto* l = qobject_cast<QLabel*>(widget))
         text = l->text().left(50);
     return QStringLiteral("%1 \"%2\" (%3)")
