@@ -10,46 +10,36 @@ set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
-layers=(core content render widgets pages app)
-rank() {
-  local i
-  for i in "${!layers[@]}"; do
-    [ "${layers[$i]}" = "$1" ] && { echo "$i"; return; }
-  done
-  echo -1
-}
-
-# The highest layer each folder may include.
-ceiling() {
-  case "$1" in
-    src/*) rank "$(echo "$1" | cut -d/ -f2)" ;;
-    tests/core/*) rank content ;;
-    tests/render/*) rank render ;;
-    tests/gui/* | tests/support/* | bench/*) rank app ;;
-    fuzz/*) rank core ;;
-    *) echo -1 ;;
-  esac
-}
-
-bad=0
-while IFS= read -r -d '' file; do
-  top=$(ceiling "$file")
-  [ "$top" -ge 0 ] || continue
-  while IFS= read -r line; do
-    target=$(echo "$line" | sed -E 's/^[0-9]+:#include "([^"]+)".*/\1/')
-    layer=${target%%/*}
-    [ "$layer" = "$target" ] && continue   # a file beside it (testing.h, a .moc)
-    r=$(rank "$layer")
-    [ "$r" -ge 0 ] || continue
-    if [ "$r" -gt "$top" ]; then
-      echo "layers: $file:${line%%:*} includes $target, a layer above it"
-      bad=1
-    fi
-  done < <(grep -n -E '^#include "' "$file" || true)
-done < <(find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) -print0)
-
-if [ "$bad" -ne 0 ]; then
-  echo "layers: an include points up the layers (core < content < render < widgets < pages < app)"
-  exit 1
-fi
-echo "layers: every include points down the layers"
+find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) -print0 \
+  | xargs -0 grep -H -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z_]+/' \
+  | awk '
+    BEGIN {
+      n = split("core content render widgets pages app", names, " ")
+      for (i = 1; i <= n; i++) rank[names[i]] = i
+    }
+    {
+      file = $0; sub(/:.*/, "", file)
+      rest = substr($0, length(file) + 2)
+      line = rest; sub(/:.*/, "", line)
+      target = rest; sub(/^[^"]*"/, "", target); sub(/".*/, "", target)
+      layer = target; sub(/\/.*/, "", layer)
+      if (!(layer in rank)) next
+      split(file, part, "/")
+      if (part[1] == "src") top = rank[part[2]]
+      else if (part[1] == "tests" && part[2] == "core") top = rank["content"]
+      else if (part[1] == "tests" && part[2] == "render") top = rank["render"]
+      else if (part[1] == "fuzz") top = rank["core"]
+      else top = rank["app"]
+      if (top == "") next
+      if (rank[layer] > top) {
+        printf "layers: %s:%s includes %s, a layer above it\n", file, line, target
+        bad = 1
+      }
+    }
+    END {
+      if (bad) {
+        print "layers: an include points up the layers (core < content < render < widgets < pages < app)"
+        exit 1
+      }
+      print "layers: every include points down the layers"
+    }'

@@ -46,6 +46,29 @@ double default_moisture(const QString& type_choice)
     return 65;
 }
 
+QString type_choice(const QString& type)
+{
+    if (type == QLatin1String("Wet") || type == QLatin1String("Topper"))
+        return WET_FOOD;
+    if (type == QLatin1String("Fresh"))
+        return FRESH_FOOD;
+    return DRY_FOOD;
+}
+
+QString stored_type(const QString& choice)
+{
+    if (choice == WET_FOOD)
+        return QStringLiteral("Wet");
+    if (choice == FRESH_FOOD)
+        return QStringLiteral("Fresh");
+    return QStringLiteral("Dry");
+}
+
+bool same_food_name(const QString& a, const QString& b)
+{
+    return a.trimmed().toLower() == b.trimmed().toLower();
+}
+
 std::optional<FatFigure> fat_figure(double fat, double moist)
 {
     if (fat <= 0)

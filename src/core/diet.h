@@ -26,6 +26,17 @@ inline const QString WET_FOOD = QStringLiteral("Wet food");
 inline const QString FRESH_FOOD = QStringLiteral("Fresh / cooked");
 double default_moisture(const QString& type_choice);
 
+// The meal form's Type choice for a food of the list ("Wet" and "Topper" are
+// wet food, "Fresh" fresh or cooked, anything else dry).
+QString type_choice(const QString& type);
+
+// The stored type of a food typed into the meal form.
+QString stored_type(const QString& choice);
+
+// Two food names are the same name whatever their letter case and the
+// blanks around them.
+bool same_food_name(const QString& a, const QString& b);
+
 // One food of the meal being built.
 struct MealComponent {
     QString name;

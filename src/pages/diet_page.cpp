@@ -46,31 +46,6 @@ QLabel* rich(const QString& role)
     return label;
 }
 
-// The meal form's Type choice for a food of the list.
-QString type_choice(const QString& type)
-{
-    if (type == QLatin1String("Wet") || type == QLatin1String("Topper"))
-        return WET_FOOD;
-    if (type == QLatin1String("Fresh"))
-        return FRESH_FOOD;
-    return DRY_FOOD;
-}
-
-// The stored type of a food typed into the meal form.
-QString stored_type(const QString& choice)
-{
-    if (choice == WET_FOOD)
-        return QStringLiteral("Wet");
-    if (choice == FRESH_FOOD)
-        return QStringLiteral("Fresh");
-    return QStringLiteral("Dry");
-}
-
-bool same_food_name(const QString& a, const QString& b)
-{
-    return a.trimmed().toLower() == b.trimmed().toLower();
-}
-
 } // namespace
 
 DietPage::DietPage(QWidget* parent) : Page(parent)

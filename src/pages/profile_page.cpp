@@ -5,6 +5,7 @@
 #include "core/numbers.h"
 #include "core/present.h"
 #include "core/storage.h"
+#include "core/times.h"
 #include "widgets/inputs.h"
 #include "widgets/ui.h"
 
@@ -76,9 +77,8 @@ void _set_time(EasyTime* box, const QString& text)
     static const QRegularExpression shape(QStringLiteral("^\\d\\d:\\d\\d$"));
     if (!shape.match(text).hasMatch())
         return;
-    const QTime t = QTime::fromString(text, QStringLiteral("HH:mm"));
-    if (t.isValid())
-        box->setTime(t);
+    if (const std::optional<QTime> t = times::time_of_day(text))
+        box->setTime(*t);
 }
 
 } // namespace
