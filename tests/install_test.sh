@@ -28,6 +28,7 @@ step() { echo "== $*"; }
 expected_files() {
   echo bin/quillaby
   echo share/applications/$id.desktop
+  echo share/doc/quillaby/COPYING
   echo share/doc/quillaby/changelog.gz
   echo share/doc/quillaby/copyright
   for s in "${sizes[@]}"; do echo share/icons/hicolor/${s}x${s}/apps/$id.png; done
@@ -77,9 +78,27 @@ grep -qx "Exec=quillaby" "$desktop" || fail "the launcher does not start quillab
 grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
   || fail "the metainfo does not name the launcher"
-for tag in summary description screenshot project_license release; do
+for tag in summary description project_license release; do
   grep -q "<$tag[ >]" "$metainfo" || fail "the metainfo has no <$tag>"
 done
+grep -q "<project_license>GPL-3.0-or-later</project_license>" "$metainfo" \
+  || fail "the metainfo's project licence is not GPL-3.0-or-later"
+grep -q "<metadata_license>CC0-1.0</metadata_license>" "$metainfo" \
+  || fail "the metainfo's own licence is not CC0-1.0"
+! grep -q "https\?://[^<]*quillaby" "$metainfo" || fail "the metainfo names an address the program doesn't have"
+
+step "licence"
+cmp -s "$prefix/share/doc/quillaby/COPYING" /usr/share/common-licenses/GPL-3 \
+  || fail "share/doc/quillaby/COPYING is not the GPL version 3 as Debian ships it"
+copyright=$prefix/share/doc/quillaby/copyright
+head -n1 "$copyright" | grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+  || fail "the copyright file is not in the machine-readable format 1.0"
+grep -qx "License: GPL-3+" "$copyright" || fail "the copyright file names no GPL-3+ licence"
+grep -q "LGPL" "$copyright" || fail "the copyright file does not name the libraries' licences"
+release=$(sed -n 's/^project(quillaby VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")
+version=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/quillaby" --version)
+[ "$(head -n1 <<<"$version")" = "Quillaby $release" ] || fail "--version printed: $version"
+grep -q "GPL-3.0-or-later\|GNU General Public License" <<<"$version" || fail "--version names no licence"
 
 step "installed program, read-only: records go to the per-user folder"
 cp -a "$work/stage" "$work/ro"

@@ -2,6 +2,7 @@
 
 #include "app/install_check.h"
 #include "app/main_window.h"
+#include "content/about.h"
 #include "core/file_set.h"
 #include "core/storage.h"
 #include "render/fonts.h"
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include <cstdio>
 #include <exception>
 
 namespace dog_app {
@@ -101,6 +103,12 @@ std::unique_ptr<storage::FolderLock> take_data_folder()
 
 int main(int argc, char** argv)
 {
+    // --version answers without a window and without touching the records.
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--version") == 0) {
+            std::fputs(about::version_text().toUtf8().constData(), stdout);
+            return 0;
+        }
     // The per-user data folder of an installed copy is named after the
     // program, whatever its executable is called.
     QCoreApplication::setApplicationName(QStringLiteral("quillaby"));

@@ -14,6 +14,10 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QDateEdit>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
@@ -146,6 +150,33 @@ QPushButton* button(const QString& text, const QString& role)
     if (!role.isEmpty())
         b->setObjectName(role);
     return b;
+}
+
+DataFolderRow data_folder_row(QVBoxLayout* column, const std::function<bool(const QString&)>& open)
+{
+    auto* where = label(QStringLiteral("Your data is kept in this folder:"), QStringLiteral("fieldHint"));
+    DataFolderRow row;
+    row.box = new QLineEdit(QDir::toNativeSeparators(storage::data_dir()));
+    row.box->setReadOnly(true);
+    row.box->setCursorPosition(0);
+    row.box->setToolTip(row.box->text());
+    row.box->setAccessibleName(QStringLiteral("Data folder"));
+    where->setBuddy(row.box);
+    row.button = button(QStringLiteral("Open data folder"), QStringLiteral("action"));
+    row.button->setAccessibleName(QStringLiteral("Open the data folder"));
+    QObject::connect(row.button, &QPushButton::clicked, row.button, [open] { open(storage::data_dir()); });
+    column->addWidget(where);
+    auto* line = new QHBoxLayout;
+    line->addWidget(row.box, 1);
+    line->addWidget(row.button);
+    line->addStretch(0);
+    column->addLayout(line);
+    return row;
+}
+
+bool open_with_system(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 // ---- Keyboard and screen reader ---------------------------------------------------

@@ -18,6 +18,7 @@ class EasyTime;
 class QComboBox;
 class QDateEdit;
 class QFormLayout;
+class QLineEdit;
 class QPushButton;
 
 namespace ui {
@@ -61,6 +62,20 @@ int open_height(int wanted, int available, int minimum);
 
 // A push button with a role.
 QPushButton* button(const QString& text, const QString& role = QString());
+
+// The data folder's line, added to `column`: "Your data is kept in this
+// folder:" over a read-only box holding the folder (scrolling and copying
+// however long its path) and an "Open data folder" button that hands the
+// folder to `open`.
+struct DataFolderRow {
+    QLineEdit* box = nullptr;
+    QPushButton* button = nullptr;
+};
+DataFolderRow data_folder_row(QVBoxLayout* column, const std::function<bool(const QString&)>& open);
+
+// Opens a file or a folder with the system's usual program; false when none
+// could be started.
+bool open_with_system(const QString& path);
 
 // ---- Keyboard and screen reader ---------------------------------------------------
 // Gives every field under `root` that a label is the buddy of the label's
