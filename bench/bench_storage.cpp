@@ -8,6 +8,9 @@
 //   bench_storage --keep DIR [--years N]   writes N years (default 10) into DIR/data
 //   bench_storage --shots DIR OUT          saves every section and tab of the window,
 //                                          on DIR/data, as PNG files in OUT
+//   bench_storage --frame KIND DIR         one of the timed starts (program, reference,
+//                                          empty, text) on DIR/data: prints its peak
+//                                          memory once its first frame is painted
 //
 // The data is written straight into temporary folders as the program's own
 // CSV files; nothing outside them is touched.
