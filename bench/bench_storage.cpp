@@ -8,6 +8,9 @@
 //   bench_storage --keep DIR [--years N]   writes N years (default 10) into DIR/data
 //   bench_storage --shots DIR OUT          saves every section and tab of the window,
 //                                          on DIR/data, as PNG files in OUT
+//   bench_storage --frame KIND DIR         one of the timed starts (program, reference,
+//                                          empty, text) on DIR/data: prints its peak
+//                                          memory once its first frame is painted
 //
 // The data is written straight into temporary folders as the program's own
 // CSV files; nothing outside them is touched.
@@ -29,10 +32,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -202,16 +210,138 @@ public:
     }
 };
 
+// The reference for the program's first frame: a window built here from
+// Qt's own widgets, on the program's style sheet and font, that shows the
+// program's type with no data. A header like the program's (the gradient
+// with the brand title, the dose chip and the Emergency button), the
+// section list, and one of each of Home's text roles and controls: the page
+// title and description, a card with its section title, a card's key, value
+// and note, a form row with a drop-down and one with a line edit, the main
+// action button and a field hint. It is laid out at the program's sizes and
+// builds nothing of the program's window or pages, so it stays what showing
+// that type costs whatever the program's own code becomes.
+void build_reference(QMainWindow& window, QWidget* central)
+{
+    auto labelled = [](const QString& text, const char* role) {
+        auto* label = new QLabel(text);
+        label->setObjectName(QLatin1String(role));
+        return label;
+    };
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("header"));
+    header->setAttribute(Qt::WA_StyledBackground, true);
+    header->setFixedHeight(58);
+    auto* header_row = new QHBoxLayout(header);
+    header_row->setContentsMargins(18, 9, 18, 9);
+    header_row->setSpacing(10);
+    header_row->addWidget(labelled(QStringLiteral("Quillaby"), "brandTitle"));
+    header_row->addStretch(1);
+    header_row->addWidget(labelled(QStringLiteral("Set dose times in My dog"), "chip"));
+    auto* emergency = new QPushButton(QStringLiteral("Emergency"));
+    emergency->setObjectName(QStringLiteral("emergency"));
+    header_row->addWidget(emergency);
+    column->addWidget(header);
+
+    auto* body = new QWidget;
+    body->setMaximumWidth(1120);
+    auto* body_row = new QHBoxLayout(body);
+    body_row->setContentsMargins(0, 0, 0, 0);
+    body_row->setSpacing(0);
+    auto* band = new QHBoxLayout;
+    band->addStretch(1);
+    band->addWidget(body, 50);
+    band->addStretch(1);
+    column->addLayout(band, 1);
+
+    auto* nav = new QListWidget(body);
+    nav->setObjectName(QStringLiteral("nav"));
+    nav->setFixedWidth(196);
+    nav->ensurePolished();
+    for (const dog_app::Section& s : dog_app::SECTIONS)
+        nav->addItem(s.title);
+    nav->setCurrentRow(0);
+    body_row->addWidget(nav);
+
+    auto* page = new QWidget;
+    auto* page_margins = new QVBoxLayout(page);
+    page_margins->setContentsMargins(18, 16, 18, 16);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setMaximumWidth(900);
+    auto* page_column = new QVBoxLayout(content);
+    page_column->setContentsMargins(0, 0, 0, 0);
+    page_column->setSpacing(14);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    page_margins->addWidget(scroll);
+    body_row->addWidget(page, 1);
+
+    page_column->addWidget(labelled(QStringLiteral("Home"), "pageTitle"));
+    QLabel* description = labelled(
+        QString::fromUtf8("your dog at a glance — and today's record for the vet."), "pageDesc");
+    description->setWordWrap(true);
+    page_column->addWidget(description);
+
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("card"));
+    auto* in_card = new QVBoxLayout(card);
+    in_card->setContentsMargins(20, 16, 20, 18);
+    in_card->setSpacing(10);
+    in_card->addWidget(labelled(QStringLiteral("Daily record"), "sectionTitle"));
+    in_card->addWidget(labelled(QStringLiteral("Next dose due"), "cardKey"));
+    in_card->addWidget(labelled(QString::fromUtf8("—"), "cardVal"));
+    in_card->addWidget(labelled(QStringLiteral("set times in My dog"), "cardSub"));
+    auto* form = new QFormLayout;
+    form->setSpacing(10);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    auto* choice = new QComboBox;
+    choice->addItems({ QStringLiteral("Normal"), QStringLiteral("A bit off"),
+        QStringLiteral("Worse") });
+    form->addRow(QStringLiteral("Eating"), choice);
+    auto* notes = new QLineEdit;
+    notes->setPlaceholderText(QStringLiteral("Anything else you've noticed (optional)"));
+    form->addRow(QStringLiteral("Notes"), notes);
+    in_card->addLayout(form);
+    auto* action_row = new QHBoxLayout;
+    action_row->addStretch(1);
+    auto* save = new QPushButton(QStringLiteral("Save today's record"));
+    save->setObjectName(QStringLiteral("cta"));
+    action_row->addWidget(save);
+    in_card->addLayout(action_row);
+    QLabel* hint = labelled(QString::fromUtf8("You'll usually spot changes yourself — the real "
+                                              "value here is the dated record this builds for "
+                                              "your vet."),
+        "fieldHint");
+    hint->setWordWrap(true);
+    in_card->addWidget(hint);
+    page_column->addWidget(card);
+    page_column->addStretch(1);
+
+    nav->setFocus(Qt::OtherFocusReason);
+    window.resize(1180, 760);
+}
+
 // Prints "<peak KiB>" once the window's first frame is painted: the
-// program's window ("program"), or an empty one with the same style sheet
-// and font ("empty"), or that empty window showing one line of text in the
-// font ("text"). The empty windows are given the font as a list of faces,
-// without looking up which is installed.
+// program's window ("program"), the reference window above ("reference"),
+// an empty window with the same style sheet and font ("empty"), or that
+// empty window showing one line of text in the font ("text"). The program
+// and the reference take the program's font; the empty windows are given
+// it as a list of faces, without looking up which is installed.
 int frame_child(int argc, char** argv, const QByteArray& kind)
 {
-    const bool program = kind == "program";
+    const bool own_font = kind == "program" || kind == "reference";
     QApplication app(argc, argv);
-    if (program)
+    if (own_font)
         dog_app::setup_application(app);
     else
         dog_app::setup_application(app, [] {
@@ -220,7 +350,7 @@ int frame_child(int argc, char** argv, const QByteArray& kind)
             return font;
         }());
     std::unique_ptr<QMainWindow> window;
-    if (program) {
+    if (kind == "program") {
         window = std::make_unique<MainWindow>();
     } else {
         window = std::make_unique<QMainWindow>();
@@ -228,12 +358,16 @@ int frame_child(int argc, char** argv, const QByteArray& kind)
         auto* central = new QWidget;
         central->setObjectName(QStringLiteral("central"));
         window->setCentralWidget(central);
-        window->setStyleSheet(dog_app::style_sheet());
-        if (kind == "text") {
-            auto* column = new QVBoxLayout(central);
-            column->addWidget(new QLabel(QStringLiteral("Quillaby")));
+        if (kind == "reference") {
+            build_reference(*window, central);
+        } else {
+            window->setStyleSheet(dog_app::style_sheet());
+            if (kind == "text") {
+                auto* column = new QVBoxLayout(central);
+                column->addWidget(new QLabel(QStringLiteral("Quillaby")));
+            }
+            window->resize(1180, 760);
         }
-        window->resize(1180, 760);
     }
     FirstPaint first;
     window->installEventFilter(&first);
@@ -251,7 +385,7 @@ struct Frame {
     double mib = 0;
 };
 
-// One start of the program (or of the empty window) on a folder.
+// One start of the program (or of one of the other windows) on a folder.
 void first_frame(const QString& kind, const QString& dir, QList<double>& ms, QList<double>& mib)
 {
     {
@@ -541,11 +675,12 @@ int main(int argc, char** argv)
         storage::set_app_dir_for_tests(temporary.filePath(QStringLiteral("y%1").arg(years)));
         counts[years] = generate(years, QDate::currentDate());
     }
-    // Starts of the empty window and of the program on each folder take
-    // turns, so that a busy moment of the machine falls on all of them.
+    // Starts of the reference, the empty windows and the program on each
+    // folder take turns, so that a busy moment of the machine falls on all
+    // of them.
     std::map<QString, QPair<QList<double>, QList<double>>> starts;
     for (int run = 0; run < 15; ++run) {
-        for (const char* kind : { "empty", "text" })
+        for (const char* kind : { "reference", "empty", "text" })
             first_frame(kind, temporary.filePath("empty"), starts[kind].first, starts[kind].second);
         for (int years : YEARS) {
             auto& [ms, mib] = starts[QString::number(years)];
@@ -555,6 +690,7 @@ int main(int argc, char** argv)
     auto frame_of = [&](const QString& key) {
         return Frame { median(starts[key].first), median(starts[key].second) };
     };
+    const Frame reference = frame_of("reference");
     const Frame empty = frame_of("empty");
     const Frame text = frame_of("text");
     std::map<int, Figures> at;
@@ -597,8 +733,12 @@ int main(int argc, char** argv)
     line("atomic write, same bytes", [](const Figures& f) { return f.bare_write; });
     line("vet report PDF", [](const Figures& f) { return f.report; });
     line("printing it alone", [](const Figures& f) { return f.print_alone; });
-    std::printf("\nempty styled window: first frame %.1f ms, peak memory %.1f MiB\n", empty.ms,
-        empty.mib);
+    std::printf("\nreference window (the program's type, no data): first frame %.1f ms, peak memory "
+                "%.1f MiB\n",
+        reference.ms, reference.mib);
+    std::printf("empty styled window: first frame %.1f ms, peak memory %.1f MiB (the program's "
+                "first frame %.2f× that at no data, %.2f× at ten years; no goal)\n",
+        empty.ms, empty.mib, at[0].frame.ms / empty.ms, at[10].frame.ms / empty.ms);
     std::printf("the same showing one line of text: first frame %.1f ms, peak memory %.1f MiB "
                 "(%.2f× the empty window: starting the font machinery)\n",
         text.ms, text.mib, text.ms / empty.ms);
@@ -606,8 +746,8 @@ int main(int argc, char** argv)
     std::printf("\n  %s %9s %9s %7s %6s\n", pad("goal", 48).constData(), "measured", "reference", "ratio",
         "limit");
     const Figures &y0 = at[0], &y10 = at[10], &y40 = at[40];
-    goal("first frame, no data / empty window", y0.frame.ms, empty.ms, 1.3);
-    goal("first frame, 10 years / empty window", y10.frame.ms, empty.ms, 1.5);
+    goal("first frame, no data / reference window", y0.frame.ms, reference.ms, 1.2);
+    goal("first frame, 10 years / reference window", y10.frame.ms, reference.ms, 1.2);
     goal("first frame, 40 years / 10 years", y40.frame.ms, y10.frame.ms, 1.1);
     goal("peak memory, 10 years / empty window", y10.frame.mib, empty.mib, 1.5, "Mi");
     for (const auto& [name, unused] : y0.shown) {
