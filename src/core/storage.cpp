@@ -15,8 +15,6 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstring>
 #include <deque>
 #include <span>
@@ -24,13 +22,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define QUILLABY_CSV_SSE2 1
-#else
-#define QUILLABY_CSV_SSE2 0
-#endif
 
 namespace storage {
 
@@ -248,61 +239,6 @@ template <> struct CsvText<char> {
     static bool is(char c, char ascii) { return c == ascii; }
 };
 
-// The bytes of a block that matter to the shape of the rows, one bit a byte
-// (bit i for the i-th byte).
-struct Marks {
-    quint32 commas, breaks, quotes;
-};
-
-// The top bit of every byte of `w` that equals `c`, and no other bit (no
-// carry crosses a byte).
-inline quint64 bytes_equal(quint64 w, uchar c)
-{
-    constexpr quint64 low7 = 0x7F7F7F7F7F7F7F7Full;
-    const quint64 x = w ^ (0x0101010101010101ull * c);
-    return ~(((x & low7) + low7) | x | low7);
-}
-
-// The top bits of a word's bytes gathered into one bit a byte.
-inline quint32 gathered(quint64 tops)
-{
-    return quint32(((tops >> 7) * 0x0102040810204080ull) >> 56);
-}
-
-// Eight bytes, on any processor.
-Marks marks_of_word(const char* p)
-{
-    quint64 w;
-    std::memcpy(&w, p, sizeof w);
-    if constexpr (std::endian::native == std::endian::big) {
-        quint64 swapped = 0;  // the first byte lowest
-        for (int i = 0; i < 8; ++i)
-            swapped |= ((w >> (8 * i)) & 0xFF) << (8 * (7 - i));
-        w = swapped;
-    }
-    return {gathered(bytes_equal(w, ',')), gathered(bytes_equal(w, '\r') | bytes_equal(w, '\n')),
-            gathered(bytes_equal(w, '"'))};
-}
-
-#if QUILLABY_CSV_SSE2
-constexpr int WIDE = 16;
-// Sixteen bytes, with the vector instructions every x86-64 processor has.
-Marks marks_of_block(const char* p)
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto equal = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    return {quint32(_mm_movemask_epi8(equal(','))),
-            quint32(_mm_movemask_epi8(_mm_or_si128(equal('\r'), equal('\n')))),
-            quint32(_mm_movemask_epi8(equal('"')))};
-}
-#else
-constexpr int WIDE = 8;
-Marks marks_of_block(const char* p)
-{
-    return marks_of_word(p);
-}
-#endif
-
 // Cuts a CSV text into records and fields without copying it and hands each
 // record's fields to on_record, as views into the text (valid until the text
 // changes), except a quoted field holding a doubled quote (or text after its
@@ -324,9 +260,7 @@ void scan_csv(const Char* p, const Char* const end,
             fields.resize(2 * count);
         fields[count++] = field;
     };
-#if !QUILLABY_CSV_SSE2
-    [[maybe_unused]] const Char* quote = nullptr;
-#endif
+    [[maybe_unused]] const Char* quote = nullptr;  // the next quote, for cutting bytes
     auto skip_break = [&] {
         if (T::is(*p, '\r') && p + 1 < end && T::is(p[1], '\n'))
             ++p;
@@ -341,45 +275,6 @@ void scan_csv(const Char* p, const Char* const end,
             continue;
         }
         if constexpr (std::is_same_v<Char, char>) {
-#if QUILLABY_CSV_SSE2
-            // A record without quotes is cut at its commas and its line
-            // break sixteen bytes at a time: each step marks every ',', '"',
-            // '\r' and '\n' among them at once. The same fields as the
-            // general reader below gives; a quote, or a record that reaches
-            // the last few bytes, is left to that reader from its start.
-            const char* const first = p;
-            const char* start = p;
-            bool ended = false, other = false;
-            for (const char* q = p; !ended && !other && end - q >= WIDE; q += WIDE) {
-                const Marks m = marks_of_block(q);
-                quint32 marks = m.commas | m.breaks | m.quotes;
-                while (marks) {
-                    const char* const at = q + std::countr_zero(marks);
-                    marks &= marks - 1;
-                    if (*at == ',') {
-                        add(View(start, at - start));
-                        start = at + 1;
-                        continue;
-                    }
-                    if (*at == '"') {
-                        other = true;
-                        break;
-                    }
-                    // A line break ends the record; after a trailing comma,
-                    // an empty field, as below.
-                    add(start == at && count > 0 ? View() : View(start, at - start));
-                    p = *at == '\r' && at + 1 < end && at[1] == '\n' ? at + 2 : at + 1;
-                    ended = true;
-                    break;
-                }
-            }
-            if (ended) {
-                on_record(std::span<const View>(fields.data(), count));
-                continue;
-            }
-            p = first;
-            count = 0;
-#else
             // A line without quotes or a lone '\r' is cut at its commas
             // with memchr, which looks at many bytes in one step: the same
             // fields as the general reader below gives, found faster.
@@ -410,7 +305,6 @@ void scan_csv(const Char* p, const Char* const end,
                 on_record(std::span<const View>(fields.data(), count));
                 continue;
             }
-#endif
         }
         // One record: fields up to the next line break outside quotes.
         for (;;) {
@@ -835,94 +729,42 @@ QList<QStringList> key_values_for_rewrite(const QString& path, bool two_fields_o
 
 namespace {
 
-// How many bits of a block's marks are set.
-inline int ones(quint32 bits)
-{
-    static constexpr auto table = [] {
-        std::array<quint8, 256> t{};
-        for (int i = 0; i < 256; ++i)
-            t[size_t(i)] = quint8((i & 1) + (i >> 1 & 1) + (i >> 2 & 1) + (i >> 3 & 1) + (i >> 4 & 1)
-                                  + (i >> 5 & 1) + (i >> 6 & 1) + (i >> 7 & 1));
-        return t;
-    }();
-    return table[bits & 0xFF] + table[bits >> 8 & 0xFF];
-}
-
 // How a walk over a CSV text ended.
 enum class Walk { Done, Stopped, OpenQuote };
 
-// Walks a CSV text as scan_csv cuts it, N bytes at a time up to each quote,
-// and hands on_block(commas, breaks, n, p) the commas and line breaks among
-// the n bytes at p (one bit a byte) that lie outside quoted fields, which it
-// steps over whole; on_block returns false to stop the walk.
-template <int N, Marks (*marks_of)(const char*), typename OnBlock>
-Walk walk_csv(const char* p, const char* const end, OnBlock on_block)
+// Walks a CSV text as scan_csv cuts it and hands on_run(from, to) each run of
+// bytes outside quoted fields, in order; every quoted field is stepped over
+// whole, with memchr from quote to quote. A quote opens a quoted field only
+// where a field starts; anywhere else it is an ordinary character of its run.
+// on_run returns false to stop the walk.
+template <typename OnRun>
+Walk walk_csv(const char* const begin, const char* const end, OnRun on_run)
 {
-    bool field_start = true;
+    const char* run = begin;
+    const char* p = begin;
     while (p < end) {
-        if (*p == '"' && field_start) {
-            ++p;
-            for (;;) {  // up to a quote that is not doubled
-                p = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
-                if (!p)
-                    return Walk::OpenQuote;
-                if (p + 1 < end && p[1] == '"') {
-                    p += 2;
-                    continue;
-                }
-                ++p;
-                break;
-            }
-            field_start = false;
-            continue;
-        }
-        quint32 commas, breaks;
-        int n = 1;
-        if (end - p < N || *p == '"') {
-            // One byte: the last few of the text, or a quote inside a field,
-            // which is an ordinary character there.
-            commas = *p == ',';
-            breaks = *p == '\r' || *p == '\n';
-        } else {
-            // A block up to the next quote.
-            const Marks m = marks_of(p);
-            commas = m.commas;
-            breaks = m.breaks;
-            n = N;
-            if (m.quotes) {
-                n = std::countr_zero(m.quotes);  // at least 1: p is no quote
-                const quint32 before = (quint32(1) << n) - 1;
-                commas &= before;
-                breaks &= before;
-            }
-        }
-        // A field starts after the block when its last byte is a comma or a break.
-        field_start = ((commas | breaks) >> (n - 1)) & 1;
-        if (!on_block(commas, breaks, n, p))
+        const auto* quote = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
+        if (!quote)
+            break;
+        p = quote + 1;
+        if (quote != begin && quote[-1] != ',' && quote[-1] != '\r' && quote[-1] != '\n')
+            continue;  // inside a field
+        if (!on_run(run, quote))
             return Walk::Stopped;
-        p += n;
-    }
-    return Walk::Done;
-}
-
-// The check of _rows_fit with blocks of N bytes: the commas of each line counted.
-template <int N, Marks (*marks_of)(const char*)>
-bool rows_fit_in(QByteArrayView text, qsizetype width)
-{
-    qsizetype fields = 1;
-    const auto fit = [&](quint32 commas, quint32 breaks, int, const char*) {
-        while (breaks) {
-            const quint32 below = (breaks & (~breaks + 1)) - 1;  // below the first break
-            if (fields + ones(commas & below) > width)
-                return false;
-            fields = 1;
-            commas &= ~below;
-            breaks &= breaks - 1;
+        for (;;) {  // up to a quote that is not doubled
+            p = p < end ? static_cast<const char*>(std::memchr(p, '"', size_t(end - p))) : nullptr;
+            if (!p)
+                return Walk::OpenQuote;
+            if (p + 1 < end && p[1] == '"') {
+                p += 2;
+                continue;
+            }
+            ++p;
+            break;
         }
-        fields += ones(commas);
-        return fields <= width;
-    };
-    return walk_csv<N, marks_of>(text.data(), text.data() + text.size(), fit) == Walk::Done;
+        run = p;
+    }
+    return on_run(run, end) ? Walk::Done : Walk::Stopped;
 }
 
 // Hands on_record(start, end) every record of a CSV text that is not a blank
@@ -934,14 +776,24 @@ void for_each_record(QByteArrayView text, OnRecord on_record)
     const char* const end = text.data() + text.size();
     const char* start = text.isEmpty() || *text.data() == '\r' || *text.data() == '\n'
         ? nullptr : text.data();
-    walk_csv<WIDE, marks_of_block>(text.data(), end, [&](quint32, quint32 breaks, int, const char* p) {
-        for (; breaks; breaks &= breaks - 1) {
-            const char* next = p + std::countr_zero(breaks) + 1;
-            if (next == end || *next == '\r' || *next == '\n')
-                continue;  // the LF of a CR LF, or a blank line
-            if (start)
-                on_record(start, next);
-            start = next;
+    walk_csv(text.data(), end, [&](const char* p, const char* const run_end) {
+        while (p < run_end) {
+            // The run's next line break: a CR or an LF, whichever comes first.
+            const auto* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(run_end - p)));
+            const char* const before = lf ? lf : run_end;
+            const auto* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(before - p)));
+            const char* const brk = cr ? cr : lf;
+            if (!brk)
+                break;
+            const char* next = brk + 1;
+            if (*brk == '\r' && next < run_end && *next == '\n')
+                ++next;  // CR LF
+            if (next < end && *next != '\r' && *next != '\n') {  // not a blank line
+                if (start)
+                    on_record(start, next);
+                start = next;
+            }
+            p = next;
         }
         return true;
     });
@@ -1435,14 +1287,53 @@ void _rewrite(const QString& filename, const QStringList& fields, const QList<Re
     rewrite_path(path, fields, rows);
 }
 
+namespace {
+// How many commas [p, end) holds, counted in a byte for up to 255 bytes at a
+// time, which the compiler turns into a count of many bytes at once.
+qsizetype commas_in(const char* p, const char* const end)
+{
+    qsizetype n = 0;
+    while (p < end) {
+        const char* const stop = p + std::min<qsizetype>(end - p, 255);
+        quint8 k = 0;
+        for (; p < stop; ++p)
+            k += *p == ',';
+        n += k;
+    }
+    return n;
+}
+} // namespace
+
 bool _rows_fit(QByteArrayView text, qsizetype width)
 {
-    return rows_fit_in<WIDE, marks_of_block>(text, width);
-}
-
-bool _rows_fit_by_words(QByteArrayView text, qsizetype width)
-{
-    return rows_fit_in<8, marks_of_word>(text, width);
+    qsizetype fields = 1;  // of the line so far
+    // Counts the fields of [p, end) on from `fields`, a CR or LF starting a new line.
+    const auto fits_exactly = [&](const char* p, const char* const end) {
+        for (; p < end; ++p) {
+            if (*p == ',') {
+                if (++fields > width)
+                    return false;
+            } else if (*p == '\r' || *p == '\n') {
+                fields = 1;
+            }
+        }
+        return true;
+    };
+    const auto fit = [&](const char* p, const char* const end) {
+        while (p < end) {
+            const auto* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+            if (!nl)
+                break;
+            // Mostly a line's commas alone keep it within the width (a CR
+            // among them could only cut it shorter).
+            if (fields + commas_in(p, nl) > width && !fits_exactly(p, nl))
+                return false;
+            fields = 1;
+            p = nl + 1;
+        }
+        return fits_exactly(p, end);  // the line goes on after a quoted field
+    };
+    return walk_csv(text.data(), text.data() + text.size(), fit) == Walk::Done;
 }
 
 namespace {

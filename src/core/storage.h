@@ -166,9 +166,6 @@ QString _key_value_refusal(const QList<QStringList>& records, bool two_fields_on
 // does not end inside a quoted field, cutting it as the reader does (a quote
 // opens a quoted field only where a field starts).
 bool _rows_fit(QByteArrayView text, qsizetype width);
-// The same check eight bytes at a time, as it runs on a processor without
-// 16-byte vector instructions.
-bool _rows_fit_by_words(QByteArrayView text, qsizetype width);
 
 // ---- Key-value files ---------------------------------------------------------
 Profile load_profile();
