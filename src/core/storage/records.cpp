@@ -1,5 +1,9 @@
 #include "core/storage/records.h"
 
+#include "core/storage/detail.h"
+
+#include <QDir>
+
 #include <algorithm>
 
 namespace storage {
@@ -9,6 +13,11 @@ StorageError::StorageError(const QString& what) : std::runtime_error(what.toStdS
 QString StorageError::message() const
 {
     return QString::fromStdString(what());
+}
+
+void detail::fail(const QString& what, const QString& path, const QString& reason)
+{
+    throw StorageError(QStringLiteral("%1 “%2”: %3").arg(what, QDir::toNativeSeparators(path), reason));
 }
 
 bool Profile::contains(const QString& key) const

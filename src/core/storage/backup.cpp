@@ -6,9 +6,12 @@
 // every member it will use is read and checked in full first, and if putting
 // the files in place fails part way, the files already replaced are put back.
 
+#include "core/storage/backup.h"
+
 #include "core/dates.h"
-#include "core/file_set.h"
-#include "core/storage.h"
+#include "core/storage/atomic_file.h"
+#include "core/storage/data_folder.h"
+#include "core/storage/file_set.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
