@@ -1,11 +1,14 @@
 // The CSV reader and the rewrite that follows it, on any bytes.
 //
-// Three properties, besides not crashing: records the reader hands back are
-// written out and read back unchanged; the readers of a file's bytes give the
-// rows and weigh-ins the text reader gives; and adding a weigh-in to a weight
-// file holding these bytes either is refused with the file left byte for
-// byte as it was, or keeps every weigh-in the file held.
+// Four properties, besides not crashing: records the reader hands back are
+// written out and read back unchanged; the check before adding a row in place
+// agrees with the text reader; the readers of a file's bytes give the rows,
+// the weigh-ins, the newest weigh-in and a day's record that the text reader
+// gives; and adding a weigh-in to a weight file holding these bytes either is
+// refused with the file left byte for byte as it was, or keeps every weigh-in
+// the file held.
 
+#include "core/dates.h"
 #include "core/numbers.h"
 #include "core/storage.h"
 
@@ -55,17 +58,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)storage::_row_file_refusal(records, storage::WEIGHT_FIELDS);
     (void)storage::_key_value_refusal(records, true);
 
-    // The check before a row is added in place: its 16- and 8-byte forms
-    // agree, and a text it lets through holds no record wider than allowed.
-    qsizetype widest = 0;
-    for (const QStringList& r : records)
-        widest = std::max(widest, r.size());
-    for (qsizetype width = 1; width <= 8; ++width) {
-        const bool fits = storage::_rows_fit(bytes, width);
-        if (fits != storage::_rows_fit_by_words(bytes, width))
-            broken("the two forms of the row check disagree");
-        if (fits && widest > width && QString::fromUtf8(bytes).toUtf8() == bytes)
-            broken("the row check let a record wider than the header through");
+    // The check before a row is added in place decides as the text reader
+    // reads: the text fits when no record is wider than allowed and it does
+    // not end inside a quoted field (then a line added after it would be
+    // read as part of that field).
+    if (QString::fromUtf8(bytes).toUtf8() == bytes) {
+        qsizetype widest = 0;
+        for (const QStringList& r : records)
+            widest = std::max(widest, r.size());
+        const bool open_quote =
+            storage::csv_parse(QString::fromUtf8(bytes + "\nz")).last() != QStringList{"z"};
+        for (qsizetype width = 1; width <= 8; ++width)
+            if (storage::_rows_fit(bytes, width) != (widest <= width && !open_quote))
+                broken("the row check and the text reader disagree");
     }
 
     static QTemporaryDir dir;
@@ -108,6 +113,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     weights.append({r.at(0), *kg});
         if (storage::load_weights() != weights)
             broken("the weigh-ins read from the bytes differ from those of the text");
+
+        // The newest weigh-in, sought from the last row back: the first of
+        // those with the latest ISO date.
+        std::optional<QPair<QDate, double>> newest;
+        for (const auto& [text, kg] : weights)
+            if (const std::optional<QDate> d = dates::parse_iso(text); d && (!newest || *d > newest->first))
+                newest = QPair<QDate, double>(*d, kg);
+        if (storage::newest_weight() != newest)
+            broken("the newest weigh-in differs from the newest of the list");
+
+        // One day's record, found by the bytes each row begins with: the
+        // last row whose date is the one asked for, as the text reader reads it.
+        {
+            QFile f(storage::data_path(storage::OBS_FILE));
+            const QByteArray file = "date" + header.mid(1) + bytes;
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(file) != file.size())
+                broken("the fixture could not be written");
+        }
+        QStringList days = {QStringLiteral("2025-03-09")};
+        if (!expected.isEmpty())
+            days << expected.first().first() << expected.last().first();
+        for (const QString& day : days) {
+            std::optional<QStringList> last;
+            for (const QStringList& r : expected)
+                if (r.first() == day)
+                    last = r;
+            const std::optional<storage::Record> found = storage::load_observation(day);
+            if (found.has_value() != last.has_value() || (found && found->values() != *last))
+                broken("the day's record read from the bytes differs from that of the text");
+        }
     }
 
     // The rewrite of a weight file holding these bytes.

@@ -671,9 +671,9 @@ private slots:
         }
     }
 
-    // The append check reads 16 or 8 bytes at a time up to each quote. It must
-    // decide as a plain byte-by-byte reading of the same rules does, wherever
-    // a comma, a line end or a quote falls against those blocks.
+    // The append check steps from quote to quote and counts each line's
+    // commas between them. It must decide as a plain byte-by-byte reading of
+    // the same rules does, wherever a comma, a line end or a quote falls.
     void rows_fit_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -710,7 +710,6 @@ private slots:
         QFETCH(int, width);
         QFETCH(bool, fits);
         QCOMPARE(_rows_fit(text, width), fits);
-        QCOMPARE(_rows_fit_by_words(text, width), fits);
     }
 
     void rows_fit_matches_a_byte_by_byte_reading()
@@ -760,7 +759,6 @@ private slots:
             const QString where =
                 QStringLiteral("width %1, text %2").arg(width).arg(QString::fromLatin1(text.toHex()));
             QVERIFY2(_rows_fit(text, width) == expected, qPrintable(where));
-            QVERIFY2(_rows_fit_by_words(text, width) == expected, qPrintable(where));
         }
         QVERIFY(fitting > 2000 && fitting < 18000);  // both answers well represented
     }

@@ -6,9 +6,13 @@
 // every member it will use is read and checked in full first, and if putting
 // the files in place fails part way, the files already replaced are put back.
 
+#include "core/present.h"
+#include "core/storage/backup.h"
+
 #include "core/dates.h"
-#include "core/file_set.h"
-#include "core/storage.h"
+#include "core/storage/atomic_file.h"
+#include "core/storage/data_folder.h"
+#include "core/storage/file_set.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -291,7 +295,7 @@ std::unique_ptr<TempFile> stage_member(QuaZip& zip, const QuaZipFileInfo64& info
 
 QString backup_default_name(const std::optional<QDate>& today)
 {
-    const QDate day = today.value_or(QDate::currentDate());
+    const QDate day = today.value_or(present::today());
     return QStringLiteral("Quillaby backup %1.zip").arg(dates::iso(day));
 }
 

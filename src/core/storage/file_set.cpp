@@ -1,6 +1,6 @@
-#include "core/file_set.h"
+#include "core/storage/file_set.h"
 
-#include "core/storage.h"
+#include "core/storage/records.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,75 @@
+#include "core/storage/data_folder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace storage {
+
+namespace {
+
+QString& test_app_dir()
+{
+    static QString dir;
+    return dir;
+}
+
+} // namespace
+
+void set_app_dir_for_tests(const QString& dir)
+{
+    test_app_dir() = dir;
+}
+
+QString app_dir()
+{
+    if (!test_app_dir().isEmpty())
+        return test_app_dir();
+    return QCoreApplication::applicationDirPath();
+}
+
+bool _system_folder(const QString& dir)
+{
+    const QString canonical = QFileInfo(dir).canonicalFilePath();
+    const QString path = QDir::cleanPath(canonical.isEmpty() ? QDir(dir).absolutePath() : canonical);
+    return path == QStringLiteral("/usr") || path.startsWith(QStringLiteral("/usr/"))
+        || path == QStringLiteral("/bin") || path == QStringLiteral("/sbin");
+}
+
+QString _pick_data_dir(const QString& exe_dir, const QString& per_user)
+{
+    const QString beside = QDir(exe_dir).filePath(QStringLiteral("data"));
+    if (QFileInfo(beside).isDir())
+        return beside;
+    if (!_system_folder(exe_dir) && QDir().mkpath(beside))
+        return beside;
+    // With no per-user folder to turn to, saves fail naming the folder beside
+    // the program, rather than writing somewhere unexpected.
+    if (per_user.isEmpty())
+        return beside;
+    QDir().mkpath(per_user);
+    return per_user;
+}
+
+QString per_user_data_dir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString data_dir()
+{
+    if (!test_app_dir().isEmpty()) {
+        const QString dir = QDir(test_app_dir()).filePath(QStringLiteral("data"));
+        QDir().mkpath(dir);
+        return dir;
+    }
+    return _pick_data_dir(app_dir(), per_user_data_dir());
+}
+
+QString data_path(const QString& filename)
+{
+    return QDir(data_dir()).filePath(filename);
+}
+
+} // namespace storage

@@ -1,0 +1,30 @@
+#pragma once
+// Where the records live: the one choice of the data folder, and the way
+// tests point the program at a folder of their own.
+
+#include <QString>
+
+namespace storage {
+
+QString app_dir();
+// The one place that decides where the records live: a `data` folder beside
+// the executable when it exists or can be made there (a portable copy, a
+// build folder); otherwise, as for a program installed in a folder the owner
+// can't write, the per-user folder. An existing `data` folder beside the
+// executable always wins. Created when missing, on every call.
+QString data_dir();
+QString data_path(const QString& filename);
+// The per-user data folder (~/.local/share/quillaby and the like).
+QString per_user_data_dir();
+// The choice data_dir makes, for a given executable folder and per-user
+// folder; creates the folder it picks. A folder of the system's own
+// programs (under /usr) never gets a new `data` folder, even when the
+// running user could write there (root).
+QString _pick_data_dir(const QString& exe_dir, const QString& per_user);
+bool _system_folder(const QString& dir);
+// Tests point the program at a folder of their own, which then stands in for
+// the executable's folder and always holds the data (never the per-user
+// folder); an empty text goes back to the folder of the executable.
+void set_app_dir_for_tests(const QString& dir);
+
+} // namespace storage

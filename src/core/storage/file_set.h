@@ -1,0 +1,108 @@
+#pragma once
+// Writing files safely: one temporary file brought into place by a rename,
+// several files of one folder changed all together or not at all (through a
+// journal that the next start finishes), the clean-up of temporary files a
+// crash left behind, and the lock that keeps a second copy of the program
+// away from a data folder.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLockFile;
+
+namespace storage {
+
+// A new, exclusively created "<target>.<random>.tmp" beside the file it will
+// replace, written with checked byte counts. finish() syncs and closes it;
+// until commit() or after any failure the destructor removes it. Failures
+// throw StorageError naming the target and the system's reason.
+class TempFile {
+public:
+    // `target` must already be the real file (symbolic links followed). The
+    // new file takes the target's permissions when the target exists.
+    explicit TempFile(const QString& target);
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    void write(const char* data, qsizetype size);
+    void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
+    void finish();
+    // Renames the finished file over the target and syncs the folder.
+    void commit();
+    // Leaves the finished file where it is (a journal now owns it).
+    void keep() { kept_ = true; }
+    const QString& path() const { return path_; }
+    const QString& target() const { return target_; }
+
+private:
+    void fail(int err);
+    QString target_;
+    QString path_;
+    int fd_ = -1;
+    bool kept_ = false;
+};
+
+// The file a write to `path` really changes: the target of a symbolic link
+// (however many links deep), otherwise the path itself, made absolute.
+QString _write_target(const QString& path);
+
+// Flushes a folder's entries to disk so that renames in it survive a power cut.
+void _sync_folder(const QString& dir);
+
+// Several files of one folder, changed together: either every one of them
+// is replaced (or removed), or none is. The new contents are written and
+// synced first; a journal then records what is to be renamed and removed,
+// and its creation is the moment the change takes effect. A start after a
+// crash finishes the journal's work (finish_pending_writes).
+struct FileChange {
+    QString name;                 // a bare file name in the folder
+    std::optional<QByteArray> bytes;  // absent: remove the file
+};
+void _write_files(const QString& dir, const QList<FileChange>& changes);
+
+// The same with files already written and finished by the caller: `staged`
+// holds finished TempFiles (each for a file in `dir`), `removes` the names
+// to delete. Takes ownership of the staged files.
+void _commit_files(const QString& dir, std::vector<std::unique_ptr<TempFile>>& staged,
+                   const QStringList& removes);
+
+// The journal's name in the data folder.
+extern const QString JOURNAL_FILE;
+
+// Completes a change of several files that a crash interrupted after it took
+// effect. Call with the data folder locked, before anything reads the files.
+// True when there was something to finish. Throws StorageError when the
+// journal cannot be carried out.
+bool finish_pending_writes(const QString& dir);
+
+// Removes the temporary files this program leaves beside its data files when
+// it is killed while saving. Call with the folder locked and after
+// finish_pending_writes. Returns how many were removed.
+int remove_stray_temp_files(const QString& dir);
+
+// The lock on a data folder, held for as long as this object lives.
+class FolderLock {
+public:
+    enum class Result { Locked, HeldElsewhere, Failed };
+    explicit FolderLock(const QString& dir);
+    ~FolderLock();
+    Result result() const { return result_; }
+    // For Failed: why the lock could not be taken.
+    QString reason() const { return reason_; }
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+    Result result_ = Result::Failed;
+    QString reason_;
+};
+
+// The lock file's name inside the data folder.
+extern const QString LOCK_FILE;
+
+} // namespace storage

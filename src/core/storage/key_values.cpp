@@ -1,0 +1,90 @@
+#include "core/storage/key_values.h"
+
+#include "core/storage/atomic_file.h"
+#include "core/storage/csv.h"
+#include "core/storage/data_folder.h"
+#include "core/storage/detail.h"
+
+namespace storage {
+
+using namespace detail;
+
+namespace {
+
+void write_records(const QString& path, const QList<QStringList>& records)
+{
+    _atomic_write(path, [&](QString& out) {
+        for (const auto& r : records)
+            append_record(out, r);
+    });
+}
+
+} // namespace
+
+Profile load_profile()
+{
+    Profile profile;
+    for (const QStringList& rec : read_records(data_path(PROFILE_FILE)))
+        if (rec.size() >= 2)
+            profile.set(rec.at(0), rec.at(1));
+    return profile;
+}
+
+QString detail::profile_text(const Profile& record)
+{
+    QString out;
+    for (const auto& item : record.items())
+        append_record(out, {item.first, item.second});
+    return out;
+}
+
+void save_profile(const Profile& record)
+{
+    const QString path = data_path(PROFILE_FILE);
+    (void)key_values_for_rewrite(path, true);
+    _atomic_write(path, [&](QString& out) { out = profile_text(record); });
+}
+
+std::optional<QString> get_setting(const QString& key, const std::optional<QString>& dflt)
+{
+    for (const QStringList& rec : read_records(data_path(SETTINGS_FILE)))
+        if (rec.size() >= 2 && rec.at(0) == key)
+            return rec.at(1);
+    return dflt;
+}
+
+QString get_setting_or(const QString& key, const QString& dflt)
+{
+    return get_setting(key, dflt).value_or(dflt);
+}
+
+QList<QStringList> detail::settings_with(const QList<QStringList>& records,
+                                         const QList<QPair<QString, QString>>& changes)
+{
+    QList<QStringList> kept;
+    for (const QStringList& rec : records) {
+        if (rec.size() < 2)
+            continue;  // blank lines
+        bool changed = false;
+        for (const auto& c : changes)
+            changed = changed || rec.at(0) == c.first;
+        if (!changed)
+            kept << rec;
+    }
+    for (const auto& c : changes)
+        kept << QStringList{c.first, c.second};
+    return kept;
+}
+
+void set_setting(const QString& key, const QString& value)
+{
+    set_settings({{key, value}});
+}
+
+void set_settings(const QList<QPair<QString, QString>>& changes)
+{
+    const QString path = data_path(SETTINGS_FILE);
+    write_records(path, settings_with(key_values_for_rewrite(path, false), changes));
+}
+
+} // namespace storage

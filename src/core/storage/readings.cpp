@@ -1,0 +1,203 @@
+#include "core/storage/readings.h"
+
+#include "core/numbers.h"
+#include "core/storage/data_folder.h"
+#include "core/storage/detail.h"
+#include "core/storage/row_files.h"
+#include "core/storage/row_reader.h"
+#include "core/utf8.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace storage {
+
+using namespace detail;
+
+namespace {
+
+// Drops the row equal to `record` in every field, the `occurrence`-th
+// (from 0) of several identical ones, keeps the rest in order, and rewrites
+// the file.
+void delete_exact(const QString& filename, const QStringList& fields, const Record& record,
+                  int occurrence)
+{
+    RowsToRewrite file = rows_for_rewrite(filename, fields);
+    QList<Record>& rows = file.rows;
+    int seen = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (same_row(rows.at(i), record) && seen++ == occurrence) {
+            rows.removeAt(i);
+            break;
+        }
+    }
+    rewrite_path(data_path(filename), file.fields, rows);
+}
+
+} // namespace
+
+QList<Record> load_readings()
+{
+    return _load_rows(READINGS_FILE);
+}
+
+void add_reading(const QString& date_text, const QString& time_text, double value,
+                 const QString& unit, const QString& context, const QString& note,
+                 const QString& curve)
+{
+    _append_row(READINGS_FILE, READING_FIELDS,
+                Record{{"date", date_text},
+                       {"time", time_text},
+                       {"value", num::fixed(value, 1)},
+                       {"unit", unit},
+                       {"context", context},
+                       {"note", note},
+                       {"curve", curve}});
+}
+
+QList<Record> spot_readings()
+{
+    return rows_where(READINGS_FILE, QStringLiteral("curve"),
+                      [](const std::optional<QByteArrayView>& curve) { return !curve || curve->isEmpty(); });
+}
+
+QList<Record> curve_readings(const QString& curve_date)
+{
+    const QByteArray wanted = curve_date.toUtf8();
+    return rows_where(READINGS_FILE, QStringLiteral("curve"),
+                      [&](const std::optional<QByteArrayView>& curve) { return curve && *curve == wanted; });
+}
+
+ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
+{
+    // One pass over the file: the curve's rows become records as they come,
+    // the newest spot checks are kept as views of the text until the end.
+    RowText file(READINGS_FILE);
+    ReadingsShown shown;
+    const QByteArray wanted = curve_date.toUtf8();
+    std::optional<Column> curve, date, time;
+    std::optional<Packer> curve_rows;
+    NewestRows spots(spot_count);
+    QStringList header;
+    file.scan([&](const QStringList& names, std::span<const QByteArrayView> fields) {
+        if (!curve) {
+            header = names;
+            curve.emplace(header, QStringLiteral("curve"));
+            date.emplace(header, QStringLiteral("date"));
+            time.emplace(header, QStringLiteral("time"));
+            curve_rows.emplace(header, shown.curve);
+        }
+        const std::optional<QByteArrayView> c = curve->in(fields);
+        if (!c || c->isEmpty())
+            spots.offer(text_of(date->in(fields)), text_of(time->in(fields)), fields);
+        else if (!wanted.isEmpty() && *c == wanted)
+            curve_rows->add(fields);
+    });
+    curve_rows.reset();
+    spots.pack(header, shown.spots);
+    return shown;
+}
+
+QStringList curve_dates()
+{
+    // Only the curve field of each row is looked at, and only texts that
+    // differ from the row before are kept, as views of the file's text: a
+    // curve's readings are mostly side by side, and curves in date order.
+    RowText file(READINGS_FILE);
+    std::vector<QByteArrayView> seen;
+    std::optional<Column> curve;
+    file.scan([&](const QStringList& header, std::span<const QByteArrayView> fields) {
+        if (!curve)
+            curve.emplace(header, QStringLiteral("curve"));
+        const std::optional<QByteArrayView> c = curve->in(fields);
+        if (c && !c->isEmpty()
+            && (seen.empty() || seen.back().size() != c->size()
+                || std::memcmp(seen.back().data(), c->data(), size_t(c->size())) != 0))
+            seen.push_back(*c);
+    });
+    // Newest first; UTF-8 sorts as the characters it stands for.
+    const auto before = [](QByteArrayView a, QByteArrayView b) {
+        return std::string_view(a.data(), size_t(a.size())) < std::string_view(b.data(), size_t(b.size()));
+    };
+    if (std::is_sorted(seen.begin(), seen.end(), before))
+        std::reverse(seen.begin(), seen.end());
+    else
+        std::sort(seen.begin(), seen.end(), [&](QByteArrayView a, QByteArrayView b) { return before(b, a); });
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    QStringList out;
+    out.reserve(qsizetype(seen.size()));
+    for (const QByteArrayView c : seen)
+        out << utf8_field_text(c);
+    return out;
+}
+
+bool same_row(const Record& a, const Record& b)
+{
+    for (const QString& k : a.keys())
+        if (a.value(k) != b.value(k))
+            return false;
+    for (const QString& k : b.keys())
+        if (a.value(k) != b.value(k))
+            return false;
+    return true;
+}
+
+void delete_reading(const Record& record, int occurrence)
+{
+    delete_exact(READINGS_FILE, READING_FIELDS, record, occurrence);
+}
+
+qsizetype add_new_readings(const QList<Record>& rows)
+{
+    auto key = [](const Record& r) {
+        const QChar sep(0x1f);
+        return r.value(QStringLiteral("curve")) + sep + r.value(QStringLiteral("time")) + sep
+               + r.value(QStringLiteral("value")) + sep + r.value(QStringLiteral("unit"));
+    };
+    RowsToRewrite file = rows_for_rewrite(READINGS_FILE, READING_FIELDS);
+    QList<Record>& all = file.rows;
+    // Only readings of the curves being added can match one of them.
+    QSet<QString> curves;
+    for (const Record& r : rows)
+        curves.insert(r.value(QStringLiteral("curve")));
+    QSet<QString> stored;
+    for (const Record& r : all)
+        if (curves.contains(r.value(QStringLiteral("curve"))))
+            stored.insert(key(r));
+    const qsizetype before = all.size();
+    for (const Record& r : rows) {
+        const QString k = key(r);
+        if (!stored.contains(k)) {
+            stored.insert(k);
+            all << r;
+        }
+    }
+    const qsizetype added = all.size() - before;
+    if (added > 0)
+        rewrite_path(data_path(READINGS_FILE), file.fields, all);
+    return added;
+}
+
+QList<Record> load_exercise(const QString& curve_date)
+{
+    const QByteArray wanted = curve_date.toUtf8();
+    return rows_where(EXERCISE_FILE, QStringLiteral("curve"),
+                      [&](const std::optional<QByteArrayView>& curve) { return curve && *curve == wanted; });
+}
+
+void add_exercise(const QString& curve_date, const QString& start, const QString& end)
+{
+    _append_row(EXERCISE_FILE, EXERCISE_FIELDS,
+                Record{{"curve", curve_date}, {"start", start}, {"end", end}});
+}
+
+void delete_exercise(const Record& record, int occurrence)
+{
+    delete_exact(EXERCISE_FILE, EXERCISE_FIELDS, record, occurrence);
+}
+
+} // namespace storage

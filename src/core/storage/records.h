@@ -1,0 +1,104 @@
+#pragma once
+// The data store's records: the error every failure is thrown as, a row of a
+// row file, the profile's ordered keys, and the names of the data files and
+// of their columns.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVarLengthArray>
+#include <optional>
+#include <span>
+#include <stdexcept>
+
+namespace storage {
+
+class StorageError : public std::runtime_error {
+public:
+    explicit StorageError(const QString& what);
+    QString message() const;
+};
+
+// A row of a row file: field name -> text. An absent field differs from an
+// empty one. Rows read from one file share their list of field names, and
+// their values lie side by side in blocks of text shared by many rows, so a
+// row read from a file costs no allocation of its own.
+class Record {
+public:
+    Record() = default;
+    Record(std::initializer_list<std::pair<QString, QString>> fields);
+    // The fields named in `names`, with `values` in the same order (as many
+    // as there are values; the rest are absent).
+    Record(const QStringList& names, const QStringList& values);
+    // The fields named in `names` whose values lie side by side in `text`:
+    // value i runs from bounds[i] to bounds[i + 1] (bounds holds one more
+    // entry than there are values, at most one more than there are names).
+    Record(const QStringList& names, const QString& text, std::span<const quint32> bounds);
+
+    bool isEmpty() const { return size() == 0; }
+    qsizetype size() const { return bounds_.isEmpty() ? 0 : bounds_.size() - 1; }
+    bool contains(const QString& name) const { return index_of(name) >= 0; }
+    // The text of a field, or `absent` when the row lacks it.
+    QString value(const QString& name, const QString& absent = QString()) const;
+    // The text of a field, or nothing when the row lacks it.
+    std::optional<QString> find(const QString& name) const;
+    void insert(const QString& name, const QString& value);
+    QStringList keys() const { return names_.mid(0, size()); }
+    QStringList values() const;
+    // The i-th value, as a view that lasts as long as the record is unchanged.
+    QStringView at(qsizetype i) const
+    {
+        return QStringView(text_).sliced(bounds_[i], bounds_[i + 1] - bounds_[i]);
+    }
+    const QStringList& names() const { return names_; }
+    // True when the row holds exactly these fields, in this order.
+    bool has_layout(const QStringList& names) const;
+    bool operator==(const Record& other) const;
+    bool operator!=(const Record& other) const { return !(*this == other); }
+
+private:
+    qsizetype index_of(const QString& name) const;
+    QStringList names_;  // may be longer than the values (fields of a short row)
+    QString text_;       // the values side by side, maybe among other rows' values
+    QVarLengthArray<quint32, 8> bounds_;
+};
+
+// The profile record: key -> text, keys kept in first-insertion order.
+class Profile {
+public:
+    bool isEmpty() const { return items_.isEmpty(); }
+    int size() const { return items_.size(); }
+    bool contains(const QString& key) const;
+    // The value of key, or an empty text when the key is absent.
+    QString value(const QString& key) const;
+    std::optional<QString> find(const QString& key) const;
+    // Replaces the value of key, or adds the key at the end.
+    void set(const QString& key, const QString& text);
+    QStringList keys() const;
+    const QList<QPair<QString, QString>>& items() const { return items_; }
+
+private:
+    QList<QPair<QString, QString>> items_;
+};
+
+inline const QString PROFILE_FILE = QStringLiteral("dog_profile.csv");
+inline const QString WEIGHT_FILE = QStringLiteral("weight_log.csv");
+inline const QString OBS_FILE = QStringLiteral("observations.csv");
+inline const QString READINGS_FILE = QStringLiteral("glucose_readings.csv");
+inline const QString EXERCISE_FILE = QStringLiteral("curve_exercise.csv");
+inline const QString DIET_FILE = QStringLiteral("diet_plan.csv");
+inline const QString USER_FOODS_FILE = QStringLiteral("my_foods.csv");
+inline const QString SETTINGS_FILE = QStringLiteral("app_settings.csv");
+
+// The eight data files, in catalogue order.
+const QStringList& known_files();
+
+inline const QStringList WEIGHT_FIELDS = {"date", "weight_kg"};
+inline const QStringList OBS_FIELDS = {"date", "eating", "drinking", "weeing", "energy", "notes"};
+inline const QStringList READING_FIELDS = {"date", "time", "value", "unit", "context", "note", "curve"};
+inline const QStringList EXERCISE_FIELDS = {"curve", "start", "end"};
+inline const QStringList DIET_FIELDS = {"name", "grams", "kcal", "fat", "moist"};
+inline const QStringList USER_FOODS_FIELDS = {"name", "type", "cals_per_g", "fat", "moist"};
+
+} // namespace storage

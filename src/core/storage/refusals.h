@@ -1,0 +1,26 @@
+#pragma once
+// The rewrites that would lose rows are refused: a file the program can't
+// rewrite faithfully is left byte-identical and the owner told why.
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace storage {
+
+// Why a row file of these records can't be rewritten with `fields` without
+// losing or changing rows it could not read (its first line lacks one of
+// the fields, or a row holds more values than the first line names); empty
+// when it can.
+QString _row_file_refusal(const QList<QStringList>& records, const QStringList& fields);
+// The same for a key-value file: a record of one field; with two_fields_only,
+// also a record of more than two.
+QString _key_value_refusal(const QList<QStringList>& records, bool two_fields_only);
+
+// True when the UTF-8 text reads as records of at most `width` fields and
+// does not end inside a quoted field, cutting it as the reader does (a quote
+// opens a quoted field only where a field starts).
+bool _rows_fit(QByteArrayView text, qsizetype width);
+
+} // namespace storage

@@ -1,0 +1,121 @@
+#include "core/storage/row_reader.h"
+
+#include "core/storage/data_folder.h"
+#include "core/storage/detail.h"
+#include "core/utf8.h"
+
+namespace storage::detail {
+
+std::span<const QByteArrayView> OneRecord::read(const char* start, const char* end)
+{
+    fields_.clear();
+    kept_.clear();
+    bool first = true;
+    scan_csv(start, end, kept_, [&](std::span<const QByteArrayView> fields) {
+        if (first)
+            fields_.assign(fields.begin(), fields.end());
+        first = false;
+    });
+    return fields_;
+}
+
+QByteArrayView plain_first_field(const char* start, const char* end)
+{
+    const char* f = start;
+    while (f < end && *f != ',' && *f != '\r' && *f != '\n')
+        ++f;
+    return QByteArrayView(start, f - start);
+}
+
+void Packer::add(std::span<const QByteArrayView> fields)
+{
+    qsizetype length = 0;
+    for (const QByteArrayView f : fields)
+        length += f.size();  // at least the characters it decodes to
+    if (!block_.isEmpty() && block_.size() + length > BLOCK)
+        finish();
+    if (block_.capacity() == 0)
+        block_.reserve(std::max(length, BLOCK));
+    starts_.push_back(bounds_.size());
+    qsizetype at = block_.size();
+    bounds_.push_back(quint32(at));
+    block_.resize(at + length);  // UTF-8 never takes fewer bytes than UTF-16 units
+    char16_t* const out = reinterpret_cast<char16_t*>(block_.data());
+    for (const QByteArrayView f : fields) {
+        const char* const end = f.data() + f.size();
+        const char* b = f.data();
+        while (b < end && uchar(*b) < 0x80)
+            out[at++] = char16_t(uchar(*b++));
+        if (b < end) {  // the rest of a field with other characters
+            const QString rest = utf8_field_text(QByteArrayView(b, end - b));
+            std::copy(rest.utf16(), rest.utf16() + rest.size(), out + at);
+            at += rest.size();
+        }
+        bounds_.push_back(quint32(at));
+    }
+    block_.truncate(at);
+}
+
+void Packer::finish()
+{
+    if (starts_.empty())
+        return;
+    if (block_.capacity() > 2 * block_.size())
+        block_.squeeze();
+    const std::span<const quint32> all(bounds_);
+    for (size_t r = 0; r < starts_.size(); ++r) {
+        const size_t end = r + 1 < starts_.size() ? starts_[r + 1] : bounds_.size();
+        out_.emplaceBack(header_, block_, all.subspan(starts_[r], end - starts_[r]));
+    }
+    starts_.clear();
+    bounds_.clear();
+    block_ = QString();
+}
+
+RowText::RowText(const QString& filename)
+    : text_(read_utf8(data_path(filename)).value_or(QByteArray()))
+{
+}
+
+void NewestRows::offer(std::string_view date, std::string_view time,
+                       std::span<const QByteArrayView> fields)
+{
+    if (count_ == 0)
+        return;
+    const Moment at{date, time, next_++};
+    size_t slot = rows_.size();
+    if (kept_.size() < count_) {
+        rows_.emplace_back();
+    } else if (newer(at, kept_.back().at)) {
+        slot = kept_.back().slot;  // the oldest kept makes room
+        kept_.pop_back();
+    } else {
+        return;  // most rows of a file in time order, read from its end
+    }
+    rows_[slot].assign(fields.begin(), fields.end());
+    // Rows are mostly added in time order: the newest so far is usually
+    // newer than every row kept.
+    auto place = kept_.begin();
+    if (!kept_.empty() && !newer(at, kept_.front().at))
+        place = std::partition_point(kept_.begin(), kept_.end(),
+                                     [&](const Kept& k) { return !newer(at, k.at); });
+    kept_.insert(place, {at, slot});
+}
+
+void NewestRows::pack(const QStringList& header, QList<Record>& out) const
+{
+    Packer packer(header, out);
+    for (const Kept& k : kept_)
+        packer.add(rows_[k.slot]);
+}
+
+bool NewestRows::newer(const Moment& a, const Moment& b)
+{
+    if (const int d = a.date.compare(b.date))
+        return d > 0;
+    if (const int t = a.time.compare(b.time))
+        return t > 0;
+    return a.row < b.row;
+}
+
+} // namespace storage::detail

@@ -1,0 +1,136 @@
+#include "core/storage/weights.h"
+
+#include "core/dates.h"
+#include "core/numbers.h"
+#include "core/storage/csv_scan.h"
+#include "core/storage/data_folder.h"
+#include "core/storage/detail.h"
+#include "core/storage/file_set.h"
+#include "core/storage/key_values.h"
+#include "core/storage/row_reader.h"
+#include "core/utf8.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <deque>
+#include <utility>
+#include <vector>
+
+namespace storage {
+
+using namespace detail;
+
+QList<QPair<QString, double>> load_weights()
+{
+    // Read on the file's bytes: only the weigh-ins kept become texts.
+    QList<QPair<QString, double>> out;
+    const QByteArray text = read_utf8(data_path(WEIGHT_FILE)).value_or(QByteArray());
+    std::deque<QByteArray> kept;
+    bool header = true;  // the first record, even a blank line
+    scan_csv(text.constData(), text.constData() + text.size(), kept,
+             [&](std::span<const QByteArrayView> fields) {
+                 if (std::exchange(header, false) || fields.size() < 2)
+                     return;
+                 if (const std::optional<double> w = num::parse_utf8(fields[1]))
+                     out.append({utf8_field_text(fields[0]), *w});
+             });
+    return out;
+}
+
+std::optional<QPair<QDate, double>> newest_weight()
+{
+    const QByteArray text = read_utf8(data_path(WEIGHT_FILE)).value_or(QByteArray());
+    std::vector<std::pair<const char*, const char*>> rows;
+    for_each_record(text, [&](const char* start, const char* end) {
+        if (start != text.constData())  // the first line is the header
+            rows.emplace_back(start, end);
+    });
+    // Newest last is the usual order, so the rows are tried from the end:
+    // only a row whose date sorts after the newest so far (or equals it, the
+    // earlier row winning) is read further.
+    std::optional<double> newest;  // the weight of the newest so far
+    char newest_date[10];           // its date: ISO dates sort as their bytes
+    OneRecord record;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        const auto [start, end] = *row;
+        QByteArrayView date, kg;
+        // Most rows begin with a plain date of ten bytes.
+        if (newest && *start != '"' && end - start > 10 && start[10] == ','
+            && std::memcmp(start, newest_date, 10) < 0)
+            continue;
+        if (*start != '"') {
+            // Most rows are two plain fields, read where they lie.
+            date = plain_first_field(start, end);
+            if (newest && date < QByteArrayView(newest_date, 10))
+                continue;
+            const char* after = date.data() + date.size();
+            if (after == end || *after != ',')
+                continue;  // a single field
+            if (after + 1 == end || after[1] != '"')
+                kg = plain_first_field(after + 1, end);
+        }
+        if (kg.isNull()) {
+            const std::span<const QByteArrayView> fields = record.read(start, end);
+            if (fields.size() < 2)
+                continue;
+            date = fields[0];
+            kg = fields[1];
+        }
+        // Of valid dates, only ISO ones of ten bytes, and later ones sort after.
+        if (!dates::is_iso_utf8(date) || (newest && date < QByteArrayView(newest_date, 10)))
+            continue;
+        const std::optional<double> weight = num::parse_utf8(kg);
+        if (!weight)
+            continue;
+        newest = *weight;
+        std::copy(date.begin(), date.end(), newest_date);
+    }
+    if (!newest)
+        return std::nullopt;
+    return QPair<QDate, double>(*dates::parse_iso_utf8(QByteArrayView(newest_date, 10)), *newest);
+}
+
+void add_weight(const QString& date_text, double weight,
+                const std::optional<QPair<QString, QString>>& profile_change)
+{
+    const QString path = data_path(WEIGHT_FILE);
+    RowsToRewrite file = rows_for_rewrite(WEIGHT_FILE, WEIGHT_FIELDS);
+    // Weigh-ins are read by position: a file whose columns are in another
+    // order shows other weigh-ins than a rewrite would keep.
+    if (!file.rows.isEmpty() && file.rows.first().names().mid(0, 2) != WEIGHT_FIELDS)
+        refuse(path, QStringLiteral("its first line doesn't start with the columns “date” and "
+                                    "“weight_kg”, so its weigh-ins can't be read safely"));
+    for (qsizetype i = 0; i < file.rows.size(); ++i) {
+        const std::optional<QString> kg = file.rows.at(i).find(QStringLiteral("weight_kg"));
+        if (!kg || !num::parse(*kg))
+            refuse(path, QStringLiteral("the weigh-in “%1” isn't a weight in kilograms the "
+                                        "program can read (a decimal comma?), so the file can't "
+                                        "be rewritten safely")
+                             .arg(kg ? *kg : file.rows.at(i).value(QStringLiteral("date"))));
+    }
+    file.rows << Record{{"date", date_text}, {"weight_kg", num::fixed(weight, 1)}};
+    if (!profile_change) {
+        rewrite_path(path, file.fields, file.rows);
+        return;
+    }
+    // The weigh-in and the profile's weight are saved together or not at all.
+    const QString profile_path = data_path(PROFILE_FILE);
+    Profile profile = load_profile();
+    (void)key_values_for_rewrite(profile_path, true);
+    profile.set(profile_change->first, profile_change->second);
+    QString weights_text;
+    append_rows(weights_text, file.fields, file.rows);
+    _write_files(data_dir(), {{WEIGHT_FILE, weights_text.toUtf8()},
+                              {PROFILE_FILE, profile_text(profile).toUtf8()}});
+}
+
+void clear_weights()
+{
+    const QString path = data_path(WEIGHT_FILE);
+    QFile file(path);
+    if (file.exists() && !file.remove())
+        fail(QStringLiteral("Could not delete"), path, file.errorString());
+}
+
+} // namespace storage

@@ -1,0 +1,23 @@
+#pragma once
+// The weigh-ins (weight_log.csv).
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <optional>
+
+namespace storage {
+
+QList<QPair<QString, double>> load_weights();
+// The weigh-in of load_weights with the latest ISO date (of several on that
+// date the first); weigh-ins whose date is not an ISO date are left out.
+// Only the rows that could be newer are decoded.
+std::optional<QPair<QDate, double>> newest_weight();
+// With a profile change (key, text), the weigh-in and the profile are saved
+// together or not at all.
+void add_weight(const QString& date_text, double weight,
+                const std::optional<QPair<QString, QString>>& profile_change = std::nullopt);
+void clear_weights();
+
+} // namespace storage
