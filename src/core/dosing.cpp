@@ -1,5 +1,6 @@
 #include "core/dosing.h"
 
+#include "core/injections.h"
 #include "core/numbers.h"
 #include "core/present.h"
 #include "core/times.h"
@@ -10,65 +11,33 @@
 
 namespace dosing {
 
-namespace {
-// Dose times are wall-clock times: count as a plain local clock without a
-// time zone, so a clock change does not shift or remove a dose.
-QDateTime wall_clock(const std::optional<QDateTime>& now)
-{
-    const QDateTime t = now.value_or(present::now());
-    return QDateTime(t.date(), t.time(), Qt::UTC);
-}
-} // namespace
-
 bool is_twice(const QString& frequency)
 {
     return frequency.toLower().contains(QStringLiteral("twice"));
 }
 
 std::optional<QDateTime> next_dose_dt(const storage::Profile& profile,
-                                      const std::optional<QDateTime>& now_arg)
+                                      const std::optional<QDateTime>& now)
 {
-    const QDateTime now = wall_clock(now_arg);
-    const auto am = times::time_of_day(profile.value(QStringLiteral("time_am")));
-    const auto pm = times::time_of_day(profile.value(QStringLiteral("time_pm")));
-    const bool twice = is_twice(profile.value(QStringLiteral("frequency")));
-
-    QList<QTime> times;
-    if (am)
-        times << *am;
-    if (pm && (twice || !am))
-        times << *pm;
-    if (times.isEmpty())
-        return std::nullopt;
-
-    std::optional<QDateTime> best;
-    for (int day = 0; day < 2; ++day) {
-        const QDate date = now.date().addDays(day);
-        for (const QTime& t : times) {
-            const QDateTime candidate(date, t, Qt::UTC);
-            if (candidate > now && (!best || candidate < *best))
-                best = candidate;
-        }
-    }
-    return best;
+    // Dose times are wall-clock times on their day, so a clock change moves
+    // no dose; the time until one is counted in real time.
+    if (const auto next = injections::slot_after(profile, now.value_or(present::now())))
+        return next->due();
+    return std::nullopt;
 }
 
 std::optional<QPair<QString, QString>> parts(const storage::Profile& profile,
                                              const std::optional<QDateTime>& now_arg)
 {
-    const QDateTime now = wall_clock(now_arg);
+    const QDateTime now = now_arg.value_or(present::now());
     const auto next = next_dose_dt(profile, now);
     if (!next)
         return std::nullopt;
-    const qint64 minutes = std::max<qint64>(0, now.msecsTo(*next) / 60000);
-    const qint64 h = minutes / 60;
-    const qint64 m = minutes % 60;
-    const QString rel = h >= 1 ? QStringLiteral("in %1h %2m").arg(h).arg(m)
-                               : QStringLiteral("in %1m").arg(m);
     QString when = next->time().toString(QStringLiteral("HH:mm"));
     if (next->date() > now.date())
         when = QStringLiteral("tomorrow ") + when;
-    return QPair<QString, QString>(when, rel);
+    return QPair<QString, QString>(when,
+                                   QStringLiteral("in ") + injections::minutes_text(now.msecsTo(*next) / 60000));
 }
 
 QString chip_text(const storage::Profile& profile, const std::optional<QDateTime>& now)

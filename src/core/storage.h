@@ -1,5 +1,5 @@
 #pragma once
-// The data store: eight CSV files in the data folder (a `data` folder beside
+// The data store: CSV files in the data folder (a `data` folder beside
 // the program, or the per-user folder of an installed copy; see data_dir).
 // Every operation opens, reads and closes its file; every change rewrites the
 // whole file through one atomic write. Readers that keep a few rows of a
@@ -14,6 +14,7 @@
 #include "core/storage/csv.h"
 #include "core/storage/data_folder.h"
 #include "core/storage/diet.h"
+#include "core/storage/injections.h"
 #include "core/storage/key_values.h"
 #include "core/storage/observations.h"
 #include "core/storage/readings.h"

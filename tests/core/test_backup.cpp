@@ -236,7 +236,7 @@ private slots:
         QVERIFY(QFile::remove(dir.filePath(storage::SETTINGS_FILE)));
         write_all(dir.filePath("notes.csv"), "after\r\n");
 
-        QCOMPARE(storage::restore_backup(out), 8);
+        QCOMPARE(storage::restore_backup(out), int(storage::known_files().size()));
         for (auto it = saved.begin(); it != saved.end(); ++it)
             QCOMPARE(read_all(dir.filePath(it.key())), it.value());
         QCOMPARE(read_all(dir.filePath("notes.csv")), QByteArray("after\r\n"));
@@ -257,6 +257,26 @@ private slots:
         std::sort(expected.begin(), expected.end());
         QCOMPARE(dir.entryList(QDir::Files, QDir::Name), expected);
         QCOMPARE(read_all(dir.filePath(storage::WEIGHT_FILE)), weights);
+    }
+
+    // A backup made before the injection log existed restores as "no
+    // injections yet": the log the folder had is gone, and nothing fails.
+    void backup_without_the_injection_log()
+    {
+        const QDir dir(storage::data_dir());
+        fill_data(*folder, sample_files("now"));
+        QVERIFY(folder->exists(storage::INJECTIONS_FILE));
+        QList<Member> old;
+        const auto files = sample_files("older");
+        for (auto it = files.begin(); it != files.end(); ++it)
+            if (it.key() != storage::INJECTIONS_FILE)
+                old.append({it.key(), it.value()});
+        make_zip(zip_path("older.zip"), old);
+
+        QCOMPARE(storage::restore_backup(zip_path("older.zip")), int(old.size()));
+        QVERIFY(!folder->exists(storage::INJECTIONS_FILE));
+        QVERIFY(storage::load_injections().isEmpty());
+        QCOMPARE(read_all(dir.filePath(storage::WEIGHT_FILE)), files.value(storage::WEIGHT_FILE));
     }
 
     // Only the base name of a member counts, so nothing lands outside the
@@ -437,7 +457,9 @@ private slots:
             QByteArray zip = good;
             zip[end + 8] = char(zip[end + 8] - 1);
             zip[end + 10] = char(zip[end + 10] - 1);
-            QTest::newRow("one file fewer counted") << zip << "counts 7 files but its list holds 8";
+            const qsizetype n = storage::known_files().size();
+            QTest::newRow("one file fewer counted")
+                << zip << QString("counts %1 files but its list holds %2").arg(n - 1).arg(n);
         }
         {
             // The list's last entry dropped, the count and size made to fit.

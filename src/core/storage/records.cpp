@@ -160,7 +160,8 @@ bool Record::operator==(const Record& other) const
 const QStringList& known_files()
 {
     static const QStringList files = {PROFILE_FILE,  WEIGHT_FILE, OBS_FILE,        READINGS_FILE,
-                                      EXERCISE_FILE, DIET_FILE,   USER_FOODS_FILE, SETTINGS_FILE};
+                                      EXERCISE_FILE, DIET_FILE,   USER_FOODS_FILE, SETTINGS_FILE,
+                                      INJECTIONS_FILE};
     return files;
 }
 

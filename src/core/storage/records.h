@@ -90,8 +90,9 @@ inline const QString EXERCISE_FILE = QStringLiteral("curve_exercise.csv");
 inline const QString DIET_FILE = QStringLiteral("diet_plan.csv");
 inline const QString USER_FOODS_FILE = QStringLiteral("my_foods.csv");
 inline const QString SETTINGS_FILE = QStringLiteral("app_settings.csv");
+inline const QString INJECTIONS_FILE = QStringLiteral("injections.csv");
 
-// The eight data files, in catalogue order.
+// The data files, in catalogue order.
 const QStringList& known_files();
 
 inline const QStringList WEIGHT_FIELDS = {"date", "weight_kg"};
@@ -99,6 +100,7 @@ inline const QStringList OBS_FIELDS = {"date", "eating", "drinking", "weeing", "
 inline const QStringList READING_FIELDS = {"date", "time", "value", "unit", "context", "note", "curve"};
 inline const QStringList EXERCISE_FIELDS = {"curve", "start", "end"};
 inline const QStringList DIET_FIELDS = {"name", "grams", "kcal", "fat", "moist"};
+inline const QStringList INJECTION_FIELDS = {"date", "time", "slot", "units", "outcome", "by", "note"};
 inline const QStringList USER_FOODS_FIELDS = {"name", "type", "cals_per_g", "fat", "moist"};
 
 } // namespace storage

@@ -1,0 +1,30 @@
+#include "core/storage/injections.h"
+
+#include "core/storage/data_folder.h"
+#include "core/storage/detail.h"
+#include "core/storage/readings.h"
+#include "core/storage/row_files.h"
+
+namespace storage {
+
+using namespace detail;
+
+QList<Record> load_injections()
+{
+    return _load_rows(INJECTIONS_FILE);
+}
+
+void save_injection(const Record& row, const std::optional<Record>& replacing)
+{
+    RowsToRewrite file = rows_for_rewrite(INJECTIONS_FILE, INJECTION_FIELDS);
+    if (replacing)
+        for (qsizetype i = 0; i < file.rows.size(); ++i)
+            if (same_row(file.rows.at(i), *replacing)) {
+                file.rows.removeAt(i);
+                break;
+            }
+    file.rows << row;
+    rewrite_path(data_path(INJECTIONS_FILE), file.fields, file.rows);
+}
+
+} // namespace storage

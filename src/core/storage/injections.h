@@ -1,0 +1,19 @@
+#pragma once
+// The injection log (injections.csv): one row per injection given, given in
+// part or skipped.
+
+#include "core/storage/records.h"
+
+#include <QList>
+#include <optional>
+
+namespace storage {
+
+// Every row, in stored order; none when the file doesn't exist yet.
+QList<Record> load_injections();
+// Adds `row` (INJECTION_FIELDS); with `replacing`, the first stored row equal
+// to it in every field is taken out in the same rewrite, so a changed record
+// stays one row.
+void save_injection(const Record& row, const std::optional<Record>& replacing = std::nullopt);
+
+} // namespace storage

@@ -1,0 +1,435 @@
+// The injection log: which slot an injection belongs to, the state of the day
+// the chip and Home show, the guard against a second dose, and the log's
+// file. The clock is the UK's, so the two clock changes of 2026 can be tried.
+#include "core/dates.h"
+#include "core/injections.h"
+#include "core/storage.h"
+#include "testing.h"
+
+#include <QTimeZone>
+#include <QtTest>
+
+#include <ctime>
+
+using namespace injections;
+using storage::Profile;
+using storage::Record;
+
+namespace {
+
+Profile profile(const QString& freq, const QString& am, const QString& pm)
+{
+    Profile p;
+    p.set("frequency", freq);
+    p.set("time_am", am);
+    p.set("time_pm", pm);
+    return p;
+}
+Profile twice()
+{
+    return profile("Twice daily", "07:30", "19:30");
+}
+
+// A local moment: "yyyy-MM-dd HH:mm" as the UK clock shows it.
+QDateTime local(const QString& text)
+{
+    return QDateTime::fromString(text, "yyyy-MM-dd HH:mm");
+}
+// A moment given in UTC, shown on the UK clock (for the hour that comes twice).
+QDateTime from_utc(const QString& text)
+{
+    QDateTime t = QDateTime::fromString(text, "yyyy-MM-dd HH:mm");
+    t.setTimeZone(QTimeZone::utc());
+    return t.toLocalTime();
+}
+
+Record row(const QString& date, const QString& time, const QString& slot,
+           const QString& outcome = "given", const QString& units = "4.5",
+           const QString& by = "Sam", const QString& note = QString())
+{
+    return Record{{"date", date}, {"time", time},       {"slot", slot}, {"units", units},
+                  {"outcome", outcome}, {"by", by}, {"note", note}};
+}
+
+QString slot_text(const std::optional<DaySlot>& s)
+{
+    return s ? dates::iso(s->day) + " " + slot_key(s->slot) : QString();
+}
+
+} // namespace
+
+class TestInjections : public QObject {
+    Q_OBJECT
+private slots:
+    void local_clock_is_the_uk_one()
+    {
+        // Without it every clock-change row below would pass for the wrong reason.
+        QCOMPARE(local("2026-07-01 12:00").offsetFromUtc(), 3600);
+        QCOMPARE(local("2026-12-01 12:00").offsetFromUtc(), 0);
+    }
+
+    // Which day's slot a record belongs to, and which slot is nearest a moment.
+    void slot_table_data()
+    {
+        QTest::addColumn<QString>("freq");
+        QTest::addColumn<QString>("slot");     // the slot recorded; empty: the nearest of any
+        QTest::addColumn<QDateTime>("at");
+        QTest::addColumn<QString>("belongs");  // "date slot"
+        const QString t = "Twice daily", o = "Once daily";
+        QTest::newRow("early morning") << t << "morning" << local("2026-12-21 07:00") << "2026-12-21 morning";
+        QTest::newRow("late morning") << t << "morning" << local("2026-12-21 11:45") << "2026-12-21 morning";
+        QTest::newRow("evening at 00:20 is the day before's")
+            << t << "evening" << local("2026-12-22 00:20") << "2026-12-21 evening";
+        QTest::newRow("nearest at 00:20") << t << "" << local("2026-12-22 00:20") << "2026-12-21 evening";
+        QTest::newRow("morning given early, just after midnight")
+            << t << "morning" << local("2026-12-22 00:20") << "2026-12-22 morning";
+        QTest::newRow("exactly halfway goes to the earlier")
+            << t << "" << local("2026-12-21 13:30") << "2026-12-21 morning";
+        QTest::newRow("a minute past halfway") << t << "" << local("2026-12-21 13:31") << "2026-12-21 evening";
+        QTest::newRow("once daily, late on the day") << o << "daily" << local("2026-12-21 19:00") << "2026-12-21 daily";
+        QTest::newRow("once daily, nearer the next day")
+            << o << "daily" << local("2026-12-21 19:40") << "2026-12-22 daily";
+        QTest::newRow("once daily has no evening slot") << o << "evening" << local("2026-12-21 19:00") << "";
+        QTest::newRow("a new year") << t << "evening" << local("2027-01-01 00:10") << "2026-12-31 evening";
+        // 29 Mar 2026: 01:00 GMT becomes 02:00 BST. 19:30 GMT to 07:30 BST is
+        // eleven real hours, so halfway is 02:00 BST.
+        QTest::newRow("spring, 00:50 GMT") << t << "" << local("2026-03-29 00:50") << "2026-03-28 evening";
+        QTest::newRow("spring, 02:00 BST is halfway")
+            << t << "" << local("2026-03-29 02:00") << "2026-03-28 evening";
+        QTest::newRow("spring, 02:10 BST") << t << "" << local("2026-03-29 02:10") << "2026-03-29 morning";
+        // 25 Oct 2026: 02:00 BST becomes 01:00 GMT. 19:30 BST to 07:30 GMT is
+        // thirteen real hours, halfway at 01:00 GMT (the second 01:00).
+        QTest::newRow("autumn, the first 01:15 (BST)")
+            << t << "" << from_utc("2026-10-25 00:15") << "2026-10-24 evening";
+        QTest::newRow("autumn, the second 01:15 (GMT)")
+            << t << "" << from_utc("2026-10-25 01:15") << "2026-10-25 morning";
+    }
+    void slot_table()
+    {
+        QFETCH(QString, freq);
+        QFETCH(QString, slot);
+        QFETCH(QDateTime, at);
+        QFETCH(QString, belongs);
+        QVERIFY(at.isValid());
+        const Profile p = profile(freq, "07:30", "19:30");
+        const auto found = slot.isEmpty() ? nearest_slot(p, at) : slot_for(p, *slot_from_key(slot), at);
+        QCOMPARE(slot_text(found), belongs);
+    }
+
+    void day_slots_of_a_profile_data()
+    {
+        QTest::addColumn<QString>("freq");
+        QTest::addColumn<QString>("am");
+        QTest::addColumn<QString>("pm");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("twice") << "Twice daily" << "07:30" << "19:30" << QStringList{"morning 07:30", "evening 19:30"};
+        QTest::newRow("once, both times stored") << "Once daily" << "07:30" << "19:30" << QStringList{"daily 07:30"};
+        QTest::newRow("once, morning unreadable") << "Once daily" << "7.30" << "19:30" << QStringList{"daily 19:30"};
+        QTest::newRow("twice, evening unreadable") << "twice" << "07:30" << "" << QStringList{"morning 07:30"};
+        QTest::newRow("no times") << "Twice daily" << "" << "" << QStringList{};
+    }
+    void day_slots_of_a_profile()
+    {
+        QFETCH(QString, freq);
+        QFETCH(QString, am);
+        QFETCH(QString, pm);
+        QFETCH(QStringList, expected);
+        QStringList got;
+        for (const SlotTime& s : day_slots(profile(freq, am, pm)))
+            got << slot_key(s.slot) + " " + s.time.toString("HH:mm");
+        QCOMPARE(got, expected);
+    }
+
+    // The chip and the Home card's lines across a day, clock changes included.
+    void day_state_data()
+    {
+        QTest::addColumn<Profile>("prof");
+        QTest::addColumn<QList<Record>>("log");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QStringList>("lines");
+        const QList<Record> none;
+        const QList<Record> morning{row("2026-12-21", "07:34", "morning")};
+        const int up = int(ChipKind::Upcoming), late = int(ChipKind::Late), done = int(ChipKind::Recorded);
+        QTest::newRow("before the morning")
+            << twice() << none << local("2026-12-21 06:00") << up << "Next dose 07:30  ·  in 1h 30m"
+            << QStringList{"Morning · 07:30 — not recorded yet", "Evening · 19:30 — not recorded yet"};
+        QTest::newRow("at the morning time") << twice() << none << local("2026-12-21 07:30") << late
+                                             << "Morning dose not recorded  ·  0m late"
+                                             << QStringList{"Morning · 07:30 — not recorded  ·  0m late",
+                                                            "Evening · 19:30 — not recorded yet"};
+        QTest::newRow("35 minutes late") << twice() << none << local("2026-12-21 08:05") << late
+                                         << "Morning dose not recorded  ·  35m late"
+                                         << QStringList{"Morning · 07:30 — not recorded  ·  35m late",
+                                                        "Evening · 19:30 — not recorded yet"};
+        QTest::newRow("given") << twice() << morning << local("2026-12-21 08:05") << done
+                               << "Morning dose given 07:34  ·  next 19:30"
+                               << QStringList{"Morning · 07:30 — given at 07:34 by Sam, 4.5 units",
+                                              "Evening · 19:30 — not recorded yet"};
+        QTest::newRow("given early, before its time")
+            << twice() << QList<Record>{row("2026-12-21", "07:20", "morning")} << local("2026-12-21 07:25")
+            << done << "Morning dose given 07:20  ·  next 19:30"
+            << QStringList{"Morning · 07:30 — given at 07:20 by Sam, 4.5 units",
+                           "Evening · 19:30 — not recorded yet"};
+        QTest::newRow("afternoon, evening next")
+            << twice() << morning << local("2026-12-21 17:25") << up << "Next dose 19:30  ·  in 2h 5m"
+            << QStringList{"Morning · 07:30 — given at 07:34 by Sam, 4.5 units",
+                           "Evening · 19:30 — not recorded yet"};
+        QTest::newRow("morning missed, evening next")
+            << twice() << none << local("2026-12-21 17:25") << up << "Next dose 19:30  ·  in 2h 5m"
+            << QStringList{"Morning · 07:30 — not recorded", "Evening · 19:30 — not recorded yet"};
+        QTest::newRow("skipped, with its reason")
+            << twice() << QList<Record>{row("2026-12-21", "07:40", "morning", "skipped", "", "Alex", "not eating")}
+            << local("2026-12-21 08:00") << done << "Morning dose skipped 07:40  ·  next 19:30"
+            << QStringList{"Morning · 07:30 — skipped at 07:40 by Alex: not eating",
+                           "Evening · 19:30 — not recorded yet"};
+        QTest::newRow("part dose")
+            << twice() << QList<Record>{row("2026-12-21", "07:34", "morning", "part", "2", "Sam")}
+            << local("2026-12-21 08:00") << done << "Morning part dose given 07:34  ·  next 19:30"
+            << QStringList{"Morning · 07:30 — part dose at 07:34 by Sam, 2 units",
+                           "Evening · 19:30 — not recorded yet"};
+        const QList<Record> both{row("2026-12-21", "07:34", "morning"),
+                                 row("2026-12-22", "00:20", "evening", "given", "1", "")};
+        QTest::newRow("midnight, evening still the day's")
+            << twice() << morning << local("2026-12-22 00:00") << late
+            << "Evening dose not recorded  ·  4h 30m late"
+            << QStringList{"Morning · 07:30 — given at 07:34 by Sam, 4.5 units",
+                           "Evening · 19:30 — not recorded  ·  4h 30m late"};
+        QTest::newRow("after midnight, given at 00:20")
+            << twice() << both << local("2026-12-22 00:25") << done << "Evening dose given 00:20  ·  next 07:30"
+            << QStringList{"Morning · 07:30 — given at 07:34 by Sam, 4.5 units",
+                           "Evening · 19:30 — given at 00:20, 1 unit"};
+        QTest::newRow("a later row of a slot wins")
+            << twice() << QList<Record>{row("2026-12-21", "07:34", "morning"), row("2026-12-21", "07:36", "morning", "given", "4", "Alex")}
+            << local("2026-12-21 08:00") << done << "Morning dose given 07:36  ·  next 19:30"
+            << QStringList{"Morning · 07:30 — given at 07:36 by Alex, 4 units",
+                           "Evening · 19:30 — not recorded yet"};
+        const Profile once = profile("Once daily", "07:30", "19:30");
+        QTest::newRow("once daily, given")
+            << once << QList<Record>{row("2026-12-21", "07:34", "daily")} << local("2026-12-21 09:00") << done
+            << "Daily dose given 07:34  ·  next tomorrow 07:30"
+            << QStringList{"Daily · 07:30 — given at 07:34 by Sam, 4.5 units"};
+        QTest::newRow("once daily, evening is tomorrow's dose day")
+            << once << QList<Record>{row("2026-12-21", "07:34", "daily")} << local("2026-12-21 20:00") << up
+            << "Next dose tomorrow 07:30  ·  in 11h 30m" << QStringList{"Daily · 07:30 — not recorded yet"};
+        // The clock changes: slot times stay on the wall clock, durations are real.
+        QTest::newRow("spring, 00:30 GMT to 07:30 BST is six hours")
+            << once << none << local("2026-03-29 00:30") << up << "Next dose 07:30  ·  in 6h 0m"
+            << QStringList{"Daily · 07:30 — not recorded yet"};
+        QTest::newRow("autumn, 00:30 BST to 07:30 GMT is eight hours")
+            << once << none << local("2026-10-25 00:30") << up << "Next dose 07:30  ·  in 8h 0m"
+            << QStringList{"Daily · 07:30 — not recorded yet"};
+        QTest::newRow("spring, late across the change")
+            << profile("Once daily", "00:30", "") << none << local("2026-03-29 03:00") << late
+            << "Daily dose not recorded  ·  1h 30m late"
+            << QStringList{"Daily · 00:30 — not recorded  ·  1h 30m late"};
+        QTest::newRow("autumn, given at 01:15 (BST), the day before's evening")
+            << twice() << QList<Record>{row("2026-10-25", "01:15", "evening")} << from_utc("2026-10-25 00:20")
+            << done << "Evening dose given 01:15  ·  next 07:30"
+            << QStringList{"Morning · 07:30 — not recorded", "Evening · 19:30 — given at 01:15 by Sam, 4.5 units"};
+        QTest::newRow("autumn, the second 01:20 (GMT) is nearer the morning")
+            << twice() << QList<Record>{row("2026-10-25", "01:15", "evening")} << from_utc("2026-10-25 01:20")
+            << up << "Next dose 07:30  ·  in 6h 10m"
+            << QStringList{"Morning · 07:30 — not recorded yet", "Evening · 19:30 — not recorded yet"};
+        QTest::newRow("no dose times") << profile("Twice daily", "", "") << none << local("2026-12-21 08:00")
+                                       << int(ChipKind::NoTimes) << "Set dose times in My dog" << QStringList{};
+    }
+    void day_state()
+    {
+        QFETCH(Profile, prof);
+        QFETCH(QList<Record>, log);
+        QFETCH(QDateTime, now);
+        QFETCH(int, kind);
+        QFETCH(QString, chip);
+        QFETCH(QStringList, lines);
+        QVERIFY(now.isValid());
+        const DayState s = injections::day_state(prof, readable(log), now);
+        QCOMPARE(s.chip, chip);
+        QCOMPARE(int(s.kind), kind);
+        QStringList got;
+        for (const SlotState& e : s.entries)
+            got << slot_line(e, now);
+        QCOMPARE(got, lines);
+    }
+
+    // The guard: what stops a "given" or "part" record, and the record that does.
+    void guard_data()
+    {
+        QTest::addColumn<Profile>("prof");
+        QTest::addColumn<QList<Record>>("log");
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QDateTime>("at");
+        QTest::addColumn<int>("replacing");   // index into log, or -1
+        QTest::addColumn<QString>("stopped_by");  // its time, empty when allowed
+        const QList<Record> morning{row("2026-12-21", "07:34", "morning")};
+        QTest::newRow("same slot again") << twice() << morning << "morning" << "given"
+                                         << local("2026-12-21 09:00") << -1 << "07:34";
+        QTest::newRow("a part dose on a given slot")
+            << twice() << morning << "morning" << "part" << local("2026-12-21 08:00") << -1 << "07:34";
+        QTest::newRow("too soon for the evening, 4h 26m after")
+            << twice() << morning << "evening" << "given" << local("2026-12-21 12:00") << -1 << "07:34";
+        QTest::newRow("evening 5h 59m after") << twice() << morning << "evening" << "given"
+                                              << local("2026-12-21 13:33") << -1 << "07:34";
+        QTest::newRow("evening 6h after is allowed") << twice() << morning << "evening" << "given"
+                                                     << local("2026-12-21 13:34") << -1 << "";
+        QTest::newRow("evening on time") << twice() << morning << "evening" << "given"
+                                         << local("2026-12-21 19:30") << -1 << "";
+        QTest::newRow("a skip is never stopped") << twice() << morning << "morning" << "skipped"
+                                                 << local("2026-12-21 08:00") << -1 << "";
+        QTest::newRow("a skipped slot can still be given")
+            << twice() << QList<Record>{row("2026-12-21", "07:40", "morning", "skipped", "")} << "morning"
+            << "given" << local("2026-12-21 08:30") << -1 << "";
+        QTest::newRow("changing the slot's own record") << twice() << morning << "morning" << "given"
+                                                        << local("2026-12-21 07:40") << 0 << "";
+        QTest::newRow("changing one record of two alike still meets the other")
+            << twice() << (morning + morning) << "morning" << "given" << local("2026-12-21 07:40") << 0
+            << "07:34";
+        QTest::newRow("after midnight, the evening given at 23:50")
+            << twice() << QList<Record>{row("2026-12-21", "23:50", "evening")} << "morning" << "given"
+            << local("2026-12-22 04:00") << -1 << "23:50";
+        QTest::newRow("yesterday's evening is another slot")
+            << twice() << QList<Record>{row("2026-12-20", "19:30", "evening")} << "evening" << "given"
+            << local("2026-12-21 19:30") << -1 << "";
+        const Profile once = profile("Once daily", "07:30", "19:30");
+        QTest::newRow("once daily, 11h 59m after")
+            << once << QList<Record>{row("2026-12-21", "07:30", "daily")} << "daily" << "given"
+            << local("2026-12-21 19:29") << -1 << "07:30";
+        QTest::newRow("once daily, the next morning")
+            << once << QList<Record>{row("2026-12-21", "07:30", "daily")} << "daily" << "given"
+            << local("2026-12-22 07:00") << -1 << "";
+        // Uneven times: half of the shorter gap (08:00 to 18:00 is ten hours).
+        QTest::newRow("uneven times, 4h 59m")
+            << profile("Twice daily", "08:00", "18:00") << QList<Record>{row("2026-12-21", "08:00", "morning")}
+            << "evening" << "given" << local("2026-12-21 12:59") << -1 << "08:00";
+        // Real time: 23:30 BST on 24 Oct to 04:20 GMT is 5h 50m.
+        QTest::newRow("autumn, too soon in real time")
+            << twice() << QList<Record>{row("2026-10-24", "23:30", "evening")} << "morning" << "given"
+            << local("2026-10-25 04:20") << -1 << "23:30";
+    }
+    void guard()
+    {
+        QFETCH(Profile, prof);
+        QFETCH(QList<Record>, log);
+        QFETCH(QString, slot);
+        QFETCH(QString, outcome);
+        QFETCH(QDateTime, at);
+        QFETCH(int, replacing);
+        QFETCH(QString, stopped_by);
+        const auto s = slot_for(prof, *slot_from_key(slot), at);
+        QVERIFY(s);
+        const std::optional<Record> replaced =
+            replacing >= 0 ? std::optional<Record>(log.at(replacing)) : std::nullopt;
+        const auto stop = second_dose(prof, readable(log), *s, *outcome_from_key(outcome), at, replaced);
+        QCOMPARE(stop ? stop->time.toString("HH:mm") : QString(), stopped_by);
+    }
+
+    void warning_text()
+    {
+        const QList<Injection> log = readable({row("2026-12-21", "07:34", "morning"),
+                                               row("2026-12-20", "19:30", "evening", "part", "1", "")});
+        QCOMPARE(second_dose_warning(log.at(0), QDate(2026, 12, 21)),
+                 QString("Already given today at 07:34 by Sam (4.5 units). Giving insulin twice can "
+                         "cause a dangerous low. If you're not sure, don't inject — phone your vet."));
+        QVERIFY(second_dose_warning(log.at(1), QDate(2026, 12, 21))
+                    .startsWith("Already given yesterday at 19:30 (1 unit). Giving"));
+        QVERIFY(second_dose_warning(log.at(1), QDate(2026, 12, 23)).startsWith("Already given on 20 Dec at 19:30"));
+    }
+
+    void minute_ticks_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("mid-minute") << QDateTime(QDate(2026, 12, 21), QTime(9, 15, 47, 250)) << 12750;
+        QTest::newRow("on the minute") << QDateTime(QDate(2026, 12, 21), QTime(9, 15)) << 60000;
+        QTest::newRow("last millisecond") << QDateTime(QDate(2026, 12, 21), QTime(23, 59, 59, 999)) << 1;
+    }
+    void minute_ticks()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(int, ms);
+        QCOMPARE(msecs_to_next_minute(now), ms);
+    }
+
+    // ---- The file ----------------------------------------------------------------
+
+    void saves_rows_and_replaces_a_changed_one()
+    {
+        testing::AppDir dir;
+        QVERIFY(storage::load_injections().isEmpty());  // no file yet: no injections
+        QVERIFY(!dir.exists(storage::INJECTIONS_FILE));
+        const Record first = row("2026-12-21", "07:34", "morning", "given", "4.5", "Sam", "left scruff, \"fine\"");
+        storage::save_injection(first);
+        storage::save_injection(row("2026-12-21", "19:31", "evening"));
+        QCOMPARE(dir.read(storage::INJECTIONS_FILE),
+                 QByteArray("date,time,slot,units,outcome,by,note\r\n"
+                            "2026-12-21,07:34,morning,4.5,given,Sam,\"left scruff, \"\"fine\"\"\"\r\n"
+                            "2026-12-21,19:31,evening,4.5,given,Sam,\r\n"));
+        storage::save_injection(row("2026-12-21", "07:36", "morning", "part", "3", "Alex"), first);
+        const QList<Record> rows = storage::load_injections();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).value("time"), QString("19:31"));
+        QCOMPARE(rows.at(1).value("by"), QString("Alex"));
+    }
+
+    // A file edited by hand: rows the program can't read are left out of the
+    // day but kept by a rewrite, and so is a column the owner added.
+    void hand_edited_file_is_kept()
+    {
+        testing::AppDir dir;
+        dir.write(storage::INJECTIONS_FILE, "date,time,slot,units,outcome,by,note,checked\r\n"
+                                            "21/12/2026,07:34,morning,4.5,given,Sam,,yes\r\n"
+                                            "2026-12-21,7:35,Morning,4,GIVEN,Sam,,\r\n"
+                                            "2026-12-21,07:40,brunch,4,given,Sam,,\r\n");
+        const QList<Injection> log = readable(storage::load_injections());
+        QCOMPARE(log.size(), 1);  // "7:35", "Morning" and "GIVEN" read; the others don't
+        QCOMPARE(log.first().time, QTime(7, 35));
+        storage::save_injection(row("2026-12-21", "19:30", "evening"));
+        QCOMPARE(dir.read(storage::INJECTIONS_FILE),
+                 QByteArray("date,time,slot,units,outcome,by,note,checked\r\n"
+                            "21/12/2026,07:34,morning,4.5,given,Sam,,yes\r\n"
+                            "2026-12-21,7:35,Morning,4,GIVEN,Sam,,\r\n"
+                            "2026-12-21,07:40,brunch,4,given,Sam,,\r\n"
+                            "2026-12-21,19:30,evening,4.5,given,Sam,,\r\n"));
+    }
+
+    void unreadable_file_is_refused_and_left_alone_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("semicolons") << QByteArray("date;time;slot;units;outcome;by;note\r\n2026-12-21;07:34;morning;4,5;given;Sam;\r\n")
+                                    << "doesn't name the columns";
+        QTest::newRow("a decimal comma") << QByteArray("date,time,slot,units,outcome,by,note\r\n2026-12-21,07:34,morning,4,5,given,Sam,\r\n")
+                                         << "holds more values";
+        QTest::newRow("not UTF-8") << QByteArray("date,time,slot,units,outcome,by,note\r\n2026-12-21,07:34,morning,4,given,J\xf6rg,\r\n")
+                                   << "UTF-8";
+    }
+    void unreadable_file_is_refused_and_left_alone()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        testing::AppDir dir;
+        dir.write(storage::INJECTIONS_FILE, bytes);
+        try {
+            storage::save_injection(row("2026-12-21", "19:30", "evening"));
+            QFAIL("the save was accepted");
+        } catch (const storage::StorageError& e) {
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(storage::INJECTIONS_FILE), qPrintable(e.message()));
+        }
+        QCOMPARE(dir.read(storage::INJECTIONS_FILE), bytes);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // The UK's clock, set before anything reads the time.
+    qputenv("TZ", "Europe/London");
+    tzset();
+    QCoreApplication app(argc, argv);
+    TestInjections test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_injections.moc"
