@@ -3,7 +3,8 @@
 #include "app/dog_app.h"
 #include "app/sections.h"
 
-#include "core/dosing.h"
+#include "core/injections.h"
+#include "core/present.h"
 #include "core/storage.h"
 #include "pages/diet_page.h"
 #include "pages/emergency.h"
@@ -25,6 +26,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QShortcut>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QComboBox>
 #include <QDir>
@@ -126,10 +128,22 @@ MainWindow::MainWindow()
     nav->setFocus(Qt::OtherFocusReason);
     _refresh_time();
 
+    // The chip turns with the clock's minute, not a minute after the window
+    // was made: the timer is set afresh for the next minute each time.
     timer = new QTimer(this);
-    timer->setInterval(60000);
-    connect(timer, &QTimer::timeout, this, &MainWindow::_refresh_time);
-    timer->start();
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    connect(timer, &QTimer::timeout, this, [this] {
+        _refresh_time();
+        _arm_timer();
+    });
+    _arm_timer();
+}
+
+void MainWindow::_arm_timer()
+{
+    // A few milliseconds past the minute, so the clock has surely turned.
+    timer->start(injections::msecs_to_next_minute(QDateTime::currentDateTime()) + 5);
 }
 
 QWidget* MainWindow::_build_header()
@@ -180,13 +194,18 @@ QWidget* MainWindow::_build_page(const Section& section)
 {
     switch (section.id) {
     case dog_app::SectionId::Home:
-        return home_page = new HomePage(stack);
+        home_page = new HomePage(stack);
+        connect(home_page, &Page::records_changed, this, &MainWindow::_refresh_time);
+        return home_page;
     case dog_app::SectionId::MyDog:
         return _my_dog_tabs();
     case dog_app::SectionId::Monitoring:
         return new MonitoringPage(stack);
-    case dog_app::SectionId::Insulin:
-        return new InsulinDosesPage(stack);
+    case dog_app::SectionId::Insulin: {
+        auto* insulin_page = new InsulinDosesPage(stack);
+        connect(insulin_page, &Page::records_changed, this, &MainWindow::_refresh_time);
+        return insulin_page;
+    }
     case dog_app::SectionId::Diet:
         return new DietPage(stack);
     case dog_app::SectionId::Learn:
@@ -229,14 +248,29 @@ void MainWindow::_refresh_time()
     // The chip is refreshed every minute; a profile that cannot be read is
     // reported by the pages that show it, not by the clock.
     std::optional<storage::Profile> profile;
+    std::optional<QList<injections::Injection>> log;
     try {
         profile = storage::load_profile();
+        log = injections::readable(storage::load_injections());
     } catch (const std::exception&) {
     }
-    chip->setText(dosing::chip_text(profile.value_or(storage::Profile())));
-    // Home shows the same profile, or reads it again to report the failure.
-    if (home_page && profile)
-        home_page->refresh_time(*profile);
+    // One moment for the chip and Home, so the two always agree.
+    const QDateTime now = present::now();
+    const injections::DayState day = injections::day_state(
+        profile.value_or(storage::Profile()), log.value_or(QList<injections::Injection>()), now);
+    chip->setText(day.chip);
+    const QString state = day.kind == injections::ChipKind::Late ? QStringLiteral("late") : QString();
+    if (chip->property("state").toString() != state) {
+        chip->setProperty("state", state);
+        chip->style()->unpolish(chip);
+        chip->style()->polish(chip);
+    }
+    chip->setToolTip(injections::MISSED_DOSE_RULE);
+    chip->setAccessibleName(day.chip);
+    chip->setAccessibleDescription(injections::MISSED_DOSE_RULE);
+    // Home shows the same records, or reads them again to report the failure.
+    if (home_page && profile && log)
+        home_page->refresh_time(*profile, *log, now);
     else if (home_page)
         home_page->refresh_time();
 }

@@ -57,6 +57,7 @@ private:
     int dog_tab_ = 0;
 
     QWidget* _build_header();
+    void _arm_timer();
     QWidget* _build_page(const dog_app::Section& section);
     QWidget* _my_dog_tabs();
 

@@ -6,6 +6,7 @@
 #include "core/palette.h"
 #include "core/present.h"
 #include "core/storage.h"
+#include "pages/injection_dialog.h"
 #include "widgets/ui.h"
 
 #include <QComboBox>
@@ -60,6 +61,26 @@ void HomePage::_build()
     metric(QStringLiteral("Next dose due"), &dose_value, &dose_sub);
     metric(QStringLiteral("Latest weight"), &weight_value, &weight_sub);
     column->addLayout(metrics);
+
+    QVBoxLayout* doses = nullptr;
+    column->addWidget(ui::card(QStringLiteral("Today's injections"), &doses));
+    injections_day = plain(QStringLiteral("pageDesc"), true);
+    doses->addWidget(injections_day);
+    for (int i = 0; i < 2; ++i) {
+        auto* line = plain(QString(), true);
+        line->setStyleSheet(QStringLiteral("font-size:15px;"));
+        auto* button = ui::button(QString());
+        connect(button, &QPushButton::clicked, this, [this, i] { _record(i); });
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        row->addWidget(line, 1);
+        row->addWidget(button);
+        doses->addLayout(row);
+        injection_lines.append(line);
+        injection_buttons.append(button);
+    }
+    injections_hint = ui::label(injections::MISSED_DOSE_RULE, QStringLiteral("fieldHint"), true);
+    doses->addWidget(injections_hint);
 
     QVBoxLayout* record = nullptr;
     column->addWidget(ui::card(QStringLiteral("Daily record"), &record));
@@ -119,7 +140,7 @@ void HomePage::reload()
         weight_sub->setText(QStringLiteral("no weigh-ins yet"));
     }
 
-    _show_next_dose(profile);
+    refresh_time(profile);
     _load_today_obs();
 }
 
@@ -132,9 +153,60 @@ void HomePage::refresh_time()
 
 void HomePage::refresh_time(const storage::Profile& profile)
 {
-    if (!edited_ && check_day_ != present::now().date())
+    QList<injections::Injection> log;
+    ui::guarded(this, ui::Op::Read, [&] { log = injections::readable(storage::load_injections()); });
+    refresh_time(profile, log, present::now());
+}
+
+void HomePage::refresh_time(const storage::Profile& profile, const QList<injections::Injection>& log,
+                            const QDateTime& now)
+{
+    if (!edited_ && check_day_ != now.date())
         _load_today_obs();
     _show_next_dose(profile);
+    _show_injections(injections::day_state(profile, log, now), now);
+}
+
+void HomePage::_show_injections(const injections::DayState& day, const QDateTime& now)
+{
+    day_ = day;
+    bool missed = false;
+    for (int i = 0; i < injection_lines.size(); ++i) {
+        QLabel* line = injection_lines.at(i);
+        QPushButton* button = injection_buttons.at(i);
+        const bool shown = i < day.entries.size();
+        line->setVisible(shown);
+        button->setVisible(shown);
+        if (!shown)
+            continue;
+        const injections::SlotState& e = day.entries.at(i);
+        const bool late = !e.record && e.passed;
+        missed = missed || late;
+        line->setText(injections::slot_line(e, now));
+        line->setStyleSheet(QStringLiteral("font-size:15px; color:%1;")
+                                .arg(late && e.current ? palette::AMBER_TEXT : palette::INK));
+        const QString slot = injections::slot_label(e.slot.slot).toLower();
+        button->setText(e.record ? QStringLiteral("Change…") : QStringLiteral("Record injection…"));
+        button->setAccessibleName(e.record ? QStringLiteral("Change the %1 record").arg(slot)
+                                           : QStringLiteral("Record the %1 injection").arg(slot));
+    }
+    if (day.entries.isEmpty())
+        injections_day->setText(QStringLiteral("Set the injection times in My dog to keep a log of each dose."));
+    else
+        injections_day->setText(
+            dates::format(day.day, QStringLiteral("dddd d MMMM"))
+            + QStringLiteral(" — mark each injection off as soon as it's given, so nobody gives it twice."));
+    injections_hint->setVisible(missed);
+}
+
+void HomePage::_record(int index)
+{
+    if (index >= day_.entries.size())
+        return;
+    if (InjectionDialog::record(this, day_.entries.at(index).slot)) {
+        refresh_time();
+        emit records_changed();
+    }
 }
 
 void HomePage::_show_next_dose(const storage::Profile& profile)

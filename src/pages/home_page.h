@@ -1,8 +1,10 @@
 #pragma once
 // The Home dashboard: three metric cards (the dog, the next dose, the latest
-// weigh-in) over the daily observation check, saved as one record per day.
+// weigh-in) over the day's injections and the daily observation check, saved
+// as one record per day.
 
 #include "core/daily_check.h"
+#include "core/injections.h"
 #include "pages/page.h"
 
 #include <QDate>
@@ -32,6 +34,10 @@ public:
     void refresh_time();
     // The same with the profile just read by the caller.
     void refresh_time(const storage::Profile& profile);
+    // The same with the injection log too, at the moment `now` (the moment
+    // the window's chip shows, so the two agree).
+    void refresh_time(const storage::Profile& profile, const QList<injections::Injection>& log,
+                      const QDateTime& now);
 
     std::optional<QPair<QDate, double>> _latest_weight();
 
@@ -48,6 +54,16 @@ public:
     QLineEdit* notes = nullptr;
     QPushButton* save_button = nullptr;
 
+    // "Today's injections": the dose day's date, one line and one button
+    // for each of its slots (at most two), a line when no times are set,
+    // and the missed-dose rule under a slot passed without a record.
+    QLabel* injections_day = nullptr;
+    QList<QLabel*> injection_lines;
+    QList<QPushButton*> injection_buttons;
+    QLabel* injections_hint = nullptr;
+    // The day's state as last shown.
+    const injections::DayState& day_state() const { return day_; }
+
     // The day the daily check shown is for.
     QDate check_day() const { return check_day_; }
 
@@ -57,7 +73,10 @@ private:
     void _update_status();
     void _save_obs();
     void _load_today_obs();
+    void _show_injections(const injections::DayState& day, const QDateTime& now);
+    void _record(int index);
 
+    injections::DayState day_;
     QDate check_day_;
     bool edited_ = false;   // the owner changed the check since it was shown
 };

@@ -12,4 +12,8 @@ public:
     // it each time the page is shown again; a page made just now has read
     // its data already.
     virtual void reload() {}
+
+signals:
+    // The page saved something other views show (the window's chip).
+    void records_changed();
 };

@@ -321,6 +321,33 @@ bool ask_yes_no(QWidget* parent, const QString& title, const QString& text)
            == QMessageBox::Yes;
 }
 
+std::unique_ptr<QMessageBox> hold_back_box(QWidget* parent, const QString& title,
+                                           const QString& text, const QString& go,
+                                           const QString& stay)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, title, text,
+                                             QMessageBox::NoButton, parent);
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* go_button = box->addButton(go, QMessageBox::AcceptRole);
+    QPushButton* stay_button = box->addButton(stay, QMessageBox::RejectRole);
+    go_button->setAutoDefault(false);
+    box->setDefaultButton(stay_button);
+    box->setEscapeButton(stay_button);
+    return box;
+}
+
+bool ask_hold_back(QWidget* parent, const QString& title, const QString& text, const QString& go,
+                   const QString& stay)
+{
+    if (test_mode()) {
+        shown().append({QStringLiteral("question"), title, text});
+        return !state().answers.isEmpty() && state().answers.dequeue();
+    }
+    const std::unique_ptr<QMessageBox> box = hold_back_box(parent, title, text, go, stay);
+    box->exec();
+    return box->clickedButton() && box->buttonRole(box->clickedButton()) == QMessageBox::AcceptRole;
+}
+
 QString start_folder()
 {
     if (!last_folder().isEmpty() && QFileInfo(last_folder()).isDir())

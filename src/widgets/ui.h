@@ -13,12 +13,14 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class EasyTime;
 class QComboBox;
 class QDateEdit;
 class QFormLayout;
 class QLineEdit;
+class QMessageBox;
 class QPushButton;
 
 namespace ui {
@@ -94,6 +96,15 @@ void info(QWidget* parent, const QString& title, const QString& text);
 void warn(QWidget* parent, const QString& title, const QString& text);
 // A Yes/No question; No is the default. True only for Yes.
 bool ask_yes_no(QWidget* parent, const QString& title, const QString& text);
+// A warning that holds the owner back: `stay` is the default button and
+// Escape's, `go` the other. True only for `go`. The test hook records it as
+// a "question" and answers it as ask_yes_no's.
+bool ask_hold_back(QWidget* parent, const QString& title, const QString& text, const QString& go,
+                   const QString& stay);
+// The box ask_hold_back shows, for a test to look at.
+std::unique_ptr<QMessageBox> hold_back_box(QWidget* parent, const QString& title,
+                                           const QString& text, const QString& go,
+                                           const QString& stay);
 // Save / Discard / Cancel about unsaved edits; Save is the default, Escape cancels.
 enum class Choice { Save, Discard, Cancel };
 Choice ask_save_discard(QWidget* parent, const QString& title, const QString& text);

@@ -1,3 +1,4 @@
+#include "core/present.h"
 #include "gui_testing.h"
 
 #include "app/dog_app.h"
@@ -284,11 +285,10 @@ void TestProfilePage::chip_follows_saved_times_on_next_navigation()
     QTest::mouseClick(page->save_button, Qt::LeftButton);
     QCOMPARE(ui::shown().last().title, QStringLiteral("Saved"));
 
+    present::pin(QDateTime(QDate(2026, 12, 21), QTime(3, 0)));
     window.nav->setCurrentRow(3);  // any other section
-    const QString chip = window.chip->text();
-    QVERIFY2(chip.startsWith(QStringLiteral("Next dose 05:15  ·  in "))
-                 || chip.startsWith(QStringLiteral("Next dose tomorrow 05:15  ·  in ")),
-             qPrintable(chip));
+    present::pin(QDateTime());
+    QCOMPARE(window.chip->text(), QStringLiteral("Next dose 05:15  ·  in 2h 15m"));
 }
 
 void TestProfilePage::profile_tab_reloads_when_it_becomes_current()

@@ -1,4 +1,5 @@
 // Start-up and navigation of the whole window.
+#include "core/present.h"
 #include "app/dog_app.h"
 #include "app/main_window.h"
 #include "widgets/inputs.h"
@@ -59,8 +60,10 @@ private slots:
         p.set("time_pm", "19:30");
         storage::save_profile(p);
         QCOMPARE(w.chip->text(), QString("Set dose times in My dog"));
+        present::pin(QDateTime(QDate(2026, 12, 21), QTime(6, 0)));
         w.nav->setCurrentRow(5);
-        QVERIFY(w.chip->text().startsWith("Next dose "));
+        present::pin(QDateTime());
+        QCOMPARE(w.chip->text(), QString("Next dose 07:30  ·  in 1h 30m"));
         QCOMPARE(w.stack->currentIndex(), 5);
         w.nav->setCurrentRow(-1);  // no selection: nothing happens
         QCOMPARE(w.stack->currentIndex(), 5);
