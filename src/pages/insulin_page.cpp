@@ -1,11 +1,15 @@
 #include "pages/insulin_page.h"
 
 #include "content/learn_content.h"
+#include "core/dosing.h"
+#include "core/numbers.h"
+#include "pages/injection_dialog.h"
 #include "widgets/ui.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -126,6 +130,10 @@ void InsulinDosesPage::_build()
     result = rich(QString(), QString());
     result->setStyleSheet(QStringLiteral("font-size:16px;"));
     part->addWidget(result);
+    record_button = ui::button(QStringLiteral("Record this dose"));
+    record_button->setAccessibleName(QStringLiteral("Record this dose in the injection log"));
+    connect(record_button, &QPushButton::clicked, this, [this] { _record(); });
+    part->addLayout(ui::right_row({record_button}));
     part->addWidget(ui::label(QString::fromUtf8(PART_MEAL_HINT), QStringLiteral("fieldHint"), true));
     part->addWidget(rich(QString::fromUtf8(PART_MEAL_CAUTION), QStringLiteral("fieldHint")));
     connect(meal, &QComboBox::currentIndexChanged, this, [this] { _refresh_meal(); });
@@ -158,4 +166,19 @@ void InsulinDosesPage::_refresh_meal()
     result->setText(r.text);
     if (!r.style.isEmpty())
         result->setStyleSheet(r.style);
+    const auto fraction = insulin::MEAL_OPTIONS[index].fraction;
+    record_button->setVisible(fraction && dosing::part_meal_dose(dose_, *fraction).give > 0);
+}
+
+void InsulinDosesPage::_record()
+{
+    const auto fraction = insulin::MEAL_OPTIONS[std::max(0, meal->currentIndex())].fraction;
+    if (!fraction)
+        return;
+    const dosing::PartMealDose part = dosing::part_meal_dose(dose_, *fraction);
+    const InjectionDialog::Start start{
+        num::general(part.give),
+        *fraction < 1.0 ? injections::Outcome::Part : injections::Outcome::Given};
+    if (InjectionDialog::record(this, std::nullopt, start))
+        emit records_changed();
 }

@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace insulin {
@@ -36,6 +37,9 @@ public:
     QLabel* dose_label = nullptr;
     QComboBox* meal = nullptr;
     QLabel* result = nullptr;
+    // Opens Record the injection with the part-meal result, as a part dose
+    // (the vet's dose for a full meal); hidden when there is none to give.
+    QPushButton* record_button = nullptr;
 
 private:
     void _build();
@@ -43,5 +47,7 @@ private:
     QVBoxLayout* _card(const QString& heading);
 
     QVBoxLayout* column_ = nullptr;
+    void _record();
+
     double dose_ = 0.0;
 };

@@ -1,0 +1,360 @@
+// The injection log as the owner uses it: Home's card and the header chip
+// across a day on a pinned clock, the Record the injection dialog by
+// keyboard, the warning that stops a second dose, and the chip's minute.
+// The clock is the UK's.
+#include "gui_testing.h"
+
+#include "app/main_window.h"
+#include "core/injections.h"
+#include "core/present.h"
+#include "core/storage.h"
+#include "pages/home_page.h"
+#include "pages/injection_dialog.h"
+#include "pages/insulin_page.h"
+#include "widgets/inputs.h"
+#include "widgets/ui.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QDateTime at(int day, int h, int m)
+{
+    return QDateTime(QDate(2026, 12, day), QTime(h, m));
+}
+
+void save_twice_daily()
+{
+    storage::Profile p;
+    p.set("name", "Fennick");
+    p.set("dose", "4.5");
+    p.set("frequency", "Twice daily");
+    p.set("time_am", "07:30");
+    p.set("time_pm", "19:30");
+    storage::save_profile(p);
+}
+
+storage::Record row(const QString& date, const QString& time, const QString& slot,
+                    const QString& outcome, const QString& units, const QString& by,
+                    const QString& note = QString())
+{
+    return storage::Record{{"date", date}, {"time", time},       {"slot", slot}, {"units", units},
+                           {"outcome", outcome}, {"by", by}, {"note", note}};
+}
+
+// Runs `fill` on the dialog as soon as it is shown, then `finish` (press
+// Return by default) — the dialog is modal, so this is queued beforehand.
+void when_dialog_opens(const std::function<void(InjectionDialog*)>& fill,
+                       const std::function<void(InjectionDialog*)>& finish = {})
+{
+    QTimer::singleShot(0, [=] {
+        auto* dialog = qobject_cast<InjectionDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTest::qFail("the dialog is not open", __FILE__, __LINE__);
+            return;
+        }
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog))
+            QTest::qFail("the dialog did not become active", __FILE__, __LINE__);
+        fill(dialog);
+        if (finish)
+            finish(dialog);
+        else if (QApplication::focusWidget())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (dialog->isVisible())  // not saved: don't leave the test waiting
+            dialog->reject();
+    });
+}
+
+QStringList lines(const HomePage* home)
+{
+    QStringList out;
+    for (const QLabel* l : home->injection_lines)
+        if (!l->isHidden())
+            out << l->text();
+    return out;
+}
+
+} // namespace
+
+class TestInjectionLog : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::AppDir> dir_;
+
+private slots:
+    void initTestCase() { testing::setup_app(); }
+    void init()
+    {
+        dir_ = std::make_unique<testing::AppDir>();
+        save_twice_daily();
+    }
+    void cleanup()
+    {
+        present::pin(QDateTime());
+        dir_.reset();
+    }
+
+    // Through one day: the card and the chip say the same at every step,
+    // and the chip's colour turns to caution only while a dose is late.
+    void home_and_chip_agree_across_a_day_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QList<storage::Record>>("log");
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("shot");
+        const QList<storage::Record> none;
+        const storage::Record morning = row("2026-12-21", "07:34", "morning", "given", "4.5", "Sam");
+        const QString record = "Record injection…", change = "Change…";
+        QTest::newRow("before the morning")
+            << at(21, 6, 0) << none << "Next dose 07:30  ·  in 1h 30m"
+            << QStringList{"Morning · 07:30 — not recorded yet", "Evening · 19:30 — not recorded yet"}
+            << QStringList{record, record} << "upcoming";
+        QTest::newRow("morning late")
+            << at(21, 8, 5) << none << "Morning dose not recorded  ·  35m late"
+            << QStringList{"Morning · 07:30 — not recorded  ·  35m late", "Evening · 19:30 — not recorded yet"}
+            << QStringList{record, record} << "late";
+        QTest::newRow("morning given")
+            << at(21, 8, 5) << QList<storage::Record>{morning} << "Morning dose given 07:34  ·  next 19:30"
+            << QStringList{"Morning · 07:30 — given at 07:34 by Sam, 4.5 units", "Evening · 19:30 — not recorded yet"}
+            << QStringList{change, record} << "given";
+        QTest::newRow("evening skipped, after midnight")
+            << at(22, 0, 10)
+            << QList<storage::Record>{morning, row("2026-12-21", "19:40", "evening", "skipped", "", "Alex", "not eating")}
+            << "Evening dose skipped 19:40  ·  next 07:30"
+            << QStringList{"Morning · 07:30 — given at 07:34 by Sam, 4.5 units",
+                           "Evening · 19:30 — skipped at 19:40 by Alex: not eating"}
+            << QStringList{change, change} << "skipped";
+    }
+    void home_and_chip_agree_across_a_day()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QList<storage::Record>, log);
+        QFETCH(QString, chip);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, shot);
+        for (const storage::Record& r : log)
+            storage::save_injection(r);
+        present::pin(now);
+        MainWindow w;
+        QCOMPARE(w.chip->text(), chip);
+        QCOMPARE(w.home_page->day_state().chip, chip);
+        QCOMPARE(lines(w.home_page), expected);
+        QStringList shown_buttons;
+        for (const QPushButton* b : w.home_page->injection_buttons)
+            if (!b->isHidden()) {
+                shown_buttons << b->text();
+                QVERIFY(!b->accessibleName().isEmpty());
+                QVERIFY(b->focusPolicy() & Qt::TabFocus);
+            }
+        QCOMPARE(shown_buttons, buttons);
+        QCOMPARE(w.chip->property("state").toString(), QString(shot == "late" ? "late" : ""));
+        QCOMPARE(w.chip->toolTip(), injections::MISSED_DOSE_RULE);
+        QCOMPARE(w.home_page->injections_hint->isHidden(), shot != "late");
+
+        // A minute later the timer's refresh moves both on together.
+        present::pin(now.addSecs(60));
+        QVERIFY(QMetaObject::invokeMethod(w.timer, "timeout"));
+        QCOMPARE(w.home_page->day_state().chip, w.chip->text());
+
+        present::pin(now);
+        w._refresh_time();
+        for (const QSize size : {QSize(1366, 768), QSize(1024, 640)}) {
+            w.resize(size);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            testing::save_png(&w, QString("home_%1_%2x%3").arg(shot).arg(size.width()).arg(size.height()));
+        }
+        testing::save_png(w.chip, "chip_" + shot);
+    }
+
+    // The chip turns on the clock's minute: its timer runs out at the next one.
+    void chip_timer_waits_for_the_next_minute()
+    {
+        MainWindow w;
+        QVERIFY(w.timer->isActive());
+        const int to_minute = injections::msecs_to_next_minute(QDateTime::currentDateTime());
+        QVERIFY2(w.timer->remainingTime() <= to_minute + 5, qPrintable(QString::number(w.timer->remainingTime())));
+        QVERIFY(QMetaObject::invokeMethod(w.timer, "timeout"));
+        QVERIFY(w.timer->isActive());  // armed again for the minute after
+        QVERIFY(w.timer->remainingTime() <= 60005);
+    }
+
+    // Keyboard and screen reader: the focus starts on the time, Tab reaches
+    // every box in order, each is named, and Return saves.
+    void dialog_by_keyboard()
+    {
+        present::pin(at(21, 7, 34));
+        storage::save_injection(row("2026-12-20", "19:31", "evening", "given", "4.5", "Alex"));
+        storage::save_injection(row("2026-12-20", "07:31", "morning", "given", "4.5", "Sam"));
+        HomePage home;
+        home.show();
+        QStringList names, order;
+        when_dialog_opens([&](InjectionDialog* d) {
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->time));
+            QCOMPARE(d->time->text(), QString("07:34"));
+            QCOMPARE(d->units->value(), 4.5);  // the vet's dose
+            QCOMPARE(d->who->currentText(), QString("Sam"));  // the latest name first
+            for (int i = 0; i < d->who->count(); ++i)
+                names << d->who->itemText(i);
+            QVERIFY(d->reason->isHidden());
+            d->outcome->setCurrentIndex(2);  // Skipped: the reason box shows
+            QVERIFY(!d->reason->isHidden());
+            QVERIFY(!d->units->isEnabled());
+            testing::save_png(d, "dialog_skipped");
+            d->outcome->setCurrentIndex(0);
+            testing::save_png(d, "dialog");
+            d->time->setFocus();
+            for (int i = 0; i < 6; ++i) {
+                QWidget* f = QApplication::focusWidget();
+                if (!f)
+                    return;
+                order << f->accessibleName();
+                QTest::keyClick(f, Qt::Key_Tab);
+            }
+            d->who->setCurrentText("Jo");
+            d->time->setFocus();
+            d->time->setText("07:36");
+        });
+        QTest::mouseClick(home.injection_buttons.at(0), Qt::LeftButton);
+        QCOMPARE(names, (QStringList{"Sam", "Alex"}));
+        QCOMPARE(order, (QStringList{"Time", "Units", "What happened", "Who", "Note", "Cancel, record nothing"}));
+        const QList<storage::Record> rows = storage::load_injections();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.last(), row("2026-12-21", "07:36", "morning", "given", "4.5", "Jo"));
+        QCOMPARE(lines(&home).first(), QString("Morning · 07:30 — given at 07:36 by Jo, 4.5 units"));
+        QCOMPARE(home.injection_buttons.at(0)->text(), QString("Change…"));
+    }
+
+    // The guard: a second "given" for the slot, or one too soon, stops with
+    // the warning; "Don't record" (the default) writes nothing.
+    void second_dose_is_stopped_data()
+    {
+        QTest::addColumn<int>("button");        // the Home line pressed
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("answer");       // "Record anyway"
+        QTest::addColumn<bool>("warned");
+        QTest::addColumn<int>("rows");          // after
+        QTest::newRow("a change of the slot's own record") << 0 << "07:40" << 0 << false << false << 1;
+        QTest::newRow("too soon for the evening, not recorded") << 1 << "11:00" << 0 << false << true << 1;
+        QTest::newRow("too soon, recorded anyway") << 1 << "11:00" << 1 << true << true << 2;
+        QTest::newRow("a skip is never stopped") << 1 << "11:00" << 2 << false << false << 2;
+    }
+    void second_dose_is_stopped()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, time);
+        QFETCH(int, outcome);
+        QFETCH(bool, answer);
+        QFETCH(bool, warned);
+        QFETCH(int, rows);
+        present::pin(at(21, 11, 5));
+        storage::save_injection(row("2026-12-21", "07:34", "morning", "given", "4.5", "Sam"));
+        HomePage home;
+        ui::queue_answer(answer);
+        when_dialog_opens([&](InjectionDialog* d) {
+            d->time->setText(time);
+            d->outcome->setCurrentIndex(outcome);
+        }, [](InjectionDialog* d) { d->save_button->click(); });
+        QTest::mouseClick(home.injection_buttons.at(button), Qt::LeftButton);
+        const bool asked = !ui::shown().isEmpty() && ui::shown().last().kind == "question";
+        QCOMPARE(asked, warned);
+        if (warned)
+            QCOMPARE(ui::shown().last().text,
+                     QString("Already given today at 07:34 by Sam (4.5 units). Giving insulin twice can "
+                             "cause a dangerous low. If you're not sure, don't inject — phone your vet."));
+        QCOMPARE(storage::load_injections().size(), rows);
+    }
+
+    void warning_holds_back_by_default()
+    {
+        const QList<injections::Injection> log = injections::readable(
+            {row("2026-12-21", "07:34", "morning", "given", "4.5", "Sam")});
+        const auto box = ui::hold_back_box(nullptr, "Already given",
+                                           injections::second_dose_warning(log.first(), QDate(2026, 12, 21)),
+                                           "Record anyway", "Don't record");
+        QVERIFY(box->defaultButton());
+        QCOMPARE(box->defaultButton()->text(), QString("Don't record"));
+        QCOMPARE(box->escapeButton(), static_cast<QAbstractButton*>(box->defaultButton()));
+        QCOMPARE(box->buttons().size(), 2);
+        testing::save_png(box.get(), "second_dose_warning");
+    }
+
+    // A change replaces the slot's row; the file stays one row a slot.
+    void change_replaces_the_row()
+    {
+        present::pin(at(21, 8, 0));
+        storage::save_injection(row("2026-12-21", "07:34", "morning", "given", "4.5", "Sam"));
+        storage::save_injection(row("2026-12-20", "19:30", "evening", "given", "4.5", "Sam"));
+        HomePage home;
+        QCOMPARE(home.injection_buttons.at(0)->text(), QString("Change…"));
+        when_dialog_opens([](InjectionDialog* d) {
+            QCOMPARE(d->time->text(), QString("07:34"));  // the record's, not the clock's
+            d->outcome->setCurrentIndex(1);
+            d->units->setValue(3);
+        }, [](InjectionDialog* d) { d->save_button->click(); });
+        QTest::mouseClick(home.injection_buttons.at(0), Qt::LeftButton);
+        const QList<storage::Record> rows = storage::load_injections();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.last(), row("2026-12-21", "07:34", "morning", "part", "3", "Sam"));
+    }
+
+    // A file the program can't rewrite: the save says sorry and the file is
+    // left as it was; a missing file is "no injections yet".
+    void unreadable_file_is_reported()
+    {
+        present::pin(at(21, 8, 0));
+        const QByteArray bytes = "date;time;slot;units;outcome;by;note\r\n2026-12-21;07:34;morning;4,5;given;Sam;\r\n";
+        dir_->write(storage::INJECTIONS_FILE, bytes);
+        HomePage home;
+        QCOMPARE(lines(&home).first(), QString("Morning · 07:30 — not recorded  ·  30m late"));
+        when_dialog_opens([](InjectionDialog*) {}, [](InjectionDialog* d) { d->save_button->click(); });
+        QTest::mouseClick(home.injection_buttons.at(0), Qt::LeftButton);
+        QVERIFY(!ui::shown().isEmpty());
+        QCOMPARE(ui::shown().last().kind, QString("warn"));
+        QVERIFY(ui::shown().last().text.startsWith("Sorry, that couldn't be saved."));
+        QCOMPARE(dir_->read(storage::INJECTIONS_FILE), bytes);
+    }
+
+    // The part-meal result is carried to the dialog as a part dose.
+    void insulin_page_records_the_part_dose()
+    {
+        present::pin(at(21, 7, 40));
+        InsulinDosesPage page;
+        page.meal->setCurrentIndex(2);  // half
+        QVERIFY(!page.record_button->isHidden());
+        when_dialog_opens([](InjectionDialog* d) {
+            QCOMPARE(d->units->value(), 2.0);
+            QCOMPARE(d->chosen_outcome(), injections::Outcome::Part);
+        });
+        QTest::mouseClick(page.record_button, Qt::LeftButton);
+        QCOMPARE(storage::load_injections().value(0), row("2026-12-21", "07:40", "morning", "part", "2", ""));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // The UK's clock, set before anything reads the time.
+    qputenv("TZ", "Europe/London");
+    tzset();
+    QApplication app(argc, argv);
+    TestInjectionLog test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_injection_log.moc"
