@@ -9,7 +9,6 @@
 #include <QTimeZone>
 #include <QtTest>
 
-#include <ctime>
 
 using namespace injections;
 using storage::Profile;
@@ -424,9 +423,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    // The UK's clock, set before anything reads the time.
-    qputenv("TZ", "Europe/London");
-    tzset();
+    testing::use_uk_clock();
     QCoreApplication app(argc, argv);
     TestInjections test;
     return QTest::qExec(&test, argc, argv);

@@ -23,7 +23,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -349,9 +348,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    // The UK's clock, set before anything reads the time.
-    qputenv("TZ", "Europe/London");
-    tzset();
+    testing::use_uk_clock();
     QApplication app(argc, argv);
     TestInjectionLog test;
     return QTest::qExec(&test, argc, argv);

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <ctime>
+
 namespace testing {
 
 void (*on_new_app_dir)() = nullptr;
@@ -65,6 +67,12 @@ bool AppDir::exists(const QString& name) const
 QStringList AppDir::entries() const
 {
     return QDir(data_dir()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+void use_uk_clock()
+{
+    qputenv("TZ", "Europe/London");
+    tzset();
 }
 
 } // namespace testing

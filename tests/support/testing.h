@@ -33,6 +33,10 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
+// Sets the local clock to the UK's (Europe/London), for tests of the two
+// clock changes; call first thing in main, before anything reads the time.
+void use_uk_clock();
+
 // Run by every AppDir as it starts (gui_testing.cpp sets it).
 extern void (*on_new_app_dir)();
 
