@@ -138,6 +138,11 @@ void InsulinDosesPage::_build()
     part->addWidget(rich(QString::fromUtf8(PART_MEAL_CAUTION), QStringLiteral("fieldHint")));
     connect(meal, &QComboBox::currentIndexChanged, this, [this] { _refresh_meal(); });
 
+    _card(QStringLiteral("If a dose is missed"))
+        ->addWidget(ui::label(injections::MISSED_DOSE_RULE
+                                  + QStringLiteral(" The injection log never fills in a dose that "
+                                                   "wasn't recorded."),
+                              QStringLiteral("pageDesc"), true));
     _card(QStringLiteral("If the reading is low before an injection"))
         ->addWidget(rich(QString::fromUtf8(LOW_READING), QStringLiteral("pageDesc")));
     _card(QStringLiteral("Handling your insulin safely"))
