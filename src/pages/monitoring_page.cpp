@@ -9,7 +9,7 @@
 #include "core/sensor_import.h"
 #include "render/chart_image.h"
 #include "core/glucose.h"
-#include "render/glucose_chart.h"
+#include "widgets/chart_view.h"
 #include "pages/sensor_dialog.h"
 
 #include <QCheckBox>
@@ -514,7 +514,8 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
         // Nothing readable to draw: an empty curve rather than a stale one.
         curve_rows_.clear();
         readings_list->clear();
-        chart->set_data({}, {}, chart->low(), chart->high(), chart->low(), chart->high(),
+        const GlucoseCurveRenderer& drawn = chart->renderer();
+        chart->set_data({}, {}, drawn.low(), drawn.high(), drawn.low(), drawn.high(),
                         smooth_box->isChecked(), decimals);
         nadir_text->setText(NO_CURVE);
         range_text->clear();

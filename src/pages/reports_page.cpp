@@ -183,13 +183,13 @@ QList<QPair<QString, double>> weight_points(const QList<QPair<QString, double>>&
     return points;
 }
 
-bool set_weight_chart(WeightChart& chart)
+bool set_weight_chart(WeightChartRenderer& chart)
 {
     return set_weight_chart(chart, weigh_ins::dated(storage::load_weights()),
                             storage::load_profile());
 }
 
-bool set_weight_chart(WeightChart& chart, const QList<QPair<QDate, double>>& dated,
+bool set_weight_chart(WeightChartRenderer& chart, const QList<QPair<QDate, double>>& dated,
                       const storage::Profile& profile)
 {
     if (dated.isEmpty())
@@ -198,7 +198,7 @@ bool set_weight_chart(WeightChart& chart, const QList<QPair<QDate, double>>& dat
     return true;
 }
 
-QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date,
+QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
                         const QList<storage::Record>& readings)
 {
     const QString unit = glucose::unit_of(storage::get_setting_or("glucose_unit", glucose::MMOL));
@@ -383,11 +383,10 @@ QString sorry(const QString& first_line, const std::exception& e)
     return first_line + "\n\n" + (se ? se->message() : QString::fromLocal8Bit(e.what()));
 }
 
-// A never-shown chart rendered at the given size, on white.
-QImage render_offscreen(PaintedChart& chart, const QSize& size)
+// A chart rendered at the given size, on white.
+QImage render_offscreen(const ChartRenderer& chart, const QSize& size)
 {
-    chart.resize(size);
-    const QImage drawn = chart.render_image();
+    const QImage drawn = chart.image(size);
     // Opaque, so the PDF holds one plain image and no transparency mask.
     QImage image(drawn.size(), QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -623,7 +622,7 @@ std::optional<QImage> ReportsPage::_weight_image()
 std::optional<QImage> ReportsPage::_weight_image(const QList<QPair<QDate, double>>& dated,
                                                  const storage::Profile& profile)
 {
-    WeightChart chart;
+    WeightChartRenderer chart;
     if (!reports::set_weight_chart(chart, dated, profile))
         return std::nullopt;
     return render_offscreen(chart, QSize(700, 230));
@@ -633,7 +632,7 @@ QPair<std::optional<QImage>, QString> ReportsPage::_curve_image(const QString& c
                                                                 const QList<storage::Record>& readings,
                                                                 QString* time_in_range)
 {
-    GlucoseCurveChart chart;
+    GlucoseCurveRenderer chart;
     const QString nadir = reports::set_curve_chart(chart, curve_date, readings);
     if (nadir.isEmpty())
         return {std::nullopt, QString()};

@@ -14,11 +14,11 @@
 #include <functional>
 #include <optional>
 
-class GlucoseCurveChart;
+class GlucoseCurveRenderer;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class WeightChart;
+class WeightChartRenderer;
 
 class QTextDocument;
 
@@ -40,10 +40,10 @@ QList<QPair<QString, double>> weight_points(const QList<QPair<QString, double>>&
 
 // Gives the chart the weigh-ins and the profile's ideal weight; false when
 // no weigh-in has a real date.
-bool set_weight_chart(WeightChart& chart);
+bool set_weight_chart(WeightChartRenderer& chart);
 // The same from weigh-ins already read and dated (weigh_ins::dated)
 // and the profile already read.
-bool set_weight_chart(WeightChart& chart, const QList<QPair<QDate, double>>& dated,
+bool set_weight_chart(WeightChartRenderer& chart, const QList<QPair<QDate, double>>& dated,
                       const storage::Profile& profile);
 
 // Gives the chart one curve as the report draws it, from that curve's
@@ -51,7 +51,7 @@ bool set_weight_chart(WeightChart& chart, const QList<QPair<QDate, double>>& dat
 // readable time, values and targets in the display unit, straight segments,
 // the feed marks. Returns the nadir sentence ("Nadir (lowest): 4.2 mmol/L at
 // 14:00."), empty when the curve has no plottable reading.
-QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date,
+QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
                         const QList<storage::Record>& readings);
 
 // How many of the newest spot checks the report lists.

@@ -9,7 +9,7 @@
 #include "core/numbers.h"
 #include "core/storage.h"
 #include "render/chart_image.h"
-#include "render/weight_chart.h"
+#include "widgets/chart_view.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -4,8 +4,6 @@
 #include "core/palette.h"
 #include "render/fonts.h"
 #include "render/thin_line.h"
-#include "render/weight_chart.h"
-#include "widgets/ui.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -28,12 +26,7 @@ const QColor FEED(0x3f, 0x8f, 0x5f);
 
 } // namespace
 
-GlucoseCurveChart::GlucoseCurveChart(QWidget* parent) : PaintedChart(parent)
-{
-    setMinimumHeight(280);
-}
-
-void GlucoseCurveChart::set_data(const QList<CurvePoint>& points, const QList<ExerciseBand>& bands,
+void GlucoseCurveRenderer::set_data(const QList<CurvePoint>& points, const QList<ExerciseBand>& bands,
                                  double low, double high, double range_lo, double range_hi,
                                  bool smooth, int decimals, const QList<glucose::FeedMark>& marks)
 {
@@ -49,10 +42,9 @@ void GlucoseCurveChart::set_data(const QList<CurvePoint>& points, const QList<Ex
     smooth_ = smooth;
     decimals_ = decimals;
     layout_ = Layout();
-    update();
 }
 
-int GlucoseCurveChart::nadir_index() const
+int GlucoseCurveRenderer::nadir_index() const
 {
     int best = -1;
     for (int i = 0; i < points_.size(); ++i)
@@ -61,7 +53,7 @@ int GlucoseCurveChart::nadir_index() const
     return best;
 }
 
-QPainterPath GlucoseCurveChart::_smooth_path(const QList<QPointF>& pts)
+QPainterPath GlucoseCurveRenderer::_smooth_path(const QList<QPointF>& pts)
 {
     QPainterPath path;
     if (pts.isEmpty())
@@ -78,7 +70,7 @@ QPainterPath GlucoseCurveChart::_smooth_path(const QList<QPointF>& pts)
     return path;
 }
 
-const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size,
+const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize& size,
                                                                const QPaintDevice* device) const
 {
     const chart_text::Key key = chart_text::Key::of(size, device);
@@ -111,12 +103,12 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
     values.take(range_hi_);
     for (const CurvePoint& pt : points_)
         values.take(pt.value);
-    L.scale = weight_chart::nice_scale(values.lo, values.hi);
-    const weight_chart::Scale& s = L.scale;
+    L.scale = chart_scale::nice_scale(values.lo, values.hi);
+    const chart_scale::Scale& s = L.scale;
 
     // The left margin holds the widest scale label.
     const QFont small = fonts::chart(9);
-    L.left = weight_chart::scale_margin(s, small, device, LEFT, W);
+    L.left = chart_scale::scale_margin(s, small, device, LEFT, W);
     const double left = L.left;
     const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
     auto xco = [&](double m) { return left + pw * (m - L.lower) / (L.upper - L.lower); };
@@ -130,7 +122,7 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
     chart_text::Placer placer(QRectF(0, 0, W, H), device);
     // Scale labels.
     for (double t : s.ticks)
-        placer.offer(weight_chart::tick_label(t, s.step), small, MUTED,
+        placer.offer(chart_scale::tick_label(t, s.step), small, MUTED,
                      {QRectF(0, yco(t) - 9, left - 8, 18)}, Qt::AlignRight | Qt::AlignVCenter);
     // Target labels, when the line falls on the scale.
     auto target = [&](double v, const QColor& colour, const QString& word, bool above) {
@@ -178,7 +170,7 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
         const QPointF c(xco(pt.minute), yco(pt.value));
         const bool off = pt.value < low_ || pt.value > high_;
         const QColor colour = pt.value < low_ ? RED : pt.value > high_ ? AMBER : BLUE;
-        placer.offer(weight_chart::chart_number(pt.value, decimals_), small, off ? colour : INK,
+        placer.offer(chart_scale::chart_number(pt.value, decimals_), small, off ? colour : INK,
                      {QRectF(c.x() - 24, c.y() - 23, 48, 16), QRectF(c.x() - 24, c.y() + 7, 48, 16)},
                      Qt::AlignHCenter | Qt::AlignVCenter);
     };
@@ -212,7 +204,7 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
     return layout_;
 }
 
-void GlucoseCurveChart::paint(QPainter& p, const QSize& size) const
+void GlucoseCurveRenderer::paint(QPainter& p, const QSize& size) const
 {
     const int W = size.width(), H = size.height();
     p.save();
@@ -229,7 +221,7 @@ void GlucoseCurveChart::paint(QPainter& p, const QSize& size) const
     }
 
     const Layout& L = layout_for(size, p.device());
-    const weight_chart::Scale& s = L.scale;
+    const chart_scale::Scale& s = L.scale;
     const double left = L.left;
     const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
     auto xco = [&](double m) { return left + pw * (m - L.lower) / (L.upper - L.lower); };

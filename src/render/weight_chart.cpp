@@ -11,115 +11,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace weight_chart {
-
-Scale nice_scale(double d_lo, double d_hi, int target)
-{
-    // Values from a hand-edited file can be anything: keep to numbers whose
-    // differences are still numbers, and never let the scale loop.
-    constexpr double LIMIT = 1e300;
-    if (!std::isfinite(d_lo))
-        d_lo = std::isfinite(d_hi) ? d_hi : 0;
-    if (!std::isfinite(d_hi))
-        d_hi = d_lo;
-    d_lo = std::clamp(d_lo, -LIMIT, LIMIT);
-    d_hi = std::clamp(d_hi, -LIMIT, LIMIT);
-    if (d_hi <= d_lo)
-        d_hi = d_lo + 1;
-    // From about 4.5e15 up adding one no longer changes the value: widen by
-    // a share of it instead.
-    if (d_hi <= d_lo)
-        d_hi = d_lo + std::fabs(d_lo) * 0.1;
-    const double raw = (d_hi - d_lo) / std::max(1, target);
-    const double magnitude = raw > 0 ? std::pow(10.0, std::floor(std::log10(raw))) : 1.0;
-
-    double step = 10 * magnitude;
-    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
-        if (m * magnitude >= raw) {
-            step = m * magnitude;
-            break;
-        }
-    }
-
-    Scale s;
-    s.step = step;
-    s.nlo = std::floor(d_lo / step) * step;
-    s.nhi = std::ceil(d_hi / step) * step;
-    if (d_lo - s.nlo < 0.35 * step)
-        s.nlo -= step;
-    if (s.nhi - d_hi < 0.35 * step)
-        s.nhi += step;
-
-    // Counted, not summed, so no value can stall the loop; each tick is
-    // rounded to four places only when stored.
-    const double count = std::round((s.nhi - s.nlo) / step);
-    if (!std::isfinite(count) || count < 1 || count > 1000) {
-        s.ticks = {s.nlo, s.nhi};
-        return s;
-    }
-    for (int i = 0; i <= int(count); ++i) {
-        const double v = s.nlo + step * i;
-        s.ticks.append(std::fabs(v) < 1e15 ? num::parse_or(num::fixed(v, 4), v) : v);
-    }
-    return s;
-}
-
-static bool is_whole(double x)
-{
-    return std::fabs(x - std::round(x)) < 1e-9;
-}
-
-QString tick_label(double tick, double step)
-{
-    return chart_number(tick, is_whole(step) && is_whole(tick) ? 0 : 1);
-}
-
-QString chart_number(double value, int decimals)
-{
-    return std::fabs(value) < 1e7 ? num::fixed(value, decimals) : num::general(value);
-}
-
-double scale_margin(const Scale& scale, const QFont& font, const QPaintDevice* device,
-                    double minimum, double width)
-{
-    const QFontMetricsF fm = chart_text::metrics(font, device);
-    double widest = 0;
-    for (double t : scale.ticks)
-        widest = std::max(widest, fm.horizontalAdvance(tick_label(t, scale.step)));
-    return std::clamp(std::ceil(widest) + 12, minimum, std::max(minimum, width / 2));
-}
-
-} // namespace weight_chart
-
 namespace {
 
 constexpr int LEFT = 48, RIGHT = 18, TOP = 24, BOTTOM = 28;
 
 } // namespace
 
-QImage PaintedChart::render_image() const
-{
-    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-    image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
-    image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    paint(p, size());
-    return image;
-}
-
-void PaintedChart::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    paint(p, size());
-}
-
-WeightChart::WeightChart(QWidget* parent) : PaintedChart(parent)
-{
-    setMinimumHeight(210);
-}
-
-void WeightChart::set_data(const QList<Point>& points, std::optional<double> ideal)
+void WeightChartRenderer::set_data(const QList<Point>& points, std::optional<double> ideal)
 {
     points_ = points;
     dates_.clear();
@@ -128,10 +26,9 @@ void WeightChart::set_data(const QList<Point>& points, std::optional<double> ide
     else
         ideal_.reset();
     layout_ = Layout();
-    update();
 }
 
-void WeightChart::set_dated(const QList<QPair<QDate, double>>& points, std::optional<double> ideal)
+void WeightChartRenderer::set_dated(const QList<QPair<QDate, double>>& points, std::optional<double> ideal)
 {
     // The dates are written out only for the few labels that are shown.
     QList<Point> unlabelled;
@@ -144,7 +41,7 @@ void WeightChart::set_dated(const QList<QPair<QDate, double>>& points, std::opti
         dates_.append(dated.first);
 }
 
-QList<WeightChart::Point> WeightChart::points() const
+QList<WeightChartRenderer::Point> WeightChartRenderer::points() const
 {
     QList<Point> out = points_;
     for (qsizetype i = 0; i < out.size(); ++i)
@@ -152,14 +49,14 @@ QList<WeightChart::Point> WeightChart::points() const
     return out;
 }
 
-QString WeightChart::axis_text(int i, bool with_year) const
+QString WeightChartRenderer::axis_text(int i, bool with_year) const
 {
     if (i < dates_.size())
         return dates::format(dates_[i], with_year ? QStringLiteral("d MMM yyyy") : QStringLiteral("d MMM"));
     return points_[i].first;
 }
 
-const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPaintDevice* device) const
+const WeightChartRenderer::Layout& WeightChartRenderer::layout_for(const QSize& size, const QPaintDevice* device) const
 {
     const chart_text::Key key = chart_text::Key::of(size, device);
     if (layout_.key == key)
@@ -174,12 +71,12 @@ const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPai
         span.take(pt.second);
     if (ideal_)
         span.take(*ideal_);
-    L.scale = weight_chart::nice_scale(span.lo, span.hi);
-    const weight_chart::Scale& s = L.scale;
+    L.scale = chart_scale::nice_scale(span.lo, span.hi);
+    const chart_scale::Scale& s = L.scale;
 
     const QFont text_font = fonts::chart(10);
     const QFontMetricsF fm = chart_text::metrics(text_font, device);
-    L.left = weight_chart::scale_margin(s, text_font, device, LEFT, W);
+    L.left = chart_scale::scale_margin(s, text_font, device, LEFT, W);
     const double left = L.left;
     const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
     auto yco = [&](double v) { return TOP + ph * (1 - (v - s.nlo) / (s.nhi - s.nlo)); };
@@ -191,7 +88,7 @@ const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPai
     const QColor muted(QStringLiteral("#5d7488"));
     chart_text::Placer placer(QRectF(0, 0, W, H), device);
     for (double t : s.ticks)
-        placer.offer(weight_chart::tick_label(t, s.step), text_font, muted,
+        placer.offer(chart_scale::tick_label(t, s.step), text_font, muted,
                      {QRectF(0, int(yco(t)) - 9, left - 8, 18)}, Qt::AlignRight | Qt::AlignVCenter);
     if (ideal_) {
         const int y = int(yco(*ideal_));
@@ -253,7 +150,7 @@ const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPai
         const QRectF right(pt.x() + 9, pt.y() - 9, 42, 18), leftward(pt.x() - 51, pt.y() - 9, 42, 18);
         const QRectF above(pt.x() - 21, pt.y() - 25, 42, 18), below(pt.x() - 21, pt.y() + 7, 42, 18);
         const bool at_right = pt.x() + 9 > W - 62;
-        const QString text = weight_chart::chart_number(points_[i].second, 1);
+        const QString text = chart_scale::chart_number(points_[i].second, 1);
         const bool placed =
             at_right ? placer.offer(text, text_font, ink, {leftward}, Qt::AlignRight | Qt::AlignVCenter) ||
                            placer.offer(text, text_font, ink, {above, below, right}, Qt::AlignCenter)
@@ -268,7 +165,7 @@ const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPai
     return layout_;
 }
 
-void WeightChart::paint(QPainter& p, const QSize& size) const
+void WeightChartRenderer::paint(QPainter& p, const QSize& size) const
 {
     const int W = size.width(), H = size.height();
     p.save();
@@ -286,7 +183,7 @@ void WeightChart::paint(QPainter& p, const QSize& size) const
     }
 
     const Layout& L = layout_for(size, p.device());
-    const weight_chart::Scale& s = L.scale;
+    const chart_scale::Scale& s = L.scale;
     const double left = L.left;
     const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
     auto yco = [&](double v) {

@@ -8,7 +8,7 @@
 #include "widgets/ui.h"
 #include "core/sensor_import.h"
 #include "core/storage.h"
-#include "render/glucose_chart.h"
+#include "widgets/chart_view.h"
 #include "pages/monitoring_page.h"
 #include "pages/reports_page.h"
 #include "pages/sensor_dialog.h"
@@ -414,7 +414,7 @@ private slots:
         QCOMPARE(ui::shown().last().text, QStringLiteral("Imported 192 reading(s) for 2 day(s)."));
 
         QCOMPARE(page.curve_date->date(), QDate(2019, 12, 5));
-        QCOMPARE(page.chart->points().size(), 96);
+        QCOMPARE(page.chart->renderer().points().size(), 96);
         QCOMPARE(page.readings_list->count(), 96);
         QVERIFY(page.range_text->isVisible());
         QVERIFY2(page.range_text->text().startsWith("In range ")

@@ -414,7 +414,7 @@ private slots:
         storage::add_reading("2025-03-01", "10:00", 126.0, "MG/DL", "Curve", "", "2025-03-01");
         QVERIFY(section(html_now(), "Recent spot readings")
                     .startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL (Random)</li>"));
-        GlucoseCurveChart chart;
+        GlucoseCurveRenderer chart;
         QCOMPARE(reports::set_curve_chart(chart, "2025-03-01", storage::curve_readings("2025-03-01")),
                  QStringLiteral("Nadir (lowest): 90 mg/dL at 08:00."));
         QCOMPARE(chart.points()[1].value, 126.0);
@@ -551,7 +551,7 @@ private slots:
         p.set("time_pm", " 19:30 ");
         storage::save_profile(p);
 
-        GlucoseCurveChart chart;
+        GlucoseCurveRenderer chart;
         QCOMPARE(reports::set_curve_chart(chart, day, storage::curve_readings(day)), QStringLiteral("Nadir (lowest): 76 mg/dL at 14:00."));
         QCOMPARE(chart.points().size(), 3);
         QCOMPARE(chart.points()[0].minute, 450.0);
@@ -597,9 +597,9 @@ private slots:
         storage::save_profile(p);
         storage::add_weight("2025-03-02", 21.5);
         storage::add_weight("2025-01-05", 22.4);
-        WeightChart chart;
+        WeightChartRenderer chart;
         QVERIFY(reports::set_weight_chart(chart));
-        QCOMPARE(chart.points(), (QList<WeightChart::Point>{{"5 Jan", 22.4}, {"2 Mar", 21.5}}));
+        QCOMPARE(chart.points(), (QList<WeightChartRenderer::Point>{{"5 Jan", 22.4}, {"2 Mar", 21.5}}));
         QCOMPARE(chart.ideal().value_or(0), expected);
     }
 
