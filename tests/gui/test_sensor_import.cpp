@@ -10,7 +10,7 @@
 #include "core/storage.h"
 #include "widgets/chart_view.h"
 #include "pages/monitoring_page.h"
-#include "pages/reports_page.h"
+#include "render/report.h"
 #include "pages/sensor_dialog.h"
 
 #include <QComboBox>
@@ -432,9 +432,8 @@ private slots:
         // The vet report of that day says the same time in range, and none of
         // the import's "sensor" marks among the day's notes.
         {
-            ReportsPage reports;
             const QString pdf = folder->path() + "/report.pdf";
-            reports._write_pdf(pdf, "2019-12-05");
+            reports::write_pdf(pdf, "2019-12-05");
             QProcess text;
             text.start("pdftotext", {"-layout", pdf, "-"});
             QVERIFY(text.waitForFinished(20000));

@@ -2,7 +2,7 @@
 #include "core/file_names.h"
 #include "core/palette.h"
 #include "core/storage.h"
-#include "pages/reports_page.h"
+#include "render/report.h"
 #include "render/fonts.h"
 #include "testing.h"
 #include "widgets/ui.h"

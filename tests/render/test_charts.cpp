@@ -3,7 +3,6 @@
 // at positions worked out from the chart geometry.
 
 #include "render/fonts.h"
-#include "testing.h"
 
 #include "core/body_condition.h"
 #include "core/dates.h"
@@ -16,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
 #include <limits>
@@ -108,7 +108,6 @@ GlucoseGeometry geometry(const QSize& size, double first_min, double last_min, d
 class TestCharts : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { testing::setup_app(); }
     void scale_data();
     void scale();
     void scale_ticks_are_rounded();
@@ -633,7 +632,8 @@ void TestCharts::unwritable_png_fails()
 {
     QImage img(10, 10, QImage::Format_ARGB32);
     img.fill(Qt::white);
-    testing::AppDir dir;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     QVERIFY(!chart_image::save_png(img, dir.path() + "/no such folder/x.png"));
     const QString good = dir.path() + "/ok.png";
     QVERIFY(chart_image::save_png(img, good));
