@@ -11,9 +11,8 @@ namespace chart_scale {
 
 Scale nice_scale(double d_lo, double d_hi, int target)
 {
-    // Values from a hand-edited file can be anything: keep to numbers whose
-    // differences are still numbers, and never let the scale loop.
-    constexpr double LIMIT = 1e300;
+    // Keep to numbers whose differences are still numbers, and never let the
+    // scale loop.
     if (!std::isfinite(d_lo))
         d_lo = std::isfinite(d_hi) ? d_hi : 0;
     if (!std::isfinite(d_hi))

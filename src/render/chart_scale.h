@@ -10,6 +10,11 @@ class QPaintDevice;
 
 namespace chart_scale {
 
+// The largest size of value a chart's axis keeps to: values from a
+// hand-edited file can be anything, and differences of these are still
+// numbers.
+inline constexpr double LIMIT = 1e300;
+
 // A tidy axis scale: bottom, top, the distance between gridlines and the
 // gridline values from bottom to top.
 struct Scale {
@@ -17,6 +22,13 @@ struct Scale {
     double nhi = 0;
     double step = 0;
     QList<double> ticks;
+
+    // Where v lies on an axis drawn from `top` (the scale's top) down
+    // `height` pixels to its bottom.
+    double y(double v, double top, double height) const
+    {
+        return top + height * (1 - (v - nlo) / (nhi - nlo));
+    }
 };
 
 // A scale of about `target` intervals over d_lo .. d_hi, with a little

@@ -24,6 +24,26 @@ const QColor GRID(0xe2, 0xe9, 0xf1);
 const QColor BAND(0xfb, 0xee, 0xde);
 const QColor FEED(0x3f, 0x8f, 0x5f);
 
+// Where things lie on a chart `size` big with its left margin `left`:
+// minutes across the laid-out time range, values on the scale. Anything far
+// off either is kept near the picture.
+struct Plot {
+    Plot(const QSize& size, double left, double lower, double upper, const chart_scale::Scale& scale)
+        : W(size.width()), H(size.height()), left(left), pw(size.width() - left - RIGHT),
+          ph(size.height() - TOP - BOTTOM), lower(lower), upper(upper), s(scale)
+    {
+    }
+    double x(double m) const
+    {
+        return chart_text::near_picture(left + pw * (m - lower) / (upper - lower), W);
+    }
+    double y(double v) const { return chart_text::near_picture(s.y(v, TOP, ph), H); }
+
+    int W, H;
+    double left, pw, ph, lower, upper;
+    const chart_scale::Scale& s;
+};
+
 } // namespace
 
 void GlucoseCurveRenderer::set_data(const QList<CurvePoint>& points, const QList<ExerciseBand>& bands,
@@ -90,8 +110,10 @@ const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize
         minutes.take(b.first);
         minutes.take(b.second);
     }
-    const double lower = minutes.lo;
-    double upper = minutes.hi;
+    // Times kept to what the scale keeps to, so that the padded range is a
+    // range of numbers.
+    const double lower = std::clamp(minutes.lo, -chart_scale::LIMIT, chart_scale::LIMIT);
+    double upper = std::clamp(minutes.hi, -chart_scale::LIMIT, chart_scale::LIMIT);
     if (lower == upper)
         upper = lower + 60;
     const double pad = (upper - lower) * 0.06;
@@ -109,10 +131,8 @@ const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize
     // The left margin holds the widest scale label.
     const QFont small = fonts::chart(9);
     L.left = chart_scale::scale_margin(s, small, device, LEFT, W);
-    const double left = L.left;
-    const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
-    auto xco = [&](double m) { return left + pw * (m - L.lower) / (L.upper - L.lower); };
-    auto yco = [&](double v) { return TOP + ph * (1 - (v - s.nlo) / (s.nhi - s.nlo)); };
+    const Plot plot(size, L.left, L.lower, L.upper, s);
+    const double left = plot.left, pw = plot.pw;
 
     // Dots shrink, then go, as the readings crowd together; the line stays.
     const double gap = n > 1 ? pw * (upper - lower) / (L.upper - L.lower) / (n - 1) : pw;
@@ -123,12 +143,12 @@ const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize
     // Scale labels.
     for (double t : s.ticks)
         placer.offer(chart_scale::tick_label(t, s.step), small, MUTED,
-                     {QRectF(0, yco(t) - 9, left - 8, 18)}, Qt::AlignRight | Qt::AlignVCenter);
+                     {QRectF(0, plot.y(t) - 9, left - 8, 18)}, Qt::AlignRight | Qt::AlignVCenter);
     // Target labels, when the line falls on the scale.
     auto target = [&](double v, const QColor& colour, const QString& word, bool above) {
         if (!std::isfinite(v) || v < s.nlo || v > s.nhi)
             return;
-        const int y = int(yco(v));
+        const int y = int(plot.y(v));
         const QRectF over(W - RIGHT - 80, y - 16, 76, 14), under(W - RIGHT - 80, y + 2, 76, 14);
         const QString text = word + num::general(v);
         if (above)
@@ -143,7 +163,7 @@ const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize
     for (const glucose::FeedMark& mark : marks_) {
         if (!std::isfinite(mark.first) || mark.first < L.lower || mark.first > L.upper)
             continue;
-        const int x = int(xco(mark.first));
+        const int x = int(plot.x(mark.first));
         placer.offer(mark.second, tiny, FEED, {QRectF(x - 30, 1, 60, 13)},
                      Qt::AlignHCenter | Qt::AlignTop);
     }
@@ -167,7 +187,7 @@ const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize
         if (!plotted(i))
             return;
         const CurvePoint& pt = points_[i];
-        const QPointF c(xco(pt.minute), yco(pt.value));
+        const QPointF c(plot.x(pt.minute), plot.y(pt.value));
         const bool off = pt.value < low_ || pt.value > high_;
         const QColor colour = pt.value < low_ ? RED : pt.value > high_ ? AMBER : BLUE;
         placer.offer(chart_scale::chart_number(pt.value, decimals_), small, off ? colour : INK,
@@ -177,7 +197,7 @@ const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize
     auto time_label = [&](int i) {
         if (!plotted(i))
             return;
-        const double x = xco(points_[i].minute);
+        const double x = plot.x(points_[i].minute);
         placer.offer(points_[i].time, small, MUTED, {QRectF(x - 28, H - BOTTOM + 6, 56, 16)},
                      Qt::AlignHCenter | Qt::AlignVCenter, 6);
     };
@@ -222,25 +242,20 @@ void GlucoseCurveRenderer::paint(QPainter& p, const QSize& size) const
 
     const Layout& L = layout_for(size, p.device());
     const chart_scale::Scale& s = L.scale;
-    const double left = L.left;
-    const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
-    auto xco = [&](double m) { return left + pw * (m - L.lower) / (L.upper - L.lower); };
-    auto yco = [&](double v) { return TOP + ph * (1 - (v - s.nlo) / (s.nhi - s.nlo)); };
-    // Far-off values are kept to a band around the picture: a painter can
-    // stall on coordinates of a billion pixels.
-    auto clampy = [&](double y) { return std::clamp(y, -double(H), 2.0 * H); };
+    const Plot plot(size, L.left, L.lower, L.upper, s);
+    const double left = plot.left, ph = plot.ph;
 
     // 1. Walks.
     for (const ExerciseBand& b : bands_) {
         if (!std::isfinite(b.first) || !std::isfinite(b.second))
             continue;
-        const double x0 = xco(b.first);
-        p.fillRect(QRectF(x0, TOP, std::max(xco(b.second) - x0, 2.0), ph), BAND);
+        const double x0 = plot.x(b.first);
+        p.fillRect(QRectF(x0, TOP, std::max(plot.x(b.second) - x0, 2.0), ph), BAND);
     }
 
     // 2. Grid.
     for (double t : s.ticks) {
-        const int y = int(clampy(yco(t)));
+        const int y = int(plot.y(t));
         p.setPen(QPen(GRID, 1));
         p.drawLine(QPointF(left, y), QPointF(W - RIGHT, y));
     }
@@ -249,7 +264,7 @@ void GlucoseCurveRenderer::paint(QPainter& p, const QSize& size) const
     auto target = [&](double v, const QColor& colour) {
         if (!std::isfinite(v) || v < s.nlo || v > s.nhi)
             return;
-        const int y = int(yco(v));
+        const int y = int(plot.y(v));
         p.setPen(QPen(colour, 1, Qt::DashLine));
         p.drawLine(QPointF(left, y), QPointF(W - RIGHT, y));
     };
@@ -260,7 +275,7 @@ void GlucoseCurveRenderer::paint(QPainter& p, const QSize& size) const
     for (const glucose::FeedMark& mark : marks_) {
         if (!std::isfinite(mark.first) || mark.first < L.lower || mark.first > L.upper)
             continue;
-        const int x = int(xco(mark.first));
+        const int x = int(plot.x(mark.first));
         p.setPen(QPen(FEED, 1, Qt::DashLine));
         p.drawLine(QPointF(x, TOP), QPointF(x, TOP + ph));
     }
@@ -272,7 +287,7 @@ void GlucoseCurveRenderer::paint(QPainter& p, const QSize& size) const
         const CurvePoint& pt = points_[i];
         if (!std::isfinite(pt.minute) || !std::isfinite(pt.value))
             continue;
-        screen << QPointF(xco(pt.minute), clampy(yco(pt.value)));
+        screen << QPointF(plot.x(pt.minute), plot.y(pt.value));
         shown << i;
     }
     // A curve crowded into fewer pixel columns than it has readings is

@@ -15,6 +15,23 @@ namespace {
 
 constexpr int LEFT = 48, RIGHT = 18, TOP = 24, BOTTOM = 28;
 
+// Where things lie on a chart `size` big with its left margin `left`: the
+// n points evenly spread across the plot, values on the scale. A value far
+// off the scale (a hand-edited weight or ideal) is kept near the picture.
+struct Plot {
+    Plot(const QSize& size, double left, const chart_scale::Scale& scale, int n)
+        : H(size.height()), n(n), left(left), pw(size.width() - left - RIGHT),
+          ph(size.height() - TOP - BOTTOM), s(scale)
+    {
+    }
+    double x(int i) const { return n == 1 ? left : left + pw * i / (n - 1); }
+    double y(double v) const { return chart_text::near_picture(s.y(v, TOP, ph), H); }
+
+    int H, n;
+    double left, pw, ph;
+    const chart_scale::Scale& s;
+};
+
 } // namespace
 
 void WeightChartRenderer::set_data(const QList<Point>& points, std::optional<double> ideal)
@@ -77,10 +94,8 @@ const WeightChartRenderer::Layout& WeightChartRenderer::layout_for(const QSize& 
     const QFont text_font = fonts::chart(10);
     const QFontMetricsF fm = chart_text::metrics(text_font, device);
     L.left = chart_scale::scale_margin(s, text_font, device, LEFT, W);
-    const double left = L.left;
-    const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
-    auto yco = [&](double v) { return TOP + ph * (1 - (v - s.nlo) / (s.nhi - s.nlo)); };
-    auto xco = [&](int i) { return n == 1 ? left : left + pw * i / (n - 1); };
+    const Plot plot(size, L.left, s, n);
+    const double left = plot.left, pw = plot.pw;
     const double gap = n > 1 ? pw / (n - 1) : pw;
     L.dot = gap >= 12 ? 4.0 : gap >= 5 ? 2.5 : 0.0;
     L.pen = gap >= 3 ? 2.0 : 1.2;
@@ -89,9 +104,9 @@ const WeightChartRenderer::Layout& WeightChartRenderer::layout_for(const QSize& 
     chart_text::Placer placer(QRectF(0, 0, W, H), device);
     for (double t : s.ticks)
         placer.offer(chart_scale::tick_label(t, s.step), text_font, muted,
-                     {QRectF(0, int(yco(t)) - 9, left - 8, 18)}, Qt::AlignRight | Qt::AlignVCenter);
+                     {QRectF(0, int(plot.y(t)) - 9, left - 8, 18)}, Qt::AlignRight | Qt::AlignVCenter);
     if (ideal_) {
-        const int y = int(yco(*ideal_));
+        const int y = int(plot.y(*ideal_));
         placer.offer(QStringLiteral("ideal ") + num::fixed(*ideal_, 1), text_font,
                      QColor(QStringLiteral("#1f7a4d")),
                      {QRectF(W - 104, y - 18, 82, 15), QRectF(W - 104, y + 3, 82, 15)},
@@ -110,10 +125,13 @@ const WeightChartRenderer::Layout& WeightChartRenderer::layout_for(const QSize& 
     if (n >= 3) {
         // Each date needs its own width and as much again clear beside it.
         const double room = 1.6 * fm.horizontalAdvance(axis_text(n - 1, with_year));
-        const int parts = std::clamp(int(pw / room), 1, n - 1);
+        // As many as fit, at most one a point; dates without a text take no
+        // room and give none between the ends.
+        const double fit = room > 0 ? pw / room : 1;
+        const int parts = fit >= n - 1 ? n - 1 : fit >= 1 ? int(fit) : 1;
         for (int k = 1; k < parts; ++k) {
             const int i = int(std::lround(double(k) * (n - 1) / parts));
-            const double x = xco(i);
+            const double x = plot.x(i);
             if (placer.offer(axis_text(i, with_year), text_font, muted,
                              {QRectF(x - 60, H - 21, 120, 18)}, Qt::AlignHCenter | Qt::AlignVCenter,
                              16))
@@ -146,7 +164,7 @@ const WeightChartRenderer::Layout& WeightChartRenderer::layout_for(const QSize& 
     for (int i : order) {
         if (!std::isfinite(points_[i].second))
             continue;
-        const QPointF pt(xco(i), yco(points_[i].second));
+        const QPointF pt(plot.x(i), plot.y(points_[i].second));
         const QRectF right(pt.x() + 9, pt.y() - 9, 42, 18), leftward(pt.x() - 51, pt.y() - 9, 42, 18);
         const QRectF above(pt.x() - 21, pt.y() - 25, 42, 18), below(pt.x() - 21, pt.y() + 7, 42, 18);
         const bool at_right = pt.x() + 9 > W - 62;
@@ -184,34 +202,30 @@ void WeightChartRenderer::paint(QPainter& p, const QSize& size) const
 
     const Layout& L = layout_for(size, p.device());
     const chart_scale::Scale& s = L.scale;
-    const double left = L.left;
-    const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
-    auto yco = [&](double v) {
-        return std::clamp(TOP + ph * (1 - (v - s.nlo) / (s.nhi - s.nlo)), -double(H), 2.0 * H);
-    };
     const int n = int(points_.size());
-    auto xco = [&](int i) { return n == 1 ? left : left + pw * i / (n - 1); };
+    const Plot plot(size, L.left, s, n);
+    const double left = plot.left;
 
     for (double t : s.ticks) {
-        const int y = int(yco(t));
+        const int y = int(plot.y(t));
         p.setPen(QPen(QColor(QStringLiteral("#e2e9f1")), 1));
         p.drawLine(QPointF(left, y), QPointF(W - RIGHT, y));
     }
     if (ideal_) {
-        const int y = int(yco(*ideal_));
+        const int y = int(plot.y(*ideal_));
         p.setPen(QPen(QColor(QStringLiteral("#1f7a4d")), 1, Qt::DashLine));
         p.drawLine(QPointF(left, y), QPointF(W - RIGHT, y));
     }
     // Marks on the date axis for the dates written between the ends.
     p.setPen(QPen(muted, 1));
     for (int i : L.axis_ticks)
-        p.drawLine(QPointF(xco(i), H - BOTTOM + 1), QPointF(xco(i), H - BOTTOM + 5));
+        p.drawLine(QPointF(plot.x(i), H - BOTTOM + 1), QPointF(plot.x(i), H - BOTTOM + 5));
 
     QPolygonF line;
     line.reserve(n);
     for (int i = 0; i < n; ++i)
         if (std::isfinite(points_[i].second))
-            line << QPointF(xco(i), yco(points_[i].second));
+            line << QPointF(plot.x(i), plot.y(points_[i].second));
     const QColor blue(QStringLiteral("#1f5fa6"));
     chart_text::draw_line(p, line, QPen(blue, L.pen));
 
@@ -220,7 +234,7 @@ void WeightChartRenderer::paint(QPainter& p, const QSize& size) const
     p.setBrush(blue);
     auto dot = [&](int i, double r) {
         if (std::isfinite(points_[i].second))
-            p.drawEllipse(QPointF(xco(i), yco(points_[i].second)), r, r);
+            p.drawEllipse(QPointF(plot.x(i), plot.y(points_[i].second)), r, r);
     };
     if (L.dot > 0)
         for (int i = 0; i < n; ++i)

@@ -142,6 +142,9 @@ private slots:
     void dense_points_drop_dots_keep_line();
     void hostile_values_data();
     void hostile_values();
+    void hostile_times_data();
+    void hostile_times();
+    void weight_points_without_labels();
     void spread_order_visits_each_once();
 
     void composed_image_size_data();
@@ -855,6 +858,9 @@ void TestCharts::hostile_values_data()
     QTest::newRow("equal values") << QList<double>{5.0, 5.0, 5.0};
     QTest::newRow("one point") << QList<double>{12.0};
     QTest::newRow("zero and negative") << QList<double>{0.0, -3.0};
+    // Read from a hand-edited weight file; the first value is the ideal too.
+    QTest::newRow("1e300 and -1e300 kg") << QList<double>{1e300, -1e300};
+    QTest::newRow("ideal 1e308 kg, past the scale") << QList<double>{1e308, 20.0, 21.0};
 }
 
 // No value, however odd, may hang or crash the scale or either chart.
@@ -896,6 +902,60 @@ void TestCharts::hostile_values()
     // Generous for a busy shared machine; a loop that never ends is caught
     // by the test's own time limit.
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestCharts::hostile_times_data()
+{
+    const double most = std::numeric_limits<double>::max();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<QList<CurvePoint>>("points");
+    QTest::addColumn<QList<ExerciseBand>>("bands");
+    QTest::addColumn<QList<glucose::FeedMark>>("marks");
+    const QList<CurvePoint> day = {{480, 6.0, "08:00"}, {720, 9.0, "12:00"}};
+    QTest::newRow("a walk over every time there is")
+        << day << QList<ExerciseBand>{{-most, most}} << QList<glucose::FeedMark>{{450, "fed 07:30"}};
+    QTest::newRow("readings 1e300 minutes apart")
+        << QList<CurvePoint>{{-1e300, 6.0, "a"}, {0, 3.0, "b"}, {1e300, 9.0, "c"}}
+        << QList<ExerciseBand>{{-1e300, 1e300}} << QList<glucose::FeedMark>{{0, "fed"}};
+    QTest::newRow("readings at the largest times")
+        << QList<CurvePoint>{{-most, 6.0, "a"}, {480, 3.0, "b"}, {inf, 9.0, "c"}, {most, 7.0, "d"}}
+        << QList<ExerciseBand>{{480, inf}}
+        << QList<glucose::FeedMark>{{std::numeric_limits<int>::min(), "fed"}, {std::numeric_limits<int>::max(), "fed"}};
+}
+
+// No time, however odd, may hang or crash the curve, nor turn into a pixel
+// column no int can hold.
+void TestCharts::hostile_times()
+{
+    QFETCH(QList<CurvePoint>, points);
+    QFETCH(QList<ExerciseBand>, bands);
+    QFETCH(QList<glucose::FeedMark>, marks);
+    QElapsedTimer clock;
+    clock.start();
+    GlucoseCurveRenderer curve;
+    const QSize size(700, 300);
+    curve.set_data(points, bands, 5, 14, 5, 14, false, 1, marks);
+    const QImage img = curve.image(size);
+    QCOMPARE(img.size(), size);
+    const QString fault = label_fault(curve, size);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    // The lowest reading keeps its label however far off the others are.
+    QVERIFY2(texts(curve).contains(num::fixed(curve.points()[curve.nadir_index()].value, 1)),
+             qPrintable(texts(curve).join(" | ")));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// Points given without their date texts: the axis has nothing to space
+// out, and the chart still draws its values.
+void TestCharts::weight_points_without_labels()
+{
+    WeightChartRenderer chart;
+    const QSize size(700, 230);
+    chart.set_data({{"", 20.0}, {"", 21.0}, {"", 20.5}, {"", 22.0}});
+    const QImage img = plain(chart.image(size));
+    QCOMPARE(label_fault(chart, size), QString());
+    QVERIFY2(texts(chart).contains("22.0"), qPrintable(texts(chart).join(" | ")));
+    QVERIFY(count_colour(img, BLUE, 30) > 100);
 }
 
 void TestCharts::spread_order_visits_each_once()

@@ -646,12 +646,29 @@ private slots:
         QVERIFY(split_before > 0);   // the fixture does reach the fault
     }
 
-    // A hand-edited weight of 20000000000000000 kg (and its equal) once hung
-    // the report's chart; it now comes out, quickly.
+    // Hand-edited weigh-ins and ideal weights far beyond any dog: a weight
+    // of 20000000000000000 kg (and its equal) once hung the report's chart,
+    // and an ideal weight past the chart's scale was turned into a pixel
+    // row no int can hold. The report now comes out, quickly.
+    void pdf_with_absurd_weights_data()
+    {
+        QTest::addColumn<QByteArray>("weights");   // weight_log.csv rows after the header
+        QTest::addColumn<QString>("ideal");        // the profile's ideal weight
+        QTest::newRow("equal 2e16 kg") << QByteArray("2025-03-01,20000000000000000\r\n"
+                                                     "2025-03-08,20000000000000000\r\n") << "";
+        QTest::newRow("1e300 and -1e300 kg") << QByteArray("2025-03-01,1e300\r\n2025-03-08,-1e300\r\n")
+                                             << "19.5";
+        QTest::newRow("ideal 1e308 kg") << QByteArray("2025-03-01,20.5\r\n2025-03-08,21\r\n") << "1e308";
+        QTest::newRow("largest weights, largest ideal")
+            << QByteArray("2025-03-01,1.7976931348623157e308\r\n2025-03-08,-1.7976931348623157e308\r\n")
+            << "1.7976931348623157e308";
+    }
     void pdf_with_absurd_weights()
     {
-        folder->write(storage::WEIGHT_FILE,
-                      "date,weight_kg\r\n2025-03-01,20000000000000000\r\n2025-03-08,20000000000000000\r\n");
+        QFETCH(QByteArray, weights);
+        QFETCH(QString, ideal);
+        folder->write(storage::WEIGHT_FILE, "date,weight_kg\r\n" + weights);
+        folder->write(storage::PROFILE_FILE, "name,Fennick\r\nweight_ideal," + ideal.toUtf8() + "\r\n");
         const QString pdf = folder->path() + "/absurd.pdf";
         QElapsedTimer clock;
         clock.start();
