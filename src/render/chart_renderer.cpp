@@ -21,5 +21,6 @@ QImage ChartRenderer::image(const QSize& size) const
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return image(size, 72, 72);
-    return image(size, qRound(screen->logicalDotsPerInchX()), qRound(screen->logicalDotsPerInchY()));
+    return image(size, qRound(screen->logicalDotsPerInchX()),
+                 qRound(screen->logicalDotsPerInchY()));
 }

@@ -47,8 +47,8 @@ struct Plot {
 } // namespace
 
 void GlucoseCurveRenderer::set_data(const QList<CurvePoint>& points, const QList<ExerciseBand>& bands,
-                                 double low, double high, double range_lo, double range_hi,
-                                 bool smooth, int decimals, const QList<glucose::FeedMark>& marks)
+                                    double low, double high, double range_lo, double range_hi,
+                                    bool smooth, int decimals, const QList<glucose::FeedMark>& marks)
 {
     points_ = points;
     std::stable_sort(points_.begin(), points_.end(),
@@ -91,7 +91,7 @@ QPainterPath GlucoseCurveRenderer::_smooth_path(const QList<QPointF>& pts)
 }
 
 const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize& size,
-                                                               const QPaintDevice* device) const
+                                                                     const QPaintDevice* device) const
 {
     const chart_text::Key key = chart_text::Key::of(size, device);
     if (layout_.key == key)

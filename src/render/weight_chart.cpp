@@ -45,7 +45,8 @@ void WeightChartRenderer::set_data(const QList<Point>& points, std::optional<dou
     layout_ = Layout();
 }
 
-void WeightChartRenderer::set_dated(const QList<QPair<QDate, double>>& points, std::optional<double> ideal)
+void WeightChartRenderer::set_dated(const QList<QPair<QDate, double>>& points,
+                                    std::optional<double> ideal)
 {
     // The dates are written out only for the few labels that are shown.
     QList<Point> unlabelled;
@@ -73,7 +74,8 @@ QString WeightChartRenderer::axis_text(int i, bool with_year) const
     return points_[i].first;
 }
 
-const WeightChartRenderer::Layout& WeightChartRenderer::layout_for(const QSize& size, const QPaintDevice* device) const
+const WeightChartRenderer::Layout& WeightChartRenderer::layout_for(const QSize& size,
+                                                                   const QPaintDevice* device) const
 {
     const chart_text::Key key = chart_text::Key::of(size, device);
     if (layout_.key == key)

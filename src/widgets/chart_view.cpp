@@ -23,7 +23,8 @@ WeightChart::WeightChart(QWidget* parent) : ChartView({640, 260}, {280, 210}, pa
 {
 }
 
-void WeightChart::set_data(const QList<WeightChartRenderer::Point>& points, std::optional<double> ideal)
+void WeightChart::set_data(const QList<WeightChartRenderer::Point>& points,
+                           std::optional<double> ideal)
 {
     chart_.set_data(points, ideal);
     update();

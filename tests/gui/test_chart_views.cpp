@@ -19,13 +19,13 @@ std::unique_ptr<ChartView> view_of(const QString& kind, const QSize& size)
     std::unique_ptr<ChartView> view;
     if (kind == "weight") {
         auto chart = std::make_unique<WeightChart>();
-        chart->set_dated({{QDate(2025, 1, 5), 22.4}, {QDate(2025, 2, 2), 21.9}, {QDate(2025, 3, 2), 21.5}},
-                         19.5);
+        chart->set_dated(
+            {{QDate(2025, 1, 5), 22.4}, {QDate(2025, 2, 2), 21.9}, {QDate(2025, 3, 2), 21.5}}, 19.5);
         view = std::move(chart);
     } else {
         auto chart = std::make_unique<GlucoseCurveChart>();
-        chart->set_data({{480, 3.0, "08:00"}, {720, 9.0, "12:00"}}, {{600, 640}}, 5, 14, 5, 14, false,
-                        1, {{450, "fed 07:30"}});
+        chart->set_data({{480, 3.0, "08:00"}, {720, 9.0, "12:00"}}, {{600, 640}}, 5, 14, 5, 14,
+                        false, 1, {{450, "fed 07:30"}});
         view = std::move(chart);
     }
     view->resize(size);
@@ -105,7 +105,9 @@ private slots:
         // 08:00 to 12:00 padded by 6 % each side, on the margins 54 / 18 / 26 / 30.
         const chart_scale::Scale s = chart_scale::nice_scale(3, 14);
         auto x = [](double m) { return 54 + (700.0 - 54 - 18) * (m - 465.6) / (734.4 - 465.6); };
-        auto y = [&](double v) { return 26 + (300.0 - 26 - 30) * (1 - (v - s.nlo) / (s.nhi - s.nlo)); };
+        auto y = [&](double v) {
+            return 26 + (300.0 - 26 - 30) * (1 - (v - s.nlo) / (s.nhi - s.nlo));
+        };
         QCOMPARE(grabbed.pixelColor(int(x(480)), int(y(3.0))), QColor("#c0392b"));
         QCOMPARE(grabbed.pixelColor(int(x(720)), int(y(9.0))), QColor("#1f5fa6"));
     }
