@@ -8,7 +8,7 @@
 #include "core/storage.h"
 #include "core/weigh_ins.h"
 #include "render/chart_image.h"
-#include "render/weight_chart.h"
+#include "widgets/chart_view.h"
 #include "widgets/inputs.h"
 #include "widgets/ui.h"
 
