@@ -9,13 +9,10 @@
 
 #include <QAbstractListModel>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QUrl>
 #include <algorithm>
 
 namespace {
@@ -178,11 +175,6 @@ void ReportsPage::_create_sitter_sheet()
               [](const QString& path) { sitter::write_pdf(path); });
 }
 
-bool ReportsPage::_open_file(const QString& path)
-{
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
 QWidget* ReportsPage::_backup_card()
 {
     QVBoxLayout* box = nullptr;
@@ -193,24 +185,11 @@ QWidget* ReportsPage::_backup_card()
                              "use it to move to a new computer, or to undo a mistake.",
                              "fieldHint", true));
     // Where the records are (beside the program or in the owner's own folder),
-    // in a box that scrolls and copies however long the path, and a button
-    // that opens the folder with the system's file manager.
-    auto* where = ui::label("Your data is kept in this folder:", "fieldHint");
-    data_folder_box = new QLineEdit(QDir::toNativeSeparators(storage::data_dir()));
-    data_folder_box->setReadOnly(true);
-    data_folder_box->setCursorPosition(0);
-    data_folder_box->setToolTip(data_folder_box->text());
-    data_folder_box->setAccessibleName("Data folder");
-    where->setBuddy(data_folder_box);
-    open_folder_button = ui::button("Open data folder", "action");
-    open_folder_button->setAccessibleName("Open the data folder");
-    connect(open_folder_button, &QPushButton::clicked, this, [this] { open_file(storage::data_dir()); });
-    box->addWidget(where);
-    auto* folder_row = new QHBoxLayout;
-    folder_row->addWidget(data_folder_box, 1);
-    folder_row->addWidget(open_folder_button);
-    folder_row->addStretch(0);
-    box->addLayout(folder_row);
+    // and a button that opens the folder with the system's file manager.
+    const ui::DataFolderRow folder =
+        ui::data_folder_row(box, [this](const QString& path) { return open_file(path); });
+    data_folder_box = folder.box;
+    open_folder_button = folder.button;
     QPushButton* restore = ui::button("Restore from a backup…", "action");
     QPushButton* save = ui::button("Save a backup…", "cta");
     connect(restore, &QPushButton::clicked, this, [this] { _restore_backup(); });

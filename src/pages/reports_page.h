@@ -5,6 +5,7 @@
 // backup card.
 
 #include "pages/page.h"
+#include "widgets/ui.h"
 
 #include <QString>
 #include <QWidget>
@@ -26,9 +27,6 @@ public:
     void _create_report();
     // Asks for a file and writes the sitter sheet there.
     void _create_sitter_sheet();
-    // Opens a file with the system's usual program; false when no viewer
-    // could be started.
-    static bool _open_file(const QString& path);
 
     QWidget* _backup_card();
     void _save_backup();
@@ -40,7 +38,7 @@ public:
     QPushButton* open_folder_button = nullptr;
     // What opens a saved report or the data folder; false when no viewer
     // could be started. Tests put their own here.
-    std::function<bool(const QString&)> open_file = &ReportsPage::_open_file;
+    std::function<bool(const QString&)> open_file = &ui::open_with_system;
 
 private:
     void _build();

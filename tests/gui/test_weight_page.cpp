@@ -8,6 +8,7 @@
 #include "widgets/inputs.h"
 #include "core/body_condition.h"
 #include "core/storage.h"
+#include "core/weigh_ins.h"
 #include "widgets/chart_view.h"
 #include "pages/weight_page.h"
 
@@ -263,7 +264,7 @@ void TestWeightPage::range_cutoff()
     QFETCH(QString, choice);
     QFETCH(QDate, today);
     QFETCH(QDate, cutoff);
-    const std::optional<QDate> got = WeightPage::_range_cutoff(choice, today);
+    const std::optional<QDate> got = weigh_ins::range_cutoff(choice, today);
     QCOMPARE(got.value_or(QDate()), cutoff);
 }
 
