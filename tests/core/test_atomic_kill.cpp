@@ -3,8 +3,9 @@
 // or exactly what was being saved, never a mix and never a short file.
 //
 // The test re-runs its own executable as the saving child. The child picks
-// up from whatever the files hold, alternates between a settings save and an
-// added glucose reading, and reports each completed save on stdout.
+// up from whatever the files hold, takes turns at a settings save, an added
+// glucose reading and a recorded injection, and reports each completed save
+// on stdout.
 
 #include "core/file_set.h"
 #include "core/storage.h"
@@ -29,20 +30,25 @@ namespace {
 const char CHILD_ENV[] = "QUILLABY_KILL_CHILD_DIR";
 const QString ROUND_KEY = QStringLiteral("round");
 
-// What the two files hold after k settings saves and m added readings.
+// What the three files hold after k settings saves, m added readings and n
+// recorded injections.
 struct State {
     int settings = 0;
     int readings = 0;
+    int injections = 0;
     bool operator==(const State&) const = default;
 };
 
-// The child's next save from a given state: settings when they are not ahead.
+// The child's next save from a given state: settings, a reading, an
+// injection, in turn.
 State next(State s)
 {
-    if (s.settings <= s.readings)
+    if (s.settings == s.injections)
         ++s.settings;
-    else
+    else if (s.readings < s.settings)
         ++s.readings;
+    else
+        ++s.injections;
     return s;
 }
 
@@ -106,6 +112,40 @@ QByteArray expected_readings(int m)
     return out;
 }
 
+// Injection number i: the evening one of day i, with a note that needs
+// quoting.
+storage::Record injection_row(int i)
+{
+    return storage::Record{{"date", QDate(2021, 1, 1).addDays(i).toString(Qt::ISODate)},
+                           {"time", "19:3" + QString::number(i % 10)},
+                           {"slot", "evening"},
+                           {"units", QString::number(4 + i % 3) + ".5"},
+                           {"outcome", i % 5 ? "given" : "part"},
+                           {"by", "Sam"},
+                           {"note", QStringLiteral("scruff, \"calm\" %1").arg(i)}};
+}
+
+QByteArray expected_injections(int n)
+{
+    if (n == 0)
+        return QByteArray();
+    QByteArray out = "date,time,slot,units,outcome,by,note\r\n";
+    for (int i = 0; i < n; ++i) {
+        const storage::Record r = injection_row(i);
+        out += QStringLiteral("%1,%2,evening,%3,%4,Sam,\"scruff, \"\"calm\"\" %5\"\r\n")
+                   .arg(r.value("date"), r.value("time"), r.value("units"), r.value("outcome"))
+                   .arg(i)
+                   .toUtf8();
+    }
+    return out;
+}
+
+QByteArray state_line(const char* what, const State& s)
+{
+    return QByteArray(what) + ' ' + QByteArray::number(s.settings) + ' '
+        + QByteArray::number(s.readings) + ' ' + QByteArray::number(s.injections);
+}
+
 void report(const QByteArray& line)
 {
     // Unbuffered: a line on the pipe means the save before it has returned.
@@ -129,13 +169,15 @@ int run_child(const QString& dir)
         if (const auto v = storage::get_setting(ROUND_KEY))
             s.settings = v->section(QLatin1Char(','), 0, 0).toInt();
         s.readings = int(storage::load_readings().size());
-        report(QByteArray("start ") + QByteArray::number(s.settings) + ' '
-            + QByteArray::number(s.readings));
+        s.injections = int(storage::load_injections().size());
+        report(state_line("start", s));
         const QDeadlineTimer give_up(20000);
         while (!give_up.hasExpired()) {
             const State n = next(s);
             if (n.settings != s.settings) {
                 storage::set_setting(ROUND_KEY, round_value(n.settings));
+            } else if (n.injections != s.injections) {
+                storage::save_injection(injection_row(s.injections));
             } else {
                 const int i = s.readings;
                 const bool curve = i % 3 == 0;
@@ -145,8 +187,7 @@ int run_child(const QString& dir)
                     reading_note(i), curve ? reading_date(i) : QString());
             }
             s = n;
-            report(QByteArray("saved ") + QByteArray::number(s.settings) + ' '
-                + QByteArray::number(s.readings));
+            report(state_line("saved", s));
         }
         return 3;
     } catch (const std::exception& e) {
@@ -162,11 +203,11 @@ State last_reported(const QByteArray& output, State from, bool* started)
     State s = from;
     for (const QByteArray& line : output.split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() != 3)
+        if (parts.size() != 4 && parts.size() != 3)
             continue; // empty, or cut off by the kill
         if (parts[0] == "start")
             *started = true;
-        s = State { parts[1].toInt(), parts[2].toInt() };
+        s = State { parts[1].toInt(), parts[2].toInt(), parts.value(3, "0").toInt() };
     }
     return s;
 }
@@ -375,7 +416,8 @@ void TestAtomicKill::killed_saves_leave_whole_files()
         State found;
         for (const Check& c :
             { Check { storage::SETTINGS_FILE, &State::settings, expected_settings },
-                Check { storage::READINGS_FILE, &State::readings, expected_readings } }) {
+                Check { storage::READINGS_FILE, &State::readings, expected_readings },
+                Check { storage::INJECTIONS_FILE, &State::injections, expected_injections } }) {
             const QByteArray bytes = dir.read(c.file);
             const int last = reported.*c.count;
             const int ahead = being_saved.*c.count;
@@ -397,6 +439,7 @@ void TestAtomicKill::killed_saves_leave_whole_files()
             ++mid_save;
 
         QCOMPARE(storage::load_readings().size(), qsizetype(found.readings));
+        QCOMPARE(storage::load_injections().size(), qsizetype(found.injections));
         QCOMPARE(storage::get_setting(ROUND_KEY).value_or(QString()),
             found.settings ? round_value(found.settings) : QString());
         QCOMPARE(storage::get_setting_or("target_low", "?"), QString("4.50"));
@@ -404,7 +447,8 @@ void TestAtomicKill::killed_saves_leave_whole_files()
         // A temporary file left by the kill is never one of the data files;
         // clear it away so the next round's count starts afresh.
         for (const QString& name : dir.entries()) {
-            if (name == storage::SETTINGS_FILE || name == storage::READINGS_FILE)
+            if (name == storage::SETTINGS_FILE || name == storage::READINGS_FILE
+                || name == storage::INJECTIONS_FILE)
                 continue;
             QVERIFY2(name.endsWith(".tmp"), qPrintable(name));
             ++stray_tmp;
@@ -413,12 +457,14 @@ void TestAtomicKill::killed_saves_leave_whole_files()
         known = found;
     }
 
-    qInfo("%d rounds in %lld ms: %d settings saves, %d readings; %d kills inside a write, "
-          "%d between the rename and the report",
-        rounds, clock.elapsed(), known.settings, known.readings, stray_tmp, mid_save);
+    qInfo("%d rounds in %lld ms: %d settings saves, %d readings, %d injections; %d kills "
+          "inside a write, %d between the rename and the report",
+        rounds, clock.elapsed(), known.settings, known.readings, known.injections, stray_tmp,
+        mid_save);
     // The kills must really have landed while saves were under way, or the
     // checks above proved nothing.
-    QVERIFY2(known.readings >= rounds / 4, "the row file hardly grew");
+    QVERIFY2(known.readings >= rounds / 6, "the readings hardly grew");
+    QVERIFY2(known.injections >= rounds / 6, "the injection log hardly grew");
     QVERIFY2(stray_tmp > 0, "no kill landed inside a write");
 }
 
