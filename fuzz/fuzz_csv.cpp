@@ -9,6 +9,7 @@
 // the file held.
 
 #include "core/dates.h"
+#include "core/injections.h"
 #include "core/numbers.h"
 #include "core/storage.h"
 
@@ -143,6 +144,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (found.has_value() != last.has_value() || (found && found->values() != *last))
                 broken("the day's record read from the bytes differs from that of the text");
         }
+    }
+
+    // The injection log holding these bytes: its day is worked out whatever
+    // the rows say, and a recorded dose keeps every row the file had or is
+    // refused with the file left as it was.
+    {
+        const QString log_path = storage::data_path(storage::INJECTIONS_FILE);
+        {
+            QFile f(log_path);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+                broken("the fixture could not be written");
+        }
+        QList<storage::Record> rows;
+        bool read_back = true;
+        try {
+            rows = storage::load_injections();
+        } catch (const storage::StorageError&) {
+            read_back = false;  // not UTF-8: the save below must be refused
+        }
+        storage::Profile profile;
+        profile.set(QStringLiteral("frequency"), QStringLiteral("Twice daily"));
+        profile.set(QStringLiteral("time_am"), QStringLiteral("07:30"));
+        profile.set(QStringLiteral("time_pm"), QStringLiteral("19:30"));
+        const QList<injections::Injection> log = injections::readable(rows);
+        const injections::DayState day =
+            injections::day_state(profile, log, QDateTime(QDate(2026, 10, 25), QTime(1, 15)));
+        if (day.entries.size() != 2 || day.chip.isEmpty())
+            broken("the day of a twice-daily profile doesn't have its two slots");
+        bool saved = true;
+        try {
+            storage::save_injection(storage::Record{{"date", "2026-10-25"}, {"time", "07:31"},
+                                                    {"slot", "morning"}, {"units", "4.5"},
+                                                    {"outcome", "given"}, {"by", "Sam"},
+                                                    {"note", ""}});
+        } catch (const storage::StorageError&) {
+            saved = false;
+            if (read(log_path) != bytes)
+                broken("a refused injection save changed the file");
+        }
+        if (saved && !read_back)
+            broken("a log that couldn't be read was rewritten");
+        if (saved && storage::load_injections().size() != rows.size() + 1)
+            broken("a recorded injection lost or added a row");
     }
 
     // The rewrite of a weight file holding these bytes.
