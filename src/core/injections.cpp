@@ -286,6 +286,82 @@ QString slot_line(const SlotState& state, const QDateTime& now)
     return text;
 }
 
+QList<DayLog> log_days(const storage::Profile& profile, const QList<Injection>& log,
+                       const QDate& from, const QDate& to, const QDateTime& now)
+{
+    QList<DayLog> out;
+    for (QDate d = from; d <= to; d = d.addDays(1)) {
+        DayLog day{d, {}};
+        for (const DaySlot& s : slots_between(profile, d, d))
+            day.entries.append({s, record_for(profile, log, s), s.due() <= now, false});
+        out.append(day);
+    }
+    return out;
+}
+
+QString report_entry(const SlotState& state)
+{
+    const QString head = slot_label(state.slot.slot) + QStringLiteral(": ");
+    if (!state.record)
+        return head + (state.passed ? QStringLiteral("not recorded") : QStringLiteral("not due yet"));
+    const Injection& r = *state.record;
+    QStringList parts{done_words(r.outcome) + QLatin1Char(' ') + hhmm(r.time)};
+    if (r.outcome != Outcome::Skipped && !r.units.isEmpty())
+        parts << units_text(r.units);
+    if (!r.by.isEmpty())
+        parts << r.by;
+    QString text = head + parts.join(QStringLiteral(", "));
+    if (r.outcome == Outcome::Skipped && !r.note.isEmpty())
+        text += QString::fromUtf8(" — ") + r.note;
+    return text;
+}
+
+QString tally_text(const QList<DayLog>& days)
+{
+    int given = 0, part = 0, skipped = 0, missing = 0;
+    for (const DayLog& d : days)
+        for (const SlotState& e : d.entries) {
+            if (e.record)
+                ++(e.record->outcome == Outcome::Given  ? given
+                   : e.record->outcome == Outcome::Part ? part
+                                                        : skipped);
+            else if (e.passed)
+                ++missing;
+        }
+    return QStringLiteral("%1 given, %2 part dose%3, %4 skipped, %5 not recorded")
+        .arg(given)
+        .arg(part)
+        .arg(part == 1 ? QString() : QStringLiteral("s"))
+        .arg(skipped)
+        .arg(missing);
+}
+
+std::optional<Injection> morning_dose(const storage::Profile& profile, const QList<Injection>& log,
+                                      const QDate& day)
+{
+    for (const DaySlot& s : slots_between(profile, day, day)) {
+        if (s.slot == Slot::Evening)
+            continue;
+        const std::optional<Injection> r = record_for(profile, log, s);
+        return r && r->counts_as_dose() ? r : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QList<QPair<int, QString>> curve_marks(const storage::Profile& profile, const QList<Injection>& log,
+                                       const QDate& day)
+{
+    QList<QPair<int, QString>> marks;
+    for (const DaySlot& s : slots_between(profile, day, day)) {
+        const std::optional<Injection> r = record_for(profile, log, s);
+        if (r && r->counts_as_dose() && r->date == day)
+            marks.append({r->time.hour() * 60 + r->time.minute(), QStringLiteral("injected ") + hhmm(r->time)});
+        else
+            marks.append({s.time.hour() * 60 + s.time.minute(), QStringLiteral("fed ") + hhmm(s.time)});
+    }
+    return marks;
+}
+
 qint64 guard_window_ms(const storage::Profile& profile)
 {
     constexpr qint64 DAY = 24LL * 3600 * 1000;

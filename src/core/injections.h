@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QTime>
 #include <optional>
@@ -104,6 +105,31 @@ DayState day_state(const storage::Profile& profile, const QList<Injection>& log,
 // The Home card's line for a slot, e.g. "Morning · 07:30 — given at 07:34 by
 // Sam, 4.5 units", at the moment `now`.
 QString slot_line(const SlotState& state, const QDateTime& now);
+
+// The log of each day from `from` to `to` for the vet report: its slots with
+// their records. A slot not yet due at `now` is neither recorded nor missed.
+struct DayLog {
+    QDate day;
+    QList<SlotState> entries;
+};
+QList<DayLog> log_days(const storage::Profile& profile, const QList<Injection>& log,
+                       const QDate& from, const QDate& to, const QDateTime& now);
+// A slot as the report lists it: "Morning: given 07:34, 4.5 units, Sam",
+// "Evening: skipped 19:40, Alex — not eating", "Evening: not recorded",
+// "Evening: not due yet".
+QString report_entry(const SlotState& state);
+// How the slots of those days went: "26 given, 1 part dose, 1 skipped, 0 not
+// recorded" (slots not yet due are left out).
+QString tally_text(const QList<DayLog>& days);
+// The dose given in the morning (or once-daily) slot of `day`, if one was.
+std::optional<Injection> morning_dose(const storage::Profile& profile, const QList<Injection>& log,
+                                      const QDate& day);
+
+// A curve day's marks of feed and injection, (minute of the day, label): a
+// slot's recorded injection that day where there is one ("injected 07:34"),
+// the profile's time otherwise ("fed 07:30").
+QList<QPair<int, QString>> curve_marks(const storage::Profile& profile, const QList<Injection>& log,
+                                       const QDate& day);
 
 // The guard against a second dose. A record of "given" or "part" at `at`
 // for `slot` is stopped by an earlier given or part record of the same slot,

@@ -4,7 +4,9 @@
 #include "core/file_names.h"
 #include "core/glucose.h"
 #include "core/html.h"
+#include "core/injections.h"
 #include "core/numbers.h"
+#include "core/present.h"
 #include "core/times.h"
 #include "core/weigh_ins.h"
 #include "render/chart_image.h"
@@ -91,10 +93,24 @@ QString diet_block()
                          "prescription.");
 }
 
-QString curve_block(const QString& curve_date, const QString& nadir, const QString& time_in_range,
-                    const QList<storage::Record>& readings)
+// " · 4.5 units given at 07:34" for the dose recorded on the curve's morning.
+QString curve_dose(const storage::Profile& profile, const QList<injections::Injection>& log,
+                   const QString& curve_date)
 {
-    QString html = H3.arg("Glucose curve — " + esc(dates::day_month_year(curve_date))) + MUTED_P.arg(esc(nadir));
+    const std::optional<QDate> day = dates::parse_iso(curve_date);
+    const auto dose = day ? injections::morning_dose(profile, log, *day) : std::nullopt;
+    if (!dose)
+        return QString();
+    return QString::fromUtf8(" · ")
+        + (dose->units.isEmpty() ? QStringLiteral("dose") : injections::units_text(dose->units))
+        + QStringLiteral(" given at ") + dose->time.toString("HH:mm");
+}
+
+QString curve_block(const QString& curve_date, const QString& dose, const QString& nadir,
+                    const QString& time_in_range, const QList<storage::Record>& readings)
+{
+    QString html = H3.arg("Glucose curve — " + esc(dates::day_month_year(curve_date) + dose))
+                   + MUTED_P.arg(esc(nadir));
     if (!time_in_range.isEmpty())
         html += MUTED_P.arg(esc(time_in_range));
     html += "<img src='curve' width='700'>";
@@ -130,6 +146,28 @@ QString daily_block()
                 + (notes.isEmpty() ? QString() : ". " + esc(notes)) + "</td></tr>";
     }
     return H3.arg("Recent daily records") + "<table>" + rows + "</table>";
+}
+
+// One line a day for the days the report covers, the newest first, and how
+// they went.
+QString injections_block(const storage::Profile& profile, const QList<injections::Injection>& log,
+                         const QDate& today)
+{
+    const QDateTime now = today == present::today() ? present::now() : QDateTime(today, QTime(23, 59, 59));
+    QList<injections::DayLog> days =
+        injections::log_days(profile, log, today.addDays(1 - INJECTION_DAYS), today, now);
+    if (days.isEmpty() || days.first().entries.isEmpty())
+        return QString();
+    QString rows;
+    for (auto d = days.crbegin(); d != days.crend(); ++d) {
+        QStringList entries;
+        for (const injections::SlotState& e : d->entries)
+            entries << injections::report_entry(e);
+        rows += "<tr>" + LABEL_TD.arg(esc(dates::format(d->day, "ddd d MMM"))) + "<td>"
+                + esc(entries.join(QString::fromUtf8(" · "))) + "</td></tr>";
+    }
+    return H3.arg("Injections") + MUTED_P.arg(esc(injections::tally_text(days)) + QStringLiteral(", over the last %1 days.").arg(INJECTION_DAYS))
+           + "<table>" + rows + "</table>";
 }
 
 // The newest spot checks, newest first.
@@ -219,8 +257,12 @@ QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
     };
     const double low = target("target_low", 5);
     const double high = target("target_high", 14);
+    // The day's marks are its recorded injections where there are any.
+    const std::optional<QDate> day = dates::parse_iso(curve_date);
+    const storage::Profile profile = storage::load_profile();
     chart.set_data(points, bands, low, high, low, high, false, decimals,
-                   glucose::feed_marks(storage::load_profile()));
+                   day ? injections::curve_marks(profile, injections::readable(storage::load_injections()), *day)
+                       : glucose::feed_marks(profile));
 
     // The lowest reading; of equal ones the first stored.
     const CurvePoint* nadir = &points.first();
@@ -244,7 +286,7 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
               const storage::ReadingsShown& readings, const std::optional<QDate>& today,
               const QString& time_in_range, const QList<QPair<QDate, double>>* dated_weights)
 {
-    const QDate day = today.value_or(QDate::currentDate());
+    const QDate day = today.value_or(present::today());
     QString html = "<h2 style='color:#16293b;'>" + esc(name) + " — diabetes report</h2>"
                    + MUTED_P.arg("For the vet · " + dates::format(day, "dd MMM yyyy"))
                    + about_block(profile);
@@ -258,9 +300,11 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
                                                                     weights.last().first);
         html += H3.arg("Weight over time" + span) + "<img src='weight' width='700'>";
     }
-    html += diet_block();
+    const QList<injections::Injection> log = injections::readable(storage::load_injections());
+    html += diet_block() + injections_block(profile, log, day);
     if (has_curve)
-        html += curve_block(curve_date, nadir, time_in_range, readings.curve);
+        html += curve_block(curve_date, curve_dose(profile, log, curve_date), nadir, time_in_range,
+                            readings.curve);
     html += daily_block() + spot_block(readings.spots);
     return html + "<hr><p style='color:#9bb0c4; font-size:9px;'>Created by the Quillaby. Readings and "
                   "observations are the owner's own records.</p>";

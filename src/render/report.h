@@ -63,6 +63,9 @@ QPair<std::optional<QImage>, QString> curve_image(const QString& curve_date,
                                                   const QList<storage::Record>& readings,
                                                   QString* time_in_range = nullptr);
 
+// How many days of the injection log the report lists, today the last.
+inline constexpr int INJECTION_DAYS = 14;
+
 // How many of the newest spot checks the report lists.
 inline constexpr qsizetype SPOT_COUNT = 10;
 

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/dosing.h"
 #include "core/file_names.h"
+#include "core/injections.h"
 #include "core/palette.h"
 #include "content/emergency_texts.h"
 #include "render/chart_image.h"
@@ -137,13 +138,57 @@ QString sheet_html(const storage::Profile& profile, const QString& name, const s
     return html;
 }
 
+QString log_grid_html(const storage::Profile& profile)
+{
+    QStringList slots_shown;
+    for (const injections::SlotTime& t : injections::day_slots(profile))
+        slots_shown << injections::slot_label(t.slot) + QStringLiteral(" (") + t.time.toString("HH:mm")
+                           + QStringLiteral(")");
+    if (slots_shown.isEmpty())
+        slots_shown << QStringLiteral("Dose");
+    // Type of its own size and columns of set widths (630 px: with their
+    // borders and padding, an A4 page's text width), so the grid keeps its
+    // words whole whatever size the sheet was set in.
+    const QString cell = QStringLiteral("<td width='%1' style='padding:16px 4px; font-size:10pt;'>%2</td>");
+    const QString head = QStringLiteral("<th width='%1' style='padding:4px 4px; font-size:10pt;'>%2</th>");
+    const int date_width = 70;
+    const int share = (630 - date_width) / int(slots_shown.size());
+    const int time = share * 19 / 100, units = share * 19 / 100, initials = share * 22 / 100;
+    const QList<std::pair<const char*, int>> columns = {
+        {"Time", time}, {"Units", units}, {"Initials", initials}, {"Ate", share - time - units - initials}};
+    QString html = QStringLiteral("<h2 style='color:#16293b; page-break-before:always; margin-bottom:2px;'>"
+                                  "Injection log</h2>");
+    html += P.arg(QStringLiteral("Fill in a line as soon as each injection is given, so nobody gives it "
+                                 "twice. Circle how much was eaten."));
+    html += QStringLiteral("<table border='1' cellspacing='0' width='100%'><tr>")
+            + head.arg(date_width).arg(QStringLiteral("Date"));
+    for (const QString& slot : slots_shown)
+        html += QStringLiteral("<th colspan='4' style='padding:4px 4px; font-size:10pt;'>") + esc(slot)
+                + QStringLiteral("</th>");
+    html += QStringLiteral("</tr><tr>") + head.arg(date_width).arg(QString());
+    for (qsizetype i = 0; i < slots_shown.size(); ++i)
+        for (const auto& [what, width] : columns)
+            html += head.arg(width).arg(QString::fromLatin1(what));
+    html += QStringLiteral("</tr>");
+    for (int day = 0; day < LOG_DAYS; ++day) {
+        html += QStringLiteral("<tr>") + cell.arg(date_width).arg(QString());
+        for (qsizetype i = 0; i < slots_shown.size(); ++i)
+            for (const auto& [what, width] : columns)
+                html += cell.arg(width).arg(qstrcmp(what, "Ate") == 0 ? QStringLiteral("all / part / none")
+                                                                       : QString());
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
 void write_pdf(const QString& path)
 {
     const storage::Profile profile = storage::load_profile();
     const QString name = chart_image::dog_name(profile);
     QTextDocument doc;
     const QString html = sheet_html(profile, name, storage::load_diet());
-    // Large type, a size smaller at a time until the sheet fits one page.
+    // Large type, a size smaller at a time until the sheet fits one page;
+    // the log grid then takes the next page.
     reports::print_pdf(doc, path, name + " — sitter sheet", [&](QTextDocument& d) {
         for (int points = 15;; --points) {
             d.setDefaultFont(fonts::chart(points));
@@ -151,6 +196,7 @@ void write_pdf(const QString& path)
             if (d.pageCount() <= 1 || points <= 10)
                 break;
         }
+        d.setHtml(html + log_grid_html(profile));
     });
 }
 

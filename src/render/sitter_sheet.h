@@ -21,9 +21,16 @@ QString file_name(const QString& name, const std::optional<QDate>& today = std::
 QString sheet_html(const storage::Profile& profile, const QString& name,
                    const storage::SavedDiet& diet);
 
+// A blank injection log for seven days, on a page of its own: a row a day,
+// and for each of the profile's slots the time, the units, the sitter's
+// initials and how much was eaten (all / part / none) to mark.
+inline constexpr int LOG_DAYS = 7;
+QString log_grid_html(const storage::Profile& profile);
+
 // Writes the sheet of what the data store holds now at path, in type
 // shrunk a size at a time (from 15 points down to 10) until it fits one
-// page. Throws storage::StorageError like reports::write_pdf.
+// page, and the log grid on the page after it. Throws storage::StorageError
+// like reports::write_pdf.
 void write_pdf(const QString& path);
 
 } // namespace sitter

@@ -2,6 +2,7 @@
 // and the PDFs they write, made without widgets.
 
 #include "core/dates.h"
+#include "core/present.h"
 #include "core/storage.h"
 #include "content/emergency_texts.h"
 #include "render/chart_image.h"
@@ -311,6 +312,74 @@ private slots:
         storage::add_reading("2025-03-02", "08:00", 7.0, "mmol/L", "Curve", "", "2025-03-02");
         QVERIFY(!section(html_now(storage::Profile(), false, true, "2025-03-02", "N"),
                          "Glucose curve — 2 Mar 2025").contains("Notes"));
+    }
+
+    // The injection log of the last fourteen days: a line a day, newest
+    // first, and how they went; the curve's heading and marks take the day's
+    // recorded injections.
+    void html_injections()
+    {
+        fill_fixture();  // twice daily, 07:30 and 19:30; a curve on 7 Mar
+        const auto inject = [](const QString& date, const QString& time, const QString& slot,
+                               const QString& outcome, const QString& units, const QString& by,
+                               const QString& note = QString()) {
+            storage::save_injection(Record{{"date", date}, {"time", time}, {"slot", slot}, {"units", units},
+                                           {"outcome", outcome}, {"by", by}, {"note", note}});
+        };
+        inject("2025-03-07", "07:34", "morning", "given", "4", "Sam");
+        inject("2025-03-06", "07:40", "morning", "skipped", "", "Alex", "not eating <at all>");
+        inject("2025-03-06", "19:40", "evening", "part", "2", "Jo");
+        inject("2025-03-06", "00:20", "evening", "given", "4", "");  // the 5th's evening
+        inject("2025-02-21", "07:30", "morning", "given", "4", "Sam");  // before the fourteen days
+
+        const QString html = html_now(storage::load_profile(), false, true, "2025-03-07", "N");
+        const QString injections = section(html, "Injections");
+        QVERIFY2(injections.startsWith("<p style='color:#5d7488;'>2 given, 1 part dose, 1 skipped, 24 not "
+                                       "recorded, over the last 14 days.</p><table>"),
+                 qPrintable(injections));
+        QCOMPARE(injections.count("<tr>"), 14);
+        QVERIFY(injections.indexOf(about_row("Fri 7 Mar", "Morning: given 07:34, 4 units, Sam · Evening: "
+                                                         "not recorded"))
+                == injections.indexOf("<tr>"));
+        QVERIFY(injections.contains(about_row("Thu 6 Mar", "Morning: skipped 07:40, Alex — not eating "
+                                                           "&lt;at all&gt; · Evening: part dose 19:40, 2 units, Jo")));
+        QVERIFY(injections.contains(about_row("Wed 5 Mar", "Morning: not recorded · Evening: given 00:20, 4 units")));
+        QVERIFY(injections.endsWith(about_row("Sat 22 Feb", "Morning: not recorded · Evening: not recorded")
+                                    + "</table>"));
+        // The injections come before the curve, whose heading says the morning's dose.
+        QVERIFY(html.indexOf("<h3 style='color:#16293b;'>Injections</h3>")
+                < html.indexOf("Glucose curve — 7 Mar 2025 · 4 units given at 07:34</h3>"));
+
+        GlucoseCurveRenderer chart;
+        reports::set_curve_chart(chart, "2025-03-07", storage::curve_readings("2025-03-07"));
+        QCOMPARE(chart.marks(), (QList<glucose::FeedMark>{{454, "injected 07:34"}, {1170, "fed 19:30"}}));
+        // No dose times: no section, and a curve heading without a dose.
+        storage::Profile no_times = storage::load_profile();
+        no_times.set("time_am", "");
+        no_times.set("time_pm", "");
+        QVERIFY(!html_now(no_times).contains(">Injections<"));
+    }
+
+    // The report's injection log read back from the PDF, counted to the
+    // moment the report is made: the evening still to come is not missed.
+    void pdf_injections()
+    {
+        fill_fixture();
+        storage::save_injection(Record{{"date", "2025-03-07"}, {"time", "07:34"}, {"slot", "morning"},
+                                       {"units", "4"}, {"outcome", "given"}, {"by", "Sam"}, {"note", ""}});
+        present::pin(QDateTime(TODAY, QTime(12, 0)));
+        const QString pdf = folder->path() + "/report.pdf";
+        reports::write_pdf(pdf, "2025-03-07");
+        present::pin(QDateTime());
+        const QString text = run("pdftotext", {"-layout", pdf, "-"}).simplified();
+        for (const QString& expected :
+             QStringList{"Injections", "1 given, 0 part doses, 0 skipped, 26 not recorded, over the last 14 days.",
+                         "Fri 7 Mar Morning: given 07:34, 4 units, Sam · Evening: not due yet",
+                         "Glucose curve — 7 Mar 2025 · 4 units given at 07:34"})
+            QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
+        const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
+        QDir().mkpath(out);
+        run("pdftoppm", {"-png", "-r", "80", pdf, out + "/injections_report_page"});
     }
 
     // Eight observations give the newest seven, in date order newest first.
@@ -773,8 +842,17 @@ private slots:
         const QString pdf = folder->path() + "/sitter.pdf";
         sitter::write_pdf(pdf);
 
+        // The sheet on one page, the blank injection log on the next.
         const QString info = run("pdfinfo", {pdf});
-        QVERIFY2(info.contains(QRegularExpression("Pages: +1\\n")), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression("Pages: +2\\n")), qPrintable(info));
+        const QString grid = run("pdftotext", {"-layout", "-f", "2", "-l", "2", pdf, "-"});
+        QVERIFY2(grid.contains("Injection log") && grid.contains("Morning (07:30)")
+                     && grid.contains("Evening (19:30)"),
+                 qPrintable(grid));
+        QCOMPARE(grid.count("Initials"), 2);
+        QVERIFY2(grid.count("all / part / none") == 2 * sitter::LOG_DAYS, qPrintable(grid));
+        const QString first_page = run("pdftotext", {"-f", "1", "-l", "1", pdf, "-"});
+        QVERIFY(first_page.contains("Owner's phone:") && !first_page.contains("Injection log"));
         QVERIFY2(info.contains(QRegularExpression("595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")),
                  qPrintable(info));
         const QString text = run("pdftotext", {"-layout", pdf, "-"}).simplified();
