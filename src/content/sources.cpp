@@ -143,6 +143,11 @@ QString sources_html(const QString& community_url)
                                  "mixing, storage in the fridge at 2–8 °C and how long "
                                  "an opened bottle lasts (often about 42 days):"),
                   { CANINSULIN, VETSULIN }),
+                item(QStringLiteral("Missed doses."),
+                    QStringLiteral("Don't give a missed dose late or double the next one unless "
+                                   "your vet has told you to — phone them for advice. The insulin "
+                                   "makers' owner pages on giving the injection:"),
+                    { CANINSULIN, VETSULIN }),
                 item(QStringLiteral("When a diabetic pet is vomiting or not eating."),
                     QStringLiteral("These can be signs of ketoacidosis: phone your vet now "
                                    "(out of hours if needed). A charity's advice on "
