@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -278,6 +279,46 @@ private slots:
                      QString("Already given today at 07:34 by Sam (4.5 units). Giving insulin twice can "
                              "cause a dangerous low. If you're not sure, don't inject — phone your vet."));
         QCOMPARE(storage::load_injections().size(), rows);
+    }
+
+    // The time typed decides the day: 23:55 typed after midnight is the
+    // evening before; a time nearer another day's slot is sent back.
+    void typed_time_decides_the_day_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");   // the row's date and time, empty: nothing saved
+        QTest::newRow("after midnight, the evening before") << at(22, 0, 10) << "23:55" << "2026-12-21 23:55";
+        QTest::newRow("after midnight, just now") << at(22, 0, 10) << "00:05" << "2026-12-22 00:05";
+        QTest::newRow("nearer the evening before") << at(21, 8, 0) << "01:00" << "";
+    }
+    void typed_time_decides_the_day()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        present::pin(now);
+        HomePage home;
+        when_dialog_opens([&](InjectionDialog* d) { d->time->setText(typed); },
+                          [](InjectionDialog* d) {
+                              // Sent back, the dialog opens again: close it then.
+                              QTimer::singleShot(0, d, [] {
+                                  if (auto* again = QApplication::activeModalWidget())
+                                      qobject_cast<QDialog*>(again)->reject();
+                              });
+                              d->save_button->click();
+                          });
+        QTest::mouseClick(home.injection_buttons.at(1), Qt::LeftButton);  // the evening's
+        const QList<storage::Record> rows = storage::load_injections();
+        if (saved.isEmpty()) {
+            QVERIFY(rows.isEmpty());
+            QVERIFY(!ui::shown().isEmpty());
+            QCOMPARE(ui::shown().last().title, QString("Check the time"));
+        } else {
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().value("date") + " " + rows.first().value("time"), saved);
+            QCOMPARE(rows.first().value("slot"), QString("evening"));
+        }
     }
 
     void warning_holds_back_by_default()
