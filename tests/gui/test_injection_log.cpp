@@ -185,13 +185,19 @@ private slots:
     // The chip turns on the clock's minute: its timer runs out at the next one.
     void chip_timer_waits_for_the_next_minute()
     {
+        // When the timer will run out, as a time of the clock: just past a
+        // minute's start (within the timer's few milliseconds of slack).
+        const auto fires_on_the_minute = [](const QTimer* timer) {
+            const QTime t = QDateTime::currentDateTime().addMSecs(timer->remainingTime()).time();
+            const int into_minute = t.second() * 1000 + t.msec();
+            return into_minute < 100 || into_minute > 59950;
+        };
         MainWindow w;
         QVERIFY(w.timer->isActive());
-        const int to_minute = injections::msecs_to_next_minute(QDateTime::currentDateTime());
-        QVERIFY2(w.timer->remainingTime() <= to_minute + 5, qPrintable(QString::number(w.timer->remainingTime())));
+        QVERIFY(fires_on_the_minute(w.timer));
         QVERIFY(QMetaObject::invokeMethod(w.timer, "timeout"));
         QVERIFY(w.timer->isActive());  // armed again for the minute after
-        QVERIFY(w.timer->remainingTime() <= 60005);
+        QVERIFY(fires_on_the_minute(w.timer));
     }
 
     // Keyboard and screen reader: the focus starts on the time, Tab reaches
