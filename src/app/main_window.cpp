@@ -3,6 +3,7 @@
 #include "app/dog_app.h"
 #include "app/sections.h"
 
+#include "core/dosing.h"
 #include "core/injections.h"
 #include "core/present.h"
 #include "core/storage.h"
@@ -271,8 +272,14 @@ void MainWindow::_refresh_time()
     }
     // One moment for the chip and Home, so the two always agree.
     const QDateTime now = present::now();
-    const injections::DayState day = injections::day_state(
+    injections::DayState day = injections::day_state(
         profile.value_or(storage::Profile()), log.value_or(QList<injections::Injection>()), now);
+    // A log that can't be read says nothing of what was given: the chip
+    // then tells the next dose time only.
+    if (!log && day.kind != injections::ChipKind::NoTimes) {
+        day.kind = injections::ChipKind::Upcoming;
+        day.chip = dosing::chip_text(profile.value_or(storage::Profile()), now);
+    }
     chip->setText(day.chip);
     const QString state = day.kind == injections::ChipKind::Late ? QStringLiteral("late") : QString();
     if (chip->property("state").toString() != state) {

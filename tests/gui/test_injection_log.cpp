@@ -375,6 +375,13 @@ private slots:
         QCOMPARE(ui::shown().last().kind, QString("warn"));
         QVERIFY(ui::shown().last().text.startsWith("Sorry, that couldn't be saved."));
         QCOMPARE(dir_->read(storage::INJECTIONS_FILE), bytes);
+
+        // A log that isn't text at all: the chip claims nothing about what
+        // was given and only tells the next dose.
+        dir_->write(storage::INJECTIONS_FILE, "date,time,slot,units,outcome,by,note\r\n2026-12-21,07:34,morning,4,given,J\xf6rg,\r\n");
+        MainWindow w;
+        QCOMPARE(w.chip->text(), QString("Next dose 19:30  ·  in 11h 30m"));
+        QCOMPARE(w.chip->property("state").toString(), QString());
     }
 
     // The part-meal result is carried to the dialog as a part dose.
@@ -388,6 +395,8 @@ private slots:
             QCOMPARE(d->units->value(), 2.0);
             QCOMPARE(d->chosen_outcome(), injections::Outcome::Part);
         });
+        page.resize(1024, 900);
+        testing::save_png(&page, "insulin_page_record_this_dose");
         QTest::mouseClick(page.record_button, Qt::LeftButton);
         QCOMPARE(storage::load_injections().value(0), row("2026-12-21", "07:40", "morning", "part", "2", ""));
     }
