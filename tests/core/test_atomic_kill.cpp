@@ -6,7 +6,7 @@
 // up from whatever the files hold, alternates between a settings save and an
 // added glucose reading, and reports each completed save on stdout.
 
-#include "core/file_set.h"
+#include "core/storage/file_set.h"
 #include "core/storage.h"
 #include "testing.h"
 
