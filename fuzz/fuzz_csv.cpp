@@ -118,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The newest weigh-in, sought from the last row back: the first of
         // those with the latest ISO date.
         std::optional<QPair<QDate, double>> newest;
-        for (const auto& [text, kg] : weights)
-            if (const std::optional<QDate> d = dates::parse_iso(text); d && (!newest || *d > newest->first))
+        for (const auto& [date_text, kg] : weights)
+            if (const std::optional<QDate> d = dates::parse_iso(date_text); d && (!newest || *d > newest->first))
                 newest = QPair<QDate, double>(*d, kg);
         if (storage::newest_weight() != newest)
             broken("the newest weigh-in differs from the newest of the list");

@@ -3,7 +3,7 @@
 // temporary file, no unfinished change), each of them as the archive held
 // it when it names that file.
 
-#include "core/file_set.h"
+#include "core/storage/file_set.h"
 #include "core/storage.h"
 
 #include <QDir>

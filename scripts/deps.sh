@@ -4,7 +4,8 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev libquazip1-qt6-dev libgl-dev
           fonts-dejavu-core poppler-utils
           dpkg-dev desktop-file-utils appstream lintian
-          unzip clang-14 libclang-rt-14-dev)
+          unzip clang-14 libclang-rt-14-dev
+          g++-mingw-w64-x86-64-posix libz-mingw-w64-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

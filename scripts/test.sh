@@ -11,6 +11,7 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLABY_WERROR
 cmake --build build-sanitize -j"$(nproc)" --target tests_core tests_render
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" -L "^(core|render)$")
+bash scripts/check_windows.sh  # the core, parsed by the MinGW-w64 compiler for Windows
 # The CSV reader, restore and the sensor export reader under libFuzzer, briefly
 # (built only with clang).
 JOBS="$(nproc)" bash scripts/fuzz.sh build-fuzz 15

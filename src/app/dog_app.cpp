@@ -3,7 +3,7 @@
 #include "app/install_check.h"
 #include "app/main_window.h"
 #include "content/about.h"
-#include "core/file_set.h"
+#include "core/storage/file_set.h"
 #include "core/storage.h"
 #include "render/fonts.h"
 #include "widgets/ui.h"

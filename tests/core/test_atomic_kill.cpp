@@ -7,7 +7,7 @@
 // glucose reading and a recorded injection, and reports each completed save
 // on stdout.
 
-#include "core/file_set.h"
+#include "core/storage/file_set.h"
 #include "core/storage.h"
 #include "testing.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/dog_app.h"
 #include "widgets/ui.h"
-#include "core/file_set.h"
+#include "core/storage/file_set.h"
 #include "core/storage.h"
 #include "gui_testing.h"
 

@@ -12,7 +12,7 @@
 
 namespace storage {
 
-// Diet. A component holds name, grams, kcal, fat, moist; grams and kcal are
+// The meal. A component holds name, grams, kcal, fat, moist; grams and kcal are
 // numbers (absent counts as 0), fat and moist optional numbers.
 struct DietComponent {
     QString name;
@@ -31,7 +31,7 @@ void save_diet(double daily_target, double meals_per_day, const QList<DietCompon
                const std::optional<QDate>& today = std::nullopt);
 SavedDiet load_diet();
 
-// Own foods
+// The owner's own foods
 QList<FoodEntry> load_user_foods();
 void save_user_food(const QString& name, const QString& ftype, double cals_per_g,
                     std::optional<double> fat, std::optional<double> moist);

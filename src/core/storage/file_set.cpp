@@ -1,5 +1,6 @@
 #include "core/storage/file_set.h"
 
+#include "core/storage/detail.h"
 #include "core/storage/records.h"
 
 #include <QDir>
@@ -9,17 +10,17 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -35,15 +36,21 @@ QString os_reason(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-[[noreturn]] void fail_at(const QString& what, const QString& path, const QString& reason)
-{
-    throw StorageError(
-        QStringLiteral("%1 “%2”: %3").arg(what, QDir::toNativeSeparators(path), reason));
-}
-
+#ifndef _WIN32
 QByteArray native(const QString& path)
 {
     return QFile::encodeName(path);
+}
+#endif
+
+// Removes a temporary file, quietly: one that is already gone is no failure.
+void unlink_temp(const QString& path)
+{
+#ifdef _WIN32
+    ::_wunlink(reinterpret_cast<const wchar_t*>(path.utf16()));
+#else
+    ::unlink(native(path).constData());
+#endif
 }
 
 // Renames `from` over `to`, replacing it.
@@ -53,14 +60,14 @@ void replace_file(const QString& from, const QString& to)
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
                             std::filesystem::path(to.toStdU16String()), ec);
     if (ec)
-        fail_at(QStringLiteral("Could not replace"), to, QString::fromStdString(ec.message()));
+        detail::fail(QStringLiteral("Could not replace"), to, QString::fromStdString(ec.message()));
 }
 
 void remove_file(const QString& path)
 {
     QFile f(path);
     if (f.exists() && !f.remove())
-        fail_at(QStringLiteral("Could not delete"), path, f.errorString());
+        detail::fail(QStringLiteral("Could not delete"), path, f.errorString());
 }
 
 // A name the journal may hold: a plain file of the folder, never a path.
@@ -90,7 +97,7 @@ Journal parse_journal(const QString& path, const QByteArray& bytes)
 {
     const QList<QByteArray> lines = bytes.split('\n');
     const auto bad = [&] {
-        fail_at(QStringLiteral("Could not finish the changes listed in"), path,
+        detail::fail(QStringLiteral("Could not finish the changes listed in"), path,
                 QStringLiteral("the list is damaged"));
     };
     if (lines.size() < 3 || lines.first() != "quillaby pending changes 1")
@@ -155,7 +162,7 @@ TempFile::TempFile(const QString& target) : target_(target)
         fd_ = ::_wopen(reinterpret_cast<const wchar_t*>(path_.utf16()),
                        _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (fd_ < 0 && (errno != EEXIST || attempt > 20))
-            fail_at(QStringLiteral("Could not write"), path_, os_reason(errno));
+            detail::fail(QStringLiteral("Could not write"), path_, os_reason(errno));
     }
 #else
     struct stat st {};
@@ -166,7 +173,7 @@ TempFile::TempFile(const QString& target) : target_(target)
                          QString::number(QRandomGenerator::global()->generate64(), 16));
         fd_ = ::open(native(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && (errno != EEXIST || attempt > 20))
-            fail_at(QStringLiteral("Could not write"), path_, os_reason(errno));
+            detail::fail(QStringLiteral("Could not write"), path_, os_reason(errno));
     }
     // The replacement keeps the permissions the owner gave the file.
     if (had_target && ::fchmod(fd_, st.st_mode & 07777) != 0)
@@ -179,7 +186,7 @@ TempFile::~TempFile()
     if (fd_ >= 0)
         ::close(fd_);
     if (!kept_ && !path_.isEmpty())
-        ::unlink(native(path_).constData());
+        unlink_temp(path_);
 }
 
 void TempFile::fail(int err)
@@ -187,9 +194,9 @@ void TempFile::fail(int err)
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-    ::unlink(native(path_).constData());
+    unlink_temp(path_);
     path_.clear();
-    fail_at(QStringLiteral("Could not write"), target_, os_reason(err));
+    detail::fail(QStringLiteral("Could not write"), target_, os_reason(err));
 }
 
 void TempFile::write(const char* data, qsizetype size)
@@ -234,7 +241,7 @@ void TempFile::commit()
     try {
         replace_file(path_, target_);
     } catch (...) {
-        ::unlink(native(path_).constData());
+        unlink_temp(path_);
         path_.clear();
         throw;
     }
@@ -277,7 +284,7 @@ void _commit_files(const QString& dir, std::vector<std::unique_ptr<TempFile>>& s
     for (const QString& name : targets) {
         const QFileInfo info(d.filePath(name));
         if (info.exists() && !info.isFile())
-            fail_at(QStringLiteral("Could not replace"), info.filePath(),
+            detail::fail(QStringLiteral("Could not replace"), info.filePath(),
                     QStringLiteral("it is a folder, not a file"));
     }
     Journal j;
@@ -343,7 +350,7 @@ bool finish_pending_writes(const QString& dir)
     if (!f.exists())
         return false;
     if (!f.open(QIODevice::ReadOnly))
-        fail_at(QStringLiteral("Could not read"), path, f.errorString());
+        detail::fail(QStringLiteral("Could not read"), path, f.errorString());
     const QByteArray bytes = f.read(1 << 20);
     f.close();
     apply_journal(dir, parse_journal(path, bytes));

@@ -40,7 +40,7 @@ void delete_reading(const Record& record, int occurrence = 0);
 // Returns how many were added; nothing is written when that is none.
 qsizetype add_new_readings(const QList<Record>& rows);
 
-// Exercise bands
+// Walks: the exercise bands marked on a curve
 QList<Record> load_exercise(const QString& curve_date);
 void add_exercise(const QString& curve_date, const QString& start, const QString& end);
 // As delete_reading, for a walk.
