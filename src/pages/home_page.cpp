@@ -69,7 +69,7 @@ void HomePage::_build()
     for (int i = 0; i < 2; ++i) {
         auto* line = plain(QString(), true);
         line->setStyleSheet(QStringLiteral("font-size:15px;"));
-        auto* button = ui::button(QString());
+        auto* button = ui::button(QString(), QStringLiteral("action"));
         connect(button, &QPushButton::clicked, this, [this, i] { _record(i); });
         auto* row = new QHBoxLayout;
         row->setSpacing(10);

@@ -84,7 +84,7 @@ InjectionDialog::InjectionDialog(const storage::Profile& profile, const injectio
 
     save_button = ui::button(QStringLiteral("Save"), QStringLiteral("cta"));
     save_button->setDefault(true);
-    auto* cancel = ui::button(QStringLiteral("Cancel"));
+    auto* cancel = ui::button(QStringLiteral("Cancel"), QStringLiteral("action"));
     cancel->setAutoDefault(false);
     connect(save_button, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
