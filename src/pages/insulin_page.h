@@ -36,6 +36,12 @@ public:
     QLabel* dose_label = nullptr;
     QComboBox* meal = nullptr;
     QLabel* result = nullptr;
+    // The stored profile's insulin and syringe mismatch, until it is mended.
+    QLabel* caution = nullptr;
+    // The rule for a low reading before an injection, with the dog's low target.
+    QLabel* low_reading = nullptr;
+    // How the dog's insulin acts and is mixed.
+    QLabel* product_notes = nullptr;
 
 private:
     void _build();
@@ -44,4 +50,5 @@ private:
 
     QVBoxLayout* column_ = nullptr;
     double dose_ = 0.0;
+    double step_ = 0.5;
 };

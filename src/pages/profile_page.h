@@ -11,9 +11,13 @@
 namespace storage {
 class Profile;
 }
+namespace insulin {
+struct Setup;
+}
 class QComboBox;
 class QDateEdit;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class EasySpin;
@@ -44,21 +48,35 @@ public:
     EasySpin* weight_ideal = nullptr;
     QComboBox* insulin_type = nullptr;
     EasySpin* dose = nullptr;
-    QComboBox* syringe = nullptr;
+    // Shown for "Other" only: the strength the vet named, with no default.
+    QComboBox* strength = nullptr;
+    // A syringe of a strength or a pen.
+    QComboBox* device = nullptr;
+    // Shown for "Another pen" only: the step it dials in.
+    QComboBox* pen_step = nullptr;
     QComboBox* frequency = nullptr;
     EasyTime* time_am = nullptr;
     EasyTime* time_pm = nullptr;
     QLineEdit* vet_name = nullptr;
     QLineEdit* vet_practice = nullptr;
     QLineEdit* vet_phone = nullptr;
+    QLineEdit* vet_oh_name = nullptr;
+    QLineEdit* vet_oh_phone = nullptr;
+    // Why the insulin and device can't be saved as they are, or what to check.
+    QLabel* setup_note = nullptr;
+    // The stored profile's mismatch, until it is mended.
+    QLabel* caution = nullptr;
     QPushButton* save_button = nullptr;
 
 private:
     void _build();
     void _load();
     void _show(const storage::Profile& p);
+    void _show_setup(const storage::Profile& p);
     void _save();
     void _on_freq();
+    void _on_setup();
+    insulin::Setup _form_setup() const;
     // What Save writes, in the order it is saved.
     QList<QPair<QString, QString>> _form_record() const;
 

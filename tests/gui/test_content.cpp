@@ -133,7 +133,7 @@ private slots:
         QTest::newRow("5") << "Once-daily and twice-daily insulin — what's the difference"
                            << QStringList { "It depends on the insulin, not the dog",
                                   "Why it matters for watching your dog" }
-                           << 2;
+                           << 4;
         QTest::newRow("6") << "Exercise, heat and other things that move glucose"
                            << QStringList { "Exercise — the big lever", "When the risk is highest",
                                   "What helps", "Heat, stress and illness" }

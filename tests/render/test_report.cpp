@@ -971,7 +971,7 @@ private slots:
                          "Feeding and injection time: 07:30 and 19:30", "Lean kibble 120 g",
                          "Green beans 40 g", "Cooked chicken 35 g", "If Fennick doesn't eat",
                          "Don't give the insulin yet.", "Hypo — low blood sugar — act now",
-                         "Rub honey or glucose syrup onto the gums now", "Signs: wobbliness",
+                         "Rub a little honey, syrup or jam onto the gums now", "Signs: wobbliness",
                          "High blood sugar / ketones — phone your vet now (out of hours if needed)",
                          "Watch for: vomiting",
                          "Dr Ames, Brook Vets", "01632 960000", "Owner's phone:"})
