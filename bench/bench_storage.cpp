@@ -20,7 +20,7 @@
 #include "app/sections.h"
 #include "core/storage.h"
 #include "pages/monitoring_page.h"
-#include "pages/reports_page.h"
+#include "render/report.h"
 #include "render/fonts.h"
 #include "render/glucose_chart.h"
 #include "render/weight_chart.h"
@@ -471,15 +471,14 @@ QString newest_curve()
 // then the document, its lay-out and the PDF written, as the report does it.
 double print_alone_ms(const QString& curve, const QString& pdf, int runs)
 {
-    ReportsPage page;
     const storage::Profile profile = storage::load_profile();
     const QString name = profile.value(QStringLiteral("name"));
-    const std::optional<QImage> weight = page._weight_image();
+    const std::optional<QImage> weight = reports::weight_image();
     const storage::ReadingsShown readings = storage::readings_shown(curve, reports::SPOT_COUNT);
     std::optional<QImage> image;
     QString nadir, in_range;
     if (!curve.isEmpty())
-        std::tie(image, nadir) = page._curve_image(curve, readings.curve, &in_range);
+        std::tie(image, nadir) = reports::curve_image(curve, readings.curve, &in_range);
     const QString html = reports::_html(profile, name, weight.has_value(), image.has_value(), curve,
         nadir, readings, std::nullopt, in_range);
     const double ms = median_ms(runs, [&] {
@@ -548,9 +547,8 @@ Figures measure(const QString& dir, const Counts& counts)
     f.curve_day = median_ms(runs, [&] { sink += storage::curve_readings(curve).size(); });
     f.spot = median_ms(runs, [&] { sink += storage::spot_readings().size(); });
 
-    ReportsPage page;
     const QString pdf = QDir(dir).filePath(QStringLiteral("bench report.pdf"));
-    f.report = median_ms(5, [&] { page._write_pdf(pdf, curve); });
+    f.report = median_ms(5, [&] { reports::write_pdf(pdf, curve); });
     f.print_alone = print_alone_ms(curve, pdf, 5);
 
     const QString day = QDate::currentDate().toString(Qt::ISODate);

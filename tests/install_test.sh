@@ -111,7 +111,10 @@ grep -q ',23.4' "$home/.local/share/quillaby/weight_log.csv" || fail "no weigh-i
 [ -z "$(find "$work/ro" -name data)" ] || fail "a data folder appeared in the installed tree"
 
 step "packages"
-"$cpack" --config "$build/CPackConfig.cmake" -B "$work/pkg" -G "DEB;TGZ" >"$work/cpack.log" \
+# A test build names a maintainer of its own at the reserved example domain.
+maintainer="Quillaby test build <quillaby-test@example.org>"
+"$cpack" --config "$build/CPackConfig.cmake" -B "$work/pkg" -G "DEB;TGZ" \
+  -D CPACK_PACKAGE_CONTACT="$maintainer" -D CPACK_DEBIAN_PACKAGE_MAINTAINER="$maintainer" >"$work/cpack.log" \
   || { cat "$work/cpack.log" >&2; fail "cpack"; }
 deb=$(ls "$work"/pkg/quillaby_*.deb)
 tgz=$(ls "$work"/pkg/quillaby-*.tar.gz)
@@ -122,7 +125,7 @@ diff <(expected_files | sed 's|^|./usr/|' | LC_ALL=C sort) \
 dpkg-deb -c "$deb" | awk '{ print $2 }' | grep -qvx 'root/root' && fail "a file in the .deb is not owned by root"
 [ "$(dpkg-deb -f "$deb" Package)" = quillaby ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Section)" = misc ] || fail "section"
-dpkg-deb -f "$deb" Maintainer | grep -Eq '^[^<]+ <[^@ ]+@[^> ]+>$' || fail "maintainer"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || fail "maintainer"
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libquazip1-qt6; do
   grep -q "\\b$lib\\b" <<<"$depends" || fail "Depends lacks $lib: $depends"

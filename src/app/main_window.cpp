@@ -5,6 +5,7 @@
 
 #include "core/dosing.h"
 #include "core/storage.h"
+#include "pages/about_dialog.h"
 #include "pages/diet_page.h"
 #include "pages/emergency.h"
 #include "pages/home_page.h"
@@ -96,13 +97,26 @@ MainWindow::MainWindow()
     band->addStretch(1);
     column->addLayout(band, 1);
 
-    nav = new QListWidget(body);
+    // The sidebar: the sections, and under them the way to the About box.
+    auto* sidebar = new QWidget(body);
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    sidebar->setAttribute(Qt::WA_StyledBackground, true);
+    sidebar->setFixedWidth(196);
+    auto* side_column = new QVBoxLayout(sidebar);
+    side_column->setContentsMargins(0, 0, 1, 8);
+    side_column->setSpacing(0);
+    nav = new QListWidget(sidebar);
     nav->setObjectName(QStringLiteral("nav"));
-    nav->setFixedWidth(196);
     nav->ensurePolished();  // item sizes then take the padded look
     for (const Section& s : SECTIONS)
         nav->addItem(s.title);
-    body_row->addWidget(nav);
+    side_column->addWidget(nav, 1);
+    about_button = ui::button(QStringLiteral("About Quillaby"), QStringLiteral("aboutLink"));
+    about_button->setToolTip(QStringLiteral("The release, the licence and where your records are kept"));
+    about_button->setAccessibleDescription(about_button->toolTip());
+    connect(about_button, &QPushButton::clicked, this, &MainWindow::_show_about);
+    side_column->addWidget(about_button, 0, Qt::AlignLeft);
+    body_row->addWidget(sidebar);
 
     // Only Home is built now; every other section is built, in place, the
     // first time it is chosen, so start-up costs the same however much has
@@ -117,6 +131,7 @@ MainWindow::MainWindow()
     // Reading order: the header's Emergency button, the sidebar, then the page.
     nav->setAccessibleName(QStringLiteral("Sections"));
     QWidget::setTabOrder(emergency, nav);
+    QWidget::setTabOrder(nav, about_button);
     ui::name_from_labels(this);
 
     // Home is chosen before the sidebar is listened to: it has just read its
@@ -299,6 +314,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+void MainWindow::_show_about()
+{
+    AboutDialog dialog(this);
+    dialog.exec();
 }
 
 void MainWindow::_show_emergency()

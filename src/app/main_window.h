@@ -30,6 +30,7 @@ public:
     QStackedWidget* stack = nullptr;
     QLabel* chip = nullptr;
     QPushButton* emergency = nullptr;
+    QPushButton* about_button = nullptr;  // under the sections: opens the About box
     QShortcut* emergency_shortcut = nullptr;  // Alt+E, from every page
     // My dog and its tabs exist once that section has been chosen (or built
     // through page()).
@@ -45,6 +46,7 @@ public:
     void _refresh_time();
     void _on_nav(int row);
     void _show_emergency();
+    void _show_about();
     // Before the Profile tab is left: unsaved edits are saved, discarded or
     // kept (false: stay on the tab).
     bool _leave_profile();

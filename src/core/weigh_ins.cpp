@@ -17,4 +17,15 @@ QList<QPair<QDate, double>> dated(const QList<QPair<QString, double>>& stored)
     return out;
 }
 
+std::optional<QDate> range_cutoff(const QString& choice, const QDate& today)
+{
+    if (choice == QLatin1String("Last 12 months"))
+        return today.addMonths(-12);
+    if (choice == QLatin1String("Last 6 months"))
+        return today.addMonths(-6);
+    if (choice == QLatin1String("Last 3 months"))
+        return today.addMonths(-3);
+    return std::nullopt;
+}
+
 } // namespace weigh_ins

@@ -5,11 +5,17 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <optional>
 
 namespace weigh_ins {
 
 // Weigh-ins whose date reads as an ISO date, oldest first; weigh-ins of one
 // day keep their stored order.
 QList<QPair<QDate, double>> dated(const QList<QPair<QString, double>>& stored);
+
+// The first day still shown for a range choice of the weight chart ("Last 12
+// months", "Last 6 months", "Last 3 months"), counted back in calendar
+// months from today; none for "All" or any other choice.
+std::optional<QDate> range_cutoff(const QString& choice, const QDate& today);
 
 } // namespace weigh_ins

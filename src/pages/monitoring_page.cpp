@@ -10,6 +10,7 @@
 #include "pages/sensor_dialog.h"
 #include "render/chart_image.h"
 #include "render/glucose_chart.h"
+#include "widgets/chart_view.h"
 #include "widgets/inputs.h"
 #include "widgets/ui.h"
 
@@ -531,7 +532,8 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
         // Nothing readable to draw: an empty curve rather than a stale one.
         curve_rows_.clear();
         readings_list->clear();
-        chart->set_data({}, {}, chart->low(), chart->high(), chart->low(), chart->high(),
+        const GlucoseCurveRenderer& drawn = chart->renderer();
+        chart->set_data({}, {}, drawn.low(), drawn.high(), drawn.low(), drawn.high(),
                         smooth_box->isChecked(), decimals);
         nadir_text->setText(NO_CURVE);
         range_text->clear();

@@ -1,92 +1,19 @@
 #pragma once
-// The Reports page: the vet report (one HTML document printed to an A4 PDF
-// with the weight chart and a chosen glucose curve) and the backup card.
+// The Reports page: the choice of curve for the vet report, the buttons that
+// save the vet report and the sitter sheet as PDF (both written by the
+// rendering layer, render/report.h and render/sitter_sheet.h), and the
+// backup card.
 
 #include "pages/page.h"
-#include "core/weigh_ins.h"
-#include "core/storage.h"
+#include "widgets/ui.h"
 
-#include <QDate>
-#include <QImage>
-#include <QPair>
 #include <QString>
 #include <QWidget>
 #include <functional>
-#include <optional>
 
-class GlucoseCurveChart;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class WeightChart;
-
-class QTextDocument;
-
-namespace reports {
-
-// "&", "<" and ">" to entities, the ampersand first; quotes stay as they are.
-// How many characters of one text the report shows; longer ones end "…".
-inline constexpr qsizetype MAX_SHOWN = 300;
-QString esc(const QString& value);
-// The text read as a number; empty or unreadable gives 0.
-double _fnum(const QString& value);
-
-// The name a new report is offered under: "Dog vet report 2025-03-07.pdf".
-QString report_file_name(const QString& name, const std::optional<QDate>& today = std::nullopt);
-
-// The weigh-ins the report's chart shows: those with a real ISO date, oldest
-// first (equal dates in stored order), each as ("7 Mar", kg).
-QList<QPair<QString, double>> weight_points(const QList<QPair<QString, double>>& weights);
-
-// Gives the chart the weigh-ins and the profile's ideal weight; false when
-// no weigh-in has a real date.
-bool set_weight_chart(WeightChart& chart);
-// The same from weigh-ins already read and dated (weigh_ins::dated)
-// and the profile already read.
-bool set_weight_chart(WeightChart& chart, const QList<QPair<QDate, double>>& dated,
-                      const storage::Profile& profile);
-
-// Gives the chart one curve as the report draws it, from that curve's
-// readings (as storage::curve_readings gives them): readings and walks with a
-// readable time, values and targets in the display unit, straight segments,
-// the feed marks. Returns the nadir sentence ("Nadir (lowest): 4.2 mmol/L at
-// 14:00."), empty when the curve has no plottable reading.
-QString set_curve_chart(GlucoseCurveChart& chart, const QString& curve_date,
-                        const QList<storage::Record>& readings);
-
-// How many of the newest spot checks the report lists.
-inline constexpr qsizetype SPOT_COUNT = 10;
-
-// The whole report as HTML. The images it refers to ("weight", "curve") are
-// attached by the caller when has_weight / has_curve say they exist. Reads the
-// saved diet and the observations from the data store; the curve's readings
-// and the newest spot checks are handed in. `time_in_range` is the curve's
-// time-in-range line, written under the nadir. `dated_weights` are the
-// weigh-ins the chart was drawn from (weigh_ins::dated); without
-// them the weight file is read here.
-QString _html(const storage::Profile& profile, const QString& name, bool has_weight,
-              bool has_curve, const QString& curve_date, const QString& nadir,
-              const storage::ReadingsShown& readings,
-              const std::optional<QDate>& today = std::nullopt,
-              const QString& time_in_range = QString(),
-              const QList<QPair<QDate, double>>* dated_weights = nullptr);
-
-// Shows every image wider than the document's text scaled down to fit.
-void fit_images_to_width(QTextDocument& doc);
-
-// Prints the document to an A4 PDF (14 mm margins, 96 dpi) made in memory and
-// writes it at path in one atomic step. `lay_out` runs once the document has
-// the page's size, before printing. Throws storage::StorageError when the
-// file can't be written (nothing is left at path then).
-void print_pdf(QTextDocument& doc, const QString& path, const QString& title,
-               const std::function<void(QTextDocument&)>& lay_out = {});
-
-// Starts a heading on a new page when it would otherwise end a page with
-// what follows it (the next block, and a chart that line leads into) on the
-// next one. The document's page size must be set.
-void keep_headings_with_next(QTextDocument& doc);
-
-} // namespace reports
 
 class ReportsPage : public Page {
     Q_OBJECT
@@ -96,29 +23,10 @@ public:
     // Rebuilds the curve choice, newest curve first and selected.
     void reload() override;
 
+    // Asks for a file and writes the vet report with the chosen curve there.
     void _create_report();
-    // Writes the report at path; throws storage::StorageError when the file
-    // can't be written (nothing is left at path then).
-    void _write_pdf(const QString& path, const QString& curve_date);
-    // The weight chart, 700 x 230, or nothing without a dated weigh-in.
-    std::optional<QImage> _weight_image();
-    // The same from weigh-ins already read and dated and the profile.
-    std::optional<QImage> _weight_image(const QList<QPair<QDate, double>>& dated,
-                                        const storage::Profile& profile);
-    // The curve chart, 700 x 300, with its nadir sentence; nothing and an
-    // empty text when the curve has no plottable reading. The curve's
-    // time-in-range line goes to `time_in_range` when given.
-    QPair<std::optional<QImage>, QString> _curve_image(const QString& curve_date,
-                                                       const QList<storage::Record>& readings,
-                                                       QString* time_in_range = nullptr);
-
+    // Asks for a file and writes the sitter sheet there.
     void _create_sitter_sheet();
-    // Writes the sitter sheet at path, shrinking its type until it fits one
-    // page; throws storage::StorageError like _write_pdf.
-    void _write_sitter_pdf(const QString& path);
-    // Opens a file with the system's usual program; false when no viewer
-    // could be started.
-    static bool _open_file(const QString& path);
 
     QWidget* _backup_card();
     void _save_backup();
@@ -130,7 +38,7 @@ public:
     QPushButton* open_folder_button = nullptr;
     // What opens a saved report or the data folder; false when no viewer
     // could be started. Tests put their own here.
-    std::function<bool(const QString&)> open_file = &ReportsPage::_open_file;
+    std::function<bool(const QString&)> open_file = &ui::open_with_system;
 
 private:
     void _build();

@@ -8,7 +8,7 @@
 #include "core/storage.h"
 #include "core/weigh_ins.h"
 #include "render/chart_image.h"
-#include "render/weight_chart.h"
+#include "widgets/chart_view.h"
 #include "widgets/inputs.h"
 #include "widgets/ui.h"
 
@@ -134,17 +134,6 @@ int WeightPage::_score() const
     return std::clamp(score_box->currentIndex(), 0, 8) + 1;
 }
 
-std::optional<QDate> WeightPage::_range_cutoff(const QString& choice, const QDate& today)
-{
-    if (choice == QLatin1String("Last 12 months"))
-        return today.addMonths(-12);
-    if (choice == QLatin1String("Last 6 months"))
-        return today.addMonths(-6);
-    if (choice == QLatin1String("Last 3 months"))
-        return today.addMonths(-3);
-    return std::nullopt;
-}
-
 void WeightPage::reload()
 {
     ui::follow_clock(date_box, present::now().date());
@@ -160,7 +149,7 @@ void WeightPage::reload()
 
     ui::guarded(this, ui::Op::Read, [&] {
         const QList<Dated> weights = weigh_ins::dated(storage::load_weights());
-        const std::optional<QDate> cutoff = _range_cutoff(range_box->currentText());
+        const std::optional<QDate> cutoff = weigh_ins::range_cutoff(range_box->currentText(), present::today());
         QList<Dated> points;
         for (const Dated& w : weights)
             if (!cutoff || w.first >= *cutoff)

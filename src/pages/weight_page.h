@@ -4,7 +4,6 @@
 // ideal-weight estimate, and the weight chart with its range, image and
 // clear-all.
 
-#include "core/present.h"
 #include "pages/page.h"
 #include <QDate>
 #include <QImage>
@@ -47,10 +46,6 @@ public:
     QImage _compose_image(const QString& name) const;
     void _clear_all();
 
-    // The first day still shown for a range choice ("Last 6 months" and so
-    // on), counted back in calendar months from today; none for "All".
-    static std::optional<QDate> _range_cutoff(const QString& choice,
-                                              const QDate& today = present::today());
 
 private:
     // The score now chosen, 1 to 9.

@@ -1,7 +1,6 @@
 #include "render/chart_image.h"
 
 #include "render/fonts.h"
-#include "render/weight_chart.h"
 
 #include <QBuffer>
 #include <QPainter>

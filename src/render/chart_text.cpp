@@ -29,6 +29,13 @@ Key Key::of(const QSize& size, const QPaintDevice* device)
     return {size, device ? device->logicalDpiY() : 0};
 }
 
+double near_picture(double coordinate, int extent)
+{
+    if (std::isnan(coordinate))
+        return -double(extent);
+    return std::clamp(coordinate, -double(extent), 2.0 * extent);
+}
+
 QFontMetricsF metrics(const QFont& font, const QPaintDevice* device)
 {
     // A report's image and a screen can lay the same text out at

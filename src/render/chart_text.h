@@ -78,6 +78,13 @@ struct Key {
     bool operator==(const Key&) const = default;
 };
 
+// A coordinate kept to a band around a picture `extent` pixels across, from
+// -extent to twice extent: what lies further off is off the picture anyway,
+// a painter can stall on coordinates of a billion pixels, and the band's
+// values are whole pixels an int holds. A coordinate that is not a number
+// is put at the band's near end.
+double near_picture(double coordinate, int extent);
+
 // Font metrics on the device painted on (the screen's without one).
 QFontMetricsF metrics(const QFont& font, const QPaintDevice* device);
 

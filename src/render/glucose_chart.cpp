@@ -4,8 +4,6 @@
 #include "core/palette.h"
 #include "render/fonts.h"
 #include "render/thin_line.h"
-#include "render/weight_chart.h"
-#include "widgets/ui.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -26,16 +24,32 @@ const QColor GRID(0xe2, 0xe9, 0xf1);
 const QColor BAND(0xfb, 0xee, 0xde);
 const QColor FEED(0x3f, 0x8f, 0x5f);
 
+// Where things lie on a chart `size` big with its left margin `left`:
+// minutes across the laid-out time range, values on the scale. Anything far
+// off either is kept near the picture.
+struct Plot {
+    Plot(const QSize& size, double left_margin, double first, double last,
+         const chart_scale::Scale& scale)
+        : W(size.width()), H(size.height()), left(left_margin), pw(size.width() - left_margin - RIGHT),
+          ph(size.height() - TOP - BOTTOM), lower(first), upper(last), s(scale)
+    {
+    }
+    double x(double m) const
+    {
+        return chart_text::near_picture(left + pw * (m - lower) / (upper - lower), W);
+    }
+    double y(double v) const { return chart_text::near_picture(s.y(v, TOP, ph), H); }
+
+    int W, H;
+    double left, pw, ph, lower, upper;
+    const chart_scale::Scale& s;
+};
+
 } // namespace
 
-GlucoseCurveChart::GlucoseCurveChart(QWidget* parent) : PaintedChart(parent)
-{
-    setMinimumHeight(280);
-}
-
-void GlucoseCurveChart::set_data(const QList<CurvePoint>& points, const QList<ExerciseBand>& bands,
-                                 double low, double high, double range_lo, double range_hi,
-                                 bool smooth, int decimals, const QList<glucose::FeedMark>& marks)
+void GlucoseCurveRenderer::set_data(const QList<CurvePoint>& points, const QList<ExerciseBand>& bands,
+                                    double low, double high, double range_lo, double range_hi,
+                                    bool smooth, int decimals, const QList<glucose::FeedMark>& marks)
 {
     points_ = points;
     std::stable_sort(points_.begin(), points_.end(),
@@ -49,10 +63,9 @@ void GlucoseCurveChart::set_data(const QList<CurvePoint>& points, const QList<Ex
     smooth_ = smooth;
     decimals_ = decimals;
     layout_ = Layout();
-    update();
 }
 
-int GlucoseCurveChart::nadir_index() const
+int GlucoseCurveRenderer::nadir_index() const
 {
     int best = -1;
     for (int i = 0; i < points_.size(); ++i)
@@ -61,7 +74,7 @@ int GlucoseCurveChart::nadir_index() const
     return best;
 }
 
-QPainterPath GlucoseCurveChart::_smooth_path(const QList<QPointF>& pts)
+QPainterPath GlucoseCurveRenderer::_smooth_path(const QList<QPointF>& pts)
 {
     QPainterPath path;
     if (pts.isEmpty())
@@ -78,8 +91,8 @@ QPainterPath GlucoseCurveChart::_smooth_path(const QList<QPointF>& pts)
     return path;
 }
 
-const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size,
-                                                               const QPaintDevice* device) const
+const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize& size,
+                                                                     const QPaintDevice* device) const
 {
     const chart_text::Key key = chart_text::Key::of(size, device);
     if (layout_.key == key)
@@ -98,8 +111,10 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
         minutes.take(b.first);
         minutes.take(b.second);
     }
-    const double lower = minutes.lo;
-    double upper = minutes.hi;
+    // Times kept to what the scale keeps to, so that the padded range is a
+    // range of numbers.
+    const double lower = std::clamp(minutes.lo, -chart_scale::LIMIT, chart_scale::LIMIT);
+    double upper = std::clamp(minutes.hi, -chart_scale::LIMIT, chart_scale::LIMIT);
     if (lower == upper)
         upper = lower + 60;
     const double pad = (upper - lower) * 0.06;
@@ -111,16 +126,14 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
     values.take(range_hi_);
     for (const CurvePoint& pt : points_)
         values.take(pt.value);
-    L.scale = weight_chart::nice_scale(values.lo, values.hi);
-    const weight_chart::Scale& s = L.scale;
+    L.scale = chart_scale::nice_scale(values.lo, values.hi);
+    const chart_scale::Scale& s = L.scale;
 
     // The left margin holds the widest scale label.
     const QFont small = fonts::chart(9);
-    L.left = weight_chart::scale_margin(s, small, device, LEFT, W);
-    const double left = L.left;
-    const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
-    auto xco = [&](double m) { return left + pw * (m - L.lower) / (L.upper - L.lower); };
-    auto yco = [&](double v) { return TOP + ph * (1 - (v - s.nlo) / (s.nhi - s.nlo)); };
+    L.left = chart_scale::scale_margin(s, small, device, LEFT, W);
+    const Plot plot(size, L.left, L.lower, L.upper, s);
+    const double left = plot.left, pw = plot.pw;
 
     // Dots shrink, then go, as the readings crowd together; the line stays.
     const double gap = n > 1 ? pw * (upper - lower) / (L.upper - L.lower) / (n - 1) : pw;
@@ -130,13 +143,13 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
     chart_text::Placer placer(QRectF(0, 0, W, H), device);
     // Scale labels.
     for (double t : s.ticks)
-        placer.offer(weight_chart::tick_label(t, s.step), small, MUTED,
-                     {QRectF(0, yco(t) - 9, left - 8, 18)}, Qt::AlignRight | Qt::AlignVCenter);
+        placer.offer(chart_scale::tick_label(t, s.step), small, MUTED,
+                     {QRectF(0, plot.y(t) - 9, left - 8, 18)}, Qt::AlignRight | Qt::AlignVCenter);
     // Target labels, when the line falls on the scale.
     auto target = [&](double v, const QColor& colour, const QString& word, bool above) {
         if (!std::isfinite(v) || v < s.nlo || v > s.nhi)
             return;
-        const int y = int(yco(v));
+        const int y = int(plot.y(v));
         const QRectF over(W - RIGHT - 80, y - 16, 76, 14), under(W - RIGHT - 80, y + 2, 76, 14);
         const QString text = word + num::general(v);
         if (above)
@@ -151,7 +164,7 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
     for (const glucose::FeedMark& mark : marks_) {
         if (!std::isfinite(mark.first) || mark.first < L.lower || mark.first > L.upper)
             continue;
-        const int x = int(xco(mark.first));
+        const int x = int(plot.x(mark.first));
         placer.offer(mark.second, tiny, FEED, {QRectF(x - 30, 1, 60, 13)},
                      Qt::AlignHCenter | Qt::AlignTop);
     }
@@ -175,17 +188,17 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
         if (!plotted(i))
             return;
         const CurvePoint& pt = points_[i];
-        const QPointF c(xco(pt.minute), yco(pt.value));
+        const QPointF c(plot.x(pt.minute), plot.y(pt.value));
         const bool off = pt.value < low_ || pt.value > high_;
         const QColor colour = pt.value < low_ ? RED : pt.value > high_ ? AMBER : BLUE;
-        placer.offer(weight_chart::chart_number(pt.value, decimals_), small, off ? colour : INK,
+        placer.offer(chart_scale::chart_number(pt.value, decimals_), small, off ? colour : INK,
                      {QRectF(c.x() - 24, c.y() - 23, 48, 16), QRectF(c.x() - 24, c.y() + 7, 48, 16)},
                      Qt::AlignHCenter | Qt::AlignVCenter);
     };
     auto time_label = [&](int i) {
         if (!plotted(i))
             return;
-        const double x = xco(points_[i].minute);
+        const double x = plot.x(points_[i].minute);
         placer.offer(points_[i].time, small, MUTED, {QRectF(x - 28, H - BOTTOM + 6, 56, 16)},
                      Qt::AlignHCenter | Qt::AlignVCenter, 6);
     };
@@ -212,7 +225,7 @@ const GlucoseCurveChart::Layout& GlucoseCurveChart::layout_for(const QSize& size
     return layout_;
 }
 
-void GlucoseCurveChart::paint(QPainter& p, const QSize& size) const
+void GlucoseCurveRenderer::paint(QPainter& p, const QSize& size) const
 {
     const int W = size.width(), H = size.height();
     p.save();
@@ -229,26 +242,21 @@ void GlucoseCurveChart::paint(QPainter& p, const QSize& size) const
     }
 
     const Layout& L = layout_for(size, p.device());
-    const weight_chart::Scale& s = L.scale;
-    const double left = L.left;
-    const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
-    auto xco = [&](double m) { return left + pw * (m - L.lower) / (L.upper - L.lower); };
-    auto yco = [&](double v) { return TOP + ph * (1 - (v - s.nlo) / (s.nhi - s.nlo)); };
-    // Far-off values are kept to a band around the picture: a painter can
-    // stall on coordinates of a billion pixels.
-    auto clampy = [&](double y) { return std::clamp(y, -double(H), 2.0 * H); };
+    const chart_scale::Scale& s = L.scale;
+    const Plot plot(size, L.left, L.lower, L.upper, s);
+    const double left = plot.left, ph = plot.ph;
 
     // 1. Walks.
     for (const ExerciseBand& b : bands_) {
         if (!std::isfinite(b.first) || !std::isfinite(b.second))
             continue;
-        const double x0 = xco(b.first);
-        p.fillRect(QRectF(x0, TOP, std::max(xco(b.second) - x0, 2.0), ph), BAND);
+        const double x0 = plot.x(b.first);
+        p.fillRect(QRectF(x0, TOP, std::max(plot.x(b.second) - x0, 2.0), ph), BAND);
     }
 
     // 2. Grid.
     for (double t : s.ticks) {
-        const int y = int(clampy(yco(t)));
+        const int y = int(plot.y(t));
         p.setPen(QPen(GRID, 1));
         p.drawLine(QPointF(left, y), QPointF(W - RIGHT, y));
     }
@@ -257,7 +265,7 @@ void GlucoseCurveChart::paint(QPainter& p, const QSize& size) const
     auto target = [&](double v, const QColor& colour) {
         if (!std::isfinite(v) || v < s.nlo || v > s.nhi)
             return;
-        const int y = int(yco(v));
+        const int y = int(plot.y(v));
         p.setPen(QPen(colour, 1, Qt::DashLine));
         p.drawLine(QPointF(left, y), QPointF(W - RIGHT, y));
     };
@@ -268,7 +276,7 @@ void GlucoseCurveChart::paint(QPainter& p, const QSize& size) const
     for (const glucose::FeedMark& mark : marks_) {
         if (!std::isfinite(mark.first) || mark.first < L.lower || mark.first > L.upper)
             continue;
-        const int x = int(xco(mark.first));
+        const int x = int(plot.x(mark.first));
         p.setPen(QPen(FEED, 1, Qt::DashLine));
         p.drawLine(QPointF(x, TOP), QPointF(x, TOP + ph));
     }
@@ -280,7 +288,7 @@ void GlucoseCurveChart::paint(QPainter& p, const QSize& size) const
         const CurvePoint& pt = points_[i];
         if (!std::isfinite(pt.minute) || !std::isfinite(pt.value))
             continue;
-        screen << QPointF(xco(pt.minute), clampy(yco(pt.value)));
+        screen << QPointF(plot.x(pt.minute), plot.y(pt.value));
         shown << i;
     }
     // A curve crowded into fewer pixel columns than it has readings is

@@ -4,25 +4,17 @@
 // and high target lines and the nadir as a larger dot. The chart holds only
 // what it is given and reads no files.
 
-#include "render/chart_text.h"
 #include "core/glucose.h"
-#include "render/weight_chart.h"
+#include "render/chart_renderer.h"
+#include "render/chart_scale.h"
 
-#include <QImage>
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
 #include <QString>
-#include <QWidget>
 
-class QPainter;
-
-
-class GlucoseCurveChart : public PaintedChart {
-    Q_OBJECT
+class GlucoseCurveRenderer : public ChartRenderer {
 public:
-    explicit GlucoseCurveChart(QWidget* parent = nullptr);
-
     // Replaces everything the chart draws. Points are kept sorted by minute
     // (equal minutes keep their given order); range_lo and range_hi are
     // values the vertical scale must include; decimals is the number of
@@ -52,16 +44,13 @@ public:
     // repeated), as cubic segments.
     static QPainterPath _smooth_path(const QList<QPointF>& pts);
 
-    QSize sizeHint() const override { return {640, 300}; }
-    QSize minimumSizeHint() const override { return {280, 280}; }
-
 private:
     // Everything paint() needs that depends on the data and the size.
     struct Layout {
         chart_text::Key key;
         double left = 0;
         double lower = 0, upper = 1;
-        weight_chart::Scale scale;
+        chart_scale::Scale scale;
         double dot = 4;     // dot radius; 0 for none
         double pen = 2;     // width of the line
         QList<chart_text::Label> labels;

@@ -5,10 +5,15 @@
 #include "core/file_names.h"
 #include "core/palette.h"
 #include "content/emergency_texts.h"
-#include "pages/reports_page.h"
+#include "render/chart_image.h"
+#include "render/fonts.h"
+#include "render/report.h"
+
+#include <QTextDocument>
 
 namespace sitter {
 
+// The sheet shows as much of one text as the vet report does.
 using reports::esc;
 
 namespace {
@@ -130,6 +135,23 @@ QString sheet_html(const storage::Profile& profile, const QString& name, const s
 
     html += vet_block(profile);
     return html;
+}
+
+void write_pdf(const QString& path)
+{
+    const storage::Profile profile = storage::load_profile();
+    const QString name = chart_image::dog_name(profile);
+    QTextDocument doc;
+    const QString html = sheet_html(profile, name, storage::load_diet());
+    // Large type, a size smaller at a time until the sheet fits one page.
+    reports::print_pdf(doc, path, name + " — sitter sheet", [&](QTextDocument& d) {
+        for (int points = 15;; --points) {
+            d.setDefaultFont(fonts::chart(points));
+            d.setHtml(html);
+            if (d.pageCount() <= 1 || points <= 10)
+                break;
+        }
+    });
 }
 
 } // namespace sitter

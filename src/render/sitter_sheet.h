@@ -21,4 +21,9 @@ QString file_name(const QString& name, const std::optional<QDate>& today = std::
 QString sheet_html(const storage::Profile& profile, const QString& name,
                    const storage::SavedDiet& diet);
 
+// Writes the sheet of what the data store holds now at path, in type
+// shrunk a size at a time (from 15 points down to 10) until it fits one
+// page. Throws storage::StorageError like reports::write_pdf.
+void write_pdf(const QString& path);
+
 } // namespace sitter

@@ -11,115 +11,30 @@
 #include <algorithm>
 #include <cmath>
 
-namespace weight_chart {
-
-Scale nice_scale(double d_lo, double d_hi, int target)
-{
-    // Values from a hand-edited file can be anything: keep to numbers whose
-    // differences are still numbers, and never let the scale loop.
-    constexpr double LIMIT = 1e300;
-    if (!std::isfinite(d_lo))
-        d_lo = std::isfinite(d_hi) ? d_hi : 0;
-    if (!std::isfinite(d_hi))
-        d_hi = d_lo;
-    d_lo = std::clamp(d_lo, -LIMIT, LIMIT);
-    d_hi = std::clamp(d_hi, -LIMIT, LIMIT);
-    if (d_hi <= d_lo)
-        d_hi = d_lo + 1;
-    // From about 4.5e15 up adding one no longer changes the value: widen by
-    // a share of it instead.
-    if (d_hi <= d_lo)
-        d_hi = d_lo + std::fabs(d_lo) * 0.1;
-    const double raw = (d_hi - d_lo) / std::max(1, target);
-    const double magnitude = raw > 0 ? std::pow(10.0, std::floor(std::log10(raw))) : 1.0;
-
-    double step = 10 * magnitude;
-    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
-        if (m * magnitude >= raw) {
-            step = m * magnitude;
-            break;
-        }
-    }
-
-    Scale s;
-    s.step = step;
-    s.nlo = std::floor(d_lo / step) * step;
-    s.nhi = std::ceil(d_hi / step) * step;
-    if (d_lo - s.nlo < 0.35 * step)
-        s.nlo -= step;
-    if (s.nhi - d_hi < 0.35 * step)
-        s.nhi += step;
-
-    // Counted, not summed, so no value can stall the loop; each tick is
-    // rounded to four places only when stored.
-    const double count = std::round((s.nhi - s.nlo) / step);
-    if (!std::isfinite(count) || count < 1 || count > 1000) {
-        s.ticks = {s.nlo, s.nhi};
-        return s;
-    }
-    for (int i = 0; i <= int(count); ++i) {
-        const double v = s.nlo + step * i;
-        s.ticks.append(std::fabs(v) < 1e15 ? num::parse_or(num::fixed(v, 4), v) : v);
-    }
-    return s;
-}
-
-static bool is_whole(double x)
-{
-    return std::fabs(x - std::round(x)) < 1e-9;
-}
-
-QString tick_label(double tick, double step)
-{
-    return chart_number(tick, is_whole(step) && is_whole(tick) ? 0 : 1);
-}
-
-QString chart_number(double value, int decimals)
-{
-    return std::fabs(value) < 1e7 ? num::fixed(value, decimals) : num::general(value);
-}
-
-double scale_margin(const Scale& scale, const QFont& font, const QPaintDevice* device,
-                    double minimum, double width)
-{
-    const QFontMetricsF fm = chart_text::metrics(font, device);
-    double widest = 0;
-    for (double t : scale.ticks)
-        widest = std::max(widest, fm.horizontalAdvance(tick_label(t, scale.step)));
-    return std::clamp(std::ceil(widest) + 12, minimum, std::max(minimum, width / 2));
-}
-
-} // namespace weight_chart
-
 namespace {
 
 constexpr int LEFT = 48, RIGHT = 18, TOP = 24, BOTTOM = 28;
 
+// Where things lie on a chart `size` big with its left margin `left`: the
+// n points evenly spread across the plot, values on the scale. A value far
+// off the scale (a hand-edited weight or ideal) is kept near the picture.
+struct Plot {
+    Plot(const QSize& size, double left_margin, const chart_scale::Scale& scale, int count)
+        : H(size.height()), n(count), left(left_margin), pw(size.width() - left_margin - RIGHT),
+          ph(size.height() - TOP - BOTTOM), s(scale)
+    {
+    }
+    double x(int i) const { return n == 1 ? left : left + pw * i / (n - 1); }
+    double y(double v) const { return chart_text::near_picture(s.y(v, TOP, ph), H); }
+
+    int H, n;
+    double left, pw, ph;
+    const chart_scale::Scale& s;
+};
+
 } // namespace
 
-QImage PaintedChart::render_image() const
-{
-    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-    image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
-    image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    paint(p, size());
-    return image;
-}
-
-void PaintedChart::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    paint(p, size());
-}
-
-WeightChart::WeightChart(QWidget* parent) : PaintedChart(parent)
-{
-    setMinimumHeight(210);
-}
-
-void WeightChart::set_data(const QList<Point>& points, std::optional<double> ideal)
+void WeightChartRenderer::set_data(const QList<Point>& points, std::optional<double> ideal)
 {
     points_ = points;
     dates_.clear();
@@ -128,10 +43,10 @@ void WeightChart::set_data(const QList<Point>& points, std::optional<double> ide
     else
         ideal_.reset();
     layout_ = Layout();
-    update();
 }
 
-void WeightChart::set_dated(const QList<QPair<QDate, double>>& points, std::optional<double> ideal)
+void WeightChartRenderer::set_dated(const QList<QPair<QDate, double>>& points,
+                                    std::optional<double> ideal)
 {
     // The dates are written out only for the few labels that are shown.
     QList<Point> unlabelled;
@@ -144,7 +59,7 @@ void WeightChart::set_dated(const QList<QPair<QDate, double>>& points, std::opti
         dates_.append(dated.first);
 }
 
-QList<WeightChart::Point> WeightChart::points() const
+QList<WeightChartRenderer::Point> WeightChartRenderer::points() const
 {
     QList<Point> out = points_;
     for (qsizetype i = 0; i < out.size(); ++i)
@@ -152,14 +67,15 @@ QList<WeightChart::Point> WeightChart::points() const
     return out;
 }
 
-QString WeightChart::axis_text(int i, bool with_year) const
+QString WeightChartRenderer::axis_text(int i, bool with_year) const
 {
     if (i < dates_.size())
         return dates::format(dates_[i], with_year ? QStringLiteral("d MMM yyyy") : QStringLiteral("d MMM"));
     return points_[i].first;
 }
 
-const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPaintDevice* device) const
+const WeightChartRenderer::Layout& WeightChartRenderer::layout_for(const QSize& size,
+                                                                   const QPaintDevice* device) const
 {
     const chart_text::Key key = chart_text::Key::of(size, device);
     if (layout_.key == key)
@@ -174,16 +90,14 @@ const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPai
         span.take(pt.second);
     if (ideal_)
         span.take(*ideal_);
-    L.scale = weight_chart::nice_scale(span.lo, span.hi);
-    const weight_chart::Scale& s = L.scale;
+    L.scale = chart_scale::nice_scale(span.lo, span.hi);
+    const chart_scale::Scale& s = L.scale;
 
     const QFont text_font = fonts::chart(10);
     const QFontMetricsF fm = chart_text::metrics(text_font, device);
-    L.left = weight_chart::scale_margin(s, text_font, device, LEFT, W);
-    const double left = L.left;
-    const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
-    auto yco = [&](double v) { return TOP + ph * (1 - (v - s.nlo) / (s.nhi - s.nlo)); };
-    auto xco = [&](int i) { return n == 1 ? left : left + pw * i / (n - 1); };
+    L.left = chart_scale::scale_margin(s, text_font, device, LEFT, W);
+    const Plot plot(size, L.left, s, n);
+    const double left = plot.left, pw = plot.pw;
     const double gap = n > 1 ? pw / (n - 1) : pw;
     L.dot = gap >= 12 ? 4.0 : gap >= 5 ? 2.5 : 0.0;
     L.pen = gap >= 3 ? 2.0 : 1.2;
@@ -191,10 +105,10 @@ const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPai
     const QColor muted(QStringLiteral("#5d7488"));
     chart_text::Placer placer(QRectF(0, 0, W, H), device);
     for (double t : s.ticks)
-        placer.offer(weight_chart::tick_label(t, s.step), text_font, muted,
-                     {QRectF(0, int(yco(t)) - 9, left - 8, 18)}, Qt::AlignRight | Qt::AlignVCenter);
+        placer.offer(chart_scale::tick_label(t, s.step), text_font, muted,
+                     {QRectF(0, int(plot.y(t)) - 9, left - 8, 18)}, Qt::AlignRight | Qt::AlignVCenter);
     if (ideal_) {
-        const int y = int(yco(*ideal_));
+        const int y = int(plot.y(*ideal_));
         placer.offer(QStringLiteral("ideal ") + num::fixed(*ideal_, 1), text_font,
                      QColor(QStringLiteral("#1f7a4d")),
                      {QRectF(W - 104, y - 18, 82, 15), QRectF(W - 104, y + 3, 82, 15)},
@@ -213,10 +127,13 @@ const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPai
     if (n >= 3) {
         // Each date needs its own width and as much again clear beside it.
         const double room = 1.6 * fm.horizontalAdvance(axis_text(n - 1, with_year));
-        const int parts = std::clamp(int(pw / room), 1, n - 1);
+        // As many as fit, at most one a point; dates without a text take no
+        // room and give none between the ends.
+        const double fit = room > 0 ? pw / room : 1;
+        const int parts = fit >= n - 1 ? n - 1 : fit >= 1 ? int(fit) : 1;
         for (int k = 1; k < parts; ++k) {
             const int i = int(std::lround(double(k) * (n - 1) / parts));
-            const double x = xco(i);
+            const double x = plot.x(i);
             if (placer.offer(axis_text(i, with_year), text_font, muted,
                              {QRectF(x - 60, H - 21, 120, 18)}, Qt::AlignHCenter | Qt::AlignVCenter,
                              16))
@@ -249,11 +166,11 @@ const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPai
     for (int i : order) {
         if (!std::isfinite(points_[i].second))
             continue;
-        const QPointF pt(xco(i), yco(points_[i].second));
+        const QPointF pt(plot.x(i), plot.y(points_[i].second));
         const QRectF right(pt.x() + 9, pt.y() - 9, 42, 18), leftward(pt.x() - 51, pt.y() - 9, 42, 18);
         const QRectF above(pt.x() - 21, pt.y() - 25, 42, 18), below(pt.x() - 21, pt.y() + 7, 42, 18);
         const bool at_right = pt.x() + 9 > W - 62;
-        const QString text = weight_chart::chart_number(points_[i].second, 1);
+        const QString text = chart_scale::chart_number(points_[i].second, 1);
         const bool placed =
             at_right ? placer.offer(text, text_font, ink, {leftward}, Qt::AlignRight | Qt::AlignVCenter) ||
                            placer.offer(text, text_font, ink, {above, below, right}, Qt::AlignCenter)
@@ -268,7 +185,7 @@ const WeightChart::Layout& WeightChart::layout_for(const QSize& size, const QPai
     return layout_;
 }
 
-void WeightChart::paint(QPainter& p, const QSize& size) const
+void WeightChartRenderer::paint(QPainter& p, const QSize& size) const
 {
     const int W = size.width(), H = size.height();
     p.save();
@@ -286,35 +203,31 @@ void WeightChart::paint(QPainter& p, const QSize& size) const
     }
 
     const Layout& L = layout_for(size, p.device());
-    const weight_chart::Scale& s = L.scale;
-    const double left = L.left;
-    const double pw = W - left - RIGHT, ph = H - TOP - BOTTOM;
-    auto yco = [&](double v) {
-        return std::clamp(TOP + ph * (1 - (v - s.nlo) / (s.nhi - s.nlo)), -double(H), 2.0 * H);
-    };
+    const chart_scale::Scale& s = L.scale;
     const int n = int(points_.size());
-    auto xco = [&](int i) { return n == 1 ? left : left + pw * i / (n - 1); };
+    const Plot plot(size, L.left, s, n);
+    const double left = plot.left;
 
     for (double t : s.ticks) {
-        const int y = int(yco(t));
+        const int y = int(plot.y(t));
         p.setPen(QPen(QColor(QStringLiteral("#e2e9f1")), 1));
         p.drawLine(QPointF(left, y), QPointF(W - RIGHT, y));
     }
     if (ideal_) {
-        const int y = int(yco(*ideal_));
+        const int y = int(plot.y(*ideal_));
         p.setPen(QPen(QColor(QStringLiteral("#1f7a4d")), 1, Qt::DashLine));
         p.drawLine(QPointF(left, y), QPointF(W - RIGHT, y));
     }
     // Marks on the date axis for the dates written between the ends.
     p.setPen(QPen(muted, 1));
     for (int i : L.axis_ticks)
-        p.drawLine(QPointF(xco(i), H - BOTTOM + 1), QPointF(xco(i), H - BOTTOM + 5));
+        p.drawLine(QPointF(plot.x(i), H - BOTTOM + 1), QPointF(plot.x(i), H - BOTTOM + 5));
 
     QPolygonF line;
     line.reserve(n);
     for (int i = 0; i < n; ++i)
         if (std::isfinite(points_[i].second))
-            line << QPointF(xco(i), yco(points_[i].second));
+            line << QPointF(plot.x(i), plot.y(points_[i].second));
     const QColor blue(QStringLiteral("#1f5fa6"));
     chart_text::draw_line(p, line, QPen(blue, L.pen));
 
@@ -323,7 +236,7 @@ void WeightChart::paint(QPainter& p, const QSize& size) const
     p.setBrush(blue);
     auto dot = [&](int i, double r) {
         if (std::isfinite(points_[i].second))
-            p.drawEllipse(QPointF(xco(i), yco(points_[i].second)), r, r);
+            p.drawEllipse(QPointF(plot.x(i), plot.y(points_[i].second)), r, r);
     };
     if (L.dot > 0)
         for (int i = 0; i < n; ++i)

@@ -6,7 +6,7 @@
 #include "widgets/ui.h"
 #include "widgets/inputs.h"
 #include "core/storage.h"
-#include "render/glucose_chart.h"
+#include "widgets/chart_view.h"
 #include "pages/monitoring_page.h"
 
 #include <QCheckBox>
@@ -354,16 +354,16 @@ void TestMonitoringPage::targets_stored_in_mmol()
         QCOMPARE(storage::get_setting("target_low"), std::optional<QString>("4.00"));
         QCOMPARE(storage::get_setting("target_high"), std::optional<QString>("12.00"));
         // The chart keeps the targets in force.
-        QCOMPARE(page->chart->low(), unit == "mg/dL" ? 72.0 : 4.0);
-        QCOMPARE(page->chart->high(), unit == "mg/dL" ? 216.0 : 12.0);
+        QCOMPARE(page->chart->renderer().low(), unit == "mg/dL" ? 72.0 : 4.0);
+        QCOMPARE(page->chart->renderer().high(), unit == "mg/dL" ? 216.0 : 12.0);
         return;
     }
     QVERIFY(page->target_warning->text().isEmpty());
     QCOMPARE(storage::get_setting("target_low"), std::optional<QString>(stored_low));
     QCOMPARE(storage::get_setting("target_high"), std::optional<QString>(stored_high));
     // The target lines follow at once, drawn from the stored values.
-    QCOMPARE(page->chart->low(), glucose::_convert(stored_low.toDouble(), "mmol/L", unit));
-    QCOMPARE(page->chart->high(), glucose::_convert(stored_high.toDouble(), "mmol/L", unit));
+    QCOMPARE(page->chart->renderer().low(), glucose::_convert(stored_low.toDouble(), "mmol/L", unit));
+    QCOMPARE(page->chart->renderer().high(), glucose::_convert(stored_high.toDouble(), "mmol/L", unit));
 
     MonitoringPage again;  // shown again in the box's own precision
     QCOMPARE(again.target_low->value(), low);
@@ -385,17 +385,17 @@ void TestMonitoringPage::curve_drawn_in_display_unit()
     storage::add_exercise(DAY, "09:00", "09:40");
 
     auto page = curve_page();
-    const QList<CurvePoint> points = page->chart->points();
+    const QList<CurvePoint> points = page->chart->renderer().points();
     QCOMPARE(points.size(), 3);
     QCOMPARE(points[0].minute, 480.0);
     QCOMPARE(points[0].value, 4.2 * 18.0);
     QCOMPARE(points[1].value, 162.0);
     QCOMPARE(points[2].value, 200.0);
-    QCOMPARE(page->chart->decimals(), 0);
-    QCOMPARE(page->chart->low(), 90.0);
-    QCOMPARE(page->chart->high(), 252.0);
-    QCOMPARE(page->chart->bands(), (QList<ExerciseBand>{{540, 580}}));
-    QCOMPARE(page->chart->marks(), (QList<glucose::FeedMark>{{450, "fed 07:30"}, {1170, "fed 19:30"}}));
+    QCOMPARE(page->chart->renderer().decimals(), 0);
+    QCOMPARE(page->chart->renderer().low(), 90.0);
+    QCOMPARE(page->chart->renderer().high(), 252.0);
+    QCOMPARE(page->chart->renderer().bands(), (QList<ExerciseBand>{{540, 580}}));
+    QCOMPARE(page->chart->renderer().marks(), (QList<glucose::FeedMark>{{450, "fed 07:30"}, {1170, "fed 19:30"}}));
     QCOMPARE(items(page->readings_list),
              (QStringList{"08:00 — 4.2 mmol/L   storm", "10:00 — 9.0 mmol/L", "12:00 — 200 mg/dL"}));
     QCOMPARE(items(page->walks_list), QStringList{"09:00 – 09:40"});
@@ -413,7 +413,7 @@ void TestMonitoringPage::equal_lowest_names_earlier()
              QString("Nadir (lowest): 4.0 mmol/L at 08:00. The vet sets the insulin dose from the "
                      "nadir, not from a single high reading (which can be a rebound) — but a very "
                      "high reading still matters and is worth telling the vet."));
-    QCOMPARE(page->chart->points()[page->chart->nadir_index()].time, QString("08:00"));
+    QCOMPARE(page->chart->renderer().points()[page->chart->renderer().nadir_index()].time, QString("08:00"));
 }
 
 void TestMonitoringPage::walk_times_checked_data()
@@ -443,7 +443,7 @@ void TestMonitoringPage::walk_times_checked()
         QCOMPARE(ui::shown()[0].title, QString("Check the walk times"));
         QCOMPARE(ui::shown()[0].text, QString("The walk's end time must be after its start time."));
         QVERIFY(!dir.exists(storage::EXERCISE_FILE));
-        QVERIFY(page->chart->bands().isEmpty());
+        QVERIFY(page->chart->renderer().bands().isEmpty());
         return;
     }
     QVERIFY(ui::shown().isEmpty());
@@ -452,7 +452,7 @@ void TestMonitoringPage::walk_times_checked()
     QCOMPARE(walks[0].value("start"), start);
     QCOMPARE(walks[0].value("end"), end);
     QCOMPARE(items(page->walks_list), QStringList{start + " – " + end});
-    QCOMPARE(page->chart->bands(), (QList<ExerciseBand>{{600, 645}}));
+    QCOMPARE(page->chart->renderer().bands(), (QList<ExerciseBand>{{600, 645}}));
 }
 
 void TestMonitoringPage::unusable_stored_values()
@@ -471,10 +471,10 @@ void TestMonitoringPage::unusable_stored_values()
     // not drawn. No unit: read as mmol/L.
     QCOMPARE(items(page->readings_list),
              (QStringList{"09:30 — 4.8 mmol/L   storm", "1130 — 6.0 mmol/L", "12:30 — 7.0 "}));
-    QCOMPARE(page->chart->points().size(), 2);
-    QCOMPARE(page->chart->points()[1].value, 7.0);
+    QCOMPARE(page->chart->renderer().points().size(), 2);
+    QCOMPARE(page->chart->renderer().points()[1].value, 7.0);
     QCOMPARE(items(page->walks_list), QStringList{"soon – 11:00"});
-    QVERIFY(page->chart->bands().isEmpty());
+    QVERIFY(page->chart->renderer().bands().isEmpty());
     QCOMPARE(items(page->spot_list), QStringList{"5 Mar · 08:00 — n/a mmol/L   (Random)"});
     QVERIFY(ui::shown().isEmpty());
 }
@@ -503,7 +503,7 @@ void TestMonitoringPage::date_without_readings()
     page->curve_date->setDate(QDate(2024, 3, 6));
     QCOMPARE(page->readings_list->count(), 0);
     QCOMPARE(items(page->walks_list), with_walk ? QStringList{"09:00 – 09:30"} : QStringList{});
-    QVERIFY(page->chart->points().isEmpty());
+    QVERIFY(page->chart->renderer().points().isEmpty());
     QCOMPARE(page->nadir_text->text(), QString("Add the day's readings to build the curve."));
     QVERIFY(page->range_text->text().isEmpty() && page->range_text->isHidden());
 }
@@ -526,7 +526,7 @@ void TestMonitoringPage::removing_a_curve_reading()
     select(page->walks_list, 1);
     click(page->remove_walk);
     QCOMPARE(items(page->walks_list), QStringList{"10:00 – 10:30"});
-    QCOMPARE(page->chart->bands(), (QList<ExerciseBand>{{600, 630}}));
+    QCOMPARE(page->chart->renderer().bands(), (QList<ExerciseBand>{{600, 630}}));
     QVERIFY(ui::shown().isEmpty());
 }
 
@@ -587,8 +587,8 @@ void TestMonitoringPage::unit_in_any_letter_case()
     auto page = curve_page();
     QCOMPARE(items(page->spot_list), QStringList{"5 Mar · 07:30 — 126 mg/dL   (Random)"});
     QCOMPARE(items(page->readings_list), QStringList{"08:00 — 90 mg/dL"});
-    QCOMPARE(page->chart->points().size(), 1);
-    QCOMPARE(page->chart->points()[0].value, 5.0);   // shown in mmol/L
+    QCOMPARE(page->chart->renderer().points().size(), 1);
+    QCOMPARE(page->chart->renderer().points()[0].value, 5.0);   // shown in mmol/L
     QVERIFY2(page->nadir_text->text().startsWith("Nadir (lowest): 5.0 mmol/L at 08:00."),
              qPrintable(page->nadir_text->text()));
     QCOMPARE(dir.read(storage::READINGS_FILE), file);
@@ -602,11 +602,11 @@ void TestMonitoringPage::smoothing_stored_and_restored()
     QVERIFY(!page->smooth_box->isChecked());
     page->smooth_box->setChecked(true);
     QCOMPARE(storage::get_setting("smooth_curve"), std::optional<QString>("1"));
-    QVERIFY(page->chart->smooth());
+    QVERIFY(page->chart->renderer().smooth());
     QVERIFY(MonitoringPage().smooth_box->isChecked());
     page->smooth_box->setChecked(false);
     QCOMPARE(storage::get_setting("smooth_curve"), std::optional<QString>("0"));
-    QVERIFY(!page->chart->smooth());
+    QVERIFY(!page->chart->renderer().smooth());
 }
 
 void TestMonitoringPage::save_curve_image()

@@ -8,9 +8,9 @@
 #include "widgets/ui.h"
 #include "core/sensor_import.h"
 #include "core/storage.h"
-#include "render/glucose_chart.h"
+#include "widgets/chart_view.h"
 #include "pages/monitoring_page.h"
-#include "pages/reports_page.h"
+#include "render/report.h"
 #include "pages/sensor_dialog.h"
 
 #include <QComboBox>
@@ -414,7 +414,7 @@ private slots:
         QCOMPARE(ui::shown().last().text, QStringLiteral("Imported 192 reading(s) for 2 day(s)."));
 
         QCOMPARE(page.curve_date->date(), QDate(2019, 12, 5));
-        QCOMPARE(page.chart->points().size(), 96);
+        QCOMPARE(page.chart->renderer().points().size(), 96);
         QCOMPARE(page.readings_list->count(), 96);
         QVERIFY(page.range_text->isVisible());
         QVERIFY2(page.range_text->text().startsWith("In range ")
@@ -432,9 +432,8 @@ private slots:
         // The vet report of that day says the same time in range, and none of
         // the import's "sensor" marks among the day's notes.
         {
-            ReportsPage reports;
             const QString pdf = folder->path() + "/report.pdf";
-            reports._write_pdf(pdf, "2019-12-05");
+            reports::write_pdf(pdf, "2019-12-05");
             QProcess text;
             text.start("pdftotext", {"-layout", pdf, "-"});
             QVERIFY(text.waitForFinished(20000));

@@ -2,7 +2,7 @@
 #include "core/file_names.h"
 #include "core/palette.h"
 #include "core/storage.h"
-#include "pages/reports_page.h"
+#include "render/report.h"
 #include "render/fonts.h"
 #include "gui_testing.h"
 #include "widgets/ui.h"
@@ -312,26 +312,6 @@ private slots:
         QCOMPARE(box->findChild<QLineEdit*>()->text(), QString("7 Sep 2025"));
         QVERIFY(box->calendarPopup());
         QCOMPARE(box->calendarWidget()->firstDayOfWeek(), Qt::Monday);
-    }
-
-    // The backup card says which folder holds the records and opens it.
-    void backup_card_shows_and_opens_the_folder()
-    {
-        testing::AppDir dir;
-        ReportsPage page;
-        QStringList opened;
-        page.open_file = [&](const QString& path) { opened << path; return true; };
-
-        QVERIFY(page.data_folder_box && page.open_folder_button);
-        QCOMPARE(page.data_folder_box->text(), QDir::toNativeSeparators(dir.data_dir()));
-        QVERIFY(page.data_folder_box->isReadOnly());
-        QVERIFY(!page.data_folder_box->accessibleName().isEmpty());
-
-        QTest::mouseClick(page.open_folder_button, Qt::LeftButton);
-        QCOMPARE(opened, QStringList{dir.data_dir()});
-        QVERIFY(QFileInfo(dir.data_dir()).isDir());
-        page.resize(960, 760);
-        testing::save_png(&page, "reports_page_data_folder");
     }
 };
 

@@ -8,7 +8,8 @@
 #include "widgets/inputs.h"
 #include "core/body_condition.h"
 #include "core/storage.h"
-#include "render/weight_chart.h"
+#include "core/weigh_ins.h"
+#include "widgets/chart_view.h"
 #include "pages/weight_page.h"
 
 #include <QComboBox>
@@ -35,7 +36,7 @@ void profile_with(const QList<QPair<QString, QString>>& items)
 QStringList chart_labels(const WeightPage& page)
 {
     QStringList out;
-    for (const WeightChart::Point& p : page.chart->points())
+    for (const WeightChartRenderer::Point& p : page.chart->renderer().points())
         out << p.first + "=" + QString::number(p.second);
     return out;
 }
@@ -229,7 +230,7 @@ void TestWeightPage::set_ideal()
     const storage::Profile p = storage::load_profile();
     QCOMPARE(p.value("weight_ideal"), stored);
     QCOMPARE(p.keys(), (QStringList{"name", "weight_now", "weight_ideal"}));
-    QCOMPARE(page.chart->ideal(), std::optional<double>(stored.toDouble()));  // the line moves
+    QCOMPARE(page.chart->renderer().ideal(), std::optional<double>(stored.toDouble()));  // the line moves
 }
 
 void TestWeightPage::set_ideal_needs_a_weight()
@@ -263,7 +264,7 @@ void TestWeightPage::range_cutoff()
     QFETCH(QString, choice);
     QFETCH(QDate, today);
     QFETCH(QDate, cutoff);
-    const std::optional<QDate> got = WeightPage::_range_cutoff(choice, today);
+    const std::optional<QDate> got = weigh_ins::range_cutoff(choice, today);
     QCOMPARE(got.value_or(QDate()), cutoff);
 }
 
@@ -276,18 +277,18 @@ void TestWeightPage::range_choice_filters_chart()
     storage::add_weight(on_cutoff, 18.5);
     storage::add_weight(date_ago(0), 19.0);
     WeightPage page;
-    QCOMPARE(page.chart->points().size(), 3);
+    QCOMPARE(page.chart->renderer().points().size(), 3);
 
     page.range_box->setCurrentText("Last 3 months");
-    QCOMPARE(page.chart->points().size(), 2);  // the cutoff day itself is in
-    QCOMPARE(page.chart->points()[0].second, 18.5);
+    QCOMPARE(page.chart->renderer().points().size(), 2);  // the cutoff day itself is in
+    QCOMPARE(page.chart->renderer().points()[0].second, 18.5);
 
     // All weigh-ins older than the range: an empty chart, but the latest
     // line still names the newest weigh-in.
     testing::AppDir old;
     storage::add_weight("2020-01-01", 17.0);
     page.reload();
-    QVERIFY(page.chart->points().isEmpty());
+    QVERIFY(page.chart->renderer().points().isEmpty());
     QCOMPARE(page.latest_line->text(), QString("Latest: 17.0 kg  ·  1 Jan 2020"));
 }
 

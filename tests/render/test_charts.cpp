@@ -3,24 +3,25 @@
 // at positions worked out from the chart geometry.
 
 #include "render/fonts.h"
-#include "gui_testing.h"
 
 #include "core/body_condition.h"
 #include "core/dates.h"
 #include "core/numbers.h"
 #include "render/chart_image.h"
+#include "render/chart_scale.h"
 #include "render/chart_text.h"
 #include "render/glucose_chart.h"
 #include "render/weight_chart.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
 #include <limits>
 #include <numeric>
 
-using weight_chart::nice_scale;
+using chart_scale::nice_scale;
 
 namespace {
 
@@ -98,7 +99,7 @@ GlucoseGeometry geometry(const QSize& size, double first_min, double last_min, d
     if (first_min == last_min)
         last_min = first_min + 60;
     const double pad = (last_min - first_min) * 0.06;
-    const weight_chart::Scale s = nice_scale(lo, hi);
+    const chart_scale::Scale s = nice_scale(lo, hi);
     return {double(size.width()), double(size.height()), first_min - pad, last_min + pad, s.nlo, s.nhi};
 }
 
@@ -107,7 +108,6 @@ GlucoseGeometry geometry(const QSize& size, double first_min, double last_min, d
 class TestCharts : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { testing::setup_app(); }
     void scale_data();
     void scale();
     void scale_ticks_are_rounded();
@@ -129,7 +129,6 @@ private slots:
     void curve_value_label();
     void curve_smooth_path();
     void curve_smooth_needs_three_points();
-    void curve_never_shown_renders();
 
     void weight_empty_shows_only_message();
     void weight_single_point_and_labels();
@@ -143,6 +142,9 @@ private slots:
     void dense_points_drop_dots_keep_line();
     void hostile_values_data();
     void hostile_values();
+    void hostile_times_data();
+    void hostile_times();
+    void weight_points_without_labels();
     void spread_order_visits_each_once();
 
     void composed_image_size_data();
@@ -192,7 +194,7 @@ void TestCharts::scale()
     QFETCH(double, nhi);
     QFETCH(double, step);
     QFETCH(QList<double>, ticks);
-    const weight_chart::Scale s = nice_scale(lo, hi);
+    const chart_scale::Scale s = nice_scale(lo, hi);
     QCOMPARE(s.nlo, nlo);
     QCOMPARE(s.nhi, nhi);
     QCOMPARE(s.step, step);
@@ -203,7 +205,7 @@ void TestCharts::scale_ticks_are_rounded()
 {
     // A step of 0.1 summed three times is 0.30000000000000004; the tick
     // is stored rounded to four places.
-    const weight_chart::Scale s = nice_scale(0.12, 0.31);
+    const chart_scale::Scale s = nice_scale(0.12, 0.31);
     QCOMPARE(s.step, 0.1);
     QCOMPARE(s.ticks.size(), 5);
     QVERIFY(s.ticks[0] == 0.0);
@@ -228,7 +230,7 @@ void TestCharts::tick_labels()
     QFETCH(double, tick);
     QFETCH(double, step);
     QFETCH(QString, expected);
-    QCOMPARE(weight_chart::tick_label(tick, step), expected);
+    QCOMPARE(chart_scale::tick_label(tick, step), expected);
 }
 
 // ---- Body condition --------------------------------------------------------
@@ -275,10 +277,10 @@ void TestCharts::bcs_table()
 
 void TestCharts::curve_empty_shows_only_message()
 {
-    GlucoseCurveChart chart;
-    chart.resize(700, 300);
+    GlucoseCurveRenderer chart;
+    const QSize size(700, 300);
     chart.set_data({}, {{600, 660}}, 5, 14, 5, 14, false, 1, {{450, "fed 07:30"}});
-    const QImage img = plain(chart.render_image());
+    const QImage img = plain(chart.image(size));
 
     QCOMPARE(count_colour(img, BAND, 4), 0);
     QCOMPARE(count_colour(img, FEED, 10), 0);
@@ -300,13 +302,13 @@ void TestCharts::curve_empty_shows_only_message()
 
 void TestCharts::curve_nadir_dot_larger_and_coloured()
 {
-    GlucoseCurveChart chart;
-    chart.resize(700, 300);
+    GlucoseCurveRenderer chart;
+    const QSize size(700, 300);
     // 08:00 6.0, 10:00 3.5 (below low), 12:00 8.0, 14:00 16.0 (above high)
     chart.set_data({{480, 6.0, "08:00"}, {600, 3.5, "10:00"}, {720, 8.0, "12:00"}, {840, 16.0, "14:00"}},
                    {}, 5, 14, 5, 14, false, 1);
-    const QImage img = plain(chart.render_image());
-    const GlucoseGeometry g = geometry(chart.size(), 480, 840, 3.5, 16.0);
+    const QImage img = plain(chart.image(size));
+    const GlucoseGeometry g = geometry(size, 480, 840, 3.5, 16.0);
 
     QVERIFY(near(at(img, g.x(600), g.y(3.5)), RED));
     QVERIFY(near(at(img, g.x(720), g.y(8.0)), BLUE));
@@ -322,13 +324,13 @@ void TestCharts::curve_nadir_dot_larger_and_coloured()
 
 void TestCharts::curve_equal_lowest_earliest_is_nadir()
 {
-    GlucoseCurveChart chart;
-    chart.resize(700, 300);
+    GlucoseCurveRenderer chart;
+    const QSize size(700, 300);
     chart.set_data({{840, 4.0, "14:00"}, {480, 4.0, "08:00"}, {660, 9.0, "11:00"}}, {}, 5, 14, 5, 14,
                    false, 1);
     QCOMPARE(chart.points()[chart.nadir_index()].time, QString("08:00"));
-    const QImage img = plain(chart.render_image());
-    const GlucoseGeometry g = geometry(chart.size(), 480, 840, 4.0, 14.0);
+    const QImage img = plain(chart.image(size));
+    const GlucoseGeometry g = geometry(size, 480, 840, 4.0, 14.0);
     const int early = dot_area(img, g.x(480), g.y(4.0), RED);
     const int late = dot_area(img, g.x(840), g.y(4.0), RED);
     QVERIFY2(early > late * 3 / 2, qPrintable(QString("%1 vs %2").arg(early).arg(late)));
@@ -336,13 +338,13 @@ void TestCharts::curve_equal_lowest_earliest_is_nadir()
 
 void TestCharts::curve_band_fill_and_range()
 {
-    GlucoseCurveChart chart;
-    chart.resize(700, 300);
+    GlucoseCurveRenderer chart;
+    const QSize size(700, 300);
     // A flat curve at 10 from 08:00 to 12:00 and a walk from 11:30 to 13:30,
     // after the last reading: the range widens to hold the whole walk.
     chart.set_data({{480, 10.0, "08:00"}, {720, 10.0, "12:00"}}, {{690, 810}}, 5, 14, 5, 14, false, 1);
-    const QImage img = plain(chart.render_image());
-    const GlucoseGeometry g = geometry(chart.size(), 480, 810, 5, 14);
+    const QImage img = plain(chart.image(size));
+    const GlucoseGeometry g = geometry(size, 480, 810, 5, 14);
 
     // 12.5 sits between the gridlines at 10 and 15 and away from the
     // targets, so only the band is there.
@@ -356,8 +358,8 @@ void TestCharts::curve_band_fill_and_range()
 
     // A band that ends before it starts is 2 px wide at its start.
     chart.set_data({{480, 10.0, "08:00"}, {720, 10.0, "12:00"}}, {{600, 540}}, 5, 14, 5, 14, false, 1);
-    const QImage thin = plain(chart.render_image());
-    const GlucoseGeometry t = geometry(chart.size(), 480, 720, 5, 14);
+    const QImage thin = plain(chart.image(size));
+    const GlucoseGeometry t = geometry(size, 480, 720, 5, 14);
     int band_pixels = 0;
     for (int x = 0; x < thin.width(); ++x)
         if (near(thin.pixelColor(x, int(t.y(12.5))), BAND, 12))
@@ -368,15 +370,15 @@ void TestCharts::curve_band_fill_and_range()
 
 void TestCharts::curve_feed_marks_inside_range_only()
 {
-    GlucoseCurveChart chart;
-    chart.resize(700, 300);
+    GlucoseCurveRenderer chart;
+    const QSize size(700, 300);
     const QList<CurvePoint> points = {{480, 6.0, "08:00"}, {720, 9.0, "12:00"}};
     chart.set_data(points, {}, 5, 14, 5, 14, false, 1, {{1170, "fed 19:30"}});
-    QCOMPARE(count_colour(plain(chart.render_image()), FEED, 30), 0);
+    QCOMPARE(count_colour(plain(chart.image(size)), FEED, 30), 0);
 
     chart.set_data(points, {}, 5, 14, 5, 14, false, 1, {{540, "fed 09:00"}});
-    const QImage img = plain(chart.render_image());
-    const GlucoseGeometry g = geometry(chart.size(), 480, 720, 5, 14);
+    const QImage img = plain(chart.image(size));
+    const GlucoseGeometry g = geometry(size, 480, 720, 5, 14);
     // A dashed line down the whole plot at the mark's whole-pixel x (drawn
     // across the two columns beside it): plenty of mark-coloured pixels
     // there, none a little to the side.
@@ -393,13 +395,13 @@ void TestCharts::curve_feed_marks_inside_range_only()
 
 void TestCharts::curve_single_point_range()
 {
-    GlucoseCurveChart chart;
-    chart.resize(700, 300);
+    GlucoseCurveRenderer chart;
+    const QSize size(700, 300);
     chart.set_data({{450, 7.0, "07:30"}}, {}, 5, 14, 5, 14, false, 1);
-    const QImage img = plain(chart.render_image());
+    const QImage img = plain(chart.image(size));
     // 450 to 510 padded by 3.6 each side.
     const double x = GL + (700.0 - GL - GR) * 3.6 / 67.2;
-    const GlucoseGeometry g = geometry(chart.size(), 450, 450, 5, 14);
+    const GlucoseGeometry g = geometry(size, 450, 450, 5, 14);
     QCOMPARE(g.x(450), x);
     QVERIFY(near(at(img, x, g.y(7.0)), BLUE));
     QVERIFY(dot_area(img, x, g.y(7.0), BLUE) >= 80);  // the only point is the nadir
@@ -412,7 +414,7 @@ void TestCharts::curve_single_point_range()
 
 void TestCharts::curve_points_sorted_by_minute()
 {
-    GlucoseCurveChart chart;
+    GlucoseCurveRenderer chart;
     chart.set_data({{720, 9.0, "12:00"}, {480, 6.0, "08:00"}, {720, 7.0, "12:00b"}, {600, 8.0, "10:00"}},
                    {}, 5, 14, 5, 14, false, 1);
     QStringList order;
@@ -423,18 +425,18 @@ void TestCharts::curve_points_sorted_by_minute()
 
 void TestCharts::curve_target_label_general_form()
 {
-    GlucoseCurveChart chart;
-    chart.resize(700, 300);
+    GlucoseCurveRenderer chart;
+    const QSize size(700, 300);
     // Scale 5 to 15 by 2.5: no gridline crosses the label's box above 6.2.
     chart.set_data({{480, 10.0, "08:00"}, {720, 11.0, "12:00"}}, {}, 6.2, 14, 6.2, 14, false, 1);
-    const QImage img = plain(chart.render_image());
-    const GlucoseGeometry g = geometry(chart.size(), 480, 720, 6.2, 14);
+    const QImage img = plain(chart.image(size));
+    const GlucoseGeometry g = geometry(size, 480, 720, 6.2, 14);
     const int y = int(g.y(6.2));
     const QRectF box(700 - GR - 80, y - 16, 76, 14);
     const int flags = Qt::AlignRight | Qt::AlignBottom;
     const QImage drawn = img.copy(box.toAlignedRect());
-    QCOMPARE(drawn, text_patch(chart.size(), img, fonts::chart(9), RED, box, flags, "low 6.2"));
-    QVERIFY(drawn != text_patch(chart.size(), img, fonts::chart(9), RED, box, flags, "low 6.20"));
+    QCOMPARE(drawn, text_patch(size, img, fonts::chart(9), RED, box, flags, "low 6.2"));
+    QVERIFY(drawn != text_patch(size, img, fonts::chart(9), RED, box, flags, "low 6.20"));
 }
 
 void TestCharts::curve_value_label_data()
@@ -459,22 +461,22 @@ void TestCharts::curve_value_label()
     QFETCH(int, decimals);
     QFETCH(QString, label);
     QFETCH(QColor, colour);
-    GlucoseCurveChart chart;
-    chart.resize(700, 300);
+    GlucoseCurveRenderer chart;
+    const QSize size(700, 300);
     chart.set_data({{480, value, "08:00"}}, {}, low, high, 50, 200, false, decimals);
-    const QImage img = plain(chart.render_image());
-    const GlucoseGeometry g = geometry(chart.size(), 480, 480, std::min(value, 50.0), 200);
+    const QImage img = plain(chart.image(size));
+    const GlucoseGeometry g = geometry(size, 480, 480, std::min(value, 50.0), 200);
     const double x = g.x(480), y = g.y(value);
     QVERIFY(near(at(img, x, y), colour == RED ? RED : BLUE));  // the dot sits at the value
     const QRectF box(x - 24, y - 23, 48, 16);
     QCOMPARE(img.copy(box.toAlignedRect()),
-             text_patch(chart.size(), img, fonts::chart(9), colour, box, Qt::AlignCenter, label));
+             text_patch(size, img, fonts::chart(9), colour, box, Qt::AlignCenter, label));
 }
 
 void TestCharts::curve_smooth_path()
 {
     const QPainterPath path =
-        GlucoseCurveChart::_smooth_path({QPointF(0, 0), QPointF(6, 6), QPointF(12, 0)});
+        GlucoseCurveRenderer::_smooth_path({QPointF(0, 0), QPointF(6, 6), QPointF(12, 0)});
     QCOMPARE(path.elementCount(), 7);  // move, then two cubics of three elements
     auto pt = [&](int i) { return QPointF(path.elementAt(i).x, path.elementAt(i).y); };
     QCOMPARE(pt(0), QPointF(0, 0));
@@ -488,43 +490,29 @@ void TestCharts::curve_smooth_path()
 
 void TestCharts::curve_smooth_needs_three_points()
 {
-    GlucoseCurveChart chart;
-    chart.resize(700, 300);
+    GlucoseCurveRenderer chart;
+    const QSize size(700, 300);
     const QList<CurvePoint> two = {{480, 6.0, "08:00"}, {720, 12.0, "12:00"}};
     chart.set_data(two, {}, 5, 14, 5, 14, false, 1);
-    const QImage straight = chart.render_image();
+    const QImage straight = chart.image(size);
     chart.set_data(two, {}, 5, 14, 5, 14, true, 1);
-    QCOMPARE(chart.render_image(), straight);
+    QCOMPARE(chart.image(size), straight);
 
     const QList<CurvePoint> three = {{480, 6.0, "08:00"}, {600, 12.0, "10:00"}, {720, 7.0, "12:00"}};
     chart.set_data(three, {}, 5, 14, 5, 14, false, 1);
-    const QImage straight3 = chart.render_image();
+    const QImage straight3 = chart.image(size);
     chart.set_data(three, {}, 5, 14, 5, 14, true, 1);
-    QVERIFY(chart.render_image() != straight3);
-}
-
-void TestCharts::curve_never_shown_renders()
-{
-    // The vet report sizes a chart it never shows and takes its image.
-    GlucoseCurveChart chart;
-    chart.resize(700, 300);
-    chart.set_data({{480, 3.0, "08:00"}, {720, 9.0, "12:00"}}, {}, 5, 14, 5, 14, false, 1);
-    QVERIFY(!chart.isVisible());
-    const QImage grabbed = plain(chart.grab().toImage());
-    QCOMPARE(grabbed.size(), QSize(700, 300));
-    const GlucoseGeometry g = geometry(chart.size(), 480, 720, 3, 14);
-    QVERIFY(near(at(grabbed, g.x(480), g.y(3.0)), RED));
-    QVERIFY(near(at(grabbed, g.x(720), g.y(9.0)), BLUE));
+    QVERIFY(chart.image(size) != straight3);
 }
 
 // ---- Weight chart --------------------------------------------------------------
 
 void TestCharts::weight_empty_shows_only_message()
 {
-    WeightChart chart;
-    chart.resize(700, 230);
+    WeightChartRenderer chart;
+    const QSize size(700, 230);
     chart.set_data({}, 18.5);
-    const QImage img = plain(chart.render_image());
+    const QImage img = plain(chart.image(size));
     QCOMPARE(count_colour(img, GREEN, 30), 0);
     QCOMPARE(count_colour(img, BLUE, 30), 0);
     QVERIFY(count_colour(img, QColor("#5d7488"), 40) > 0);
@@ -532,10 +520,10 @@ void TestCharts::weight_empty_shows_only_message()
 
 void TestCharts::weight_single_point_and_labels()
 {
-    WeightChart chart;
-    chart.resize(700, 230);
+    WeightChartRenderer chart;
+    const QSize size(700, 230);
     chart.set_data({{"5 Mar", 12.0}});
-    const QImage img = plain(chart.render_image());
+    const QImage img = plain(chart.image(size));
     // Scale 11.5 to 13.5: 12 sits at a quarter of the plot height from the bottom.
     const double y = 24 + (230 - 52) * (1 - (12.0 - 11.5) / 2.0);
     QVERIFY(near(at(img, 48, y), BLUE));
@@ -570,20 +558,20 @@ void TestCharts::weight_ideal_line()
     QFETCH(bool, has_ideal);
     QFETCH(double, ideal);
     QFETCH(bool, drawn);
-    WeightChart chart;
-    chart.resize(700, 230);
-    const QList<WeightChart::Point> points = {{"1 Jan", 20.0}, {"1 Feb", 21.0}, {"1 Mar", 20.5}};
+    WeightChartRenderer chart;
+    const QSize size(700, 230);
+    const QList<WeightChartRenderer::Point> points = {{"1 Jan", 20.0}, {"1 Feb", 21.0}, {"1 Mar", 20.5}};
     if (has_ideal)
         chart.set_data(points, ideal);
     else
         chart.set_data(points);
     QCOMPARE(chart.ideal().has_value(), drawn);
-    const QImage img = plain(chart.render_image());
+    const QImage img = plain(chart.image(size));
     if (!drawn) {
         QCOMPARE(count_colour(img, GREEN, 30), 0);
         return;
     }
-    const weight_chart::Scale s = nice_scale(std::min(20.0, ideal), std::max(21.0, ideal));
+    const chart_scale::Scale s = nice_scale(std::min(20.0, ideal), std::max(21.0, ideal));
     QVERIFY(s.nhi >= ideal);
     const int y = int(24 + (230 - 52) * (1 - (ideal - s.nlo) / (s.nhi - s.nlo)));
     int on_line = 0;
@@ -596,11 +584,11 @@ void TestCharts::weight_ideal_line()
 
 void TestCharts::weight_right_edge_label_on_left()
 {
-    WeightChart chart;
-    chart.resize(700, 230);
+    WeightChartRenderer chart;
+    const QSize size(700, 230);
     chart.set_data({{"1 Jan", 20.0}, {"1 Feb", 22.0}});
-    const QImage img = plain(chart.render_image());
-    const weight_chart::Scale s = nice_scale(20.0, 22.0);
+    const QImage img = plain(chart.image(size));
+    const chart_scale::Scale s = nice_scale(20.0, 22.0);
     const double y = 24 + (230 - 52) * (1 - (22.0 - s.nlo) / (s.nhi - s.nlo));
     const QColor ink("#16293b");
     auto ink_in = [&](int x0, int x1) {
@@ -647,7 +635,8 @@ void TestCharts::unwritable_png_fails()
 {
     QImage img(10, 10, QImage::Format_ARGB32);
     img.fill(Qt::white);
-    testing::AppDir dir;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     QVERIFY(!chart_image::save_png(img, dir.path() + "/no such folder/x.png"));
     const QString good = dir.path() + "/ok.png";
     QVERIFY(chart_image::save_png(img, good));
@@ -683,7 +672,7 @@ namespace {
 
 // Empty when every label of the chart's last painting lies inside the
 // picture and clear of the others; else what is wrong.
-QString label_fault(const PaintedChart& chart, const QSize& size)
+QString label_fault(const ChartRenderer& chart, const QSize& size)
 {
     const QList<chart_text::Label>& labels = chart.labels();
     const QRectF picture(0, 0, size.width(), size.height());
@@ -697,7 +686,7 @@ QString label_fault(const PaintedChart& chart, const QSize& size)
     return QString();
 }
 
-QStringList texts(const PaintedChart& chart)
+QStringList texts(const ChartRenderer& chart)
 {
     QStringList out;
     for (const chart_text::Label& l : chart.labels())
@@ -751,29 +740,27 @@ void TestCharts::labels_never_collide()
     QFETCH(int, n);
     QFETCH(QSize, size);
     if (kind == "weight") {
-        WeightChart chart;
-        chart.resize(size);
+        WeightChartRenderer chart;
         const QList<QPair<QDate, double>> weights = daily_weights(n);
         chart.set_dated(weights, 19.5);
-        chart.render_image();
+        chart.image(size);
         const QString fault = label_fault(chart, size);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         const QStringList shown = texts(chart);
-        QVERIFY2(shown.contains(weight_chart::chart_number(weights.last().second, 1)),
+        QVERIFY2(shown.contains(chart_scale::chart_number(weights.last().second, 1)),
                  qPrintable(shown.join(" | ")));   // the latest weigh-in
         auto lowest = std::min_element(weights.begin(), weights.end(),
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
         if (size.width() >= 640)
-            QVERIFY2(shown.contains(weight_chart::chart_number(lowest->second, 1)),
+            QVERIFY2(shown.contains(chart_scale::chart_number(lowest->second, 1)),
                      qPrintable(shown.join(" | ")));
         const QString last_date = dates::format(weights.last().first, n > 366 ? "d MMM yyyy" : "d MMM");
         QVERIFY2(shown.contains(last_date), qPrintable(shown.join(" | ")));
     } else {
-        GlucoseCurveChart chart;
-        chart.resize(size);
+        GlucoseCurveRenderer chart;
         chart.set_data(day_readings(n), {{600, 660}}, 5, 14, 5, 14, false, 1,
                        {{450, "fed 07:30"}, {1170, "fed 19:30"}});
-        chart.render_image();
+        chart.image(size);
         const QString fault = label_fault(chart, size);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         const CurvePoint nadir = chart.points()[chart.nadir_index()];
@@ -788,10 +775,10 @@ void TestCharts::labels_never_collide()
 // between the ends, in order.
 void TestCharts::long_history_axis_shows_years()
 {
-    WeightChart chart;
-    chart.resize(700, 230);
+    WeightChartRenderer chart;
+    const QSize size(700, 230);
     chart.set_dated(daily_weights(3650));
-    chart.render_image();
+    chart.image(size);
     QList<QDate> axis;
     for (const chart_text::Label& l : chart.labels()) {
         const QDate d = dates::english().toDate(l.text, "d MMM yyyy");
@@ -806,7 +793,7 @@ void TestCharts::long_history_axis_shows_years()
 
     // Within a year the dates stay short.
     chart.set_dated(daily_weights(90));
-    chart.render_image();
+    chart.image(size);
     for (const QString& t : texts(chart))
         QVERIFY2(!t.contains("2017"), qPrintable(t));
 }
@@ -815,16 +802,16 @@ void TestCharts::long_history_axis_shows_years()
 // in the middle of ten years still shows.
 void TestCharts::dense_points_drop_dots_keep_line()
 {
-    WeightChart chart;
-    chart.resize(700, 230);
+    WeightChartRenderer chart;
+    const QSize size(700, 230);
     QList<QPair<QDate, double>> weights;
     for (int i = 0; i < 3650; ++i)
         weights.append({QDate(2017, 1, 1).addDays(i), i == 1800 ? 30.0 : 20.0});
     chart.set_dated(weights);
-    const QImage img = plain(chart.render_image());
+    const QImage img = plain(chart.image(size));
     // Along the flat run the line is thin: only the few labelled points
     // keep a (small) dot, where 3,650 dots of radius 4 would make a band.
-    const weight_chart::Scale s = nice_scale(20.0, 30.0);
+    const chart_scale::Scale s = nice_scale(20.0, 30.0);
     const double y20 = 24 + (230 - 52) * (1 - (20.0 - s.nlo) / (s.nhi - s.nlo));
     // Columns where a label's pale patch lies over the line do not count.
     auto under_label = [&](int x) {
@@ -871,6 +858,9 @@ void TestCharts::hostile_values_data()
     QTest::newRow("equal values") << QList<double>{5.0, 5.0, 5.0};
     QTest::newRow("one point") << QList<double>{12.0};
     QTest::newRow("zero and negative") << QList<double>{0.0, -3.0};
+    // Read from a hand-edited weight file; the first value is the ideal too.
+    QTest::newRow("1e300 and -1e300 kg") << QList<double>{1e300, -1e300};
+    QTest::newRow("ideal 1e308 kg, past the scale") << QList<double>{1e308, 20.0, 21.0};
 }
 
 // No value, however odd, may hang or crash the scale or either chart.
@@ -885,7 +875,7 @@ void TestCharts::hostile_values()
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
-    const weight_chart::Scale s = nice_scale(lo, hi);
+    const chart_scale::Scale s = nice_scale(lo, hi);
     QVERIFY(s.ticks.size() >= 2 && s.ticks.size() <= 1001);
     QVERIFY(std::isfinite(s.nlo) && std::isfinite(s.nhi) && s.nlo < s.nhi);
 
@@ -895,23 +885,77 @@ void TestCharts::hostile_values()
         weights.append({QDate(2025, 3, 1).addDays(i), values[i]});
         readings.append({480.0 + 60 * i, values[i], QString("%1:00").arg(8 + i, 2, 10, QChar('0'))});
     }
-    WeightChart weight;
-    weight.resize(700, 230);
+    WeightChartRenderer weight;
+    const QSize weight_size(700, 230);
     weight.set_dated(weights, values.first());
-    weight.render_image();
-    QString fault = label_fault(weight, weight.size());
+    weight.image(weight_size);
+    QString fault = label_fault(weight, weight_size);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
-    GlucoseCurveChart curve;
-    curve.resize(700, 300);
+    GlucoseCurveRenderer curve;
+    const QSize curve_size(700, 300);
     curve.set_data(readings, {{500, 560}}, 5, 14, 5, 14, true, 1);
-    curve.render_image();
-    fault = label_fault(curve, curve.size());
+    curve.image(curve_size);
+    fault = label_fault(curve, curve_size);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
     // Generous for a busy shared machine; a loop that never ends is caught
     // by the test's own time limit.
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestCharts::hostile_times_data()
+{
+    const double most = std::numeric_limits<double>::max();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<QList<CurvePoint>>("points");
+    QTest::addColumn<QList<ExerciseBand>>("bands");
+    QTest::addColumn<QList<glucose::FeedMark>>("marks");
+    const QList<CurvePoint> day = {{480, 6.0, "08:00"}, {720, 9.0, "12:00"}};
+    QTest::newRow("a walk over every time there is")
+        << day << QList<ExerciseBand>{{-most, most}} << QList<glucose::FeedMark>{{450, "fed 07:30"}};
+    QTest::newRow("readings 1e300 minutes apart")
+        << QList<CurvePoint>{{-1e300, 6.0, "a"}, {0, 3.0, "b"}, {1e300, 9.0, "c"}}
+        << QList<ExerciseBand>{{-1e300, 1e300}} << QList<glucose::FeedMark>{{0, "fed"}};
+    QTest::newRow("readings at the largest times")
+        << QList<CurvePoint>{{-most, 6.0, "a"}, {480, 3.0, "b"}, {inf, 9.0, "c"}, {most, 7.0, "d"}}
+        << QList<ExerciseBand>{{480, inf}}
+        << QList<glucose::FeedMark>{{std::numeric_limits<int>::min(), "fed"}, {std::numeric_limits<int>::max(), "fed"}};
+}
+
+// No time, however odd, may hang or crash the curve, nor turn into a pixel
+// column no int can hold.
+void TestCharts::hostile_times()
+{
+    QFETCH(QList<CurvePoint>, points);
+    QFETCH(QList<ExerciseBand>, bands);
+    QFETCH(QList<glucose::FeedMark>, marks);
+    QElapsedTimer clock;
+    clock.start();
+    GlucoseCurveRenderer curve;
+    const QSize size(700, 300);
+    curve.set_data(points, bands, 5, 14, 5, 14, false, 1, marks);
+    const QImage img = curve.image(size);
+    QCOMPARE(img.size(), size);
+    const QString fault = label_fault(curve, size);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    // The lowest reading keeps its label however far off the others are.
+    QVERIFY2(texts(curve).contains(num::fixed(curve.points()[curve.nadir_index()].value, 1)),
+             qPrintable(texts(curve).join(" | ")));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// Points given without their date texts: the axis has nothing to space
+// out, and the chart still draws its values.
+void TestCharts::weight_points_without_labels()
+{
+    WeightChartRenderer chart;
+    const QSize size(700, 230);
+    chart.set_data({{"", 20.0}, {"", 21.0}, {"", 20.5}, {"", 22.0}});
+    const QImage img = plain(chart.image(size));
+    QCOMPARE(label_fault(chart, size), QString());
+    QVERIFY2(texts(chart).contains("22.0"), qPrintable(texts(chart).join(" | ")));
+    QVERIFY(count_colour(img, BLUE, 30) > 100);
 }
 
 void TestCharts::spread_order_visits_each_once()

@@ -1,25 +1,22 @@
-// The vet report: its HTML document, the Reports page, the PDF it writes,
-// and the backup card.
+// The vet report and the sitter sheet: their HTML documents, their charts
+// and the PDFs they write, made without widgets.
 
 #include "core/dates.h"
 #include "core/storage.h"
 #include "content/emergency_texts.h"
-#include "pages/reports_page.h"
 #include "render/chart_image.h"
 #include "render/fonts.h"
 #include "render/glucose_chart.h"
+#include "render/report.h"
 #include "render/sitter_sheet.h"
 #include "render/weight_chart.h"
-#include "gui_testing.h"
-#include "widgets/ui.h"
+#include "report_fixture.h"
+#include "testing.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QProcess>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QAbstractTextDocumentLayout>
@@ -27,11 +24,12 @@
 #include <QTextDocument>
 #include <QtTest>
 
+using report_fixture::TODAY;
+using report_fixture::add_obs;
+using report_fixture::fill_fixture;
 using storage::Record;
 
 namespace {
-
-const QDate TODAY(2025, 3, 7);
 
 QString run(const QString& program, const QStringList& args)
 {
@@ -56,28 +54,10 @@ QString section(const QString& html, const QString& heading)
     return html.mid(start, end - start);
 }
 
-QPushButton* button(QWidget& page, const QString& text)
-{
-    for (QPushButton* b : page.findChildren<QPushButton*>()) {
-        if (b->text() == text)
-            return b;
-    }
-    return nullptr;
-}
-
 QString about_row(const QString& label, const QString& value)
 {
     return "<tr><td style='color:#5d7488; padding:2px 14px 2px 0;'>" + label + "</td><td>" + value
            + "</td></tr>";
-}
-
-void add_obs(const QString& date, const QString& notes = QString())
-{
-    storage::save_observation(date, {{"eating", "Normal"},
-                                     {"drinking", "A bit off"},
-                                     {"weeing", "Normal"},
-                                     {"energy", "Worse"},
-                                     {"notes", notes}});
 }
 
 QString html_now(const storage::Profile& p = storage::Profile(), bool weight = false,
@@ -127,31 +107,6 @@ void fill_ten_years()
     storage::save_profile(p);
 }
 
-// A small complete household for the PDF.
-void fill_fixture()
-{
-    storage::Profile p;
-    for (const auto& [k, v] : QList<QPair<QString, QString>>{
-             {"name", " Fennick "}, {"breed", "Collie & Lab"}, {"sex", "Male"}, {"neutered", "Yes"},
-             {"dob", "2016-05-04"}, {"weight_now", "21.5"}, {"weight_ideal", "19.5"},
-             {"insulin_type", "Lente"}, {"dose", "4"}, {"frequency", "Twice daily"},
-             {"time_am", "07:30"}, {"time_pm", "19:30"}, {"vet_name", "Dr Ames"},
-             {"vet_practice", "Brook Vets"}, {"vet_phone", "01632 960000"}})
-        p.set(k, v);
-    storage::save_profile(p);
-    for (const auto& [d, kg] : QList<QPair<QString, double>>{
-             {"2025-01-05", 22.4}, {"2025-02-02", 21.9}, {"2025-03-02", 21.5}})
-        storage::add_weight(d, kg);
-    for (const auto& [t, v] : QList<QPair<QString, double>>{
-             {"07:30", 14.2}, {"09:30", 9.8}, {"11:30", 6.1}, {"14:00", 4.2}, {"17:00", 8.7}})
-        storage::add_reading("2025-03-07", t, v, "mmol/L", "Curve", t == "14:00" ? "a little wobbly" : "",
-                             "2025-03-07");
-    storage::add_exercise("2025-03-07", "10:00", "10:40");
-    storage::add_reading("2025-03-06", "07:25", 11.0, "mmol/L", "Pre-injection (fasting)");
-    storage::save_diet(850, 2, {{"Lean kibble", 120, 420, 9.0, 10.0}}, TODAY);
-    add_obs("2025-03-06", "Quiet evening");
-}
-
 } // namespace
 
 class TestReport : public QObject {
@@ -160,12 +115,7 @@ class TestReport : public QObject {
     std::unique_ptr<testing::AppDir> folder;
 
 private slots:
-    void initTestCase() { testing::setup_app(); }
-    void init()
-    {
-        folder = std::make_unique<testing::AppDir>();
-        ui::shown().clear();
-    }
+    void init() { folder = std::make_unique<testing::AppDir>(); }
     void cleanup() { folder.reset(); }
 
     // ---- the helpers --------------------------------------------------------
@@ -414,65 +364,11 @@ private slots:
         storage::add_reading("2025-03-01", "10:00", 126.0, "MG/DL", "Curve", "", "2025-03-01");
         QVERIFY(section(html_now(), "Recent spot readings")
                     .startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL (Random)</li>"));
-        GlucoseCurveChart chart;
+        GlucoseCurveRenderer chart;
         QCOMPARE(reports::set_curve_chart(chart, "2025-03-01", storage::curve_readings("2025-03-01")),
                  QStringLiteral("Nadir (lowest): 90 mg/dL at 08:00."));
         QCOMPARE(chart.points()[1].value, 126.0);
         QCOMPARE(chart.decimals(), 0);
-    }
-
-    // ---- the page ---------------------------------------------------------------
-    void curve_choice()
-    {
-        ReportsPage page;
-        QCOMPARE(page.curve_box->count(), 1);
-        QCOMPARE(page.curve_box->currentText(), QStringLiteral("(no curves recorded yet)"));
-        QCOMPARE(page.curve_box->currentData().toString(), QString());
-
-        for (const char* day : {"2025-01-20", "2025-03-07", "2024-12-31", "2025-03-07"})
-            storage::add_reading(day, "08:00", 7.0, "mmol/L", "Curve", "", day);
-        storage::add_reading("2025-04-01", "08:00", 7.0, "mmol/L", "Random");
-        page.reload();
-        QStringList texts, data;
-        for (int i = 0; i < page.curve_box->count(); ++i) {
-            texts << page.curve_box->itemText(i);
-            data << page.curve_box->itemData(i).toString();
-        }
-        QCOMPARE(texts, (QStringList{"7 Mar 2025", "20 Jan 2025", "31 Dec 2024"}));
-        QCOMPARE(data, (QStringList{"2025-03-07", "2025-01-20", "2024-12-31"}));
-        QCOMPARE(page.curve_box->currentIndex(), 0);
-
-        page.curve_box->setCurrentIndex(2);
-        page.reload();   // coming back to the page picks the newest again
-        QCOMPARE(page.curve_box->currentData().toString(), QStringLiteral("2025-03-07"));
-    }
-
-    // The curve choice is never narrower than its widest entry, whether it
-    // holds only dates (not measured one by one) or a hand-typed curve name.
-    void curve_choice_fits_its_entries_data()
-    {
-        QTest::addColumn<QStringList>("curves");
-        QTest::newRow("dates") << QStringList{"2025-09-30", "2025-05-21", "2024-12-31"};
-        QTest::newRow("a typed name") << QStringList{"2025-09-30", "Sunday's long curve at the vet's"};
-    }
-    void curve_choice_fits_its_entries()
-    {
-        QFETCH(QStringList, curves);
-        for (const QString& c : curves)
-            storage::add_reading("2025-01-01", "08:00", 7.0, "mmol/L", "Curve", "", c);
-        // Without the style sheet's least width, which is wider than any date;
-        // the box that measures every entry sits on the same page.
-        ReportsPage page;
-        page.setStyleSheet(QStringLiteral("QComboBox { min-width: 0px; }"));
-        QComboBox& measured = *new QComboBox(&page);
-        measured.setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        for (int i = 0; i < page.curve_box->count(); ++i)
-            measured.addItem(page.curve_box->itemText(i));
-        QCOMPARE(measured.count(), curves.size());
-        QVERIFY2(page.curve_box->sizeHint().width() >= measured.sizeHint().width(),
-                 qPrintable(QStringLiteral("%1 < %2").arg(page.curve_box->sizeHint().width())
-                                .arg(measured.sizeHint().width())));
-        QVERIFY(page.curve_box->minimumSizeHint().width() >= measured.minimumSizeHint().width());
     }
 
     void curve_image_data()
@@ -513,8 +409,7 @@ private slots:
                          {"unit", rest.section(' ', 1)}, {"context", "Curve"}, {"curve", "2025-03-07"}});
         }
         storage::_rewrite(storage::READINGS_FILE, storage::READING_FIELDS, rows);
-        ReportsPage page;
-        const auto [image, sentence] = page._curve_image("2025-03-07", storage::curve_readings("2025-03-07"));
+        const auto [image, sentence] = reports::curve_image("2025-03-07", storage::curve_readings("2025-03-07"));
         QCOMPARE(sentence, nadir);
         QCOMPARE(image.has_value(), !nadir.isEmpty());
         if (image)
@@ -551,7 +446,7 @@ private slots:
         p.set("time_pm", " 19:30 ");
         storage::save_profile(p);
 
-        GlucoseCurveChart chart;
+        GlucoseCurveRenderer chart;
         QCOMPARE(reports::set_curve_chart(chart, day, storage::curve_readings(day)), QStringLiteral("Nadir (lowest): 76 mg/dL at 14:00."));
         QCOMPARE(chart.points().size(), 3);
         QCOMPARE(chart.points()[0].minute, 450.0);
@@ -597,20 +492,19 @@ private slots:
         storage::save_profile(p);
         storage::add_weight("2025-03-02", 21.5);
         storage::add_weight("2025-01-05", 22.4);
-        WeightChart chart;
+        WeightChartRenderer chart;
         QVERIFY(reports::set_weight_chart(chart));
-        QCOMPARE(chart.points(), (QList<WeightChart::Point>{{"5 Jan", 22.4}, {"2 Mar", 21.5}}));
+        QCOMPARE(chart.points(), (QList<WeightChartRenderer::Point>{{"5 Jan", 22.4}, {"2 Mar", 21.5}}));
         QCOMPARE(chart.ideal().value_or(0), expected);
     }
 
     void weight_image()
     {
-        ReportsPage page;
-        QVERIFY(!page._weight_image());
+        QVERIFY(!reports::weight_image());
         folder->write(storage::WEIGHT_FILE, "date,weight_kg\r\n7 Mar,20.1\r\n2025-02-30,20.2\r\n");
-        QVERIFY(!page._weight_image());   // no weigh-in with a real ISO date
+        QVERIFY(!reports::weight_image());   // no weigh-in with a real ISO date
         storage::add_weight("2025-03-01", 21.0);
-        const auto image = page._weight_image();
+        const auto image = reports::weight_image();
         QVERIFY(image);
         QCOMPARE(image->size(), QSize(700, 230));
     }
@@ -619,9 +513,8 @@ private slots:
     void pdf_from_fixture()
     {
         fill_fixture();
-        ReportsPage page;
         const QString pdf = folder->path() + "/Fennick vet report.pdf";
-        page._write_pdf(pdf, "2025-03-07");
+        reports::write_pdf(pdf, "2025-03-07");
 
         // Every page is A4 (595 x 842 points).
         const QString info = run("pdfinfo", {"-f", "1", "-l", "99", pdf});
@@ -697,9 +590,8 @@ private slots:
         // The written report reads the weigh-ins once for the chart and the
         // heading: the same span, from the same unsorted file.
         {
-            ReportsPage page;
             const QString pdf = folder->path() + "/span.pdf";
-            page._write_pdf(pdf, QString());
+            reports::write_pdf(pdf, QString());
             QVERIFY(run("pdftotext", {pdf, "-"}).contains("Weight over time — 3 Jan 2016 to 2 Mar 2025"));
         }
         storage::clear_weights();
@@ -754,17 +646,33 @@ private slots:
         QVERIFY(split_before > 0);   // the fixture does reach the fault
     }
 
-    // A hand-edited weight of 20000000000000000 kg (and its equal) once hung
-    // the report's chart; it now comes out, quickly.
+    // Hand-edited weigh-ins and ideal weights far beyond any dog: a weight
+    // of 20000000000000000 kg (and its equal) once hung the report's chart,
+    // and an ideal weight past the chart's scale was turned into a pixel
+    // row no int can hold. The report now comes out, quickly.
+    void pdf_with_absurd_weights_data()
+    {
+        QTest::addColumn<QByteArray>("weights");   // weight_log.csv rows after the header
+        QTest::addColumn<QString>("ideal");        // the profile's ideal weight
+        QTest::newRow("equal 2e16 kg") << QByteArray("2025-03-01,20000000000000000\r\n"
+                                                     "2025-03-08,20000000000000000\r\n") << "";
+        QTest::newRow("1e300 and -1e300 kg") << QByteArray("2025-03-01,1e300\r\n2025-03-08,-1e300\r\n")
+                                             << "19.5";
+        QTest::newRow("ideal 1e308 kg") << QByteArray("2025-03-01,20.5\r\n2025-03-08,21\r\n") << "1e308";
+        QTest::newRow("largest weights, largest ideal")
+            << QByteArray("2025-03-01,1.7976931348623157e308\r\n2025-03-08,-1.7976931348623157e308\r\n")
+            << "1.7976931348623157e308";
+    }
     void pdf_with_absurd_weights()
     {
-        folder->write(storage::WEIGHT_FILE,
-                      "date,weight_kg\r\n2025-03-01,20000000000000000\r\n2025-03-08,20000000000000000\r\n");
-        ReportsPage page;
+        QFETCH(QByteArray, weights);
+        QFETCH(QString, ideal);
+        folder->write(storage::WEIGHT_FILE, "date,weight_kg\r\n" + weights);
+        folder->write(storage::PROFILE_FILE, "name,Fennick\r\nweight_ideal," + ideal.toUtf8() + "\r\n");
         const QString pdf = folder->path() + "/absurd.pdf";
         QElapsedTimer clock;
         clock.start();
-        page._write_pdf(pdf, QString());
+        reports::write_pdf(pdf, QString());
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(run("pdftotext", {pdf, "-"}).contains("Weight over time — 1 Mar 2025 to 8 Mar 2025"));
     }
@@ -772,109 +680,14 @@ private slots:
     void pdf_without_charts()
     {
         add_obs("2025-03-06");
-        ReportsPage page;
         const QString pdf = folder->path() + "/plain.pdf";
-        page._write_pdf(pdf, QString());
+        reports::write_pdf(pdf, QString());
         const QString text = run("pdftotext", {pdf, "-"});
         QVERIFY2(text.contains("Dog — diabetes report") && text.contains("Recent daily records"),
                  qPrintable(text));
         QVERIFY(!text.contains("Weight over time"));
         QVERIFY(!text.contains("Glucose curve"));
         QCOMPARE(run("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts).size(), 2);
-    }
-
-    // The whole button, for both documents of the page: save dialog, file,
-    // viewer, message. The message says the file was opened only when a
-    // viewer really started.
-    void create_report_flow_data()
-    {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("proposed");  // after "Fennick "
-        QTest::addColumn<QString>("target");    // "" cancels; relative to the test folder
-        QTest::addColumn<bool>("viewer");       // whether a viewer starts
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("text_start");
-        QTest::addColumn<QString>("written");   // the file written, "" for none
-        const struct {
-            const char* tag;
-            QString button, caption, proposed, saved_title, what, failed;
-        } docs[] = {
-            {"vet report", "Create vet report (PDF)…", "Save vet report", "vet report ", "Report saved",
-             "vet report", "Sorry, the report couldn't be saved.\n\n"},
-            {"sitter sheet", "Create a sitter sheet (PDF)…", "Save sitter sheet", "sitter sheet ",
-             "Sitter sheet saved", "sitter sheet", "Sorry, the sitter sheet couldn't be saved.\n\n"},
-        };
-        for (const auto& d : docs) {
-            auto row = [&](const char* what) -> QTestData& {
-                return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(d.tag, what)))
-                       << d.button << d.caption << d.proposed;
-            };
-            const QString opened = "The " + d.what + " has been saved and opened for you to view.";
-            row("saved") << "report.pdf" << true << "info" << d.saved_title << opened << "report.pdf";
-            row("saved, no viewer") << "report.pdf" << false << "info" << d.saved_title
-                                    << "The " + d.what + " has been saved as:\n\n" << "report.pdf";
-            row("name without ending gets .pdf")
-                << "report" << true << "info" << d.saved_title << opened << "report.pdf";
-            row("cancelled") << "" << true << "" << "" << "" << "";
-            row("folder missing") << "no/such/folder/report.pdf" << true << "warn" << "Couldn't save"
-                                  << d.failed << "";
-            row("folder is a file") << "a-file/report.pdf" << true << "warn" << "Couldn't save" << d.failed
-                                    << "";
-        }
-    }
-    void create_report_flow()
-    {
-        QFETCH(QString, button);
-        QFETCH(QString, caption);
-        QFETCH(QString, proposed);
-        QFETCH(QString, target);
-        QFETCH(bool, viewer);
-        QFETCH(QString, kind);
-        QFETCH(QString, title);
-        QFETCH(QString, text_start);
-        QFETCH(QString, written);
-        fill_fixture();
-        QFile(folder->path() + "/a-file").open(QIODevice::WriteOnly);
-        ReportsPage page;
-        QStringList opened;
-        page.open_file = [&](const QString& path) {
-            opened << path;
-            return viewer;
-        };
-        if (!target.isEmpty())
-            ui::queue_file(folder->path() + "/" + target);
-
-        ::button(page, button)->click();
-
-        QCOMPARE(ui::file_dialogs().size(), 1);
-        QCOMPARE(ui::file_dialogs()[0].title, caption);
-        QCOMPARE(ui::file_dialogs()[0].text,
-                 "Fennick " + proposed + dates::iso(QDate::currentDate()) + ".pdf\n\nPDF document (*.pdf)");
-        ui::file_dialogs().clear();
-        const QString path = written.isEmpty() ? QString() : folder->path() + "/" + written;
-        if (kind.isEmpty()) {
-            QVERIFY(ui::shown().isEmpty());
-        } else {
-            QCOMPARE(ui::shown().size(), 1);
-            QCOMPARE(ui::shown()[0].kind, kind);
-            QCOMPARE(ui::shown()[0].title, title);
-            const QString text = ui::shown()[0].text;
-            QVERIFY2(text.startsWith(text_start), qPrintable(text));
-            if (kind == "warn")
-                QVERIFY(text.size() > text_start.size());   // the reason follows
-            if (!viewer) {
-                QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
-                QVERIFY2(text.contains("could not be opened"), qPrintable(text));
-                QVERIFY(!text.contains("opened for you"));
-            }
-        }
-        QCOMPARE(opened, path.isEmpty() ? QStringList() : QStringList{path});
-        if (!path.isEmpty())
-            QVERIFY(QFile::exists(path));
-        QVERIFY(!QFile::exists(folder->path() + "/report"));
-        QVERIFY(QDir(folder->path()).entryList({"*.tmp"}, QDir::Files).isEmpty());
     }
 
     // ---- the sitter sheet -----------------------------------------------------------
@@ -957,9 +770,8 @@ private slots:
         for (int i = 3; i < foods; ++i)
             meal.append({QStringLiteral("Topper %1").arg(i), double(i), 5, 1.0, 50.0});
         storage::save_diet(850, 2, meal, TODAY);
-        ReportsPage page;
         const QString pdf = folder->path() + "/sitter.pdf";
-        page._write_sitter_pdf(pdf);
+        sitter::write_pdf(pdf);
 
         const QString info = run("pdfinfo", {pdf});
         QVERIFY2(info.contains(QRegularExpression("Pages: +1\\n")), qPrintable(info));
@@ -993,111 +805,16 @@ private slots:
         run("pdftoppm", {"-png", "-r", "80", pdf, out + "/sitter_page_" + QString::number(foods)});
     }
 
-    // ---- the backup card --------------------------------------------------------
-    void backup_card()
-    {
-        folder->write(storage::PROFILE_FILE, "name,Fennick\r\n");
-        folder->write(storage::WEIGHT_FILE, "date,weight_kg\r\n2025-03-01,21.0\r\n");
-        ReportsPage page;
-        QPushButton* save = button(page, "Save a backup…");
-        QPushButton* restore = button(page, "Restore from a backup…");
-        QVERIFY(save && restore);
-        QCOMPARE(save->objectName(), QStringLiteral("cta"));
-        QCOMPARE(restore->objectName(), QStringLiteral("action"));
-        const QString zip = folder->path() + "/backup.zip";
-        auto last = [] { return ui::shown().isEmpty() ? ui::Shown() : ui::shown().last(); };
-
-        save->click();   // cancelled: nothing
-        QVERIFY(ui::shown().isEmpty());
-        QCOMPARE(ui::file_dialogs().last().title, QStringLiteral("Save a backup"));
-        QCOMPARE(ui::file_dialogs().last().text,
-                 "Quillaby backup " + dates::iso(QDate::currentDate()) + ".zip\n\nBackup file (*.zip)");
-        ui::queue_file(folder->path() + "/missing/backup.zip");
-        save->click();
-        QCOMPARE(last().kind, QStringLiteral("warn"));
-        QCOMPARE(last().title, QStringLiteral("Couldn't save"));
-        QVERIFY(last().text.startsWith("Sorry, the backup couldn't be saved.\n\n"));
-        ui::queue_file(zip);
-        save->click();
-        QCOMPARE(last().title, QStringLiteral("Backup saved"));
-        QCOMPARE(last().text, QStringLiteral("Your data has been backed up. Keep the file somewhere safe "
-                                             "— a memory stick or a cloud drive is ideal."));
-
-        folder->write(storage::PROFILE_FILE, "name,Changed\r\n");
-        ui::shown().clear();
-        restore->click();   // cancelled at the file dialog
-        QVERIFY(ui::shown().isEmpty());
-        QCOMPARE(ui::file_dialogs().last().kind, QStringLiteral("open"));
-        QCOMPARE(ui::file_dialogs().last().title, QStringLiteral("Restore from a backup"));
-        QCOMPARE(ui::file_dialogs().last().text, QStringLiteral("\n\nBackup file (*.zip)"));
-        ui::queue_file(zip);
-        ui::queue_answer(false);
-        restore->click();
-        QCOMPARE(ui::shown().size(), 1);
-        QCOMPARE(last().kind, QStringLiteral("question"));
-        QCOMPARE(last().title, QStringLiteral("Restore backup?"));
-        QCOMPARE(last().text, QStringLiteral("This will REPLACE the data currently in the app with the "
-                                             "contents of this backup.\n\nAre you sure you want to continue?"));
-        QCOMPARE(folder->read(storage::PROFILE_FILE), QByteArray("name,Changed\r\n"));
-
-        ui::queue_file(zip);
-        ui::queue_answer(true);
-        restore->click();
-        QCOMPARE(last().title, QStringLiteral("Backup restored"));
-        QCOMPARE(last().text, QStringLiteral("Restored 2 file(s). Please close and reopen the app to see "
-                                             "your restored data."));
-        QCOMPARE(folder->read(storage::PROFILE_FILE), QByteArray("name,Fennick\r\n"));
-
-        // Nothing saved yet: no file dialog, no archive over an earlier backup.
-        QDir(storage::data_dir()).removeRecursively();
-        const qsizetype dialogs = ui::file_dialogs().size();
-        save->click();
-        QCOMPARE(last().kind, QStringLiteral("info"));
-        QCOMPARE(last().title, QStringLiteral("Nothing to back up"));
-        QCOMPARE(last().text, QStringLiteral("There's nothing to back up yet: nothing has been "
-                                             "saved in the app so far."));
-        QCOMPARE(ui::file_dialogs().size(), dialogs);
-    }
-
-    // The page as the owner sees it.
-    void page_layout()
-    {
-        fill_fixture();
-        ReportsPage page;
-        page.resize(940, 760);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        const QString png = testing::save_png(&page, "reports_page");
-        QVERIFY(QFile::exists(png));
-
-        QLabel* title = page.findChild<QLabel*>("pageTitle");
-        QVERIFY(title);
-        QCOMPARE(title->text(), QStringLiteral("Reports"));
-        QStringList headings;
-        for (QLabel* l : page.findChildren<QLabel*>("sectionTitle"))
-            headings << l->text();
-        QCOMPARE(headings, (QStringList{"Vet report", "For a pet sitter", "Back up your data"}));
-        QCOMPARE(page.findChildren<QFrame*>("card").size(), 3);
-        // Every main action sits at the right end of its card.
-        for (QPushButton* b : page.findChildren<QPushButton*>("cta")) {
-            QWidget* card = b->parentWidget();
-            QVERIFY(card->objectName() == "card");
-            QCOMPARE(b->geometry().right(), card->contentsRect().right() - 20);
-        }
-        QCOMPARE(page.curve_box->currentText(), QStringLiteral("7 Mar 2025"));
-    }
-
     // Ten years of records: the report, a backup and a restore each under a second.
     void ten_years_is_quick()
     {
         fill_ten_years();
-        ReportsPage page;
         const QString pdf = folder->path() + "/ten.pdf";
         const QString zip = folder->path() + "/ten.zip";
 
         QElapsedTimer t;
         t.start();
-        page._write_pdf(pdf, page.curve_box->currentData().toString());
+        reports::write_pdf(pdf, storage::curve_dates().value(0));   // the newest curve, as Reports offers
         const qint64 report_ms = t.restart();
         storage::export_backup(zip);
         const qint64 backup_ms = t.restart();

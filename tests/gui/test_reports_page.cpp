@@ -1,0 +1,316 @@
+// The Reports page as an owner uses it: the curve choice, the buttons that
+// save the vet report and the sitter sheet (save dialog, file, viewer,
+// message), the backup card and the page's layout.
+
+#include "core/dates.h"
+#include "core/storage.h"
+#include "pages/reports_page.h"
+#include "gui_testing.h"
+#include "widgets/ui.h"
+#include "../render/report_fixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+using report_fixture::fill_fixture;
+
+namespace {
+
+QPushButton* button(QWidget& page, const QString& text)
+{
+    for (QPushButton* b : page.findChildren<QPushButton*>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestReportsPage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::AppDir> folder;
+
+private slots:
+    void initTestCase() { testing::setup_app(); }
+    void init()
+    {
+        folder = std::make_unique<testing::AppDir>();
+        ui::shown().clear();
+    }
+    void cleanup() { folder.reset(); }
+
+    // ---- the curve choice ------------------------------------------------------
+    void curve_choice()
+    {
+        ReportsPage page;
+        QCOMPARE(page.curve_box->count(), 1);
+        QCOMPARE(page.curve_box->currentText(), QStringLiteral("(no curves recorded yet)"));
+        QCOMPARE(page.curve_box->currentData().toString(), QString());
+
+        for (const char* day : {"2025-01-20", "2025-03-07", "2024-12-31", "2025-03-07"})
+            storage::add_reading(day, "08:00", 7.0, "mmol/L", "Curve", "", day);
+        storage::add_reading("2025-04-01", "08:00", 7.0, "mmol/L", "Random");
+        page.reload();
+        QStringList texts, data;
+        for (int i = 0; i < page.curve_box->count(); ++i) {
+            texts << page.curve_box->itemText(i);
+            data << page.curve_box->itemData(i).toString();
+        }
+        QCOMPARE(texts, (QStringList{"7 Mar 2025", "20 Jan 2025", "31 Dec 2024"}));
+        QCOMPARE(data, (QStringList{"2025-03-07", "2025-01-20", "2024-12-31"}));
+        QCOMPARE(page.curve_box->currentIndex(), 0);
+
+        page.curve_box->setCurrentIndex(2);
+        page.reload();   // coming back to the page picks the newest again
+        QCOMPARE(page.curve_box->currentData().toString(), QStringLiteral("2025-03-07"));
+    }
+
+    // The curve choice is never narrower than its widest entry, whether it
+    // holds only dates (not measured one by one) or a hand-typed curve name.
+    void curve_choice_fits_its_entries_data()
+    {
+        QTest::addColumn<QStringList>("curves");
+        QTest::newRow("dates") << QStringList{"2025-09-30", "2025-05-21", "2024-12-31"};
+        QTest::newRow("a typed name") << QStringList{"2025-09-30", "Sunday's long curve at the vet's"};
+    }
+    void curve_choice_fits_its_entries()
+    {
+        QFETCH(QStringList, curves);
+        for (const QString& c : curves)
+            storage::add_reading("2025-01-01", "08:00", 7.0, "mmol/L", "Curve", "", c);
+        // Without the style sheet's least width, which is wider than any date;
+        // the box that measures every entry sits on the same page.
+        ReportsPage page;
+        page.setStyleSheet(QStringLiteral("QComboBox { min-width: 0px; }"));
+        QComboBox& measured = *new QComboBox(&page);
+        measured.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        for (int i = 0; i < page.curve_box->count(); ++i)
+            measured.addItem(page.curve_box->itemText(i));
+        QCOMPARE(measured.count(), curves.size());
+        QVERIFY2(page.curve_box->sizeHint().width() >= measured.sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(page.curve_box->sizeHint().width())
+                                .arg(measured.sizeHint().width())));
+        QVERIFY(page.curve_box->minimumSizeHint().width() >= measured.minimumSizeHint().width());
+    }
+
+    // ---- the two documents ------------------------------------------------------
+    // The whole button, for both documents of the page: save dialog, file,
+    // viewer, message. The message says the file was opened only when a
+    // viewer really started.
+    void create_report_flow_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("proposed");  // after "Fennick "
+        QTest::addColumn<QString>("target");    // "" cancels; relative to the test folder
+        QTest::addColumn<bool>("viewer");       // whether a viewer starts
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text_start");
+        QTest::addColumn<QString>("written");   // the file written, "" for none
+        const struct {
+            const char* tag;
+            QString button, caption, proposed, saved_title, what, failed;
+        } docs[] = {
+            {"vet report", "Create vet report (PDF)…", "Save vet report", "vet report ", "Report saved",
+             "vet report", "Sorry, the report couldn't be saved.\n\n"},
+            {"sitter sheet", "Create a sitter sheet (PDF)…", "Save sitter sheet", "sitter sheet ",
+             "Sitter sheet saved", "sitter sheet", "Sorry, the sitter sheet couldn't be saved.\n\n"},
+        };
+        for (const auto& d : docs) {
+            auto row = [&](const char* what) -> QTestData& {
+                return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(d.tag, what)))
+                       << d.button << d.caption << d.proposed;
+            };
+            const QString opened = "The " + d.what + " has been saved and opened for you to view.";
+            row("saved") << "report.pdf" << true << "info" << d.saved_title << opened << "report.pdf";
+            row("saved, no viewer") << "report.pdf" << false << "info" << d.saved_title
+                                    << "The " + d.what + " has been saved as:\n\n" << "report.pdf";
+            row("name without ending gets .pdf")
+                << "report" << true << "info" << d.saved_title << opened << "report.pdf";
+            row("cancelled") << "" << true << "" << "" << "" << "";
+            row("folder missing") << "no/such/folder/report.pdf" << true << "warn" << "Couldn't save"
+                                  << d.failed << "";
+            row("folder is a file") << "a-file/report.pdf" << true << "warn" << "Couldn't save" << d.failed
+                                    << "";
+        }
+    }
+    void create_report_flow()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        QFETCH(QString, proposed);
+        QFETCH(QString, target);
+        QFETCH(bool, viewer);
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+        QFETCH(QString, text_start);
+        QFETCH(QString, written);
+        fill_fixture();
+        QFile(folder->path() + "/a-file").open(QIODevice::WriteOnly);
+        ReportsPage page;
+        QStringList opened;
+        page.open_file = [&](const QString& path) {
+            opened << path;
+            return viewer;
+        };
+        if (!target.isEmpty())
+            ui::queue_file(folder->path() + "/" + target);
+
+        ::button(page, button)->click();
+
+        QCOMPARE(ui::file_dialogs().size(), 1);
+        QCOMPARE(ui::file_dialogs()[0].title, caption);
+        QCOMPARE(ui::file_dialogs()[0].text,
+                 "Fennick " + proposed + dates::iso(QDate::currentDate()) + ".pdf\n\nPDF document (*.pdf)");
+        ui::file_dialogs().clear();
+        const QString path = written.isEmpty() ? QString() : folder->path() + "/" + written;
+        if (kind.isEmpty()) {
+            QVERIFY(ui::shown().isEmpty());
+        } else {
+            QCOMPARE(ui::shown().size(), 1);
+            QCOMPARE(ui::shown()[0].kind, kind);
+            QCOMPARE(ui::shown()[0].title, title);
+            const QString text = ui::shown()[0].text;
+            QVERIFY2(text.startsWith(text_start), qPrintable(text));
+            if (kind == "warn")
+                QVERIFY(text.size() > text_start.size());   // the reason follows
+            if (!viewer) {
+                QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+                QVERIFY2(text.contains("could not be opened"), qPrintable(text));
+                QVERIFY(!text.contains("opened for you"));
+            }
+        }
+        QCOMPARE(opened, path.isEmpty() ? QStringList() : QStringList{path});
+        if (!path.isEmpty())
+            QVERIFY(QFile::exists(path));
+        QVERIFY(!QFile::exists(folder->path() + "/report"));
+        QVERIFY(QDir(folder->path()).entryList({"*.tmp"}, QDir::Files).isEmpty());
+    }
+
+    // ---- the backup card --------------------------------------------------------
+    // The backup card says which folder holds the records and opens it.
+    void backup_card_shows_and_opens_the_folder()
+    {
+        const testing::AppDir& dir = *folder;
+        ReportsPage page;
+        QStringList opened;
+        page.open_file = [&](const QString& path) { opened << path; return true; };
+
+        QVERIFY(page.data_folder_box && page.open_folder_button);
+        QCOMPARE(page.data_folder_box->text(), QDir::toNativeSeparators(dir.data_dir()));
+        QVERIFY(page.data_folder_box->isReadOnly());
+        QVERIFY(!page.data_folder_box->accessibleName().isEmpty());
+
+        QTest::mouseClick(page.open_folder_button, Qt::LeftButton);
+        QCOMPARE(opened, QStringList{dir.data_dir()});
+        QVERIFY(QFileInfo(dir.data_dir()).isDir());
+        page.resize(960, 760);
+        testing::save_png(&page, "reports_page_data_folder");
+    }
+
+    void backup_card()
+    {
+        folder->write(storage::PROFILE_FILE, "name,Fennick\r\n");
+        folder->write(storage::WEIGHT_FILE, "date,weight_kg\r\n2025-03-01,21.0\r\n");
+        ReportsPage page;
+        QPushButton* save = button(page, "Save a backup…");
+        QPushButton* restore = button(page, "Restore from a backup…");
+        QVERIFY(save && restore);
+        QCOMPARE(save->objectName(), QStringLiteral("cta"));
+        QCOMPARE(restore->objectName(), QStringLiteral("action"));
+        const QString zip = folder->path() + "/backup.zip";
+        auto last = [] { return ui::shown().isEmpty() ? ui::Shown() : ui::shown().last(); };
+
+        save->click();   // cancelled: nothing
+        QVERIFY(ui::shown().isEmpty());
+        QCOMPARE(ui::file_dialogs().last().title, QStringLiteral("Save a backup"));
+        QCOMPARE(ui::file_dialogs().last().text,
+                 "Quillaby backup " + dates::iso(QDate::currentDate()) + ".zip\n\nBackup file (*.zip)");
+        ui::queue_file(folder->path() + "/missing/backup.zip");
+        save->click();
+        QCOMPARE(last().kind, QStringLiteral("warn"));
+        QCOMPARE(last().title, QStringLiteral("Couldn't save"));
+        QVERIFY(last().text.startsWith("Sorry, the backup couldn't be saved.\n\n"));
+        ui::queue_file(zip);
+        save->click();
+        QCOMPARE(last().title, QStringLiteral("Backup saved"));
+        QCOMPARE(last().text, QStringLiteral("Your data has been backed up. Keep the file somewhere safe "
+                                             "— a memory stick or a cloud drive is ideal."));
+
+        folder->write(storage::PROFILE_FILE, "name,Changed\r\n");
+        ui::shown().clear();
+        restore->click();   // cancelled at the file dialog
+        QVERIFY(ui::shown().isEmpty());
+        QCOMPARE(ui::file_dialogs().last().kind, QStringLiteral("open"));
+        QCOMPARE(ui::file_dialogs().last().title, QStringLiteral("Restore from a backup"));
+        QCOMPARE(ui::file_dialogs().last().text, QStringLiteral("\n\nBackup file (*.zip)"));
+        ui::queue_file(zip);
+        ui::queue_answer(false);
+        restore->click();
+        QCOMPARE(ui::shown().size(), 1);
+        QCOMPARE(last().kind, QStringLiteral("question"));
+        QCOMPARE(last().title, QStringLiteral("Restore backup?"));
+        QCOMPARE(last().text, QStringLiteral("This will REPLACE the data currently in the app with the "
+                                             "contents of this backup.\n\nAre you sure you want to continue?"));
+        QCOMPARE(folder->read(storage::PROFILE_FILE), QByteArray("name,Changed\r\n"));
+
+        ui::queue_file(zip);
+        ui::queue_answer(true);
+        restore->click();
+        QCOMPARE(last().title, QStringLiteral("Backup restored"));
+        QCOMPARE(last().text, QStringLiteral("Restored 2 file(s). Please close and reopen the app to see "
+                                             "your restored data."));
+        QCOMPARE(folder->read(storage::PROFILE_FILE), QByteArray("name,Fennick\r\n"));
+
+        // Nothing saved yet: no file dialog, no archive over an earlier backup.
+        QDir(storage::data_dir()).removeRecursively();
+        const qsizetype dialogs = ui::file_dialogs().size();
+        save->click();
+        QCOMPARE(last().kind, QStringLiteral("info"));
+        QCOMPARE(last().title, QStringLiteral("Nothing to back up"));
+        QCOMPARE(last().text, QStringLiteral("There's nothing to back up yet: nothing has been "
+                                             "saved in the app so far."));
+        QCOMPARE(ui::file_dialogs().size(), dialogs);
+    }
+
+    // The page as the owner sees it.
+    void page_layout()
+    {
+        fill_fixture();
+        ReportsPage page;
+        page.resize(940, 760);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QString png = testing::save_png(&page, "reports_page");
+        QVERIFY(QFile::exists(png));
+
+        QLabel* title = page.findChild<QLabel*>("pageTitle");
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("Reports"));
+        QStringList headings;
+        for (QLabel* l : page.findChildren<QLabel*>("sectionTitle"))
+            headings << l->text();
+        QCOMPARE(headings, (QStringList{"Vet report", "For a pet sitter", "Back up your data"}));
+        QCOMPARE(page.findChildren<QFrame*>("card").size(), 3);
+        // Every main action sits at the right end of its card.
+        for (QPushButton* b : page.findChildren<QPushButton*>("cta")) {
+            QWidget* card = b->parentWidget();
+            QVERIFY(card->objectName() == "card");
+            QCOMPARE(b->geometry().right(), card->contentsRect().right() - 20);
+        }
+        QCOMPARE(page.curve_box->currentText(), QStringLiteral("7 Mar 2025"));
+    }
+};
+
+QTEST_MAIN(TestReportsPage)
+#include "test_reports_page.moc"
