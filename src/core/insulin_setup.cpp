@@ -207,27 +207,33 @@ double step(const Setup& setup)
     return 0.5;
 }
 
-QString device_words(const Setup& setup)
+QString device_name(const Setup& setup)
 {
     switch (setup.device) {
     case Device::Unset:
         return {};
     case Device::SyringeU40:
-        return QStringLiteral("a U-40 syringe");
+        return QStringLiteral("U-40 syringe");
     case Device::SyringeU100:
-        return QStringLiteral("a U-100 syringe");
+        return QStringLiteral("U-100 syringe");
     case Device::VetPen8:
-        return QStringLiteral("a VetPen 8 pen (half-unit steps)");
+        return QStringLiteral("VetPen 8 pen (half-unit steps)");
     case Device::VetPen16:
-        return QStringLiteral("a VetPen 16 pen (whole-unit steps)");
+        return QStringLiteral("VetPen 16 pen (whole-unit steps)");
     case Device::VetPenUnknown:
-        return QStringLiteral("a VetPen pen");
+        return QStringLiteral("VetPen pen");
     case Device::OtherPen:
         return setup.pen_step > 0
-            ? QStringLiteral("a pen that dials in steps of %1").arg(units_text(setup.pen_step))
-            : QStringLiteral("a pen");
+            ? QStringLiteral("pen that dials in steps of %1").arg(units_text(setup.pen_step))
+            : QStringLiteral("pen");
     }
     return {};
+}
+
+QString device_words(const Setup& setup)
+{
+    const QString name = device_name(setup);
+    return name.isEmpty() ? name : QStringLiteral("a ") + name;
 }
 
 QString insulin_words(const Setup& setup)

@@ -81,8 +81,9 @@ bool is_vetpen(Device device);
 // another pen's own step.
 double step(const Setup& setup);
 
-// What the dose is given with, as a sentence part: "a U-40 syringe",
-// "a VetPen 8 pen (half-unit steps)"; empty when not known.
+// What the dose is given with: "U-40 syringe", "VetPen 8 pen (half-unit
+// steps)"; empty when not known. device_words puts "a" before it.
+QString device_name(const Setup& setup);
 QString device_words(const Setup& setup);
 // The insulin and its strength: "Caninsulin (blue-top), U-40"; "Other
 // insulin, U-100"; empty when nothing is known.
