@@ -90,6 +90,7 @@ void _set_time(EasyTime* box, const QString& text)
 void ProfilePage::_show_setup(const storage::Profile& p)
 {
     const insulin::Setup setup = insulin::setup_of(p);
+    legacy_vetpen_ = setup.device == insulin::Device::VetPenUnknown;
     if (!setup.insulin.isEmpty())
         insulin_type->setCurrentIndex(insulin_type->findData(setup.insulin));
     else if (setup.device == insulin::Device::VetPenUnknown)
@@ -103,6 +104,7 @@ void ProfilePage::_show_setup(const storage::Profile& p)
             device->setCurrentIndex(i);
     if (setup.device == insulin::Device::OtherPen)
         pen_step->setCurrentIndex(pen_step->findData(setup.pen_step));
+    _on_setup();
 }
 
 ProfilePage::ProfilePage(QWidget* parent) : Page(parent)
@@ -156,7 +158,12 @@ void ProfilePage::_build()
     strength = combo({QStringLiteral("U-40"), QStringLiteral("U-100")});
     strength->setPlaceholderText(QStringLiteral("Pick the strength your vet named"));
     strength->setCurrentIndex(-1);
-    dose = spin(60.0, 0.5, QStringLiteral(" units"));
+    dose = new DoseSpin;
+    dose->setRange(0.0, 60.0);
+    dose->setSingleStep(0.5);
+    dose->setDecimals(2);
+    dose->setSuffix(QStringLiteral(" units"));
+    dose->setValue(0.0);
     device = new QComboBox;
     for (const insulin::DeviceChoice& choice : insulin::DEVICES)
         device->addItem(choice.label, choice.key);
@@ -235,6 +242,8 @@ insulin::Setup ProfilePage::_form_setup() const
         setup.strength = strength->currentIndex() == 0 ? 40 : 100;
     if (device->currentIndex() >= 0)
         setup.device = insulin::DEVICES[device->currentIndex()].device;
+    else if (legacy_vetpen_)
+        setup.device = insulin::Device::VetPenUnknown;
     if (setup.device == insulin::Device::OtherPen && pen_step->currentIndex() >= 0)
         setup.pen_step = pen_step->currentData().toDouble();
     return setup;

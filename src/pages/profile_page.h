@@ -20,6 +20,7 @@ class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class DoseSpin;
 class EasySpin;
 class EasyTime;
 
@@ -47,7 +48,7 @@ public:
     EasySpin* weight_now = nullptr;
     EasySpin* weight_ideal = nullptr;
     QComboBox* insulin_type = nullptr;
-    EasySpin* dose = nullptr;
+    DoseSpin* dose = nullptr;
     // Shown for "Other" only: the strength the vet named, with no default.
     QComboBox* strength = nullptr;
     // A syringe of a strength or a pen.
@@ -84,4 +85,7 @@ private:
     QList<QPair<QString, QString>> saved_;
 
     QFormLayout* insulin_form_ = nullptr;
+    // The loaded profile named "VetPen" as the insulin: until a device is
+    // picked, the form holds that pen, its size and insulin still to pick.
+    bool legacy_vetpen_ = false;
 };

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QtTest>
 #include <memory>
@@ -128,6 +129,8 @@ private slots:
     void stored_mismatch_shows_a_caution_until_mended();
     void chip_follows_saved_times_on_next_navigation();
     void profile_tab_reloads_when_it_becomes_current();
+    void insulin_card_states_fit_a_small_window_data();
+    void insulin_card_states_fit_a_small_window();
 };
 
 void TestProfilePage::untouched_form_saves_the_initial_values()
@@ -364,6 +367,60 @@ void TestProfilePage::stored_mismatch_shows_a_caution_until_mended()
     QVERIFY(!page.caution->isVisible());
     QCOMPARE(storage::load_profile().value("device"), QStringLiteral("VetPen 8"));
     QCOMPARE(storage::load_profile().value("syringe"), QString());
+}
+
+void TestProfilePage::insulin_card_states_fit_a_small_window_data()
+{
+    QTest::addColumn<Items>("stored");
+    QTest::addColumn<bool>("caution");
+    QTest::newRow("matched")
+        << Items{{"insulin_type", "Caninsulin (blue-top)"}, {"dose", "4"}, {"device", "U-40 syringe"}} << false;
+    QTest::newRow("mismatched")
+        << Items{{"insulin_type", "Caninsulin (blue-top)"}, {"dose", "4"}, {"syringe", "U-100"}} << true;
+    QTest::newRow("pen")
+        << Items{{"insulin_type", "Other"}, {"insulin_strength", "U-100"}, {"dose", "4"},
+                 {"device", "Another pen"}, {"pen_step", "1"}}
+        << false;
+    QTest::newRow("older VetPen")
+        << Items{{"insulin_type", "VetPen"}, {"dose", "4"}, {"syringe", "U-40 (recommended)"}} << true;
+}
+
+// In the window at 1024 x 640, the insulin card in each state: the note and
+// the caution fold within the page, and every control of the card can be
+// reached with Tab and is named for a screen reader. Saved as PNG to look at.
+void TestProfilePage::insulin_card_states_fit_a_small_window()
+{
+    QFETCH(Items, stored);
+    QFETCH(bool, caution);
+    save_items(stored);
+    MainWindow window;
+    window.resize(1024, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.nav->setCurrentRow(1);
+    ProfilePage* page = window.profile_page;
+    page->reload();
+    QCOMPARE(page->caution->isVisible(), caution);
+    QCOMPARE(page->setup_note->isVisible(), caution);
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("scroll"));
+    QVERIFY(scroll);
+    scroll->ensureWidgetVisible(page->setup_note->isVisible() ? static_cast<QWidget*>(page->setup_note)
+                                                              : page->device, 10, 60);
+    if (caution)
+        QVERIFY(page->dose->text().startsWith(QStringLiteral("4 units")));
+    QCoreApplication::processEvents();
+    for (QLabel* label : {page->caution, page->setup_note}) {
+        if (!label->isVisible())
+            continue;
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height() + 1, qPrintable(label->text()));
+        const QRect r(label->mapTo(scroll->widget(), QPoint(0, 0)), label->size());
+        QVERIFY(r.right() <= scroll->viewport()->width() + 1);
+    }
+    for (QWidget* box : QList<QWidget*>{page->insulin_type, page->strength, page->device, page->pen_step}) {
+        QVERIFY(box->focusPolicy() & Qt::TabFocus);
+        QVERIFY2(!box->accessibleName().isEmpty() || label_of(*page, box), qPrintable(box->objectName()));
+    }
+    testing::save_png(&window, QStringLiteral("profile_insulin_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
 }
 
 void TestProfilePage::chip_follows_saved_times_on_next_navigation()
