@@ -665,7 +665,8 @@ void MonitoringPage::_import_sensor()
         return;
     }
 
-    SensorImportDialog dialog(parsed.data->days, this);
+    const QString range_note = sensor::range_note(*parsed.data);
+    SensorImportDialog dialog(parsed.data->days, this, range_note);
     if (!run_import_dialog(dialog))
         return;
     const QSet<QDate> days = dialog.chosen_days();
@@ -679,6 +680,8 @@ void MonitoringPage::_import_sensor()
     QString message = QStringLiteral("Imported %1 reading(s) for %2 day(s).").arg(added).arg(days.size());
     if (added < rows.size())
         message += QStringLiteral(" %1 were already there.").arg(rows.size() - added);
+    if (!range_note.isEmpty())
+        message += QLatin1Char(' ') + range_note;
     // Show the newest imported day's curve.
     const QDate newest = *std::max_element(days.begin(), days.end());
     if (curve_date->date() != newest)
