@@ -51,6 +51,21 @@ const QString NO_OUT_OF_HOURS = QStringLiteral(
     "No out-of-hours vet saved. Your practice's phone message or website gives its out-of-hours "
     "number — add it in My dog so it's here when you need it.");
 
+QString numbers_line(const storage::Profile& profile)
+{
+    const QString phone = profile.value(QStringLiteral("vet_phone")).trimmed();
+    const QString oh_phone = profile.value(QStringLiteral("vet_oh_phone")).trimmed();
+    QStringList parts;
+    parts << QStringLiteral("Your vet: ")
+            + (phone.isEmpty() ? QStringLiteral("no number saved — add it in My dog") : phone);
+    if (!oh_phone.isEmpty())
+        parts << QStringLiteral("Out of hours: ") + oh_phone;
+    QString line = parts.join(QString::fromUtf8(" · "));
+    if (oh_phone.isEmpty())
+        line += QStringLiteral(". ") + NO_OUT_OF_HOURS;
+    return line;
+}
+
 QString steps_html()
 {
     QString html = QStringLiteral("<ol style='margin:0 0 0 -18px;'>");

@@ -2,6 +2,8 @@
 // The emergency steps and signs, word for word as the Emergency card and the
 // sitter sheet give them.
 
+#include "core/storage.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,11 @@ extern const QList<Mishap> MISHAPS;
 
 // Shown where the out-of-hours vet would be when none is saved.
 extern const QString NO_OUT_OF_HOURS;
+
+// The numbers to phone, for every "phone your vet now (out of hours if
+// needed)": "Your vet: 01632 960001 · Out of hours: 01632 960999", with
+// NO_OUT_OF_HOURS when no out-of-hours number is saved. Plain text.
+QString numbers_line(const storage::Profile& profile);
 
 // The rescue steps as a rich-text ordered list.
 QString steps_html();

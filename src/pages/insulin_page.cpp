@@ -142,8 +142,12 @@ void InsulinDosesPage::_build()
 
     low_reading = rich(QString(), QStringLiteral("pageDesc"));
     _card(QStringLiteral("If the reading is low before an injection"))->addWidget(low_reading);
-    _card(QStringLiteral("If something goes wrong with a dose"))
-        ->addWidget(rich(emergency::mishaps_html(), QStringLiteral("pageDesc")));
+    QVBoxLayout* mishaps = _card(QStringLiteral("If something goes wrong with a dose"));
+    mishaps->addWidget(rich(emergency::mishaps_html(), QStringLiteral("pageDesc")));
+    vet_numbers = ui::label(QString(), QStringLiteral("pageDesc"), true);
+    vet_numbers->setStyleSheet(QStringLiteral("font-weight:600;"));
+    vet_numbers->setAccessibleName(QStringLiteral("Vet's numbers"));
+    mishaps->addWidget(vet_numbers);
     QVBoxLayout* handling = _card(QStringLiteral("Handling your insulin safely"));
     product_notes = rich(QString(), QStringLiteral("pageDesc"));
     handling->addWidget(product_notes);
@@ -171,6 +175,7 @@ void InsulinDosesPage::reload()
     step_ = insulin::step(setup);
     dose_label->setText(insulin::dose_line(profile));
     ui::set_caution(caution, insulin::caution_text(profile));
+    vet_numbers->setText(emergency::numbers_line(profile));
     low_reading->setText(QString::fromUtf8(LOW_READING)
                              .arg(glucose::_disp(num::shortest(glucose::_convert(low, glucose::MMOL, unit)),
                                                  unit)

@@ -42,6 +42,8 @@ public:
     QLabel* low_reading = nullptr;
     // How the dog's insulin acts and is mixed.
     QLabel* product_notes = nullptr;
+    // The vet's and the out-of-hours numbers, beside what to do when a dose goes wrong.
+    QLabel* vet_numbers = nullptr;
 
 private:
     void _build();

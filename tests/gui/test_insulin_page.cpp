@@ -1,5 +1,7 @@
 #include "gui_testing.h"
 
+#include "content/emergency_texts.h"
+
 #include "core/html.h"
 #include "core/storage.h"
 #include "pages/insulin_page.h"
@@ -221,6 +223,18 @@ void TestInsulinPage::page_follows_the_device_and_the_targets()
                             "down to the nearest mark."));
     QVERIFY(page.low_reading->text().contains(QStringLiteral("low target of 117 mg/dL")));
     QVERIFY(page.product_notes->text().contains(QStringLiteral("shake the Caninsulin bottle thoroughly")));
+    QCOMPARE(page.vet_numbers->text(),
+             QStringLiteral("Your vet: no number saved — add it in My dog. ") + emergency::NO_OUT_OF_HOURS);
+
+    storage::save_profile(profile_of({{"dose", "4"}, {"vet_phone", "01632 960001"},
+                                      {"vet_oh_phone", "01632 960999"}}));
+    page.resize(820, 600);
+    page.reload();
+    QCOMPARE(page.vet_numbers->text(), QStringLiteral("Your vet: 01632 960001 · Out of hours: 01632 960999"));
+    QCoreApplication::processEvents();   // the hidden caution's room given back
+    QVERIFY(!page.caution->isVisible());
+    QVERIFY(page.dose_label->mapTo(&page, QPoint(0, 0)).y() < 200);
+    testing::save_png(&page, QStringLiteral("insulin_page"));
 }
 
 QTEST_MAIN(TestInsulinPage)
