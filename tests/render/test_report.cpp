@@ -928,6 +928,45 @@ private slots:
             QVERIFY2(!text.contains(unwanted), qPrintable(unwanted));
     }
 
+    // The vet report of a matched, a mismatched and a pen profile, read back
+    // and saved as PNG.
+    void report_pdf_profiles_data()
+    {
+        QTest::addColumn<QStringList>("profile");
+        QTest::addColumn<QStringList>("present");
+        QTest::newRow("matched")
+            << QStringList{"insulin_type", "ProZinc", "device", "U-40 syringe", "dose", "4.0"}
+            << QStringList{"Insulin ProZinc, U-40", "Given with U-40 syringe", "Dose 4 units, twice daily"};
+        QTest::newRow("mismatched")
+            << QStringList{"insulin_type", "Caninsulin (blue-top)", "device", "U-100 syringe", "dose", "4.0"}
+            << QStringList{"Insulin Caninsulin (blue-top), U-40",
+                           "Given with U-100 syringe — Caninsulin is U-40: it must be drawn up with a U-40 "
+                           "syringe."};
+        QTest::newRow("pen")
+            << QStringList{"insulin_type", "Caninsulin (purple-top)", "device", "VetPen 8", "dose", "4.5",
+                           "weight_now", "0.0"}
+            << QStringList{"Given with VetPen 8 pen (half-unit steps)", "Dose 4.5 units, twice daily",
+                           "Current weight not recorded"};
+    }
+    void report_pdf_profiles()
+    {
+        QFETCH(QStringList, profile);
+        QFETCH(QStringList, present);
+        fill_fixture();
+        storage::save_profile(with_pairs(storage::load_profile(), profile));
+        const QString pdf = folder->path() + "/report.pdf";
+        reports::write_pdf(pdf, QString());
+        const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
+        QDir().mkpath(out);
+        run("pdftoppm", {"-png", "-r", "80", "-f", "1", "-l", "1", pdf,
+                         out + "/report_" + QString::fromLatin1(QTest::currentDataTag())});
+        const QString text = run("pdftotext", {"-layout", pdf, "-"}).simplified();
+        for (const QString& expected : present + QStringList{"Created by Quillaby."})
+            QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text.left(1500)));
+        QVERIFY(!text.contains("0.0 kg"));
+        QVERIFY(!text.contains("4.0"));
+    }
+
     // Ten years of records: the report, a backup and a restore each under a second.
     void ten_years_is_quick()
     {
