@@ -2,15 +2,26 @@
 
 namespace emergency {
 
+// From the insulin maker's owner page on a diabetes emergency (honey or
+// syrup on the gums, food once the dog can swallow, the vet straight away,
+// unconscious is an emergency) and an owners' page on hypoglycaemia in
+// dogs (the bite warning, watching for several hours). Neither gives
+// re-test intervals or thresholds, so none are given here.
+const QString UNCONSCIOUS = QStringLiteral(
+    "If your dog is unconscious, collapsed or fitting, this is an emergency: go to the vet now, "
+    "phoning on the way. Rub honey on the gums if you can do it safely (never pour anything into "
+    "the mouth).");
+
 const QStringList HYPO_STEPS = {
-    QStringLiteral("Rub honey or glucose syrup onto the gums now — never pour liquid into the mouth "
-                   "(it can be breathed into the lungs)."),
-    QStringLiteral("Once your dog can swallow, give a little food — a slice of bread or a plain biscuit."),
-    QStringLiteral("Re-test every 15 minutes until above 5 mmol/L (90 mg/dL) — re-apply honey to the "
-                   "gums if needed."),
-    QStringLiteral("Then re-test every 30 minutes until at least 8 mmol/L (about 145 mg/dL)."),
-    QStringLiteral("Phone your vet straight away for advice — your dog may need to be seen. Don't "
-                   "give the next insulin dose until you've spoken to your vet."),
+    QStringLiteral("Rub a little honey, syrup or jam onto the gums now — never pour liquid into the "
+                   "mouth (it can be breathed into the lungs). Be careful not to be bitten: a dog "
+                   "with a low can snap without meaning to."),
+    QStringLiteral("Once your dog can swallow, give a small amount of its food."),
+    QStringLiteral("Phone your vet straight away (out of hours if needed) — your dog may need to be "
+                   "seen. If you have a meter, keep testing while you wait."),
+    QStringLiteral("Keep watching your dog closely for several hours afterwards, even once it seems "
+                   "better: the insulin is still working, and the low can come back."),
+    QStringLiteral("Don't give the next insulin dose until your vet has said so."),
 };
 
 const QString HYPO_SIGNS = QStringLiteral(
@@ -25,12 +36,51 @@ const QString HYPO_TITLE = QStringLiteral("Hypo — low blood sugar — act now"
 const QString DKA_TITLE =
     QStringLiteral("High blood sugar / ketones — phone your vet now (out of hours if needed)");
 
+const QList<Mishap> MISHAPS = {
+    {QStringLiteral("A missed dose"),
+     QStringLiteral("Don't give it late, and don't double the next one, unless your vet has told "
+                    "you to — phone them and ask.")},
+    {QStringLiteral("Vomiting after the injection"),
+     QStringLiteral("Don't inject again. Watch closely for signs of a low over the next hours, and "
+                    "phone your vet.")},
+    {QStringLiteral("A dose that may have been given twice"),
+     QStringLiteral("Feed your dog, watch it closely for signs of a low, and phone your vet now.")},
+};
+
+const QString NO_OUT_OF_HOURS = QStringLiteral(
+    "No out-of-hours vet saved. Your practice's phone message or website gives its out-of-hours "
+    "number — add it in My dog so it's here when you need it.");
+
+QString numbers_line(const storage::Profile& profile)
+{
+    const QString phone = profile.value(QStringLiteral("vet_phone")).trimmed();
+    const QString oh_phone = profile.value(QStringLiteral("vet_oh_phone")).trimmed();
+    QStringList parts;
+    parts << QStringLiteral("Your vet: ")
+            + (phone.isEmpty() ? QStringLiteral("no number saved — add it in My dog") : phone);
+    if (!oh_phone.isEmpty())
+        parts << QStringLiteral("Out of hours: ") + oh_phone;
+    QString line = parts.join(QString::fromUtf8(" · "));
+    if (oh_phone.isEmpty())
+        line += QStringLiteral(". ") + NO_OUT_OF_HOURS;
+    return line;
+}
+
 QString steps_html()
 {
     QString html = QStringLiteral("<ol style='margin:0 0 0 -18px;'>");
     for (const QString& step : HYPO_STEPS)
         html += QStringLiteral("<li style='margin-bottom:7px;'>") + step + QStringLiteral("</li>");
     return html + QStringLiteral("</ol>");
+}
+
+QString mishaps_html()
+{
+    QString html;
+    for (const Mishap& m : MISHAPS)
+        html += QStringLiteral("<p style='margin:0 0 6px 0;'><b>") + m.title + QStringLiteral(".</b> ")
+            + m.text + QStringLiteral("</p>");
+    return html;
 }
 
 } // namespace emergency

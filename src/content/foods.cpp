@@ -220,14 +220,12 @@ const QStringList WET_TYPES = {QStringLiteral("Wet"), QStringLiteral("Topper"),
 
 Suitability _suitable(const FoodEntry& food)
 {
-    if (food.source.contains(COMMUNITY_MARK))
-        return Suitability::Suitable;
-    if (!food.fat || !food.moist)
-        return Suitability::Undetermined;
-    const std::optional<double> dm = dry_matter_fat(*food.fat, *food.moist);
+    const bool community = food.source.contains(COMMUNITY_MARK);
+    const std::optional<double> dm =
+        food.fat && food.moist ? dry_matter_fat(*food.fat, *food.moist) : std::nullopt;
     if (!dm)
-        return Suitability::Undetermined;
-    return *dm <= 13.0 ? Suitability::Suitable : Suitability::TooFatty;
+        return community ? Suitability::Suitable : Suitability::Undetermined;
+    return fat_within(*dm) ? Suitability::Suitable : Suitability::TooFatty;
 }
 
 QString food_label(const FoodEntry& food)

@@ -31,9 +31,10 @@ extern const QStringList WET_TYPES;
 
 enum class Suitability { Suitable, TooFatty, Undetermined };
 
-// Foods from the community list are suitable whatever their figures; other
-// foods are undetermined without fat or moisture, suitable up to 13 %
-// dry-matter fat and too fatty above it.
+// Every food with fat and moisture is judged by the one fat rule
+// (fat_within): suitable up to 13 % dry-matter fat as shown, too fatty above
+// it. Without those figures a food from the community list is suitable and
+// any other is undetermined.
 Suitability _suitable(const FoodEntry& food);
 
 // The text a food is listed under in the drop-downs.

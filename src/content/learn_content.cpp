@@ -234,21 +234,21 @@ const QList<Article> ARTICLES = {
             "whether two means the diabetes is worse. It doesn't.</p>"
             "<h3>It depends on the insulin, not the dog</h3>"
             "<p>How often insulin is given follows <b>how long that insulin lasts</b> in your dog, "
-            "not how severe the diabetes is. Intermediate-acting insulins, such as the one most "
-            "often used for dogs in the UK, usually last around twelve hours and are given twice "
-            "a day with the two meals. Some longer-acting insulins can be given once a day to "
-            "some dogs. Your vet chooses the insulin and how often it is given, and any change "
+            "not how severe the diabetes is. Caninsulin, the intermediate-acting (lente-type) "
+            "insulin most often used for dogs in the UK, is given once or twice a day with the "
+            "meals, as the vet decides. ProZinc, a longer-acting insulin, is given once a day to "
+            "most dogs and twice a day, twelve hours apart, to some. Your vet chooses the insulin and how often it is given, and any change "
             "between them is theirs to make. You record the frequency and injection times in "
             "<b>My dog</b>, and the next-dose reminder at the top of the window follows them.</p>"
             "<h3>Why it matters for watching your dog</h3>"
-            "<p>On twice-daily insulin, each dose works over about twelve hours, so the lowest "
+            "<p>On twice-daily insulin the doses come twelve hours apart, so the lowest "
             "point usually falls within the day between the morning and evening injections. On "
             "once-daily insulin one dose works over the whole day, and the lowest point tends to "
             "come <b>later</b> — often in the afternoon, evening or even overnight. That is why a "
             "once-daily dog's curve covers the whole 24 hours, and why it helps to know when your "
             "dog's low point tends to fall: it is the time to be most watchful, and a poor time "
             "for a long walk.</p>"),
-        { refs::AAHA_GUIDELINES, refs::VMD_PRODUCTS } },
+        { refs::AAHA_GUIDELINES, refs::VMD_PRODUCTS, refs::CANINSULIN_DOSING, refs::PROZINC_EMA } },
 
     // 6
     { QStringLiteral("Exercise, heat and other things that move glucose"),

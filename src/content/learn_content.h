@@ -33,9 +33,44 @@ inline const Reference VETSULIN {
     QStringLiteral("https://www.vetsulin.com/")
 };
 inline const Reference CANINSULIN {
+    QStringLiteral("MSD Animal Health — the Caninsulin site for owners (UK)"),
+    QStringLiteral("https://www.caninsulin.co.uk/")
+};
+inline const Reference CANINSULIN_EMERGENCY {
+    QStringLiteral("Caninsulin site for owners — handling a diabetes emergency in dogs (honey on the "
+                   "gums, food once the dog can swallow, the vet straight away)"),
+    QStringLiteral("https://www.caninsulin.co.uk/dogs/dogs/diabetes-emergency/")
+};
+inline const Reference CANINSULIN_DOSING {
+    QStringLiteral("MSD Animal Health hub — Caninsulin dosing overview for dogs (a lente-type "
+                   "insulin, once or twice daily; shaken until uniformly milky)"),
+    QStringLiteral("https://www.msd-animal-health-hub.co.uk/ahp/caninsulin/dogs/dosing-overview")
+};
+inline const Reference VETPEN_FAQ {
+    QStringLiteral("MSD Animal Health hub — VetPen questions (only for 40 IU/ml Caninsulin cartridges)"),
     QStringLiteral(
-        "MSD Animal Health UK — maker's site, with Caninsulin dosing &amp; handling information"),
-    QStringLiteral("https://www.msd-animal-health.co.uk/")
+        "https://www.msd-animal-health-hub.co.uk/ahp/caninsulin/frequently-asked-questions/vetpen")
+};
+inline const Reference VETPEN_MANUAL {
+    QStringLiteral("VetPen user manual (MSD), as published on a manuals site: VetPen 8 delivers 0.5 "
+                   "to 8 units, VetPen 16 delivers 1 to 16 units; cartridges turned up and down at "
+                   "least 10 times"),
+    QStringLiteral("https://manuals.online/msd/insulin-pen/vetpen/user-manual/1o13r")
+};
+inline const Reference PROZINC_BI {
+    QStringLiteral("Boehringer Ingelheim — ProZinc for dogs (U-40 syringes only; don't shake, "
+                   "roll the vial gently; once daily, twice for some dogs)"),
+    QStringLiteral("https://bi-animalhealth.com/pets/canine/products/therapeutics/prozinc-for-canines")
+};
+inline const Reference PROZINC_EMA {
+    QStringLiteral("European Medicines Agency — ProZinc (40 IU/ml, for cats and dogs, once daily "
+                   "for dogs; a longer duration of action)"),
+    QStringLiteral("https://ema.europa.eu/en/medicines/veterinary/EPAR/prozinc")
+};
+inline const Reference HYPO_OWNERS {
+    QStringLiteral("cat-dog-diabetes.com — hypoglycaemia in treated diabetic dogs, for owners (be "
+                   "careful not to be bitten; watch for several hours afterwards)"),
+    QStringLiteral("https://www.cat-dog-diabetes.com/dogs-hypoglycaemia.asp")
 };
 inline const Reference VMD_PRODUCTS {
     QStringLiteral("Veterinary Medicines Directorate — Product Information Database (licensed "

@@ -60,10 +60,12 @@ QString sources_html(const QString& community_url)
                "foot; the full list follows below.</p>")
         + section(QStringLiteral("Daily calories &amp; feeding"),
             { item(QStringLiteral("Daily calories."),
-                  QStringLiteral("The suggestion is based on the National Research "
-                                 "Council's metabolic-weight method (the ideal weight "
-                                 "raised to the power 0.75), with this program's own "
-                                 "factors for the dog's activity:"),
+                  QStringLiteral("The suggestion uses the National Research Council's "
+                                 "metabolic-weight method (the ideal weight raised to the "
+                                 "power 0.75). The factors it is multiplied by for the "
+                                 "dog's activity (90, 110, 125 and 175 kcal a day) are "
+                                 "this program's own choice, not taken from the "
+                                 "Council's tables:"),
                   { NRC_ENERGY }),
                 item(QStringLiteral("Two meals at the injection times, nothing between."),
                     QStringLiteral("A university animal-health centre and an insulin "
@@ -101,13 +103,39 @@ QString sources_html(const QString& community_url)
                     QStringLiteral("The insulin makers' sites, with their owner "
                                    "information on monitoring, diagnosis and "
                                    "management:"),
-                    { CANINSULIN, VETSULIN }) })
+                    { CANINSULIN, VETSULIN }),
+                item(QStringLiteral("A hypo below about 3.3 mmol/L."),
+                    QStringLiteral("Caninsulin's maker gives a blood glucose under 3.3 mmol/L "
+                                   "as hypoglycaemia, and aims for 5.5–14 mmol/L over the "
+                                   "day:"),
+                    { CANINSULIN_DOSING }) })
         + section(QStringLiteral("The emergencies — hypoglycaemia &amp; DKA"),
             { item(QStringLiteral("Hypo first aid."),
-                  QStringLiteral("The insulin makers' advice on diabetes emergencies "
-                                 "(sugar on the gums, re-testing and calling the "
-                                 "vet), on their sites:"),
-                  { VETSULIN, CANINSULIN }),
+                  QStringLiteral("Honey, syrup or jam rubbed on the gums (never poured "
+                                 "into the mouth), a little food once the dog can "
+                                 "swallow, the vet phoned straight away, and an "
+                                 "unconscious dog treated as an emergency — from "
+                                 "Caninsulin's owner page on diabetes emergencies. It "
+                                 "gives no amount of sugar, no re-test times and no "
+                                 "thresholds, so the Emergency card gives none:"),
+                  { CANINSULIN_EMERGENCY }),
+                item(QStringLiteral("After a hypo."),
+                    QStringLiteral("Being careful not to be bitten, and keeping an eye on "
+                                   "the dog for several hours so the signs don't return, "
+                                   "from an owners' page on hypoglycaemia in diabetic "
+                                   "dogs. Testing while you wait for the vet and holding "
+                                   "the next dose until the vet says so are this "
+                                   "program's own cautious advice:"),
+                    { HYPO_OWNERS }),
+                item(QStringLiteral("When a dose goes wrong."),
+                    QStringLiteral("Giving too much insulin, and a dog that is off its food "
+                                   "or vomiting, are among the causes of a low that "
+                                   "Caninsulin's emergency page names. For a missed dose, "
+                                   "vomiting after the injection or a dose that may have "
+                                   "been given twice, the program says only what keeps "
+                                   "the dog safe until the vet has been asked: no extra "
+                                   "insulin on a guess, watch for a low, phone the vet:"),
+                    { CANINSULIN_EMERGENCY }),
                 item(QStringLiteral("Hypoglycaemia, ketoacidosis and the rebound."),
                     QStringLiteral("Why a low can be followed by a high, and the signs "
                                    "of ketoacidosis:"),
@@ -133,21 +161,40 @@ QString sources_html(const QString& community_url)
                     QStringLiteral("Product information for the veterinary insulins, "
                                    "including how often each is given:"),
                     { VMD_PRODUCTS, VETSULIN }),
+                item(QStringLiteral("Caninsulin."),
+                    QStringLiteral("A 40 IU/ml lente-type (intermediate-acting) insulin, "
+                                   "given once or twice a day:"),
+                    { CANINSULIN_DOSING }),
+                item(QStringLiteral("ProZinc."),
+                    QStringLiteral("A 40 IU/ml protamine zinc insulin authorised for dogs, "
+                                   "with a longer duration of action: once a day for most "
+                                   "dogs, twice for some:"),
+                    { PROZINC_EMA, PROZINC_BI }),
                 item(QStringLiteral("Once-daily dosing."),
                     QStringLiteral("Studies of once-daily insulin and reviews of "
                                    "insulins for dogs:"),
                     { PUBMED_ONCE_DAILY, PUBMED_INSULIN_REVIEW }) })
         + section(QStringLiteral("Insulin handling &amp; doses"),
             { item(QStringLiteral("Dosing and handling."),
-                  QStringLiteral("Matching U-40 and U-100 syringes to the insulin, "
-                                 "mixing, storage in the fridge at 2–8 °C and how long "
-                                 "an opened bottle lasts (often about 42 days):"),
+                  QStringLiteral("Storage in the fridge at 2–8 °C and how long an opened "
+                                 "bottle lasts (often about 42 days):"),
                   { CANINSULIN, VETSULIN }),
-                item(QStringLiteral("Missed doses."),
-                    QStringLiteral("Don't give a missed dose late or double the next one unless "
-                                   "your vet has told you to — phone them for advice. The insulin "
-                                   "makers' owner pages on giving the injection:"),
-                    { CANINSULIN, VETSULIN }),
+                item(QStringLiteral("The syringe must match the insulin."),
+                    QStringLiteral("A U-40 insulin drawn up with any syringe other than a "
+                                   "U-40 one gives the wrong dose, as ProZinc's maker "
+                                   "says:"),
+                    { PROZINC_BI }),
+                item(QStringLiteral("VetPen."),
+                    QStringLiteral("VetPen takes only 40 IU/ml Caninsulin cartridges; VetPen 8 "
+                                   "gives 0.5 to 8 units and VetPen 16 gives 1 to 16 units:"),
+                    { VETPEN_FAQ, VETPEN_MANUAL }),
+                item(QStringLiteral("Mixing."),
+                    QStringLiteral("Caninsulin shaken thoroughly until evenly milky before "
+                                   "first use and mixed gently after (its leaflet), a "
+                                   "cartridge turned up and down at least 10 times before "
+                                   "it goes into VetPen, and ProZinc never shaken but "
+                                   "rolled gently:"),
+                    { CANINSULIN_DOSING, VMD_PRODUCTS, VETPEN_MANUAL, PROZINC_BI }),
                 item(QStringLiteral("When a diabetic pet is vomiting or not eating."),
                     QStringLiteral("These can be signs of ketoacidosis: phone your vet now "
                                    "(out of hours if needed). A charity's advice on "
@@ -156,9 +203,11 @@ QString sources_html(const QString& community_url)
                 item(QStringLiteral("Part-meal doses."),
                     QStringLiteral("The part-meal dose arithmetic follows the Hollowmere "
                                    "community's guidance, for use where your vet has "
-                                   "agreed a part-meal rule with you; the result is "
-                                   "rounded down to a half-unit mark the syringe can "
-                                   "measure — always confirm it with your own vet. A "
+                                   "agreed a part-meal rule with you; the share is shown "
+                                   "exactly and what to give is rounded down to the step "
+                                   "the syringe or pen can measure (half a unit on a "
+                                   "syringe or VetPen 8, a whole unit on VetPen 16) — "
+                                   "always confirm it with your own vet. A "
                                    "sliding scale of doses for low readings could not "
                                    "be verified, so it was left out.")) })
         + section(QStringLiteral("Things that affect glucose — stress, heat &amp; exercise"),

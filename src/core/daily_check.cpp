@@ -42,4 +42,17 @@ Status status_for(int worst_index)
     return {level.colour, level.text};
 }
 
+Status status_for(const QList<int>& answers)
+{
+    int worst = 0;
+    for (int answer : answers)
+        worst = std::max(worst, answer);
+    for (int i = 0; i < std::min<qsizetype>(answers.size(), OBS_ITEMS.size()); ++i)
+        if (OBS_ITEMS[i].key == QStringLiteral("eating") && answers[i] >= 2)
+            return {palette::DANGER,
+                    QStringLiteral("You've noted that eating is worse. Don't inject until you've asked "
+                                   "your vet, and check your dog's urine for ketones.")};
+    return status_for(worst);
+}
+
 } // namespace home

@@ -24,5 +24,9 @@ struct Status {
     QString text;
 };
 Status status_for(int worst_index);
+// The status line for the answers shown, index per OBS_ITEMS entry: as for
+// the worst of them, except that eating "Worse" says not to inject until the
+// vet has been asked, and to check the urine for ketones.
+Status status_for(const QList<int>& answers);
 
 } // namespace home

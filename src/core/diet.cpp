@@ -79,12 +79,12 @@ std::optional<FatFigure> fat_figure(double fat, double moist)
 }
 
 namespace {
-// 0 for a fat figure that is fine, 1 above 13 %, 2 above 18 %.
+// 0 for a fat figure that is fine, 1 above 13 %, 2 above 18 %, by the one fat rule.
 int fat_level(const std::optional<FatFigure>& figure)
 {
-    if (!figure || figure->value <= 13)
+    if (!figure || foods::fat_within(figure->value))
         return 0;
-    return figure->value > 18 ? 2 : 1;
+    return foods::fat_within(figure->value, 18.0) ? 1 : 2;
 }
 } // namespace
 

@@ -48,17 +48,19 @@ QString chip_text(const storage::Profile& profile, const std::optional<QDateTime
     return QStringLiteral("Next dose ") + p->first + QString::fromUtf8("  ·  ") + p->second;
 }
 
-PartMealDose part_meal_dose(double dose, double fraction)
+PartMealDose part_meal_dose(double dose, double fraction, double step)
 {
     if (!(dose > 0) || !(fraction > 0))
         return {};
     if (fraction >= 1.0)
         return {dose, dose, false};
+    if (!(step > 0))
+        step = 0.5;
     const double exact = dose * fraction;
     // A product that lands on a mark can come out a hair below it in binary
     // (never by anything near a measurable amount): let it count as the mark.
-    const double give = std::floor(exact * 2.0 + 1e-9) / 2.0;
-    return {num::parse_or(num::fixed(exact, 1), 0.0), give, give < exact - 1e-9};
+    const double give = std::floor(exact / step + 1e-9) * step;
+    return {exact, give, give < exact - 1e-9};
 }
 
 } // namespace dosing

@@ -29,19 +29,19 @@ QString chip_text(const storage::Profile& profile,
 // One injection after a part-eaten meal, worked out from the vet's dose for
 // the part of the meal eaten. The vet's dose itself is never changed.
 struct PartMealDose {
-    // dose x fraction to the nearest tenth, exact halves to the even digit:
-    // the share as the owner reads it (three-quarters of 4.5 is 3.4).
+    // dose x fraction exactly, never rounded (half of 1.5 is 0.75).
     double share = 0.0;
-    // What can be drawn up: dose x fraction rounded down to a whole or half
-    // unit, the marks of U-40 and U-100 syringes; never rounded up. 0 means
-    // less than half a unit, too little to measure.
+    // What can be drawn up or dialled in: the share rounded down to the
+    // device's step (half a unit on a syringe or a VetPen 8, a whole unit on
+    // a VetPen 16); never rounded up. 0 means less than one step, too little
+    // to measure.
     double give = 0.0;
     // True when `give` is less than the exact dose x fraction.
     bool rounded_down = false;
 };
 
 // A fraction of 1 or more gives the vet's dose exactly as set; a dose of 0
-// or less gives nothing.
-PartMealDose part_meal_dose(double dose, double fraction);
+// or less gives nothing. `step` is the device's smallest measure in units.
+PartMealDose part_meal_dose(double dose, double fraction, double step = 0.5);
 
 } // namespace dosing

@@ -9,4 +9,9 @@ std::optional<double> dry_matter_fat(double fat, double moist)
     return fat / (100.0 - moist) * 100.0;
 }
 
+bool fat_within(double dry_matter, double limit)
+{
+    return dry_matter <= limit;
+}
+
 } // namespace foods

@@ -21,4 +21,11 @@ namespace foods {
 // to measure against.
 std::optional<double> dry_matter_fat(double fat, double moist);
 
+// The fat rule, one for every place that judges a food, whatever list it
+// comes from: a dry-matter fat is within `limit` when it is no more than the
+// limit, judged on the figure itself, not on a rounding of it (13.04 % is
+// over a 13 % rule, though it is shown as 13.0 %).
+inline constexpr double FAT_RULE = 13.0;
+bool fat_within(double dry_matter, double limit = FAT_RULE);
+
 } // namespace foods

@@ -83,6 +83,27 @@ QPair<double, double> stored_targets()
             stored_target(QStringLiteral("target_high"), 14.0)};
 }
 
+QString reading_alert(double mmol, double low, double high)
+{
+    if (mmol < low)
+        return QStringLiteral("This reading is below your dog's low target. If your dog shows any "
+                              "sign of a hypo, follow the hypo steps on the red Emergency button now, "
+                              "and phone your vet before the next injection.");
+    if (mmol > high)
+        return QStringLiteral("This reading is above your dog's high target. Check a urine strip for "
+                              "ketones: if there are ketones, or your dog is vomiting or lethargic, "
+                              "phone your vet now (out of hours if needed).");
+    return {};
+}
+
+QString low_target_warning(double low_mmol)
+{
+    if (!(low_mmol < HYPO_MMOL))
+        return {};
+    return QStringLiteral("A low target under 3.3 mmol/L (60 mg/dL), where a hypo begins, would let "
+                          "a hypo pass as in range. Check this target with your vet.");
+}
+
 QString range_line(const QList<CurvePoint>& points, double low, double high, const QString& unit)
 {
     QList<tir::Sample> samples;

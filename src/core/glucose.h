@@ -61,6 +61,18 @@ QString stored_unit();
 // unset, empty or not a number.
 QPair<double, double> stored_targets();
 
+// The level the program counts as a hypo, in mmol/L: a reading under it is
+// hypoglycaemia, and a low target under it lets a hypo pass as in range.
+inline constexpr double HYPO_MMOL = 3.3;
+
+// What a just-saved reading calls for, in mmol/L against the targets: below
+// the low target, the Emergency steps; above the high one, a ketone check.
+// Empty when it is in range.
+QString reading_alert(double mmol, double low, double high);
+
+// The warning for a low target under the hypo level, empty otherwise.
+QString low_target_warning(double low_mmol);
+
 // The time-in-range line of a curve's points; values, targets and unit are
 // the display unit's.
 QString range_line(const QList<CurvePoint>& points, double low, double high, const QString& unit);

@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/dosing.h"
+#include "core/insulin_setup.h"
 #include "core/numbers.h"
 #include "core/present.h"
 #include "core/times.h"
@@ -209,10 +210,9 @@ std::optional<Injection> record_for(const storage::Profile& profile,
 
 QString units_text(const QString& units)
 {
+    // The owner's number is kept as written; shown, it takes the one dose form.
     const std::optional<double> n = num::parse(units);
-    if (!n)
-        return units;
-    return num::general(*n) + (*n == 1.0 ? QStringLiteral(" unit") : QStringLiteral(" units"));
+    return n ? insulin::units_text(*n) : units;
 }
 
 QString minutes_text(qint64 minutes)

@@ -2,6 +2,7 @@
 
 #include "core/dosing.h"
 #include "core/html.h"
+#include "core/insulin_setup.h"
 #include "core/numbers.h"
 #include "core/palette.h"
 
@@ -39,15 +40,22 @@ QString dose_line(const storage::Profile& profile)
 
     const QString stored_name = profile.value(QStringLiteral("name")).trimmed();
     const QString name = stored_name.isEmpty() ? QStringLiteral("Your dog") : stored_name;
-    const QString syringe = profile.value(QStringLiteral("syringe"));
+    const Setup setup = setup_of(profile);
+    const QString device = device_words(setup);
+    const QString what = insulin_words(setup);
     const QString frequency = profile.value(QStringLiteral("frequency"));
 
-    QString bold = html::esc(name) + QStringLiteral("'s dose: ") + num::general(dose);
-    if (!syringe.isEmpty())
-        bold += QStringLiteral(" on a ") + html::esc(syringe) + QStringLiteral(" syringe");
+    QString bold = html::esc(name) + QStringLiteral("'s dose: ") + units_text(dose);
+    if (!device.isEmpty())
+        bold += QStringLiteral(" with ") + device;
     QString line = QStringLiteral("<b>") + bold + QStringLiteral("</b>");
+    QStringList after;
+    if (!what.isEmpty())
+        after << html::esc(what);
     if (!frequency.isEmpty())
-        line += QStringLiteral(", ") + html::esc(frequency);
+        after << html::esc(frequency);
+    if (!after.isEmpty())
+        line += QStringLiteral(" — ") + after.join(QStringLiteral(", "));
 
     QStringList times;
     const QString am = profile.value(QStringLiteral("time_am"));
@@ -61,7 +69,7 @@ QString dose_line(const storage::Profile& profile)
     return line + QStringLiteral(".");
 }
 
-MealResult meal_result(double dose, const MealOption& option)
+MealResult meal_result(double dose, const MealOption& option, double step)
 {
     if (!(dose > 0))
         return {};
@@ -72,18 +80,21 @@ MealResult meal_result(double dose, const MealOption& option)
     const QString style = QStringLiteral("color:#16293b; font-size:16px;");
     const double fraction = *option.fraction;
     if (fraction >= 1.0)
-        return {QStringLiteral("Give the usual dose this time: <b>%1</b>.").arg(num::general(dose)), style};
+        return {QStringLiteral("Give the usual dose this time: <b>%1</b>.").arg(units_text(dose)), style};
 
-    const dosing::PartMealDose part = dosing::part_meal_dose(dose, fraction);
-    const QString share = _fraction_words(fraction) + QStringLiteral(" of ") + num::general(dose);
-    if (part.give <= 0)
-        return {QStringLiteral("For this injection: %1 is less than half a unit — too little to "
-                               "measure. Don't inject; phone your vet for advice.")
-                    .arg(share),
+    const dosing::PartMealDose part = dosing::part_meal_dose(dose, fraction, step);
+    const QString share = _fraction_words(fraction) + QStringLiteral(" of ") + units_number(dose);
+    if (part.give <= 0) {
+        const QString smallest = step == 0.5 ? QStringLiteral("half a unit")
+            : step == 1.0                   ? QStringLiteral("one unit")
+                                            : units_text(step);
+        return {QStringLiteral("For this injection: %1 is less than %2 — too little to measure. "
+                               "Don't inject; phone your vet for advice.")
+                    .arg(share, smallest),
                 amber};
-    QString text = QStringLiteral("For this injection: %1 is %2 — give <b>%3</b> %4")
-                       .arg(share, num::general(part.share), num::general(part.give),
-                            part.give == 1.0 ? QStringLiteral("unit") : QStringLiteral("units"));
+    }
+    QString text = QStringLiteral("For this injection: %1 is %2 — give <b>%3</b>")
+                       .arg(share, units_number(part.share), units_text(part.give));
     text += part.rounded_down ? QStringLiteral(", rounding down to the nearest mark.")
                               : QStringLiteral(".");
     return {text, style};

@@ -25,17 +25,19 @@ QString _fraction_words(double fraction);
 // The profile's dose in units: 0 when absent, empty or not a number.
 double profile_dose(const storage::Profile& profile);
 
-// The rich-text dose line for a profile.
+// The rich-text dose line for a profile: the dose, what it is given with,
+// the insulin and its strength, how often and when.
 QString dose_line(const storage::Profile& profile);
 
 // The part-meal result: its rich text and the label's style. An empty text
 // (no dose set) comes with an empty style, meaning "leave the style alone".
 // A part dose is the figure that can be drawn up (dosing::part_meal_dose)
-// beside the exact share; under half a unit the owner is told not to inject.
+// with a device of the given step, beside the exact share; under one step
+// the owner is told not to inject.
 struct MealResult {
     QString text;
     QString style;
 };
-MealResult meal_result(double dose, const MealOption& option);
+MealResult meal_result(double dose, const MealOption& option, double step = 0.5);
 
 } // namespace insulin

@@ -132,6 +132,25 @@ DateOrder decide_order(const QStringList& timestamps)
     return second_over_12 ? DateOrder::MonthFirst : DateOrder::DayFirst;
 }
 
+QString range_note(const Export& data)
+{
+    QStringList parts;
+    if (data.below_range > 0)
+        parts << QStringLiteral("%1 %2 below the sensor's range (LO): the sensor could not read that "
+                                "low, which may have been a hypo.")
+                     .arg(data.below_range)
+                     .arg(data.below_range == 1 ? QStringLiteral("reading was")
+                                                : QStringLiteral("readings were"));
+    if (data.above_range > 0)
+        parts << QStringLiteral("%1 %2 above the sensor's range (HI).")
+                     .arg(data.above_range)
+                     .arg(data.above_range == 1 ? QStringLiteral("reading was")
+                                                : QStringLiteral("readings were"));
+    if (parts.isEmpty())
+        return {};
+    return parts.join(QLatin1Char(' ')) + QStringLiteral(" None of these is drawn on the curve.");
+}
+
 Parsed parse_export(const QString& input, const Progress& progress)
 {
     QStringView text(input);
@@ -145,6 +164,7 @@ Parsed parse_export(const QString& input, const Progress& progress)
         QString unit;
     };
     QList<Raw> raw;
+    int below = 0, above = 0;
     QStringList header;
     qsizetype stamp_col = -1, type_col = -1, before_header = 0;
     ValueColumn historic, scan;
@@ -191,8 +211,27 @@ Parsed parse_export(const QString& input, const Progress& progress)
                                                                   : ValueColumn{};
             if (col.index < 0 || col.index >= row.size())
                 continue;
-            if (const std::optional<double> v = read_value(row.at(col.index)))
-                raw.append({row.at(stamp_col), *v, col.unit});
+            const QString cell = row.at(col.index).trimmed();
+            if (cell.compare(QLatin1String("LO"), Qt::CaseInsensitive) == 0) {
+                ++below;
+                continue;
+            }
+            if (cell.compare(QLatin1String("HI"), Qt::CaseInsensitive) == 0) {
+                ++above;
+                continue;
+            }
+            if (const std::optional<double> v = read_value(cell)) {
+                // In the file's own unit, rounded as stored, so a reading
+                // shown at the range's edge is in it.
+                const bool mgdl = col.unit == MGDL;
+                const double shown = num::parse_or(num::fixed(*v, 1), *v);
+                if (shown < (mgdl ? SENSOR_LOW_MGDL : SENSOR_LOW_MMOL))
+                    ++below;
+                else if (shown > (mgdl ? SENSOR_HIGH_MGDL : SENSOR_HIGH_MMOL))
+                    ++above;
+                else
+                    raw.append({row.at(stamp_col), *v, col.unit});
+            }
         }
     }
     if (progress && !progress(text.size(), text.size()))
@@ -207,6 +246,8 @@ Parsed parse_export(const QString& input, const Progress& progress)
     const DateOrder order = decide_order(stamps);
 
     Export data;
+    data.below_range = below;
+    data.above_range = above;
     QSet<QString> seen;
     for (const Raw& r : raw) {
         const auto when = read_timestamp(r.stamp, order);
@@ -220,7 +261,7 @@ Parsed parse_export(const QString& input, const Progress& progress)
         seen.insert(key);
         data.readings.append(reading);
     }
-    if (data.readings.isEmpty())
+    if (data.readings.isEmpty() && below + above == 0)
         return {};
     std::stable_sort(data.readings.begin(), data.readings.end(), [](const Reading& a, const Reading& b) {
         return a.date != b.date ? a.date < b.date : a.time < b.time;

@@ -45,7 +45,22 @@ struct Day {
 struct Export {
     QList<Reading> readings;  // by date and time; a reading repeated in the file once
     QList<Day> days;          // oldest first
+    // Readings the sensor could not measure: "LO" or "HI" cells, or values
+    // beyond what a sensor reads (the SENSOR_ limits, in the file's unit). They
+    // are counted, never drawn.
+    int below_range = 0;
+    int above_range = 0;
 };
+
+// What a flash sensor reads: 2.2 to 27.8 mmol/L, 40 to 500 mg/dL.
+inline constexpr double SENSOR_LOW_MMOL = 2.2;
+inline constexpr double SENSOR_HIGH_MMOL = 27.8;
+inline constexpr double SENSOR_LOW_MGDL = 40.0;
+inline constexpr double SENSOR_HIGH_MGDL = 500.0;
+
+// The owner's words for the readings beyond the sensor's range; empty when
+// there are none. A reading below the range may have been a hypo.
+QString range_note(const Export& data);
 
 // Which order a timestamp's first two numbers are in.
 enum class DateOrder { DayFirst, MonthFirst };

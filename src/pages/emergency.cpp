@@ -30,6 +30,7 @@ EmergencyDialog::EmergencyDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Emergency"));
     setMinimumSize(560, 640);
+    ui::guarded(this, ui::Op::Read, [&] { profile_ = storage::load_profile(); });
     _build();
     // Taller when the screen allows, so more of the card shows at once.
     const auto* scroll = findChild<QScrollArea*>(QStringLiteral("scroll"));
@@ -60,10 +61,7 @@ QVBoxLayout* EmergencyDialog::_card(QVBoxLayout* column, const QString& heading)
 void EmergencyDialog::_build()
 {
     QVBoxLayout* column = ui::scroll_page(this, QMargins(16, 16, 16, 16), 12);
-    column->addWidget(styled(
-        QStringLiteral("If your dog is unconscious, collapsed or fitting, this is an emergency: rub honey "
-                       "on the gums (never pour anything into the mouth) and phone your vet now."),
-        BODY_STYLE));
+    column->addWidget(styled(emergency::UNCONSCIOUS, BODY_STYLE));
 
     column->addWidget(_banner(emergency::HYPO_TITLE, QStringLiteral("#c0392b")));
     QVBoxLayout* hypo = _card(column);
@@ -80,7 +78,11 @@ void EmergencyDialog::_build()
                        "needed)."),
         QStringLiteral("fieldHint"), true));
 
+    QVBoxLayout* mishaps = _card(column, QStringLiteral("If something goes wrong with a dose"));
+    mishaps->addWidget(styled(emergency::mishaps_html(), BODY_STYLE, Qt::RichText));
+
     _vet_card(column);
+    _out_of_hours_card(column);
     column->addStretch(1);
 
     auto* outer = static_cast<QBoxLayout*>(layout());
@@ -93,12 +95,13 @@ void EmergencyDialog::_build()
 
 QWidget* EmergencyDialog::_vet_strip()
 {
-    storage::Profile profile;
-    ui::guarded(this, ui::Op::Read, [&] { profile = storage::load_profile(); });
+    const storage::Profile& profile = profile_;
+    const QString oh_name = profile.value(QStringLiteral("vet_oh_name")).trimmed();
+    const QString oh_phone = profile.value(QStringLiteral("vet_oh_phone")).trimmed();
     const QString name = profile.value(QStringLiteral("vet_name")).trimmed();
     const QString practice = profile.value(QStringLiteral("vet_practice")).trimmed();
     const QString phone = profile.value(QStringLiteral("vet_phone")).trimmed();
-    if (name.isEmpty() && phone.isEmpty())
+    if (name.isEmpty() && phone.isEmpty() && oh_phone.isEmpty())
         return nullptr;
     QStringList who;
     for (const QString& part : {name, practice})
@@ -107,27 +110,37 @@ QWidget* EmergencyDialog::_vet_strip()
     auto* strip = new QFrame;
     strip->setObjectName(QStringLiteral("vetStrip"));
     strip->setStyleSheet(QStringLiteral("QFrame#vetStrip { background:#fdecea; border-radius:8px; }"));
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(14, 8, 14, 8);
-    QLabel* caption = styled(who.isEmpty() ? QStringLiteral("Your vet")
-                                           : QStringLiteral("Your vet: ") + who.join(QStringLiteral(", ")),
-                             BODY_STYLE);
-    row->addWidget(caption, 1);
-    if (!phone.isEmpty()) {
-        QLabel* number = styled(phone, QStringLiteral("font-size:20px; font-weight:600; color:#1f5fa6;"));
-        // A usual number stays on one line; a very long one wraps.
-        number->setWordWrap(phone.size() > 24);
-        number->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        row->addWidget(number);
-    }
+    auto* rows = new QVBoxLayout(strip);
+    rows->setContentsMargins(14, 8, 14, 8);
+    rows->setSpacing(4);
+    auto add_row = [&](const QString& caption_text, const QString& number_text) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(styled(caption_text, BODY_STYLE), 1);
+        if (!number_text.isEmpty()) {
+            QLabel* number =
+                styled(number_text, QStringLiteral("font-size:20px; font-weight:600; color:#1f5fa6;"));
+            // A usual number stays on one line; a very long one wraps.
+            number->setWordWrap(number_text.size() > 24);
+            number->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            row->addWidget(number);
+        }
+        rows->addLayout(row);
+    };
+    if (!name.isEmpty() || !phone.isEmpty())
+        add_row(who.isEmpty() ? QStringLiteral("Your vet")
+                              : QStringLiteral("Your vet: ") + who.join(QStringLiteral(", ")),
+                phone);
+    if (!oh_phone.isEmpty())
+        add_row(oh_name.isEmpty() ? QStringLiteral("Out of hours")
+                                  : QStringLiteral("Out of hours: ") + oh_name,
+                oh_phone);
     strip->setAccessibleName(QStringLiteral("Your vet's number"));
     return strip;
 }
 
 void EmergencyDialog::_vet_card(QVBoxLayout* column)
 {
-    storage::Profile profile;
-    ui::guarded(this, ui::Op::Read, [&] { profile = storage::load_profile(); });
+    const storage::Profile& profile = profile_;
     const QString name = profile.value(QStringLiteral("vet_name")).trimmed();
     const QString practice = profile.value(QStringLiteral("vet_practice")).trimmed();
     const QString phone = profile.value(QStringLiteral("vet_phone")).trimmed();
@@ -146,6 +159,22 @@ void EmergencyDialog::_vet_card(QVBoxLayout* column)
         who << practice;
     if (!who.isEmpty())
         card->addWidget(styled(ui::breakable(who.join(QStringLiteral(", "))), BODY_STYLE));
+    if (!phone.isEmpty())
+        card->addWidget(styled(ui::breakable(phone), QStringLiteral("font-size:23px; font-weight:600; color:#1f5fa6;")));
+}
+
+void EmergencyDialog::_out_of_hours_card(QVBoxLayout* column)
+{
+    const QString name = profile_.value(QStringLiteral("vet_oh_name")).trimmed();
+    const QString phone = profile_.value(QStringLiteral("vet_oh_phone")).trimmed();
+    QVBoxLayout* card = _card(column, QStringLiteral("Out-of-hours vet"));
+    if (phone.isEmpty()) {
+        card->addWidget(ui::label(emergency::NO_OUT_OF_HOURS, QStringLiteral("fieldHint"), true));
+        if (name.isEmpty())
+            return;
+    }
+    if (!name.isEmpty())
+        card->addWidget(styled(ui::breakable(name), BODY_STYLE));
     if (!phone.isEmpty())
         card->addWidget(styled(ui::breakable(phone), QStringLiteral("font-size:23px; font-weight:600; color:#1f5fa6;")));
 }

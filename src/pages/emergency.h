@@ -5,6 +5,7 @@
 // saved at that moment.
 
 #include "content/emergency_texts.h"
+#include "core/storage.h"
 
 #include <QDialog>
 
@@ -21,6 +22,11 @@ private:
     QLabel* _banner(const QString& text, const QString& colour);
     QVBoxLayout* _card(QVBoxLayout* column, const QString& heading = QString());
     void _vet_card(QVBoxLayout* column);
-    // The vet's name and number under the scrolling steps, always in view.
+    // The out-of-hours vet, or how to find one when none is saved.
+    void _out_of_hours_card(QVBoxLayout* column);
+    // The vet's name and number, and the out-of-hours number when saved,
+    // under the scrolling steps, always in view.
     QWidget* _vet_strip();
+
+    storage::Profile profile_;
 };

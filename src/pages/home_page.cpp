@@ -1,6 +1,7 @@
 #include "pages/home_page.h"
 
 #include "core/dates.h"
+#include "core/insulin_setup.h"
 #include "core/dosing.h"
 #include "core/numbers.h"
 #include "core/palette.h"
@@ -42,6 +43,8 @@ void HomePage::_build()
     column->addWidget(ui::label(QStringLiteral("Home"), QStringLiteral("pageTitle")));
     subtitle = plain(QStringLiteral("pageDesc"), true);
     column->addWidget(subtitle);
+    caution = ui::caution_banner();
+    column->addWidget(caution);
 
     auto* metrics = new QHBoxLayout;
     metrics->setSpacing(10);
@@ -140,6 +143,7 @@ void HomePage::reload()
         weight_sub->setText(QStringLiteral("no weigh-ins yet"));
     }
 
+    ui::set_caution(caution, insulin::caution_text(profile));
     refresh_time(profile);
     _load_today_obs();
 }
@@ -229,10 +233,10 @@ std::optional<QPair<QDate, double>> HomePage::_latest_weight()
 
 void HomePage::_update_status()
 {
-    int worst = 0;
+    QList<int> shown;
     for (const QComboBox* box : answers)
-        worst = std::max(worst, box->currentIndex());
-    const home::Status s = home::status_for(worst);
+        shown << box->currentIndex();
+    const home::Status s = home::status_for(shown);
     status->setText(s.text);
     status->setStyleSheet(QStringLiteral("color:%1; font-size:13px;").arg(s.colour));
 }

@@ -50,6 +50,8 @@ public:
     QLabel* weight_value = nullptr;
     QLabel* weight_sub = nullptr;
     QLabel* status = nullptr;
+    // The stored profile's insulin and syringe mismatch, until it is mended.
+    QLabel* caution = nullptr;
     QList<QComboBox*> answers;   // one per OBS_ITEMS entry, same order
     QLineEdit* notes = nullptr;
     QPushButton* save_button = nullptr;

@@ -1,7 +1,11 @@
 #include "pages/insulin_page.h"
 
+#include "content/emergency_texts.h"
+#include "content/insulin_texts.h"
 #include "content/learn_content.h"
 #include "core/dosing.h"
+#include "core/glucose.h"
+#include "core/insulin_setup.h"
 #include "core/numbers.h"
 #include "pages/injection_dialog.h"
 #include "widgets/ui.h"
@@ -17,6 +21,11 @@ namespace insulin {
 
 const QList<learn_content::Reference> SOURCES = {
     learn_content::refs::CANINSULIN,
+    learn_content::refs::CANINSULIN_DOSING,
+    learn_content::refs::CANINSULIN_EMERGENCY,
+    learn_content::refs::VETPEN_MANUAL,
+    learn_content::refs::PROZINC_BI,
+    learn_content::refs::PROZINC_EMA,
     learn_content::refs::VETSULIN,
     learn_content::refs::AAHA_GUIDELINES,
     learn_content::refs::PDSA,
@@ -35,7 +44,8 @@ QLabel* rich(const QString& html, const QString& role)
 
 const char* const PART_MEAL_HINT =
     "If your vet has agreed a part-meal rule with you, such as half a meal, half the dose, this "
-    "works out the matching part and rounds it down to a mark on the syringe. If they haven't, "
+    "works out the matching part and rounds it down to a mark on the syringe or a step of the "
+    "pen. If they haven't, "
     "phone them before giving a part dose. This is for this injection only — the everyday dose "
     "above stays exactly as your vet set it. If your dog has eaten hardly anything, don't guess: "
     "phone your vet before giving any insulin.";
@@ -49,10 +59,11 @@ const char* const PART_MEAL_CAUTION =
     "<b>Urine testing</b> guide in <b>Learn</b> shows how to test, and the red <b>Emergency</b> "
     "button has the warning signs.";
 
+// %1: the dog's low target with its unit.
 const char* const LOW_READING =
     "Whether a dose should change because of a reading is always your vet's decision — the app "
-    "never sets one. <b>If the reading before an injection is low — below your dog's low target, "
-    "5 mmol/L (90 mg/dL) unless your vet set another — phone your vet before injecting.</b> The "
+    "never sets one. <b>If the reading before an injection is low — below your dog's low target "
+    "of %1 — phone your vet before injecting.</b> The "
     "firm safety rule: <b>never give insulin to a dog that is showing signs of a hypo, or to one that hasn't "
     "eaten.</b> If you suspect a hypo, treat it straight away (the red Emergency button shows how) "
     "and phone your vet.";
@@ -64,10 +75,6 @@ const char* const HANDLING =
     "gives too little (well under half the dose), and a U-40 syringe with U-100 insulin gives 2½ "
     "times too much, which is dangerous. If you are ever unsure, check with your vet or "
     "pharmacist.</p>"
-    "<p><b>Mixing.</b> Some insulins are mixed by gently shaking or rolling the bottle before each "
-    "dose. Caninsulin and Vetsulin are different: their leaflets ask for them to be shaken until "
-    "the mix looks evenly milky. Clear insulins must never be shaken. Whatever "
-    "you use, always follow the leaflet that comes with it.</p>"
     "<p><b>Storage.</b> Keep insulin in the fridge at 2–8 °C, standing upright and not in the door. "
     "Never freeze it: insulin that has frozen must not be used. Once a bottle is opened, use it for "
     "as long as its leaflet says (often around 42 days). Always keep it cool — never leave it in a "
@@ -104,6 +111,8 @@ void InsulinDosesPage::_build()
 {
     column_ = ui::scroll_page(this);
     column_->addWidget(ui::label(QStringLiteral("Insulin & doses"), QStringLiteral("pageTitle")));
+    caution = ui::caution_banner();
+    column_->addWidget(caution);
     column_->addWidget(ui::label(
         QStringLiteral("This helps with the arithmetic and safe handling. It never decides or changes "
                        "the dose your vet has set — that is always your vet's job."),
@@ -138,15 +147,18 @@ void InsulinDosesPage::_build()
     part->addWidget(rich(QString::fromUtf8(PART_MEAL_CAUTION), QStringLiteral("fieldHint")));
     connect(meal, &QComboBox::currentIndexChanged, this, [this] { _refresh_meal(); });
 
-    _card(QStringLiteral("If a dose is missed"))
-        ->addWidget(ui::label(injections::MISSED_DOSE_RULE
-                                  + QStringLiteral(" The injection log never fills in a dose that "
-                                                   "wasn't recorded."),
-                              QStringLiteral("pageDesc"), true));
-    _card(QStringLiteral("If the reading is low before an injection"))
-        ->addWidget(rich(QString::fromUtf8(LOW_READING), QStringLiteral("pageDesc")));
-    _card(QStringLiteral("Handling your insulin safely"))
-        ->addWidget(rich(QString::fromUtf8(HANDLING), QStringLiteral("pageDesc")));
+    low_reading = rich(QString(), QStringLiteral("pageDesc"));
+    _card(QStringLiteral("If the reading is low before an injection"))->addWidget(low_reading);
+    QVBoxLayout* mishaps = _card(QStringLiteral("If something goes wrong with a dose"));
+    mishaps->addWidget(rich(emergency::mishaps_html(), QStringLiteral("pageDesc")));
+    vet_numbers = ui::label(QString(), QStringLiteral("pageDesc"), true);
+    vet_numbers->setStyleSheet(QStringLiteral("font-weight:600;"));
+    vet_numbers->setAccessibleName(QStringLiteral("Vet's numbers"));
+    mishaps->addWidget(vet_numbers);
+    QVBoxLayout* handling = _card(QStringLiteral("Handling your insulin safely"));
+    product_notes = rich(QString(), QStringLiteral("pageDesc"));
+    handling->addWidget(product_notes);
+    handling->addWidget(rich(QString::fromUtf8(HANDLING), QStringLiteral("pageDesc")));
 
     QLabel* sources = rich(sources_html(), QStringLiteral("fieldHint"));
     sources->setOpenExternalLinks(true);
@@ -158,16 +170,35 @@ void InsulinDosesPage::_build()
 void InsulinDosesPage::reload()
 {
     storage::Profile profile;
-    ui::guarded(this, ui::Op::Read, [&] { profile = storage::load_profile(); });
+    double low = 5.0;
+    QString unit = glucose::MMOL;
+    ui::guarded(this, ui::Op::Read, [&] {
+        profile = storage::load_profile();
+        low = glucose::stored_targets().first;
+        unit = glucose::stored_unit();
+    });
     dose_ = insulin::profile_dose(profile);
+    const insulin::Setup setup = insulin::setup_of(profile);
+    step_ = insulin::step(setup);
     dose_label->setText(insulin::dose_line(profile));
+    ui::set_caution(caution, insulin::caution_text(profile));
+    vet_numbers->setText(emergency::numbers_line(profile));
+    low_reading->setText(QString::fromUtf8(LOW_READING)
+                             .arg(glucose::_disp(num::shortest(glucose::_convert(low, glucose::MMOL, unit)),
+                                                 unit)
+                                  + QStringLiteral(" ") + unit));
+    const bool pen = insulin::is_vetpen(setup.device);
+    product_notes->setText(QStringLiteral("<p><b>Your insulin.</b> ")
+                           + insulin_texts::action(setup.insulin) + QStringLiteral("</p><p><b>Mixing.</b> ")
+                           + insulin_texts::mixing(setup.insulin, pen)
+                           + QStringLiteral(" Always follow the leaflet that comes with it.</p>"));
     _refresh_meal();
 }
 
 void InsulinDosesPage::_refresh_meal()
 {
     const int index = std::max(0, meal->currentIndex());
-    const insulin::MealResult r = insulin::meal_result(dose_, insulin::MEAL_OPTIONS[index]);
+    const insulin::MealResult r = insulin::meal_result(dose_, insulin::MEAL_OPTIONS[index], step_);
     result->setText(r.text);
     if (!r.style.isEmpty())
         result->setStyleSheet(r.style);

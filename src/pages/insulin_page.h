@@ -40,6 +40,14 @@ public:
     // Opens Record the injection with the part-meal result, as a part dose
     // (the vet's dose for a full meal); hidden when there is none to give.
     QPushButton* record_button = nullptr;
+    // The stored profile's insulin and syringe mismatch, until it is mended.
+    QLabel* caution = nullptr;
+    // The rule for a low reading before an injection, with the dog's low target.
+    QLabel* low_reading = nullptr;
+    // How the dog's insulin acts and is mixed.
+    QLabel* product_notes = nullptr;
+    // The vet's and the out-of-hours numbers, beside what to do when a dose goes wrong.
+    QLabel* vet_numbers = nullptr;
 
 private:
     void _build();
@@ -50,4 +58,5 @@ private:
     void _record();
 
     double dose_ = 0.0;
+    double step_ = 0.5;
 };

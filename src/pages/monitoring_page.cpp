@@ -148,6 +148,9 @@ QWidget* MonitoringPage::_spot_tab()
     log->addLayout(form);
     spot_log = ui::button(QStringLiteral("Log spot check"), QStringLiteral("cta"));
     log->addLayout(ui::right_row({spot_log}));
+    spot_alert = ui::caution_banner();
+    spot_alert->setAccessibleName(QStringLiteral("About this reading"));
+    log->addWidget(spot_alert);
 
     QVBoxLayout* recent = nullptr;
     col->addWidget(ui::card(QStringLiteral("Recent spot checks"), &recent));
@@ -220,6 +223,9 @@ QWidget* MonitoringPage::_curve_tab()
     entry->addLayout(note_row, 2, 1);
     add_row(3, QStringLiteral("Walk:"), walk_start, {ui::label(QStringLiteral("to")), walk_end, walk_add});
     build->addLayout(entry);
+    curve_alert = ui::caution_banner();
+    curve_alert->setAccessibleName(QStringLiteral("About this reading"));
+    build->addWidget(curve_alert);
     sensor_import = ui::button(QStringLiteral("Import sensor readings…"), QStringLiteral("action"));
     build->addLayout(ui::right_row({sensor_import}));
 
@@ -236,10 +242,10 @@ QWidget* MonitoringPage::_curve_tab()
     target_warning->setStyleSheet(QStringLiteral("color:#c0392b; font-size:15px;"));
     range->addWidget(target_warning);
     range->addWidget(ui::label(
-        QStringLiteral("Default 5–14 mmol/L (Caninsulin's target for a diabetic dog). Your vet may "
-                       "set different targets for your dog — some are kept a little higher. Below "
-                       "the low line is heading toward a hypo (true hypoglycaemia is generally "
-                       "under about 3.3 mmol/L)."),
+        QStringLiteral("Default 5–14 mmol/L; Caninsulin's maker aims for 5.5–14 mmol/L over the "
+                       "day. Your vet may set different targets for your dog — some are kept a "
+                       "little higher. Below the low line is heading toward a hypo (the maker counts "
+                       "under 3.3 mmol/L as hypoglycaemia)."),
         QStringLiteral("fieldHint"), true));
 
     QVBoxLayout* curve = nullptr;
@@ -360,6 +366,7 @@ void MonitoringPage::_add_spot()
     });
     if (!saved)
         return;
+    _alert(spot_alert, spot_value->value());
     spot_note->clear();
     const QDateTime moment = present::now();
     ui::follow_clock(spot_date, moment.date(), true);
@@ -425,6 +432,14 @@ QString MonitoringPage::_curve_date() const
     return dates::iso(curve_date->date());
 }
 
+void MonitoringPage::_alert(QLabel* banner, double value)
+{
+    QPair<double, double> targets{5.0, 14.0};
+    ui::guarded(this, ui::Op::Read, [&] { targets = glucose::stored_targets(); });
+    ui::set_caution(banner, glucose::reading_alert(glucose::_convert(value, unit, MMOL), targets.first,
+                                                   targets.second));
+}
+
 void MonitoringPage::_save_targets()
 {
     const double low = glucose::_convert(target_low->value(), unit, MMOL);
@@ -434,7 +449,8 @@ void MonitoringPage::_save_targets()
             QStringLiteral("The lower target must be below the upper target — please adjust."));
         return;
     }
-    target_warning->clear();
+    // Saved as set, with a warning: the vet may have a reason.
+    target_warning->setText(glucose::low_target_warning(low));
     ui::guarded(this, ui::Op::Save, [&] {
         storage::set_settings({{QStringLiteral("target_low"), num::fixed(low, 2)},
                                {QStringLiteral("target_high"), num::fixed(high, 2)}});
@@ -542,6 +558,7 @@ void MonitoringPage::_add_curve_reading()
     });
     if (!saved)
         return;
+    _alert(curve_alert, curve_value->value());
     curve_note->clear();
     ui::follow_clock(curve_time, present::now().time(), true);
     _refresh_curve();
@@ -648,7 +665,8 @@ void MonitoringPage::_import_sensor()
         return;
     }
 
-    SensorImportDialog dialog(parsed.data->days, this);
+    const QString range_note = sensor::range_note(*parsed.data);
+    SensorImportDialog dialog(parsed.data->days, this, range_note);
     if (!run_import_dialog(dialog))
         return;
     const QSet<QDate> days = dialog.chosen_days();
@@ -662,6 +680,8 @@ void MonitoringPage::_import_sensor()
     QString message = QStringLiteral("Imported %1 reading(s) for %2 day(s).").arg(added).arg(days.size());
     if (added < rows.size())
         message += QStringLiteral(" %1 were already there.").arg(rows.size() - added);
+    if (!range_note.isEmpty())
+        message += QLatin1Char(' ') + range_note;
     // Show the newest imported day's curve.
     const QDate newest = *std::max_element(days.begin(), days.end());
     if (curve_date->date() != newest)

@@ -62,6 +62,10 @@ public:
     EasySpin* target_low = nullptr;
     EasySpin* target_high = nullptr;
     QLabel* target_warning = nullptr;
+    // What the reading just saved on each tab calls for: the hypo steps
+    // below the low target, a ketone check above the high one.
+    QLabel* spot_alert = nullptr;
+    QLabel* curve_alert = nullptr;
     QLabel* nadir_text = nullptr;
     QCheckBox* smooth_box = nullptr;
     GlucoseCurveChart* chart = nullptr;
@@ -73,6 +77,8 @@ public:
     QPushButton* remove_walk = nullptr;
 
     void _apply_unit();
+    // Shows what a reading just saved in the page's unit calls for.
+    void _alert(QLabel* banner, double value);
     void _on_unit(const QString& text);
     void _add_spot();
     void _remove_spot();

@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/dosing.h"
+#include "core/insulin_setup.h"
 #include "core/numbers.h"
 #include "core/present.h"
 #include "core/storage.h"
@@ -13,6 +14,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -83,6 +85,28 @@ void _set_time(EasyTime* box, const QString& text)
 
 } // namespace
 
+// Only what the stored profile makes known replaces what is shown; a stored
+// "VetPen" insulin leaves the insulin and the pen's size to be picked.
+void ProfilePage::_show_setup(const storage::Profile& p)
+{
+    const insulin::Setup setup = insulin::setup_of(p);
+    legacy_vetpen_ = setup.device == insulin::Device::VetPenUnknown;
+    if (!setup.insulin.isEmpty())
+        insulin_type->setCurrentIndex(insulin_type->findData(setup.insulin));
+    else if (setup.device == insulin::Device::VetPenUnknown)
+        insulin_type->setCurrentIndex(-1);
+    if (setup.insulin == QStringLiteral("Other"))
+        strength->setCurrentIndex(setup.strength == 40 ? 0 : setup.strength == 100 ? 1 : -1);
+    if (setup.device == insulin::Device::VetPenUnknown)
+        device->setCurrentIndex(-1);
+    for (int i = 0; i < insulin::DEVICES.size(); ++i)
+        if (insulin::DEVICES[i].device == setup.device)
+            device->setCurrentIndex(i);
+    if (setup.device == insulin::Device::OtherPen)
+        pen_step->setCurrentIndex(pen_step->findData(setup.pen_step));
+    _on_setup();
+}
+
 ProfilePage::ProfilePage(QWidget* parent) : Page(parent)
 {
     _build();
@@ -93,6 +117,8 @@ void ProfilePage::_build()
 {
     QVBoxLayout* column = ui::scroll_page(this);
     column->addWidget(ui::label(QStringLiteral("Profile"), QStringLiteral("pageTitle")));
+    caution = ui::caution_banner();
+    column->addWidget(caution);
     column->addWidget(ui::label(
         QStringLiteral("Your dog's details. This is the record everything else builds on. Fill in "
                        "what you can and press Save — you can come back and change anything any time."),
@@ -125,10 +151,28 @@ void ProfilePage::_build()
                        "Weight & body condition tab can estimate it for you."),
         QStringLiteral("fieldHint"), true));
 
-    insulin_type = combo({QStringLiteral("Caninsulin (blue-top)"), QStringLiteral("Caninsulin (purple-top)"),
-                          QStringLiteral("VetPen"), QStringLiteral("Other")});
-    dose = spin(60.0, 0.5, QStringLiteral(" units"));
-    syringe = combo({QStringLiteral("U-40 (recommended)"), QStringLiteral("U-100")});
+    insulin_type = new QComboBox;
+    for (const insulin::Product& product : insulin::PRODUCTS)
+        insulin_type->addItem(insulin::product_label(product), product.name);
+    insulin_type->setPlaceholderText(QStringLiteral("Pick the insulin"));
+    strength = combo({QStringLiteral("U-40"), QStringLiteral("U-100")});
+    strength->setPlaceholderText(QStringLiteral("Pick the strength your vet named"));
+    strength->setCurrentIndex(-1);
+    dose = new DoseSpin;
+    dose->setRange(0.0, 60.0);
+    dose->setSingleStep(0.5);
+    dose->setDecimals(2);
+    dose->setSuffix(QStringLiteral(" units"));
+    dose->setValue(0.0);
+    device = new QComboBox;
+    for (const insulin::DeviceChoice& choice : insulin::DEVICES)
+        device->addItem(choice.label, choice.key);
+    device->setPlaceholderText(QStringLiteral("Pick the syringe or pen"));
+    pen_step = new QComboBox;
+    pen_step->addItem(QStringLiteral("0.5 units"), 0.5);
+    pen_step->addItem(QStringLiteral("1 unit"), 1.0);
+    pen_step->setPlaceholderText(QStringLiteral("Pick the pen's step"));
+    pen_step->setCurrentIndex(-1);
     frequency = combo({QStringLiteral("Twice daily"), QStringLiteral("Once daily")});
     time_am = new EasyTime;
     time_am->setTime(QTime(7, 30));
@@ -137,15 +181,24 @@ void ProfilePage::_build()
     QVBoxLayout* insulin_card = nullptr;
     insulin_form_ = form_card(column, QStringLiteral("Insulin"), &insulin_card);
     insulin_form_->addRow(QStringLiteral("Insulin"), insulin_type);
+    insulin_form_->addRow(QStringLiteral("Strength"), strength);
     insulin_form_->addRow(QStringLiteral("Dose (the vet's dose)"), dose);
-    insulin_form_->addRow(QStringLiteral("Syringe"), syringe);
+    insulin_form_->addRow(QStringLiteral("Given with"), device);
+    insulin_form_->addRow(QStringLiteral("Pen's step"), pen_step);
     insulin_form_->addRow(QStringLiteral("Injections per day"), frequency);
     insulin_form_->addRow(TWICE_LABEL, time_am);
     insulin_form_->addRow(QStringLiteral("Evening feed / injection"), time_pm);
+    setup_note = ui::label(QString(), QStringLiteral("setupNote"), true);
+    setup_note->setStyleSheet(QStringLiteral("color:#7a4a00; font-size:15px; font-weight:600;"));
+    setup_note->setAccessibleName(QStringLiteral("Insulin and syringe check"));
+    insulin_card->addWidget(setup_note);
     insulin_card->addWidget(ui::label(
         QStringLiteral("This is the everyday dose your vet has set — the app uses it for arithmetic "
                        "only, and never changes it."),
         QStringLiteral("fieldHint"), true));
+    for (QComboBox* box : {insulin_type, strength, device, pen_step})
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { _on_setup(); });
+    _on_setup();
     _on_freq();
     connect(frequency, &QComboBox::currentIndexChanged, this, [this] { _on_freq(); });
 
@@ -156,6 +209,11 @@ void ProfilePage::_build()
     vet->addRow(QStringLiteral("Vet's name"), vet_name);
     vet->addRow(QStringLiteral("Practice"), vet_practice);
     vet->addRow(QStringLiteral("Phone"), vet_phone);
+    vet_oh_name = new QLineEdit;
+    vet_oh_name->setPlaceholderText(QStringLiteral("e.g. the practice's out-of-hours service"));
+    vet_oh_phone = new QLineEdit;
+    vet->addRow(QStringLiteral("Out-of-hours vet"), vet_oh_name);
+    vet->addRow(QStringLiteral("Out-of-hours phone"), vet_oh_phone);
 
     save_button = ui::button(QStringLiteral("Save"), QStringLiteral("cta"));
     connect(save_button, &QPushButton::clicked, this, [this] { _save(); });
@@ -170,6 +228,39 @@ void ProfilePage::_on_freq()
     if (auto* label = qobject_cast<QLabel*>(insulin_form_->labelForField(time_am)))
         label->setText(twice ? TWICE_LABEL : ONCE_LABEL);
     insulin_form_->setRowVisible(time_pm, twice);
+}
+
+insulin::Setup ProfilePage::_form_setup() const
+{
+    insulin::Setup setup;
+    const int product = insulin_type->currentIndex();
+    if (product >= 0) {
+        setup.insulin = insulin::PRODUCTS[product].name;
+        setup.strength = insulin::PRODUCTS[product].strength;
+    }
+    if (setup.strength == 0 && strength->currentIndex() >= 0)
+        setup.strength = strength->currentIndex() == 0 ? 40 : 100;
+    if (device->currentIndex() >= 0)
+        setup.device = insulin::DEVICES[device->currentIndex()].device;
+    else if (legacy_vetpen_)
+        setup.device = insulin::Device::VetPenUnknown;
+    if (setup.device == insulin::Device::OtherPen && pen_step->currentIndex() >= 0)
+        setup.pen_step = pen_step->currentData().toDouble();
+    return setup;
+}
+
+// The strength row shows for "Other" and the step row for another pen; the
+// note says at once why a pairing can't be saved.
+void ProfilePage::_on_setup()
+{
+    const int product = insulin_type->currentIndex();
+    insulin_form_->setRowVisible(strength, product >= 0 && insulin::PRODUCTS[product].strength == 0);
+    insulin_form_->setRowVisible(pen_step, device->currentIndex() >= 0
+                                               && insulin::DEVICES[device->currentIndex()].device
+                                                   == insulin::Device::OtherPen);
+    const insulin::Check result = insulin::check(_form_setup());
+    setup_note->setText(result.message);
+    setup_note->setVisible(!result.message.isEmpty());
 }
 
 void ProfilePage::reload()
@@ -203,8 +294,9 @@ void ProfilePage::_show(const storage::Profile& p)
 
     _set_combo(sex, p.value(QStringLiteral("sex")));
     _set_combo(neutered, p.value(QStringLiteral("neutered")));
-    _set_combo(insulin_type, p.value(QStringLiteral("insulin_type")));
-    _set_combo(syringe, p.value(QStringLiteral("syringe")));
+    vet_oh_name->setText(p.value(QStringLiteral("vet_oh_name")));
+    vet_oh_phone->setText(p.value(QStringLiteral("vet_oh_phone")));
+    _show_setup(p);
     _set_combo(frequency, p.value(QStringLiteral("frequency")));
 
     if (const auto born = dates::parse_iso(p.value(QStringLiteral("dob"))))
@@ -216,11 +308,14 @@ void ProfilePage::_show(const storage::Profile& p)
 
     _set_time(time_am, p.value(QStringLiteral("time_am")));
     _set_time(time_pm, p.value(QStringLiteral("time_pm")));
+    ui::set_caution(caution, insulin::caution_text(p));
 }
 
 QList<QPair<QString, QString>> ProfilePage::_form_record() const
 {
-    return {
+    storage::Profile setup;
+    insulin::write_setup(setup, _form_setup());
+    QList<QPair<QString, QString>> record = {
         {QStringLiteral("name"), name->text().trimmed()},
         {QStringLiteral("breed"), breed->text().trimmed()},
         {QStringLiteral("sex"), sex->currentText()},
@@ -228,16 +323,22 @@ QList<QPair<QString, QString>> ProfilePage::_form_record() const
         {QStringLiteral("dob"), dates::iso(dob->date())},
         {QStringLiteral("weight_now"), num::fixed(weight_now->value(), 1)},
         {QStringLiteral("weight_ideal"), num::fixed(weight_ideal->value(), 1)},
-        {QStringLiteral("insulin_type"), insulin_type->currentText()},
-        {QStringLiteral("dose"), num::fixed(dose->value(), 1)},
-        {QStringLiteral("syringe"), syringe->currentText()},
+        {QStringLiteral("insulin_type"), setup.value(QStringLiteral("insulin_type"))},
+        {QStringLiteral("dose"), insulin::units_number(dose->value())},
+        {QStringLiteral("syringe"), setup.value(QStringLiteral("syringe"))},
         {QStringLiteral("frequency"), frequency->currentText()},
         {QStringLiteral("time_am"), time_am->time().toString(QStringLiteral("HH:mm"))},
         {QStringLiteral("time_pm"), time_pm->time().toString(QStringLiteral("HH:mm"))},
         {QStringLiteral("vet_name"), vet_name->text().trimmed()},
         {QStringLiteral("vet_practice"), vet_practice->text().trimmed()},
         {QStringLiteral("vet_phone"), vet_phone->text().trimmed()},
+        {QStringLiteral("vet_oh_name"), vet_oh_name->text().trimmed()},
+        {QStringLiteral("vet_oh_phone"), vet_oh_phone->text().trimmed()},
     };
+    // Keys added after the first version go after the ones older versions know.
+    for (const char* key : {"insulin_strength", "device", "pen_step"})
+        record.insert(record.size() - 2, {QLatin1String(key), setup.value(QLatin1String(key))});
+    return record;
 }
 
 void ProfilePage::discard_changes()
@@ -260,6 +361,11 @@ void ProfilePage::_save()
 
 bool ProfilePage::save()
 {
+    const insulin::Check result = insulin::check(_form_setup());
+    if (result.verdict == insulin::Verdict::Refuse) {
+        ui::warn(this, QStringLiteral("Not saved"), result.message);
+        return false;
+    }
     const QList<QPair<QString, QString>> record = _form_record();
     storage::Profile p;
     for (const auto& [key, value] : record)
@@ -267,6 +373,7 @@ bool ProfilePage::save()
     if (!ui::guarded(this, ui::Op::Save, [&] { storage::save_profile(p); }))
         return false;
     saved_ = record;
+    ui::set_caution(caution, insulin::caution_text(p));
     ui::info(this, QStringLiteral("Saved"), QStringLiteral("Your dog's details have been saved."));
     return true;
 }

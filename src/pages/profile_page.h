@@ -11,11 +11,16 @@
 namespace storage {
 class Profile;
 }
+namespace insulin {
+struct Setup;
+}
 class QComboBox;
 class QDateEdit;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class DoseSpin;
 class EasySpin;
 class EasyTime;
 
@@ -43,22 +48,36 @@ public:
     EasySpin* weight_now = nullptr;
     EasySpin* weight_ideal = nullptr;
     QComboBox* insulin_type = nullptr;
-    EasySpin* dose = nullptr;
-    QComboBox* syringe = nullptr;
+    DoseSpin* dose = nullptr;
+    // Shown for "Other" only: the strength the vet named, with no default.
+    QComboBox* strength = nullptr;
+    // A syringe of a strength or a pen.
+    QComboBox* device = nullptr;
+    // Shown for "Another pen" only: the step it dials in.
+    QComboBox* pen_step = nullptr;
     QComboBox* frequency = nullptr;
     EasyTime* time_am = nullptr;
     EasyTime* time_pm = nullptr;
     QLineEdit* vet_name = nullptr;
     QLineEdit* vet_practice = nullptr;
     QLineEdit* vet_phone = nullptr;
+    QLineEdit* vet_oh_name = nullptr;
+    QLineEdit* vet_oh_phone = nullptr;
+    // Why the insulin and device can't be saved as they are, or what to check.
+    QLabel* setup_note = nullptr;
+    // The stored profile's mismatch, until it is mended.
+    QLabel* caution = nullptr;
     QPushButton* save_button = nullptr;
 
 private:
     void _build();
     void _load();
     void _show(const storage::Profile& p);
+    void _show_setup(const storage::Profile& p);
     void _save();
     void _on_freq();
+    void _on_setup();
+    insulin::Setup _form_setup() const;
     // What Save writes, in the order it is saved.
     QList<QPair<QString, QString>> _form_record() const;
 
@@ -66,4 +85,7 @@ private:
     QList<QPair<QString, QString>> saved_;
 
     QFormLayout* insulin_form_ = nullptr;
+    // The loaded profile named "VetPen" as the insulin: until a device is
+    // picked, the form holds that pen, its size and insulin still to pick.
+    bool legacy_vetpen_ = false;
 };

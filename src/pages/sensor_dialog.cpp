@@ -8,7 +8,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-SensorImportDialog::SensorImportDialog(const QList<sensor::Day>& days, QWidget* parent)
+SensorImportDialog::SensorImportDialog(const QList<sensor::Day>& days, QWidget* parent,
+                                       const QString& note)
     : QDialog(parent), days_(days)
 {
     setWindowTitle(QStringLiteral("Import sensor readings"));
@@ -19,6 +20,10 @@ SensorImportDialog::SensorImportDialog(const QList<sensor::Day>& days, QWidget* 
                                             "want; each ticked day becomes that day's glucose curve.")
                                  .arg(days.size()),
                              QStringLiteral("pageDesc"), true));
+    range_note = ui::caution_banner();
+    range_note->setAccessibleName(QStringLiteral("Readings beyond the sensor's range"));
+    ui::set_caution(range_note, note);
+    col->addWidget(range_note);
 
     days_list = new QTreeWidget;
     days_list->setAccessibleName(QStringLiteral("Days found in the file"));

@@ -7,13 +7,16 @@
 #include <QDialog>
 #include <QSet>
 
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 
 class SensorImportDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SensorImportDialog(const QList<sensor::Day>& days, QWidget* parent = nullptr);
+    // `note`: what the file held beyond the sensor's range, shown above the days.
+    explicit SensorImportDialog(const QList<sensor::Day>& days, QWidget* parent = nullptr,
+                                const QString& note = QString());
 
     // The days still ticked.
     QSet<QDate> chosen_days() const;
@@ -22,6 +25,7 @@ public:
 
     QTreeWidget* days_list = nullptr;
     QPushButton* import_button = nullptr;
+    QLabel* range_note = nullptr;
 
 private:
     void _update_button();

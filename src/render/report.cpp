@@ -1,5 +1,8 @@
 #include "render/report.h"
 
+#include "core/insulin.h"
+#include "core/insulin_setup.h"
+
 #include "core/dates.h"
 #include "core/file_names.h"
 #include "core/glucose.h"
@@ -36,6 +39,39 @@ const QString MUTED_P = QStringLiteral("<p style='color:#5d7488;'>%1</p>");
 const QString LABEL_TD = QStringLiteral("<td style='color:#5d7488; padding:2px 14px 2px 0;'>%1</td>");
 const QString PAD_TD = QStringLiteral("<td style='padding:2px 14px 2px 0;'>%1</td>");
 
+// A weight that was never entered (empty, 0 or not a number) is "not recorded", never "0.0 kg".
+QString weight_text(const QString& stored)
+{
+    const double kg = num::parse_or(stored, 0.0);
+    return kg > 0 ? esc(num::fixed(kg, 1)) + " kg" : QStringLiteral("not recorded");
+}
+
+// The insulin and its strength; an insulin the profile does not offer as stored.
+QString insulin_text(const storage::Profile& p)
+{
+    const QString what = insulin::insulin_words(insulin::setup_of(p));
+    return esc(what.isEmpty() ? p.value("insulin_type") : what);
+}
+
+// The syringe or pen, and why it can't be used when it doesn't match the insulin.
+QString device_text(const storage::Profile& p)
+{
+    const insulin::Setup setup = insulin::setup_of(p);
+    QString text = esc(insulin::device_name(setup));
+    const insulin::Check check = insulin::check(setup);
+    if (check.verdict == insulin::Verdict::Refuse)
+        text += (text.isEmpty() ? "" : " — ") + QStringLiteral("<b>") + esc(check.message) + "</b>";
+    return text.isEmpty() ? QStringLiteral("not recorded") : text;
+}
+
+QString dose_text(const storage::Profile& p)
+{
+    const double dose = insulin::profile_dose(p);
+    const QString frequency = p.value("frequency").toLower();
+    const QString units = dose > 0 ? insulin::units_text(dose) : QStringLiteral("not recorded");
+    return frequency.isEmpty() ? units : units + ", " + esc(frequency);
+}
+
 QString about_block(const storage::Profile& p)
 {
     const QString sex = esc(p.value("sex")) + " ("
@@ -44,10 +80,11 @@ QString about_block(const storage::Profile& p)
         {"Breed", esc(p.value("breed"))},
         {"Sex", sex},
         {"Date of birth", esc(dates::day_month_year(p.value("dob")))},
-        {"Current weight", esc(p.value("weight_now")) + " kg"},
-        {"Ideal weight", esc(p.value("weight_ideal")) + " kg"},
-        {"Insulin", esc(p.value("insulin_type"))},
-        {"Dose", esc(p.value("dose")) + " units, " + esc(p.value("frequency").toLower())},
+        {"Current weight", weight_text(p.value("weight_now"))},
+        {"Ideal weight", weight_text(p.value("weight_ideal"))},
+        {"Insulin", insulin_text(p)},
+        {"Given with", device_text(p)},
+        {"Dose", dose_text(p)},
         {"Vet", esc(p.value("vet_name") + " " + p.value("vet_practice") + " " + p.value("vet_phone"))},
     };
     QString html = H3.arg("About") + "<table>";
@@ -306,7 +343,7 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
         html += curve_block(curve_date, curve_dose(profile, log, curve_date), nadir, time_in_range,
                             readings.curve);
     html += daily_block() + spot_block(readings.spots);
-    return html + "<hr><p style='color:#9bb0c4; font-size:9px;'>Created by the Quillaby. Readings and "
+    return html + "<hr><p style='color:#9bb0c4; font-size:9px;'>Created by Quillaby. Readings and "
                   "observations are the owner's own records.</p>";
 }
 

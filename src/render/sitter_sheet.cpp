@@ -4,6 +4,8 @@
 #include "core/dosing.h"
 #include "core/file_names.h"
 #include "core/injections.h"
+#include "core/insulin.h"
+#include "core/insulin_setup.h"
 #include "core/palette.h"
 #include "content/emergency_texts.h"
 #include "render/chart_image.h"
@@ -47,23 +49,28 @@ QString ask_owner(const QString& what)
 
 QString insulin_block(const storage::Profile& p)
 {
-    const QString insulin = p.value(QStringLiteral("insulin_type")).trimmed();
-    const QString dose = p.value(QStringLiteral("dose")).trimmed();
-    // The profile's choice reads "U-40 (recommended)"; the sitter needs the syringe.
-    QString syringe = p.value(QStringLiteral("syringe")).trimmed();
-    syringe.remove(QStringLiteral(" (recommended)"));
+    const insulin::Setup setup = insulin::setup_of(p);
+    // An insulin the profile does not offer is printed as stored.
+    QString what = insulin::insulin_words(setup);
+    if (what.isEmpty())
+        what = p.value(QStringLiteral("insulin_type")).trimmed();
+    const double dose = insulin::profile_dose(p);
+    const QString device = insulin::device_words(setup);
     const QString when = times(p);
 
     QString html = heading(QStringLiteral("Insulin"));
-    html += P.arg(insulin.isEmpty() ? ask_owner(QStringLiteral("Insulin:"))
-                                    : QStringLiteral("Insulin: <b>") + esc(insulin) + QStringLiteral("</b>"));
-    if (dose.isEmpty())
+    html += P.arg(what.isEmpty() ? ask_owner(QStringLiteral("Insulin:"))
+                                 : QStringLiteral("Insulin: <b>") + esc(what) + QStringLiteral("</b>"));
+    if (insulin::mismatched(p))
+        // A stranger must never draw up a dose with a syringe that doesn't match.
+        html += P.arg(QStringLiteral("Dose: <i>not printed — the syringe or pen saved doesn't match "
+                                     "the insulin. Ask the owner before giving any insulin.</i>"));
+    else if (!(dose > 0))
         html += P.arg(ask_owner(QStringLiteral("Dose:")));
     else
-        html += P.arg(QStringLiteral("Dose: <b>") + esc(dose) + QStringLiteral(" units</b>")
-                      + (syringe.isEmpty() ? QString()
-                                           : QStringLiteral(" with a <b>") + esc(syringe)
-                                                 + QStringLiteral("</b> syringe"))
+        html += P.arg(QStringLiteral("Dose: <b>") + insulin::units_text(dose) + QStringLiteral("</b>")
+                      + (device.isEmpty() ? QString()
+                                          : QStringLiteral(" with <b>") + esc(device) + QStringLiteral("</b>"))
                       + QStringLiteral(" — exactly this, as the vet set it."));
     html += P.arg(when.isEmpty() ? ask_owner(QStringLiteral("Feeding and injection time:"))
                                  : QStringLiteral("Feeding and injection time: <b>") + esc(when)
@@ -93,12 +100,18 @@ QString vet_block(const storage::Profile& p)
     for (const QString& part : {name, practice})
         if (!part.isEmpty())
             who << esc(part);
+    const QString oh_name = p.value(QStringLiteral("vet_oh_name")).trimmed();
+    const QString oh_phone = p.value(QStringLiteral("vet_oh_phone")).trimmed();
+    const QString big = QStringLiteral("<span style='font-size:x-large; font-weight:600; color:#1f5fa6;'>%1</span>");
     QString html = heading(QStringLiteral("Vet"));
     html += P.arg(who.isEmpty() ? ask_owner(QStringLiteral("Vet:")) : who.join(QStringLiteral(", ")));
-    html += P.arg(phone.isEmpty()
-                      ? ask_owner(QStringLiteral("Phone:"))
-                      : QStringLiteral("<span style='font-size:x-large; font-weight:600; color:#1f5fa6;'>")
-                            + esc(phone) + QStringLiteral("</span>"));
+    html += P.arg(phone.isEmpty() ? ask_owner(QStringLiteral("Phone:")) : big.arg(esc(phone)));
+    if (oh_phone.isEmpty())
+        html += P.arg(QStringLiteral("Out of hours: <i>not saved — ask the owner; the practice's phone "
+                                     "message gives its out-of-hours number</i>"));
+    else
+        html += P.arg(QStringLiteral("Out of hours") + (oh_name.isEmpty() ? QString() : QStringLiteral(" (") + esc(oh_name) + QStringLiteral(")"))
+                      + QStringLiteral(": ") + big.arg(esc(oh_phone)));
     html += QStringLiteral("<p style='margin-top:8px;'>Owner's phone: "
                            "______________________________</p>");
     return html;
@@ -118,23 +131,33 @@ QString sheet_html(const storage::Profile& profile, const QString& name, const s
     QString html = QStringLiteral("<h1 style='color:#16293b; margin-bottom:2px;'>") + esc(name)
                    + QStringLiteral(" — sitter sheet</h1>");
     html += P.arg(esc(name) + QStringLiteral(" has diabetes. If anything worries you, phone the vet."));
-    html += insulin_block(profile);
-    html += meal_block(diet);
+    // Two columns, so the whole sheet stays on one page in large type: what
+    // to give and feed beside the vet; the hypo steps beside the rest of
+    // what can go wrong.
+    const QString left = QStringLiteral("<td width='50%' valign='top' style='padding-right:10px;'>");
+    const QString right = QStringLiteral("<td width='50%' valign='top' style='padding-left:10px;'>");
+    html += QStringLiteral("<table width='100%' cellspacing='0' cellpadding='0'><tr>") + left
+        + insulin_block(profile) + meal_block(diet) + QStringLiteral("</td>") + right
+        + vet_block(profile) + QStringLiteral("</td></tr><tr>") + left;
+
+    html += heading(emergency::HYPO_TITLE, QStringLiteral("#c0392b"));
+    html += P.arg(QStringLiteral("<b>") + emergency::UNCONSCIOUS + QStringLiteral("</b>"));
+    html += QStringLiteral("<ol style='margin-top:2px; margin-bottom:2px; margin-left:-16px;'>");
+    for (const QString& step : emergency::HYPO_STEPS)
+        html += QStringLiteral("<li style='margin-bottom:1px;'>") + step + QStringLiteral("</li>");
+    html += QStringLiteral("</ol>") + P.arg(emergency::HYPO_SIGNS);
+    html += QStringLiteral("</td>") + right;
 
     html += heading(QStringLiteral("If ") + esc(name) + QStringLiteral(" doesn't eat"), palette::AMBER_TEXT);
     html += P.arg(QStringLiteral("<b>Don't give the insulin yet.</b> Phone the vet or the owner and do as "
                                  "they say. Never work out a different dose yourself."));
-
-    html += heading(emergency::HYPO_TITLE, QStringLiteral("#c0392b"));
-    html += QStringLiteral("<ol style='margin-top:2px; margin-bottom:2px;'>");
-    for (const QString& step : emergency::HYPO_STEPS)
-        html += QStringLiteral("<li style='margin-bottom:1px;'>") + step + QStringLiteral("</li>");
-    html += QStringLiteral("</ol>") + P.arg(emergency::HYPO_SIGNS);
+    html += heading(QStringLiteral("If a dose goes wrong"), palette::AMBER_TEXT);
+    for (const emergency::Mishap& m : emergency::MISHAPS)
+        html += P.arg(QStringLiteral("<b>%1:</b> %2").arg(m.title, m.text));
 
     html += heading(emergency::DKA_TITLE, palette::AMBER_TEXT);
     html += P.arg(QStringLiteral("Watch for: ") + emergency::DKA_SIGNS);
-
-    html += vet_block(profile);
+    html += QStringLiteral("</td></tr></table>");
     return html;
 }
 
@@ -156,7 +179,7 @@ QString log_grid_html(const storage::Profile& profile)
     const int time = share * 19 / 100, units = share * 19 / 100, initials = share * 22 / 100;
     const QList<std::pair<const char*, int>> columns = {
         {"Time", time}, {"Units", units}, {"Initials", initials}, {"Ate", share - time - units - initials}};
-    QString html = QStringLiteral("<h2 style='color:#16293b; page-break-before:always; margin-bottom:2px;'>"
+    QString html = QStringLiteral("<h2 style='color:#16293b; page-break-before:always; margin-top:0; margin-bottom:2px;'>"
                                   "Injection log</h2>");
     html += P.arg(QStringLiteral("Fill in a line as soon as each injection is given, so nobody gives it "
                                  "twice. Circle how much was eaten."));
@@ -187,16 +210,17 @@ void write_pdf(const QString& path)
     const QString name = chart_image::dog_name(profile);
     QTextDocument doc;
     const QString html = sheet_html(profile, name, storage::load_diet());
-    // Large type, a size smaller at a time until the sheet fits one page;
-    // the log grid then takes the next page.
+    // Large type, a size smaller at a time until the sheet fits one page
+    // and the log grid, which starts a page of its own, the next. (A sheet
+    // that only just fits alone can push the grid a page further.)
+    const QString whole = html + log_grid_html(profile);
     reports::print_pdf(doc, path, name + " — sitter sheet", [&](QTextDocument& d) {
         for (int points = 15;; --points) {
             d.setDefaultFont(fonts::chart(points));
-            d.setHtml(html);
-            if (d.pageCount() <= 1 || points <= 10)
+            d.setHtml(whole);
+            if (d.pageCount() <= 2 || points <= 10)
                 break;
         }
-        d.setHtml(html + log_grid_html(profile));
     });
 }
 

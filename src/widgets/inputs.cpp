@@ -1,5 +1,7 @@
 #include "widgets/inputs.h"
 
+#include "core/insulin_setup.h"
+
 #include "core/times.h"
 
 #include <QFocusEvent>
@@ -58,4 +60,11 @@ void EasyTime::focusInEvent(QFocusEvent* event)
 void EasyTime::_normalise()
 {
     setText(time().toString(QStringLiteral("HH:mm")));
+}
+
+DoseSpin::DoseSpin(QWidget* parent) : EasySpin(parent) {}
+
+QString DoseSpin::textFromValue(double value) const
+{
+    return insulin::units_number(value);
 }

@@ -16,6 +16,17 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 };
 
+// A dose box: the dose as the one dose formatter writes it, with no
+// trailing zero ("4", "4.5"), so a dose is never shown as "4.0".
+class DoseSpin : public EasySpin {
+    Q_OBJECT
+public:
+    explicit DoseSpin(QWidget* parent = nullptr);
+
+protected:
+    QString textFromValue(double value) const override;
+};
+
 class EasyTime : public QLineEdit {
     Q_OBJECT
 public:

@@ -110,6 +110,25 @@ QVBoxLayout* scroll_page(QWidget* page, const QMargins& outer, int spacing)
     return column;
 }
 
+QLabel* caution_banner()
+{
+    QLabel* banner = label(QString(), QStringLiteral("caution"), true);
+    banner->setTextFormat(Qt::PlainText);
+    banner->setStyleSheet(QStringLiteral("QLabel#caution { background:#fdf0d8; color:#7a4a00; "
+                                         "border:1px solid #e0b060; border-radius:8px; "
+                                         "padding:10px 12px; font-size:15px; font-weight:600; }"));
+    banner->setAccessibleName(QStringLiteral("Caution"));
+    banner->hide();
+    return banner;
+}
+
+void set_caution(QLabel* banner, const QString& text)
+{
+    banner->setText(text);
+    banner->setAccessibleDescription(text);
+    banner->setVisible(!text.isEmpty());
+}
+
 QFormLayout* form(int spacing)
 {
     auto* f = new QFormLayout;

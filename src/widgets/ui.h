@@ -47,6 +47,11 @@ QFrame* card(const QString& heading, QVBoxLayout** layout,
 QVBoxLayout* scroll_page(QWidget* page, const QMargins& outer = QMargins(18, 16, 18, 16),
                          int spacing = 14);
 
+// The amber caution strip (role "caution"), word-wrapped and hidden while
+// its text is empty; set_caution shows or hides it with its text.
+QLabel* caution_banner();
+void set_caution(QLabel* banner, const QString& text);
+
 // A two-column form with right-aligned labels.
 QFormLayout* form(int spacing = 10);
 

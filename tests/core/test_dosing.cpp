@@ -126,7 +126,7 @@ private slots:
     {
         QTest::addColumn<double>("dose");
         QTest::addColumn<double>("fraction");
-        QTest::addColumn<QString>("share"); // to a tenth, halves to even
+        QTest::addColumn<QString>("share"); // exact, never rounded
         QTest::addColumn<QString>("give"); // down to a half-unit mark; 0: too little
         QTest::addColumn<bool>("rounded_down");
 
@@ -135,10 +135,10 @@ private slots:
             const char* share[4]; // full, three-quarters, half, a quarter
             const char* give[4];
         } table[] = {
-            {4.5, {"4.5", "3.4", "2.2", "1.1"}, {"4.5", "3", "2", "1"}},
-            {2.3, {"2.3", "1.7", "1.1", "0.6"}, {"2.3", "1.5", "1", "0.5"}},
-            {0.1, {"0.1", "0.1", "0.1", "0"}, {"0.1", "0", "0", "0"}},
-            {12.25, {"12.25", "9.2", "6.1", "3.1"}, {"12.25", "9", "6", "3"}},
+            {4.5, {"4.5", "3.375", "2.25", "1.125"}, {"4.5", "3", "2", "1"}},
+            {2.3, {"2.3", "1.725", "1.15", "0.575"}, {"2.3", "1.5", "1", "0.5"}},
+            {0.1, {"0.1", "0.075", "0.05", "0.025"}, {"0.1", "0", "0", "0"}},
+            {12.25, {"12.25", "9.1875", "6.125", "3.0625"}, {"12.25", "9", "6", "3"}},
             {0.0, {"0", "0", "0", "0"}, {"0", "0", "0", "0"}},
         };
         const double fractions[] = {1.0, 0.75, 0.5, 0.25};
@@ -154,9 +154,8 @@ private slots:
         QTest::newRow("half of 5") << 5.0 << 0.5 << "2.5" << "2.5" << false;
         QTest::newRow("three-quarters of 4") << 4.0 << 0.75 << "3" << "3" << false;
         QTest::newRow("a quarter of 2: half a unit") << 2.0 << 0.25 << "0.5" << "0.5" << false;
-        // The share reads 2, the syringe takes 1.5: rounding down is on the
-        // exact product (1.975), never on the share rounded up past it.
-        QTest::newRow("a quarter of 7.9") << 7.9 << 0.25 << "2" << "1.5" << true;
+        // The share is the exact product (1.975), and the syringe takes 1.5.
+        QTest::newRow("a quarter of 7.9") << 7.9 << 0.25 << "1.975" << "1.5" << true;
         QTest::newRow("negative dose") << -2.0 << 0.5 << "0" << "0" << false;
     }
 

@@ -125,12 +125,12 @@ void TestFoods::recount_per_type_data()
     QTest::addColumn<int>("too_fatty");
     QTest::addColumn<int>("undetermined");
 
-    QTest::newRow("Dry") << "Dry" << 95 << 37 << 58 << 0 << 45 << 37 << 13;
-    QTest::newRow("Wet") << "Wet" << 51 << 17 << 34 << 0 << 18 << 30 << 3;
+    QTest::newRow("Dry") << "Dry" << 95 << 37 << 58 << 0 << 41 << 41 << 13;
+    QTest::newRow("Wet") << "Wet" << 51 << 17 << 34 << 0 << 15 << 33 << 3;
     QTest::newRow("Topper") << "Topper" << 11 << 8 << 3 << 0 << 8 << 3 << 0;
     QTest::newRow("Treat") << "Treat" << 4 << 0 << 4 << 0 << 3 << 1 << 0;
     QTest::newRow("Fresh") << "Fresh" << 5 << 0 << 0 << 5 << 4 << 1 << 0;
-    QTest::newRow("All") << QString() << 166 << 62 << 99 << 5 << 78 << 72 << 16;
+    QTest::newRow("All") << QString() << 166 << 62 << 99 << 5 << 71 << 79 << 16;
 }
 
 void TestFoods::recount_per_type()
@@ -394,7 +394,7 @@ void TestFoods::telling_rows_data()
                             << QString(moist) << kind << QString(dm) << QString(outcome);
     };
     row("Acana Light & Fit Recipe", "Dry", "3.07", "11.5", "8", C, "12.5", "suitable");
-    row("Royal Canin Diabetic", "Dry", "3.437", "12.3", "8", C, "13.4", "suitable");
+    row("Royal Canin Diabetic", "Dry", "3.437", "12.3", "8", C, "13.4", "too fatty");
     row("Arden Grange Adult (Chicken)", "Dry", "3.84", "15", "8", L, "16.3", "too fatty");
     row("Burns Organic Dry", "Dry", "3.28", "7.5", "8", L, "8.2", "suitable");
     row("Arden Grange Light", "Dry", "3.41", "", "", L, "", "undetermined");
@@ -402,7 +402,7 @@ void TestFoods::telling_rows_data()
     row("Hill's Science Plan Senior Vitality Small & Mini Chicken & Rice", "Dry", "", "12.4", "8", L,
         "13.5", "too fatty");
     row("Royal Canin Bulldog Adult", "Dry", "3.72", "14", "", L, "", "undetermined");
-    row("Rinti Canine Diabetes", "Wet", "0.78", "2.9", "78", C, "13.2", "suitable");
+    row("Rinti Canine Diabetes", "Wet", "0.78", "2.9", "78", C, "13.2", "too fatty");
     row("Arden Grange VetCare Weight Control", "Wet", "0.77", "3.5", "78", L, "15.9", "too fatty");
     row("Forthglade Hearty Chicken Bone Broth Topper", "Topper", "0.16", "1", "95", L, "20.0",
         "too fatty");
@@ -442,9 +442,13 @@ void TestFoods::suitability_data()
     QTest::newRow("fat 0") << made_up(0.0, 8.0, own) << "suitable";
     QTest::newRow("moisture 100") << made_up(1.0, 100.0) << "undetermined";
     QTest::newRow("moisture above 100") << made_up(1.0, 130.0) << "undetermined";
-    // Royal Canin Diabetic's figures: the community list keeps it, a link does not.
+    // Royal Canin Diabetic's figures: one rule whatever the list, shown 13.4 % is over 13 %.
     QTest::newRow("13.4 % on the community list") << made_up(12.3, 8.0, foods::COMMUNITY_SOURCE)
-                                                 << "suitable";
+                                                 << "too fatty";
+    // The figure itself is judged, never a rounding of it: 13.04 is shown 13.0 but is over.
+    QTest::newRow("13.04 %, shown 13.0, is over") << made_up(13.04, 0.0, own) << "too fatty";
+    QTest::newRow("13.6 % on the community list") << made_up(13.6, 0.0, foods::COMMUNITY_SOURCE)
+                                                 << "too fatty";
     QTest::newRow("13.4 % from a product page") << made_up(12.3, 8.0) << "too fatty";
     QTest::newRow("community list without figures")
         << made_up(std::nullopt, std::nullopt, foods::COMMUNITY_SOURCE) << "suitable";

@@ -133,7 +133,7 @@ private slots:
         QTest::newRow("5") << "Once-daily and twice-daily insulin — what's the difference"
                            << QStringList { "It depends on the insulin, not the dog",
                                   "Why it matters for watching your dog" }
-                           << 2;
+                           << 4;
         QTest::newRow("6") << "Exercise, heat and other things that move glucose"
                            << QStringList { "Exercise — the big lever", "When the risk is highest",
                                   "What helps", "Heat, stress and illness" }
@@ -336,11 +336,11 @@ private slots:
 
         QTest::newRow("1") << "Daily calories & feeding" << 3 << 4 << 0;
         QTest::newRow("2") << "Food data" << 3 << 0 << 0;
-        QTest::newRow("3") << "Glucose levels, targets & monitoring" << 2 << 3 << 0;
-        QTest::newRow("4") << "The emergencies — hypoglycaemia & DKA" << 2 << 3 << 0;
+        QTest::newRow("3") << "Glucose levels, targets & monitoring" << 3 << 4 << 0;
+        QTest::newRow("4") << "The emergencies — hypoglycaemia & DKA" << 4 << 4 << 0;
         QTest::newRow("5") << "Glucose meters & sensors" << 3 << 7 << 0;
-        QTest::newRow("6") << "Insulin types & once- vs twice-daily" << 3 << 5 << 0;
-        QTest::newRow("7") << "Insulin handling & doses" << 4 << 5 << 0;
+        QTest::newRow("6") << "Insulin types & once- vs twice-daily" << 5 << 8 << 0;
+        QTest::newRow("7") << "Insulin handling & doses" << 6 << 10 << 0;
         QTest::newRow("8") << "Things that affect glucose — stress, heat & exercise" << 3 << 5 << 0;
         QTest::newRow("9") << "Eyes & cataracts" << 3 << 3 << 0;
         QTest::newRow("10") << "Quality of life, coping & pet loss" << 3 << 5 << 1;
@@ -369,7 +369,7 @@ private slots:
         }
     }
 
-    // 29 items and 40 links while the group has no address, 30 and 41 with
+    // 36 items and 50 links while the group has no address, 37 and 51 with
     // it; every address is absolute https, and only the allowed markup is used.
     void sources_document()
     {
@@ -381,10 +381,10 @@ private slots:
                 total += c;
             return total;
         };
-        QCOMPARE(sum(without.items_after_h3), 29);
-        QCOMPARE(sum(without.links_after_h3), 40);
-        QCOMPARE(sum(with.items_after_h3), 30);
-        QCOMPARE(sum(with.links_after_h3), 41);
+        QCOMPARE(sum(without.items_after_h3), 36);
+        QCOMPARE(sum(without.links_after_h3), 50);
+        QCOMPARE(sum(with.items_after_h3), 37);
+        QCOMPARE(sum(with.links_after_h3), 51);
         QVERIFY(!without.hrefs.contains(GROUP));
         QVERIFY(with.hrefs.contains(GROUP));
         for (const QString& href : with.hrefs)

@@ -449,11 +449,11 @@ void TestDietPage::filter_hides_only_too_fatty_foods()
     const QStringList wet = items(page.wet_pick);
     QCOMPARE(dry.first(), QString("— choose a dry food (or type its first letters) —"));
     QCOMPARE(wet.first(), QString("— choose a wet / fresh / topper —"));
-    // Suitable and undetermined foods stay: 45 + 13 dry; 18 + 3 wet, 8 toppers,
+    // Suitable and undetermined foods stay: 41 + 13 dry; 15 + 3 wet, 8 toppers,
     // 3 treats and 4 fresh foods.
-    QCOMPARE(dry.size(), 1 + 58);
-    QCOMPARE(wet.size(), 1 + 36);
-    QVERIFY(dry.contains("Royal Canin Diabetic"));                 // community list, 13.4 %
+    QCOMPARE(dry.size(), 1 + 54);
+    QCOMPARE(wet.size(), 1 + 33);
+    QVERIFY(!dry.contains("Royal Canin Diabetic"));                // community list, but 13.4 %
     QVERIFY(dry.contains("Arden Grange Light"));                   // undetermined
     QVERIFY(!dry.contains("Arden Grange Adult (Chicken)"));        // 16.3 %
     QVERIFY(!wet.contains("Arden Grange VetCare Weight Control")); // 15.9 %
@@ -462,23 +462,23 @@ void TestDietPage::filter_hides_only_too_fatty_foods()
 
     // Pick a food and change a figure, then untick: every food comes back, the
     // choice goes, the typed numbers stay.
-    QVERIFY(choose(page.dry_pick, "Royal Canin Diabetic"));
+    QVERIFY(choose(page.dry_pick, "Acana Light & Fit Recipe"));
     page.grams->setValue(60);
     page.hide_fatty->setChecked(false);
     QCOMPARE(page.dry_pick->count(), 1 + 95);
     QCOMPARE(page.wet_pick->count(), 1 + 51 + 11 + 4 + 5);
     QVERIFY(items(page.dry_pick).contains("Arden Grange Adult (Chicken)"));
     QCOMPARE(page.dry_pick->currentIndex(), 0);
-    QCOMPARE(page.calories->value(), 344.0);
+    QCOMPARE(page.calories->value(), 307.0);
     QCOMPARE(page.grams->value(), 60.0);
-    QCOMPARE(page.fat->value(), 12.3);
+    QCOMPARE(page.fat->value(), 11.5);
     page.hide_fatty->setChecked(true);
     QCOMPARE(items(page.dry_pick), dry);
     QCOMPARE(page.grams->value(), 60.0);
 
     // Refilling is not a pick: adding now still uses the food picked before.
     QTest::mouseClick(page.add_button, Qt::LeftButton);
-    QCOMPARE(page.components().last().name, QString("Royal Canin Diabetic"));
+    QCOMPARE(page.components().last().name, QString("Acana Light & Fit Recipe"));
 }
 
 void TestDietPage::own_foods_in_the_lists()
@@ -680,7 +680,9 @@ void TestDietPage::two_food_meal_as_the_owner_sees_it()
     DietPage page;
     page.resize(940, 760);
 
-    // 8 kg, inactive: 90 x 8^0.75 = 428 a day, 214 a meal.
+    // 8 kg, inactive: 90 x 8^0.75 = 428 a day, 214 a meal. A food over the
+    // fat rule is offered once the owner shows every food.
+    page.hide_fatty->setChecked(false);
     QVERIFY(choose(page.dry_pick, "Royal Canin Diabetic"));
     page.grams->setValue(40);
     QTest::mouseClick(page.add_button, Qt::LeftButton);

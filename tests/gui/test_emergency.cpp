@@ -82,6 +82,7 @@ private slots:
     void open_height();
     void long_vet_details_fold_within_the_card();
     void header_button_opens_a_fresh_dialog();
+    void out_of_hours_vet_beside_the_daytime_vet();
 };
 
 void TestEmergency::fixed_content_in_order()
@@ -92,8 +93,9 @@ void TestEmergency::fixed_content_in_order()
 
     const QStringList texts = label_texts(dialog);
     const QStringList expected_order = {
-        QStringLiteral("If your dog is unconscious, collapsed or fitting, this is an emergency: rub honey on "
-                       "the gums (never pour anything into the mouth) and phone your vet now."),
+        QStringLiteral("If your dog is unconscious, collapsed or fitting, this is an emergency: go to the vet "
+                       "now, phoning on the way. Rub honey on the gums if you can do it safely (never pour "
+                       "anything into the mouth)."),
         QStringLiteral("Hypo — low blood sugar — act now"),
         emergency::steps_html(),
         emergency::HYPO_SIGNS,
@@ -101,7 +103,11 @@ void TestEmergency::fixed_content_in_order()
         QStringLiteral("Watch for: ") + emergency::DKA_SIGNS,
         QStringLiteral("Left unchecked these can build to a dangerous state (ketoacidosis). If you see them, "
                        "or ketones over 'trace' on a urine strip, phone your vet now (out of hours if needed)."),
+        QStringLiteral("If something goes wrong with a dose"),
+        emergency::mishaps_html(),
         QStringLiteral("Your vet"),
+        QStringLiteral("Out-of-hours vet"),
+        emergency::NO_OUT_OF_HOURS,
     };
     int at = -1;
     for (const QString& text : expected_order) {
@@ -281,6 +287,41 @@ void TestEmergency::vet_number_always_in_view()
     save_vet(QString(), QString(), QString());
     EmergencyDialog bare;
     QVERIFY(!bare.findChild<QFrame*>(QStringLiteral("vetStrip")));
+}
+
+// The out-of-hours vet has its own card and a row in the strip that is
+// always in view; the hypo steps no longer credit thresholds to anyone.
+void TestEmergency::out_of_hours_vet_beside_the_daytime_vet()
+{
+    storage::Profile p;
+    p.set(QStringLiteral("vet_name"), QStringLiteral("Dr Ames"));
+    p.set(QStringLiteral("vet_phone"), QStringLiteral("01632 960001"));
+    p.set(QStringLiteral("vet_oh_name"), QStringLiteral("Night Vets"));
+    p.set(QStringLiteral("vet_oh_phone"), QStringLiteral("01632 960999"));
+    storage::save_profile(p);
+    EmergencyDialog dialog;
+    dialog.resize(dialog.minimumSize());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QStringList texts = label_texts(dialog);
+    QVERIFY(!texts.contains(emergency::NO_OUT_OF_HOURS));
+    const int card = texts.indexOf(QStringLiteral("Out-of-hours vet"));
+    QVERIFY(card >= 0);
+    QCOMPARE(texts.mid(card + 1, 2), (QStringList{"Night Vets", "01632 960999"}));
+
+    auto* strip = dialog.findChild<QFrame*>(QStringLiteral("vetStrip"));
+    QVERIFY(strip);
+    QStringList strip_texts;
+    for (const QLabel* l : strip->findChildren<QLabel*>())
+        strip_texts << l->text();
+    QCOMPARE(strip_texts, (QStringList{"Your vet: Dr Ames", "01632 960001", "Out of hours: Night Vets",
+                                       "01632 960999"}));
+    const QRect in_dialog(strip->mapTo(&dialog, QPoint(0, 0)), strip->size());
+    QVERIFY(dialog.rect().contains(in_dialog));
+    testing::save_png(&dialog, "emergency_out_of_hours");
+
+    for (const QString& step : emergency::HYPO_STEPS)
+        QVERIFY2(!step.contains(QStringLiteral("mmol/L")), qPrintable(step));
 }
 
 void TestEmergency::open_height_data()

@@ -45,6 +45,7 @@ private slots:
     void first_run_shows_the_empty_state();
     void status_follows_the_worst_answer_data();
     void status_follows_the_worst_answer();
+    void mismatch_caution();
     void weight_card_takes_the_first_weigh_in_of_the_latest_day();
     void dog_card_shows_owner_text_literally();
     void very_long_name_folds_within_the_page();
@@ -100,6 +101,32 @@ void TestHomePage::status_follows_the_worst_answer_data()
     QTest::newRow("all a bit off") << QList<int>{1, 1, 1, 1} << "#8f5b06" << warn;
     QTest::newRow("one worse, three a bit off") << QList<int>{1, 2, 1, 1} << "#c0392b" << bad;
     QTest::newRow("only energy worse") << QList<int>{0, 0, 0, 2} << "#c0392b" << bad;
+    const QString not_eating = QStringLiteral(
+        "You've noted that eating is worse. Don't inject until you've asked your vet, and check your "
+        "dog's urine for ketones.");
+    QTest::newRow("eating worse") << QList<int>{2, 0, 0, 0} << "#c0392b" << not_eating;
+    QTest::newRow("eating worse beside other worse") << QList<int>{2, 2, 1, 2} << "#c0392b" << not_eating;
+    QTest::newRow("eating a bit off") << QList<int>{1, 0, 0, 0} << "#8f5b06" << warn;
+}
+
+// A stored syringe of the wrong strength shows a caution on Home; none for a matched one.
+void TestHomePage::mismatch_caution()
+{
+    storage::Profile p;
+    p.set(QStringLiteral("insulin_type"), QStringLiteral("ProZinc"));
+    p.set(QStringLiteral("syringe"), QStringLiteral("U-100"));
+    storage::save_profile(p);
+    HomePage page;
+    page.show();
+    QVERIFY(page.caution->isVisible());
+    QVERIFY2(page.caution->text().startsWith(QStringLiteral(
+                 "Check the insulin and syringe in My dog: ProZinc is U-40: it must be drawn up with a "
+                 "U-40 syringe.")),
+             qPrintable(page.caution->text()));
+    p.set(QStringLiteral("device"), QStringLiteral("U-40 syringe"));
+    storage::save_profile(p);
+    page.reload();
+    QVERIFY(!page.caution->isVisible());
 }
 
 void TestHomePage::status_follows_the_worst_answer()

@@ -1,5 +1,7 @@
 #include "gui_testing.h"
 
+#include "content/emergency_texts.h"
+
 #include "core/html.h"
 #include "core/storage.h"
 #include "pages/insulin_page.h"
@@ -46,6 +48,7 @@ private slots:
     void meal_results_on_the_page_data();
     void meal_results_on_the_page();
     void reload_follows_the_profile_and_keeps_the_choice();
+    void page_follows_the_device_and_the_targets();
 };
 
 void TestInsulinPage::escaping_data()
@@ -80,22 +83,27 @@ void TestInsulinPage::dose_line_data()
     QTest::newRow("twice daily, no name")
         << Items{{"name", " "}, {"dose", "4.0"}, {"syringe", "U-40 (recommended)"},
                  {"frequency", "Twice daily"}, {"time_am", "07:30"}, {"time_pm", "19:30"}}
-        << "<b>Your dog's dose: 4 on a U-40 (recommended) syringe</b>, Twice daily at 07:30 and 19:30.";
+        << "<b>Your dog's dose: 4 units with a U-40 syringe</b> — Twice daily at 07:30 and 19:30.";
     QTest::newRow("once daily names the morning only")
         << Items{{"name", "Bo"}, {"dose", "4.5"}, {"syringe", "U-100"}, {"frequency", "Once daily"},
                  {"time_am", "08:00"}, {"time_pm", "20:00"}}
-        << "<b>Bo's dose: 4.5 on a U-100 syringe</b>, Once daily at 08:00.";
+        << "<b>Bo's dose: 4.5 units with a U-100 syringe</b> — Once daily at 08:00.";
+    QTest::newRow("the insulin, its strength and a pen")
+        << Items{{"name", "Bo"}, {"dose", "4.5"}, {"insulin_type", "Caninsulin (blue-top)"},
+                 {"device", "VetPen 8"}, {"frequency", "Once daily"}, {"time_am", "08:00"}}
+        << "<b>Bo's dose: 4.5 units with a VetPen 8 pen (half-unit steps)</b> — Caninsulin "
+           "(blue-top), U-40, Once daily at 08:00.";
     QTest::newRow("twice daily without a morning time")
         << Items{{"name", "Bo"}, {"dose", "3"}, {"frequency", "TWICE a day"}, {"time_am", ""},
                  {"time_pm", "20:00"}}
-        << "<b>Bo's dose: 3</b>, TWICE a day at 20:00.";
+        << "<b>Bo's dose: 3 units</b> — TWICE a day at 20:00.";
     QTest::newRow("no frequency: neither it nor the evening time")
         << Items{{"name", "Bo"}, {"dose", "2.5"}, {"time_am", "07:00"}, {"time_pm", "19:00"}}
-        << "<b>Bo's dose: 2.5</b> at 07:00.";
-    QTest::newRow("nothing but a dose") << Items{{"dose", "6.0"}} << "<b>Your dog's dose: 6</b>.";
+        << "<b>Bo's dose: 2.5 units</b> at 07:00.";
+    QTest::newRow("nothing but a dose") << Items{{"dose", "6.0"}} << "<b>Your dog's dose: 6 units</b>.";
     QTest::newRow("owner text escaped")
         << Items{{"name", "<i>Rex</i> & Bo"}, {"dose", "1.0"}, {"syringe", "U<40>"}}
-        << "<b>&lt;i&gt;Rex&lt;/i&gt; &amp; Bo's dose: 1 on a U&lt;40&gt; syringe</b>.";
+        << "<b>&lt;i&gt;Rex&lt;/i&gt; &amp; Bo's dose: 1 unit</b>.";
 }
 
 void TestInsulinPage::dose_line()
@@ -119,23 +127,23 @@ void TestInsulinPage::meal_results_on_the_page_data()
     const QString ink = QStringLiteral("color:#16293b; font-size:16px;");
     const QString amber = QStringLiteral("color:#8f5b06; font-size:16px;");
     const QString phone = QStringLiteral("Don't guess the insulin — phone your vet before giving a dose.");
-    QTest::newRow("full meal") << "4.0" << "A full meal" << "Give the usual dose this time: <b>4</b>." << ink;
+    QTest::newRow("full meal") << "4.0" << "A full meal" << "Give the usual dose this time: <b>4 units</b>." << ink;
     QTest::newRow("full meal of 0.3: the vet's dose as set")
-        << "0.3" << "A full meal" << "Give the usual dose this time: <b>0.3</b>." << ink;
+        << "0.3" << "A full meal" << "Give the usual dose this time: <b>0.3 units</b>." << ink;
     QTest::newRow("three-quarters of 4.5")
         << "4.5" << "About three-quarters"
-        << "For this injection: three-quarters of 4.5 is 3.4 — give <b>3</b> units, rounding down "
+        << "For this injection: three-quarters of 4.5 is 3.375 — give <b>3 units</b>, rounding down "
            "to the nearest mark."
         << ink;
     QTest::newRow("half of 4.5")
         << "4.5" << "About half"
-        << "For this injection: half of 4.5 is 2.2 — give <b>2</b> units, rounding down to the "
+        << "For this injection: half of 4.5 is 2.25 — give <b>2 units</b>, rounding down to the "
            "nearest mark."
         << ink;
     QTest::newRow("half of 5 lands on a mark")
-        << "5.0" << "About half" << "For this injection: half of 5 is 2.5 — give <b>2.5</b> units." << ink;
+        << "5.0" << "About half" << "For this injection: half of 5 is 2.5 — give <b>2.5 units</b>." << ink;
     QTest::newRow("a quarter of 4: one unit")
-        << "4.0" << "About a quarter" << "For this injection: a quarter of 4 is 1 — give <b>1</b> unit." << ink;
+        << "4.0" << "About a quarter" << "For this injection: a quarter of 4 is 1 — give <b>1 unit</b>." << ink;
     QTest::newRow("a quarter of 0.1: too little to measure")
         << "0.1" << "About a quarter"
         << "For this injection: a quarter of 0.1 is less than half a unit — too little to measure. "
@@ -175,15 +183,58 @@ void TestInsulinPage::reload_follows_the_profile_and_keeps_the_choice()
     storage::save_profile(profile_of({{"name", "Bo"}, {"dose", "5.0"}}));
     page.reload();
     QCOMPARE(page.meal->currentText(), QStringLiteral("About half"));
-    QCOMPARE(page.dose_label->text(), QStringLiteral("<b>Bo's dose: 5</b>."));
+    QCOMPARE(page.dose_label->text(), QStringLiteral("<b>Bo's dose: 5 units</b>."));
     QCOMPARE(page.result->text(),
-             QStringLiteral("For this injection: half of 5 is 2.5 — give <b>2.5</b> units."));
+             QStringLiteral("For this injection: half of 5 is 2.5 — give <b>2.5 units</b>."));
 
     // Taking the dose away empties the result again, whatever was shown.
     storage::save_profile(profile_of({{"name", "Bo"}, {"dose", ""}}));
     page.reload();
     QCOMPARE(page.result->text(), QString());
     QVERIFY(page.dose_label->text().startsWith(QStringLiteral("No dose set yet.")));
+}
+
+// The part dose rounds down to the device's own step, a stored mismatch
+// shows its caution, and the low-reading rule names the dog's own target.
+void TestInsulinPage::page_follows_the_device_and_the_targets()
+{
+    storage::save_profile(profile_of({{"dose", "5"}, {"insulin_type", "Caninsulin (blue-top)"},
+                                      {"device", "VetPen 16"}}));
+    storage::set_setting("target_low", "6.5");
+    InsulinDosesPage page;
+    page.show();
+    page.meal->setCurrentIndex(option_index("About half"));
+    QCOMPARE(page.result->text(),
+             QStringLiteral("For this injection: half of 5 is 2.5 — give <b>2 units</b>, rounding down "
+                            "to the nearest mark."));
+    QVERIFY(!page.caution->isVisible());
+    QVERIFY2(page.low_reading->text().contains(QStringLiteral("below your dog's low target of 6.5 mmol/L")),
+             qPrintable(page.low_reading->text()));
+    QVERIFY(page.product_notes->text().contains(QStringLiteral("turn it up and down at least 10 times")));
+
+    storage::save_profile(profile_of({{"dose", "1.5"}, {"insulin_type", "Caninsulin (blue-top)"},
+                                      {"syringe", "U-100"}}));
+    storage::set_setting("glucose_unit", "mg/dL");
+    page.reload();
+    QVERIFY(page.caution->isVisible());
+    QVERIFY(page.caution->text().contains(QStringLiteral("Caninsulin is U-40")));
+    QCOMPARE(page.result->text(),
+             QStringLiteral("For this injection: half of 1.5 is 0.75 — give <b>0.5 units</b>, rounding "
+                            "down to the nearest mark."));
+    QVERIFY(page.low_reading->text().contains(QStringLiteral("low target of 117 mg/dL")));
+    QVERIFY(page.product_notes->text().contains(QStringLiteral("shake the Caninsulin bottle thoroughly")));
+    QCOMPARE(page.vet_numbers->text(),
+             QStringLiteral("Your vet: no number saved — add it in My dog. ") + emergency::NO_OUT_OF_HOURS);
+
+    storage::save_profile(profile_of({{"dose", "4"}, {"vet_phone", "01632 960001"},
+                                      {"vet_oh_phone", "01632 960999"}}));
+    page.resize(820, 600);
+    page.reload();
+    QCOMPARE(page.vet_numbers->text(), QStringLiteral("Your vet: 01632 960001 · Out of hours: 01632 960999"));
+    QCoreApplication::processEvents();   // the hidden caution's room given back
+    QVERIFY(!page.caution->isVisible());
+    QVERIFY(page.dose_label->mapTo(&page, QPoint(0, 0)).y() < 200);
+    testing::save_png(&page, QStringLiteral("insulin_page"));
 }
 
 QTEST_MAIN(TestInsulinPage)

@@ -96,7 +96,70 @@ private slots:
     void unit_in_any_letter_case();
     void smoothing_stored_and_restored();
     void save_curve_image();
+    void reading_alerts_data();
+    void reading_alerts();
+    void low_target_under_the_hypo_level_warns();
 };
+
+// A reading saved outside the targets says at once, in the page, what it
+// calls for; the targets are the stored ones, in the page's unit.
+void TestMonitoringPage::reading_alerts_data()
+{
+    QTest::addColumn<bool>("curve");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("starts"); // empty: no banner
+    const QString low = "This reading is below your dog's low target.";
+    const QString high = "This reading is above your dog's high target. Check a urine strip for ketones";
+    QTest::newRow("spot, low") << false << "mmol/L" << 5.9 << low;
+    QTest::newRow("spot, on the low target") << false << "mmol/L" << 6.0 << "";
+    QTest::newRow("spot, in range") << false << "mmol/L" << 9.0 << "";
+    QTest::newRow("spot, on the high target") << false << "mmol/L" << 12.0 << "";
+    QTest::newRow("spot, high") << false << "mmol/L" << 12.1 << high;
+    QTest::newRow("curve, low in mg/dL") << true << "mg/dL" << 100.0 << low;
+    QTest::newRow("curve, in range in mg/dL") << true << "mg/dL" << 120.0 << "";
+    QTest::newRow("curve, high in mg/dL") << true << "mg/dL" << 230.0 << high;
+}
+
+void TestMonitoringPage::reading_alerts()
+{
+    QFETCH(bool, curve);
+    QFETCH(QString, unit);
+    QFETCH(double, value);
+    QFETCH(QString, starts);
+    testing::AppDir dir;
+    storage::set_setting("glucose_unit", unit);
+    storage::set_setting("target_low", "6.00");
+    storage::set_setting("target_high", "12.00");
+    MonitoringPage page;
+    page.show();
+    QLabel* banner = curve ? page.curve_alert : page.spot_alert;
+    QLabel* other = curve ? page.spot_alert : page.curve_alert;
+    (curve ? page.curve_value : page.spot_value)->setValue(value);
+    click(curve ? page.curve_add : page.spot_log);
+    QCOMPARE(storage::load_readings().size(), 1);
+    QCOMPARE(banner->text().isEmpty(), starts.isEmpty());
+    QVERIFY2(starts.isEmpty() || banner->text().startsWith(starts), qPrintable(banner->text()));
+    QVERIFY(!other->isVisibleTo(&page));
+    if (!starts.isEmpty()) {
+        QTabWidget* tabs = page.findChild<QTabWidget*>();
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(curve ? 1 : 0);
+        QVERIFY(banner->isVisible());
+    }
+}
+
+void TestMonitoringPage::low_target_under_the_hypo_level_warns()
+{
+    testing::AppDir dir;
+    auto page = curve_page();
+    page->target_low->setValue(3.0);
+    QVERIFY2(page->target_warning->text().startsWith("A low target under 3.3 mmol/L"),
+             qPrintable(page->target_warning->text()));
+    QCOMPARE(storage::get_setting("target_low"), std::optional<QString>("3.00"));
+    page->target_low->setValue(3.3);
+    QVERIFY(page->target_warning->text().isEmpty());
+}
 
 void TestMonitoringPage::building_stores_nothing()
 {

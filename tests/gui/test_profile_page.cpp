@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QtTest>
 #include <memory>
@@ -29,7 +30,8 @@ using Items = QList<QPair<QString, QString>>;
 const QStringList KEYS = {"name",         "breed",   "sex",       "neutered", "dob",
                           "weight_now",   "weight_ideal", "insulin_type", "dose", "syringe",
                           "frequency",    "time_am", "time_pm",   "vet_name", "vet_practice",
-                          "vet_phone"};
+                          "vet_phone",    "insulin_strength", "device", "pen_step",
+                          "vet_oh_name",  "vet_oh_phone"};
 
 // What the page shows for a profile key, in the form it is stored.
 QString shown(const ProfilePage& page, const QString& key)
@@ -41,9 +43,21 @@ QString shown(const ProfilePage& page, const QString& key)
     if (key == "dob") return dates::iso(page.dob->date());
     if (key == "weight_now") return num::fixed(page.weight_now->value(), 1);
     if (key == "weight_ideal") return num::fixed(page.weight_ideal->value(), 1);
-    if (key == "insulin_type") return page.insulin_type->currentText();
-    if (key == "dose") return num::fixed(page.dose->value(), 1);
-    if (key == "syringe") return page.syringe->currentText();
+    if (key == "insulin_type") return page.insulin_type->currentData().toString();
+    if (key == "dose") return num::general(page.dose->value());
+    if (key == "device") return page.device->currentData().toString();
+    if (key == "syringe") {
+        const QString device = page.device->currentData().toString();
+        return device.endsWith(" syringe") ? device.chopped(8) : QString();
+    }
+    if (key == "insulin_strength")
+        return page.insulin_type->currentData() == "Other" ? page.strength->currentText()
+            : page.insulin_type->currentIndex() >= 0 ? QStringLiteral("U-40") : QString();
+    if (key == "pen_step")
+        return page.device->currentData() == "Another pen" && page.pen_step->currentIndex() >= 0
+            ? num::general(page.pen_step->currentData().toDouble()) : QString();
+    if (key == "vet_oh_name") return page.vet_oh_name->text();
+    if (key == "vet_oh_phone") return page.vet_oh_phone->text();
     if (key == "frequency") return page.frequency->currentText();
     if (key == "time_am") return page.time_am->text();
     if (key == "time_pm") return page.time_pm->text();
@@ -64,14 +78,17 @@ void fill_in(ProfilePage& page)
     page.dob->setDate(QDate(2010, 1, 2));
     page.weight_now->setValue(12.3);
     page.weight_ideal->setValue(11.0);
-    page.insulin_type->setCurrentText(QStringLiteral("Other"));
+    page.insulin_type->setCurrentIndex(page.insulin_type->findData(QStringLiteral("Other")));
+    page.strength->setCurrentText(QStringLiteral("U-100"));
     page.dose->setValue(3.5);
-    page.syringe->setCurrentText(QStringLiteral("U-100"));
+    page.device->setCurrentIndex(page.device->findData(QStringLiteral("U-100 syringe")));
     page.time_am->setText(QStringLiteral("06:00"));
     page.time_pm->setText(QStringLiteral("18:00"));
     page.vet_name->setText(QStringLiteral("Old vet"));
     page.vet_practice->setText(QStringLiteral("Old practice"));
     page.vet_phone->setText(QStringLiteral("000"));
+    page.vet_oh_name->setText(QStringLiteral("Old night vet"));
+    page.vet_oh_phone->setText(QStringLiteral("111"));
 }
 
 void save_items(const Items& items)
@@ -109,8 +126,12 @@ private slots:
     void load_takes_only_usable_values();
     void nothing_saved_changes_nothing();
     void failed_save_says_sorry_and_not_saved();
+    void mismatched_syringe_is_not_saved();
+    void stored_mismatch_shows_a_caution_until_mended();
     void chip_follows_saved_times_on_next_navigation();
     void profile_tab_reloads_when_it_becomes_current();
+    void insulin_card_states_fit_a_small_window_data();
+    void insulin_card_states_fit_a_small_window();
 };
 
 void TestProfilePage::untouched_form_saves_the_initial_values()
@@ -134,14 +155,19 @@ void TestProfilePage::untouched_form_saves_the_initial_values()
         {"weight_now", "0.0"},
         {"weight_ideal", "0.0"},
         {"insulin_type", "Caninsulin (blue-top)"},
-        {"dose", "0.0"},
-        {"syringe", "U-40 (recommended)"},
+        {"dose", "0"},
+        {"syringe", "U-40"},
         {"frequency", "Twice daily"},
         {"time_am", "07:30"},
         {"time_pm", "19:30"},
         {"vet_name", ""},
         {"vet_practice", ""},
         {"vet_phone", ""},
+        {"insulin_strength", "U-40"},
+        {"device", "U-40 syringe"},
+        {"pen_step", ""},
+        {"vet_oh_name", ""},
+        {"vet_oh_phone", ""},
     };
     QCOMPARE(saved.items(), expected);
 }
@@ -216,8 +242,26 @@ void TestProfilePage::load_takes_only_usable_values_data()
     QTest::newRow("sex in lower case") << Items{{"sex", "female"}} << "sex" << "Male";
     QTest::newRow("sex not a choice") << Items{{"sex", "Bitch"}} << "sex" << "Male";
     QTest::newRow("sex a choice") << Items{{"sex", "Female"}} << "sex" << "Female";
-    QTest::newRow("insulin a choice") << Items{{"insulin_type", "VetPen"}} << "insulin_type" << "VetPen";
-    QTest::newRow("syringe not a choice") << Items{{"syringe", "U-40"}} << "syringe" << "U-100";
+    QTest::newRow("insulin a choice") << Items{{"insulin_type", "ProZinc"}} << "insulin_type" << "ProZinc";
+    QTest::newRow("insulin not a choice") << Items{{"insulin_type", "Lente"}} << "insulin_type" << "Other";
+    // An older profile's "VetPen" is the pen: the insulin in it and its size are asked for.
+    QTest::newRow("VetPen as the insulin asks for the insulin")
+        << Items{{"insulin_type", "VetPen"}, {"syringe", "U-40 (recommended)"}} << "insulin_type" << "";
+    QTest::newRow("VetPen as the insulin asks for the pen")
+        << Items{{"insulin_type", "VetPen"}, {"syringe", "U-40 (recommended)"}} << "device" << "";
+    QTest::newRow("syringe recommended reads as U-40")
+        << Items{{"syringe", "U-40 (recommended)"}} << "device" << "U-40 syringe";
+    QTest::newRow("syringe U-40") << Items{{"syringe", "U-40"}} << "device" << "U-40 syringe";
+    QTest::newRow("syringe not a choice") << Items{{"syringe", "U-50"}} << "device" << "U-100 syringe";
+    QTest::newRow("device over syringe")
+        << Items{{"syringe", "U-40"}, {"device", "VetPen 16"}} << "device" << "VetPen 16";
+    QTest::newRow("other's strength") << Items{{"insulin_type", "Other"}, {"insulin_strength", "U-40"}}
+                                      << "insulin_strength" << "U-40";
+    QTest::newRow("other's strength not stored") << Items{{"insulin_type", "Other"}}
+                                                 << "insulin_strength" << "";
+    QTest::newRow("another pen's step")
+        << Items{{"device", "Another pen"}, {"pen_step", "1"}} << "pen_step" << "1";
+    QTest::newRow("out-of-hours phone") << Items{{"vet_oh_phone", "0800 1"}} << "vet_oh_phone" << "0800 1";
     QTest::newRow("dob ISO") << Items{{"dob", "2016-04-09"}} << "dob" << "2016-04-09";
     QTest::newRow("dob not ISO") << Items{{"dob", "09/04/2016"}} << "dob" << "2010-01-02";
     QTest::newRow("dob impossible") << Items{{"dob", "2016-02-30"}} << "dob" << "2010-01-02";
@@ -270,6 +314,114 @@ void TestProfilePage::failed_save_says_sorry_and_not_saved()
              qPrintable(ui::shown().first().text));
     QVERIFY(QFileInfo(storage::data_path(storage::PROFILE_FILE)).isDir());
     QCOMPARE(page.name->text(), QStringLiteral("Fen"));  // the typing is still there to try again
+}
+
+// A syringe of the wrong strength is refused in plain words, at once in the
+// card and again on Save, and nothing is written.
+void TestProfilePage::mismatched_syringe_is_not_saved()
+{
+    ProfilePage page;
+    page.show();
+    page.dose->setValue(5.0);
+    QVERIFY(!page.setup_note->isVisible());
+    page.device->setCurrentIndex(page.device->findData(QStringLiteral("U-100 syringe")));
+    const QString why = QStringLiteral("Caninsulin is U-40: it must be drawn up with a U-40 syringe. "
+                                       "A U-100 syringe would give the wrong dose.");
+    QVERIFY(page.setup_note->isVisible());
+    QCOMPARE(page.setup_note->text(), why);
+
+    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    QCOMPARE(ui::shown().size(), 1);
+    QCOMPARE(ui::shown().first().kind, QStringLiteral("warn"));
+    QCOMPARE(ui::shown().first().text, why);
+    QVERIFY(!QFileInfo::exists(storage::data_path(storage::PROFILE_FILE)));
+    QVERIFY(page.has_unsaved_changes());
+
+    // "Other" has no strength until one is picked; then U-100 with U-100 saves.
+    page.insulin_type->setCurrentIndex(page.insulin_type->findData(QStringLiteral("Other")));
+    QVERIFY(page.strength->isVisible());
+    QCOMPARE(page.strength->currentIndex(), -1);
+    QVERIFY(page.setup_note->text().startsWith(QStringLiteral("Pick the strength your vet named")));
+    page.strength->setCurrentText(QStringLiteral("U-100"));
+    QVERIFY(!page.setup_note->isVisible());
+    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    QCOMPARE(ui::shown().last().title, QStringLiteral("Saved"));
+    const storage::Profile saved = storage::load_profile();
+    QCOMPARE(saved.value("insulin_type"), QStringLiteral("Other"));
+    QCOMPARE(saved.value("insulin_strength"), QStringLiteral("U-100"));
+    QCOMPARE(saved.value("syringe"), QStringLiteral("U-100"));
+    QCOMPARE(saved.value("dose"), QStringLiteral("5"));
+}
+
+void TestProfilePage::stored_mismatch_shows_a_caution_until_mended()
+{
+    save_items({{"insulin_type", "Caninsulin (blue-top)"}, {"dose", "5.0"}, {"syringe", "U-100"}});
+    ProfilePage page;
+    page.show();
+    QVERIFY(page.caution->isVisible());
+    QVERIFY2(page.caution->text().contains(QStringLiteral("Caninsulin is U-40")),
+             qPrintable(page.caution->text()));
+
+    page.device->setCurrentIndex(page.device->findData(QStringLiteral("VetPen 8")));
+    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    QCOMPARE(ui::shown().last().title, QStringLiteral("Saved"));
+    QVERIFY(!page.caution->isVisible());
+    QCOMPARE(storage::load_profile().value("device"), QStringLiteral("VetPen 8"));
+    QCOMPARE(storage::load_profile().value("syringe"), QString());
+}
+
+void TestProfilePage::insulin_card_states_fit_a_small_window_data()
+{
+    QTest::addColumn<Items>("stored");
+    QTest::addColumn<bool>("caution");
+    QTest::newRow("matched")
+        << Items{{"insulin_type", "Caninsulin (blue-top)"}, {"dose", "4"}, {"device", "U-40 syringe"}} << false;
+    QTest::newRow("mismatched")
+        << Items{{"insulin_type", "Caninsulin (blue-top)"}, {"dose", "4"}, {"syringe", "U-100"}} << true;
+    QTest::newRow("pen")
+        << Items{{"insulin_type", "Other"}, {"insulin_strength", "U-100"}, {"dose", "4"},
+                 {"device", "Another pen"}, {"pen_step", "1"}}
+        << false;
+    QTest::newRow("older VetPen")
+        << Items{{"insulin_type", "VetPen"}, {"dose", "4"}, {"syringe", "U-40 (recommended)"}} << true;
+}
+
+// In the window at 1024 x 640, the insulin card in each state: the note and
+// the caution fold within the page, and every control of the card can be
+// reached with Tab and is named for a screen reader. Saved as PNG to look at.
+void TestProfilePage::insulin_card_states_fit_a_small_window()
+{
+    QFETCH(Items, stored);
+    QFETCH(bool, caution);
+    save_items(stored);
+    MainWindow window;
+    window.resize(1024, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.nav->setCurrentRow(1);
+    ProfilePage* page = window.profile_page;
+    page->reload();
+    QCOMPARE(page->caution->isVisible(), caution);
+    QCOMPARE(page->setup_note->isVisible(), caution);
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("scroll"));
+    QVERIFY(scroll);
+    scroll->ensureWidgetVisible(page->setup_note->isVisible() ? static_cast<QWidget*>(page->setup_note)
+                                                              : page->device, 10, 60);
+    if (caution)
+        QVERIFY(page->dose->text().startsWith(QStringLiteral("4 units")));
+    QCoreApplication::processEvents();
+    for (QLabel* label : {page->caution, page->setup_note}) {
+        if (!label->isVisible())
+            continue;
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height() + 1, qPrintable(label->text()));
+        const QRect r(label->mapTo(scroll->widget(), QPoint(0, 0)), label->size());
+        QVERIFY(r.right() <= scroll->viewport()->width() + 1);
+    }
+    for (QWidget* box : QList<QWidget*>{page->insulin_type, page->strength, page->device, page->pen_step}) {
+        QVERIFY(box->focusPolicy() & Qt::TabFocus);
+        QVERIFY2(!box->accessibleName().isEmpty() || label_of(*page, box), qPrintable(box->objectName()));
+    }
+    testing::save_png(&window, QStringLiteral("profile_insulin_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
 }
 
 void TestProfilePage::chip_follows_saved_times_on_next_navigation()

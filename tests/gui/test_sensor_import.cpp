@@ -305,6 +305,69 @@ private slots:
                  QStringLiteral("Imported 0 reading(s) for 2 day(s). 3 were already there."));
     }
 
+    // "LO" and "HI" cells, and values a sensor can't read, are counted and
+    // said, never drawn; a value at the range's edge is a reading.
+    void readings_beyond_the_range_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("readings");
+        QTest::addColumn<int>("below");
+        QTest::addColumn<int>("above");
+        QTest::newRow("LO and HI cells")
+            << lines({UK_HEADER, uk_auto("05-12-2019 08:00", "LO"), uk_auto("05-12-2019 08:15", "5.0"),
+                      uk_auto("05-12-2019 08:30", "HI"), uk_auto("05-12-2019 08:45", "lo")})
+            << 1 << 2 << 1;
+        QTest::newRow("values beyond what a sensor reads")
+            << lines({UK_HEADER, uk_auto("05-12-2019 08:00", "1.9"), uk_auto("05-12-2019 08:15", "2.2"),
+                      uk_auto("05-12-2019 08:30", "27.8"), uk_auto("05-12-2019 08:45", "31.0")})
+            << 2 << 1 << 1;
+        QTest::newRow("in mg/dL")
+            << lines({"Device,Serial Number,Device Timestamp,Record Type,Historic Glucose mg/dL,"
+                      "Scan Glucose mg/dL,Strip Glucose mg/dL,Notes",
+                      uk_auto("05-12-2019 08:00", "39"), uk_auto("05-12-2019 08:15", "40"),
+                      uk_auto("05-12-2019 08:30", "500"), uk_auto("05-12-2019 08:45", "501")})
+            << 2 << 1 << 1;
+        QTest::newRow("nothing in range: still an export that says so")
+            << lines({UK_HEADER, uk_auto("05-12-2019 08:00", "LO")}) << 0 << 1 << 0;
+    }
+    void readings_beyond_the_range()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, readings);
+        QFETCH(int, below);
+        QFETCH(int, above);
+        const sensor::Parsed parsed = sensor::parse_export(text);
+        QVERIFY(parsed.data);
+        QCOMPARE(parsed.data->readings.size(), readings);
+        QCOMPARE(parsed.data->below_range, below);
+        QCOMPARE(parsed.data->above_range, above);
+        const QString note = sensor::range_note(*parsed.data);
+        QCOMPARE(note.contains("below the sensor's range (LO)"), below > 0);
+        QCOMPARE(note.contains("above the sensor's range (HI)"), above > 0);
+        QVERIFY(note.endsWith("None of these is drawn on the curve."));
+    }
+
+    void range_note_shown_and_said_after_import()
+    {
+        const QString path = export_file(lines({UK_HEADER, uk_auto("05-12-2019 08:00", "LO"),
+                                                uk_auto("05-12-2019 08:15", "3.1"),
+                                                uk_auto("05-12-2019 08:30", "LO")}).toUtf8());
+        MonitoringPage page;
+        QString shown_note;
+        page.run_import_dialog = [&](SensorImportDialog& dialog) {
+            shown_note = dialog.range_note->isVisibleTo(&dialog) ? dialog.range_note->text() : QString();
+            return true;
+        };
+        ui::queue_file(path);
+        page.sensor_import->click();
+        const QString note = "2 readings were below the sensor's range (LO): the sensor could not read "
+                             "that low, which may have been a hypo. None of these is drawn on the curve.";
+        QCOMPARE(shown_note, note);
+        QCOMPARE(ui::shown().size(), 1);
+        QCOMPARE(ui::shown()[0].text, "Imported 1 reading(s) for 1 day(s). " + note);
+        QCOMPARE(page.readings_list->count(), 1);
+    }
+
     // A day left unticked is not imported; a reading already stored by hand
     // with the same time, value and unit is not added twice.
     void unticked_day_and_stored_reading()

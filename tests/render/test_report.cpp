@@ -61,6 +61,14 @@ QString about_row(const QString& label, const QString& value)
            + "</td></tr>";
 }
 
+// `pairs` (key, value, key, value…) set on `p`, in order.
+storage::Profile with_pairs(storage::Profile p, const QStringList& pairs)
+{
+    for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
+        p.set(pairs[i], pairs[i + 1]);
+    return p;
+}
+
 QString html_now(const storage::Profile& p = storage::Profile(), bool weight = false,
                  bool curve = false, const QString& curve_date = QString(),
                  const QString& nadir = QString())
@@ -187,9 +195,10 @@ private slots:
             "<p style='color:#5d7488;'>For the vet · 07 Mar 2025</p>"
             "<h3 style='color:#16293b;'>About</h3><table>"
             + about_row("Breed", "") + about_row("Sex", " (entire)") + about_row("Date of birth", "")
-            + about_row("Current weight", " kg") + about_row("Ideal weight", " kg")
-            + about_row("Insulin", "") + about_row("Dose", " units, ") + about_row("Vet", "  ")
-            + "</table><hr><p style='color:#9bb0c4; font-size:9px;'>Created by the Quillaby. "
+            + about_row("Current weight", "not recorded") + about_row("Ideal weight", "not recorded")
+            + about_row("Insulin", "") + about_row("Given with", "not recorded")
+            + about_row("Dose", "not recorded") + about_row("Vet", "  ")
+            + "</table><hr><p style='color:#9bb0c4; font-size:9px;'>Created by Quillaby. "
               "Readings and observations are the owner's own records.</p>";
         QCOMPARE(html_now(), expected);
         storage::Profile blank;
@@ -220,10 +229,46 @@ private slots:
                             + about_row("Sex", "Female (entire)") + about_row("Date of birth", "4 May 2016")
                             + about_row("Current weight", "21.5 kg") + about_row("Ideal weight", "19.5 kg")
                             + about_row("Insulin", "Lente &lt;40&gt;")
+                            + about_row("Given with", "not recorded")
                             + about_row("Dose", "4 units, twice daily")
                             + about_row("Vet", "Dr Ames  01632 960000") + "</table>");
         p.set("neutered", "Yes");
         QVERIFY(html_now(p).contains(about_row("Sex", "Female (neutered)")));
+    }
+
+    // The vet sees the insulin with its strength and what it is given with;
+    // a mismatch is named in the row.
+    void html_insulin_rows_data()
+    {
+        QTest::addColumn<QStringList>("profile");
+        QTest::addColumn<QString>("insulin");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("dose");
+        QTest::newRow("matched") << QStringList{"insulin_type", "ProZinc", "device", "U-40 syringe",
+                                                "dose", "4.5", "frequency", "Once daily"}
+                                 << "ProZinc, U-40" << "U-40 syringe" << "4.5 units, once daily";
+        QTest::newRow("mismatched") << QStringList{"insulin_type", "Caninsulin (blue-top)", "syringe",
+                                                   "U-100", "dose", "10.0"}
+                                    << "Caninsulin (blue-top), U-40"
+                                    << "U-100 syringe — <b>Caninsulin is U-40: it must be drawn up with a "
+                                       "U-40 syringe. A U-100 syringe would give the wrong dose.</b>"
+                                    << "10 units";
+        QTest::newRow("pen") << QStringList{"insulin_type", "Other", "insulin_strength", "U-100", "device",
+                                            "Another pen", "pen_step", "0.5", "dose", "12.25"}
+                             << "Other insulin, U-100" << "pen that dials in steps of 0.5 units"
+                             << "12.25 units";
+    }
+    void html_insulin_rows()
+    {
+        QFETCH(QStringList, profile);
+        QFETCH(QString, insulin);
+        QFETCH(QString, device);
+        QFETCH(QString, dose);
+        const storage::Profile p = with_pairs(storage::Profile(), profile);
+        const QString about = section(html_now(p), "About");
+        for (const QString& row : {about_row("Insulin", insulin), about_row("Given with", device),
+                                   about_row("Dose", dose)})
+            QVERIFY2(about.contains(row), qPrintable(row + "\n---\n" + about));
     }
 
     // The diet: its rows, the true-fat cell and the summary line.
@@ -600,7 +645,7 @@ private slots:
               "In range 82 % · below 17 % · above 1 % · average 8.6 mmol/L",
               "Notes on the day: 14:00 a little wobbly.",
               "Recent daily records", "Quiet evening", "Recent spot readings",
-              "6 Mar 2025 07:25 — 11.0 mmol/L (Pre-injection (fasting))", "Created by the Quillaby."})
+              "6 Mar 2025 07:25 — 11.0 mmol/L (Pre-injection (fasting))", "Created by Quillaby."})
             QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
 
         const QString images = run("pdfimages", {"-list", pdf});
@@ -781,7 +826,7 @@ private slots:
                            "frequency", "Once daily", "time_am", "08:00", "time_pm", "20:00",
                            "vet_phone", "01632 960000"}
             << true
-            << QStringList{"Rex &amp; Co — sitter sheet", "<b>4.25 units</b> with a <b>U-40</b> syringe",
+            << QStringList{"Rex &amp; Co — sitter sheet", "<b>4.25 units</b> with <b>a U-40 syringe</b>",
                            "Feeding and injection time: <b>08:00</b>", "Kibble &lt;light&gt;",
                            "<b>95 g</b>", "01632 960000</span>"}
             << QStringList{"20:00", "(recommended)", "Phone: <i>"};
@@ -790,6 +835,37 @@ private slots:
                            "vet_name", "Dr Ames", "vet_practice", "Brook Vets"}
             << false << QStringList{"<b>07:30 and 19:30</b>", "Dr Ames, Brook Vets"}
             << QStringList{"Vet: <i>"};
+        // The insulin, its strength and the device; a mismatch never reaches a stranger as a dose.
+        QTest::newRow("matched syringe")
+            << QStringList{"insulin_type", "Caninsulin (blue-top)", "dose", "4.0", "device", "U-40 syringe"}
+            << false
+            << QStringList{"Insulin: <b>Caninsulin (blue-top), U-40</b>",
+                           "Dose: <b>4 units</b> with <b>a U-40 syringe</b> — exactly this"}
+            << QStringList{"4.0", "not printed"};
+        QTest::newRow("mismatched syringe")
+            << QStringList{"insulin_type", "Caninsulin (blue-top)", "dose", "5.0", "syringe", "U-100"}
+            << false
+            << QStringList{"Insulin: <b>Caninsulin (blue-top), U-40</b>",
+                           "Dose: <i>not printed — the syringe or pen saved doesn't match the insulin. "
+                           "Ask the owner before giving any insulin.</i>"}
+            << QStringList{"5 units", "U-100 syringe"};
+        QTest::newRow("VetPen 16")
+            << QStringList{"insulin_type", "Caninsulin (purple-top)", "dose", "6", "device", "VetPen 16"}
+            << false
+            << QStringList{"Dose: <b>6 units</b> with <b>a VetPen 16 pen (whole-unit steps)</b>"}
+            << QStringList{"syringe"};
+        QTest::newRow("older VetPen profile: no dose until the insulin is named")
+            << QStringList{"insulin_type", "VetPen", "dose", "3", "syringe", "U-40 (recommended)"}
+            << false << QStringList{"Dose: <i>not printed"} << QStringList{"3 units"};
+        QTest::newRow("out-of-hours vet")
+            << QStringList{"vet_oh_name", "Night & Day Vets", "vet_oh_phone", "01632 960999"} << false
+            << QStringList{"Out of hours (Night &amp; Day Vets): <span", "01632 960999</span>"}
+            << QStringList{"Out of hours: <i>"};
+        QTest::newRow("no out-of-hours vet")
+            << QStringList{"vet_phone", "01632 960000"} << false
+            << QStringList{"Out of hours: <i>not saved — ask the owner; the practice's phone message "
+                           "gives its out-of-hours number</i>"}
+            << QStringList{};
     }
     void sitter_html()
     {
@@ -797,9 +873,7 @@ private slots:
         QFETCH(bool, meal);
         QFETCH(QStringList, present);
         QFETCH(QStringList, absent);
-        storage::Profile p;
-        for (qsizetype i = 0; i + 1 < profile.size(); i += 2)
-            p.set(profile[i], profile[i + 1]);
+        const storage::Profile p = with_pairs(storage::Profile(), profile);
         if (meal)
             storage::save_diet(600, 2, {{"Kibble <light>", 95, 330, 9.0, 10.0}}, TODAY);
         const QString html = sitter::sheet_html(p, chart_image::dog_name(p), storage::load_diet());
@@ -842,6 +916,10 @@ private slots:
         const QString pdf = folder->path() + "/sitter.pdf";
         sitter::write_pdf(pdf);
 
+        const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
+        QDir().mkpath(out);
+        run("pdftoppm", {"-png", "-r", "80", pdf, out + "/sitter_page_" + QString::number(foods)});
+
         // The sheet on one page, the blank injection log on the next.
         const QString info = run("pdfinfo", {pdf});
         QVERIFY2(info.contains(QRegularExpression("Pages: +2\\n")), qPrintable(info));
@@ -855,13 +933,17 @@ private slots:
         QVERIFY(first_page.contains("Owner's phone:") && !first_page.contains("Injection log"));
         QVERIFY2(info.contains(QRegularExpression("595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")),
                  qPrintable(info));
-        const QString text = run("pdftotext", {"-layout", pdf, "-"}).simplified();
+        // Read in reading order: the sheet is set in two columns.
+        const QString text = run("pdftotext", {pdf, "-"}).simplified();
+        // The meal's rows, name beside weight, as laid out on the page.
+        const QString laid_out = run("pdftotext", {"-layout", pdf, "-"}).simplified();
+        for (const QString& row : QStringList{"Lean kibble 120 g", "Green beans 40 g", "Cooked chicken 35 g"})
+            QVERIFY2(laid_out.contains(row), qPrintable(row + "\n---\n" + laid_out));
         for (const QString& expected :
              QStringList{"Fennick — sitter sheet", "Insulin: Lente", "Dose: 4 units with a U-40 syringe",
-                         "Feeding and injection time: 07:30 and 19:30", "Lean kibble 120 g",
-                         "Green beans 40 g", "Cooked chicken 35 g", "If Fennick doesn't eat",
+                         "Feeding and injection time: 07:30 and 19:30", "If Fennick doesn't eat",
                          "Don't give the insulin yet.", "Hypo — low blood sugar — act now",
-                         "Rub honey or glucose syrup onto the gums now", "Signs: wobbliness",
+                         "Rub a little honey, syrup or jam onto the gums now", "Signs: wobbliness",
                          "High blood sugar / ketones — phone your vet now (out of hours if needed)",
                          "Watch for: vomiting",
                          "Dr Ames, Brook Vets", "01632 960000", "Owner's phone:"})
@@ -876,11 +958,92 @@ private slots:
         QVERIFY2(m.hasMatch(), qPrintable(fonts.left(2000)));
         const double height = m.captured(2).toDouble() - m.captured(1).toDouble();
         QVERIFY2(height > 10, qPrintable(m.captured(0)));   // the vet report's 10 pt is under 10
-        QCOMPARE(height > 14, large);   // 15 pt type unless it had to shrink
+        QCOMPARE(height > 13, large);   // 14 or 15 pt type unless it had to shrink further
+    }
 
+    // A matched, a mismatched and a pen profile as printed, read back and
+    // saved as PNG for a person to look at.
+    void sitter_pdf_profiles_data()
+    {
+        QTest::addColumn<QStringList>("profile");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("matched")
+            << QStringList{"insulin_type", "Caninsulin (blue-top)", "device", "U-40 syringe"}
+            << QStringList{"Insulin: Caninsulin (blue-top), U-40", "Dose: 4 units with a U-40 syringe"}
+            << QStringList{"not printed"};
+        QTest::newRow("mismatched")
+            << QStringList{"insulin_type", "Caninsulin (blue-top)", "device", "U-100 syringe"}
+            << QStringList{"Insulin: Caninsulin (blue-top), U-40", "Dose: not printed",
+                           "Ask the owner before giving any insulin."}
+            << QStringList{"4 units"};
+        QTest::newRow("pen")
+            << QStringList{"insulin_type", "Caninsulin (blue-top)", "device", "VetPen 8"}
+            << QStringList{"Dose: 4 units with a VetPen 8 pen (half-unit steps)"}
+            << QStringList{"syringe"};
+    }
+    void sitter_pdf_profiles()
+    {
+        QFETCH(QStringList, profile);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        fill_fixture();
+        storage::Profile p = with_pairs(storage::load_profile(), profile);
+        p.set("vet_oh_phone", "01632 960999");
+        storage::save_profile(p);
+        const QString pdf = folder->path() + "/sitter.pdf";
+        sitter::write_pdf(pdf);
         const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
         QDir().mkpath(out);
-        run("pdftoppm", {"-png", "-r", "80", pdf, out + "/sitter_page_" + QString::number(foods)});
+        run("pdftoppm", {"-png", "-r", "80", pdf,
+                         out + "/sitter_" + QString::fromLatin1(QTest::currentDataTag())});
+        // The sheet on one page, the blank injection log on the next.
+        QVERIFY2(run("pdfinfo", {pdf}).contains(QRegularExpression("Pages: +2\\n")), "two pages");
+        const QString text = run("pdftotext", {"-f", "1", "-l", "1", pdf, "-"}).simplified();
+        for (const QString& expected : present + QStringList{"Out of hours: 01632 960999",
+                                                             "If a dose goes wrong", "A missed dose:"})
+            QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
+        for (const QString& unwanted : absent)
+            QVERIFY2(!text.contains(unwanted), qPrintable(unwanted));
+    }
+
+    // The vet report of a matched, a mismatched and a pen profile, read back
+    // and saved as PNG.
+    void report_pdf_profiles_data()
+    {
+        QTest::addColumn<QStringList>("profile");
+        QTest::addColumn<QStringList>("present");
+        QTest::newRow("matched")
+            << QStringList{"insulin_type", "ProZinc", "device", "U-40 syringe", "dose", "4.0"}
+            << QStringList{"Insulin ProZinc, U-40", "Given with U-40 syringe", "Dose 4 units, twice daily"};
+        QTest::newRow("mismatched")
+            << QStringList{"insulin_type", "Caninsulin (blue-top)", "device", "U-100 syringe", "dose", "4.0"}
+            << QStringList{"Insulin Caninsulin (blue-top), U-40",
+                           "Given with U-100 syringe — Caninsulin is U-40: it must be drawn up with a U-40 "
+                           "syringe."};
+        QTest::newRow("pen")
+            << QStringList{"insulin_type", "Caninsulin (purple-top)", "device", "VetPen 8", "dose", "4.5",
+                           "weight_now", "0.0"}
+            << QStringList{"Given with VetPen 8 pen (half-unit steps)", "Dose 4.5 units, twice daily",
+                           "Current weight not recorded"};
+    }
+    void report_pdf_profiles()
+    {
+        QFETCH(QStringList, profile);
+        QFETCH(QStringList, present);
+        fill_fixture();
+        storage::save_profile(with_pairs(storage::load_profile(), profile));
+        const QString pdf = folder->path() + "/report.pdf";
+        reports::write_pdf(pdf, QString());
+        const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
+        QDir().mkpath(out);
+        run("pdftoppm", {"-png", "-r", "80", "-f", "1", "-l", "1", pdf,
+                         out + "/report_" + QString::fromLatin1(QTest::currentDataTag())});
+        const QString text = run("pdftotext", {"-layout", pdf, "-"}).simplified();
+        for (const QString& expected : present + QStringList{"Created by Quillaby."})
+            QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text.left(1500)));
+        QVERIFY(!text.contains("0.0 kg"));
+        QVERIFY(!text.contains("4.0"));
     }
 
     // Ten years of records: the report, a backup and a restore each under a second.

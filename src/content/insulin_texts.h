@@ -1,0 +1,16 @@
+#pragma once
+// What each insulin's maker says about how it acts and how it is mixed, in
+// the owner's words, for Insulin & doses.
+
+#include <QString>
+
+namespace insulin_texts {
+
+// How the insulin acts and how often it is given; a general line for an
+// insulin without its own.
+QString action(const QString& insulin);
+
+// How the insulin is mixed; `pen` for a cartridge in a VetPen.
+QString mixing(const QString& insulin, bool pen);
+
+} // namespace insulin_texts
