@@ -12,26 +12,32 @@ bool caninsulin(const QString& insulin)
 QString action(const QString& insulin)
 {
     if (caninsulin(insulin))
-        return QStringLiteral("Caninsulin is an intermediate-acting (lente-type) insulin, given once "
-                              "or twice a day as your vet decides.");
+        return QStringLiteral(
+            "Caninsulin is an intermediate-acting (lente-type) insulin, given once "
+            "or twice a day as your vet decides.");
     if (insulin == QStringLiteral("ProZinc"))
-        return QStringLiteral("ProZinc is a longer-acting insulin: for dogs it is given once a day, "
-                              "and some dogs need it twice a day, 12 hours apart.");
-    return QStringLiteral("How long your insulin acts, and how often it is given, is on its leaflet; "
-                          "your vet will tell you what to expect.");
+        return QStringLiteral(
+            "ProZinc is a longer-acting insulin: for dogs it is given once a day, "
+            "and some dogs need it twice a day, 12 hours apart.");
+    return QStringLiteral(
+        "How long your insulin acts, and how often it is given, is on its leaflet; "
+        "your vet will tell you what to expect.");
 }
 
 QString mixing(const QString& insulin, bool pen)
 {
     if (caninsulin(insulin) && pen)
-        return QStringLiteral("Before loading a Caninsulin cartridge into VetPen, turn it up and down "
-                              "at least 10 times until the insulin looks evenly milky.");
+        return QStringLiteral(
+            "Before loading a Caninsulin cartridge into VetPen, turn it up and down "
+            "at least 10 times until the insulin looks evenly milky.");
     if (caninsulin(insulin))
-        return QStringLiteral("Before first use, shake the Caninsulin bottle thoroughly until the "
-                              "insulin looks evenly milky, and let any foam settle. Before each later "
-                              "dose, mix it gently to keep it evenly milky.");
+        return QStringLiteral(
+            "Before first use, shake the Caninsulin bottle thoroughly until the "
+            "insulin looks evenly milky, and let any foam settle. Before each later "
+            "dose, mix it gently to keep it evenly milky.");
     if (insulin == QStringLiteral("ProZinc"))
-        return QStringLiteral("Don't shake ProZinc: mix it by gently rolling the bottle before each dose.");
+        return QStringLiteral(
+            "Don't shake ProZinc: mix it by gently rolling the bottle before each dose.");
     return QStringLiteral("Mix your insulin exactly as its leaflet says.");
 }
 

@@ -62,18 +62,20 @@ bool is_vetpen(Device device)
 }
 
 const QList<Product> PRODUCTS = {
-    {QStringLiteral("Caninsulin (blue-top)"), 40},
-    {QStringLiteral("Caninsulin (purple-top)"), 40},
-    {QStringLiteral("ProZinc"), 40},
-    {OTHER, 0},
+    { QStringLiteral("Caninsulin (blue-top)"), 40 },
+    { QStringLiteral("Caninsulin (purple-top)"), 40 },
+    { QStringLiteral("ProZinc"), 40 },
+    { OTHER, 0 },
 };
 
 const QList<DeviceChoice> DEVICES = {
-    {Device::SyringeU40, QStringLiteral("U-40 syringe"), QStringLiteral("U-40 syringe")},
-    {Device::SyringeU100, QStringLiteral("U-100 syringe"), QStringLiteral("U-100 syringe")},
-    {Device::VetPen8, QStringLiteral("VetPen 8"), QStringLiteral("VetPen 8 pen (half-unit steps)")},
-    {Device::VetPen16, QStringLiteral("VetPen 16"), QStringLiteral("VetPen 16 pen (whole-unit steps)")},
-    {Device::OtherPen, QStringLiteral("Another pen"), QStringLiteral("Another pen")},
+    { Device::SyringeU40, QStringLiteral("U-40 syringe"), QStringLiteral("U-40 syringe") },
+    { Device::SyringeU100, QStringLiteral("U-100 syringe"), QStringLiteral("U-100 syringe") },
+    { Device::VetPen8, QStringLiteral("VetPen 8"),
+        QStringLiteral("VetPen 8 pen (half-unit steps)") },
+    { Device::VetPen16, QStringLiteral("VetPen 16"),
+        QStringLiteral("VetPen 16 pen (whole-unit steps)") },
+    { Device::OtherPen, QStringLiteral("Another pen"), QStringLiteral("Another pen") },
 };
 
 QString strength_text(int strength)
@@ -131,47 +133,49 @@ void write_setup(storage::Profile& profile, const Setup& setup)
     profile.set(QStringLiteral("syringe"), strength_text(syringe_strength(setup.device)));
     profile.set(QStringLiteral("device"), device_key);
     profile.set(QStringLiteral("pen_step"),
-                setup.device == Device::OtherPen && setup.pen_step > 0 ? num::general(setup.pen_step)
-                                                                       : QString());
+        setup.device == Device::OtherPen && setup.pen_step > 0 ? num::general(setup.pen_step)
+                                                               : QString());
 }
 
 Check check(const Setup& setup)
 {
     const QString name = short_name(setup.insulin);
     if (setup.insulin == OTHER && setup.strength == 0)
-        return {Verdict::Refuse,
-                QStringLiteral("Pick the strength your vet named for this insulin (U-40 or U-100 — "
-                               "it is on the bottle).")};
+        return { Verdict::Refuse,
+            QStringLiteral("Pick the strength your vet named for this insulin (U-40 or U-100 — "
+                           "it is on the bottle).") };
     if (setup.insulin.isEmpty()) {
         if (is_vetpen(setup.device))
-            return {Verdict::Refuse,
-                    QStringLiteral("VetPen is the pen, not the insulin. Pick the insulin that is in "
-                                   "it, and which VetPen it is.")};
+            return { Verdict::Refuse,
+                QStringLiteral("VetPen is the pen, not the insulin. Pick the insulin that is in "
+                               "it, and which VetPen it is.") };
         return {};
     }
     if (setup.device == Device::Unset)
-        return {Verdict::Refuse, QStringLiteral("Pick the syringe or pen you give the insulin with.")};
-    if (const int syringe = syringe_strength(setup.device); syringe != setup.strength && syringe > 0)
-        return {Verdict::Refuse,
-                QStringLiteral("%1 is %2: it must be drawn up with a %2 syringe. A %3 syringe would "
-                               "give the wrong dose.")
-                    .arg(name, strength_text(setup.strength), strength_text(syringe))};
+        return { Verdict::Refuse,
+            QStringLiteral("Pick the syringe or pen you give the insulin with.") };
+    if (const int syringe = syringe_strength(setup.device);
+        syringe != setup.strength && syringe > 0)
+        return { Verdict::Refuse,
+            QStringLiteral("%1 is %2: it must be drawn up with a %2 syringe. A %3 syringe would "
+                           "give the wrong dose.")
+                .arg(name, strength_text(setup.strength), strength_text(syringe)) };
     if (is_vetpen(setup.device) && !is_caninsulin(setup.insulin))
-        return {Verdict::Refuse,
-                QStringLiteral("VetPen takes only Caninsulin cartridges: it can't be used with %1.")
-                    .arg(setup.insulin == OTHER ? QStringLiteral("another insulin") : name)};
+        return { Verdict::Refuse,
+            QStringLiteral("VetPen takes only Caninsulin cartridges: it can't be used with %1.")
+                .arg(setup.insulin == OTHER ? QStringLiteral("another insulin") : name) };
     if (setup.device == Device::VetPenUnknown)
-        return {Verdict::Refuse,
-                QStringLiteral("Pick which VetPen it is: VetPen 8 (half-unit steps) or VetPen 16 "
-                               "(whole-unit steps).")};
+        return { Verdict::Refuse,
+            QStringLiteral("Pick which VetPen it is: VetPen 8 (half-unit steps) or VetPen 16 "
+                           "(whole-unit steps).") };
     if (setup.device == Device::OtherPen) {
         if (!(setup.pen_step > 0))
-            return {Verdict::Refuse, QStringLiteral("Pick the step your pen dials in.")};
+            return { Verdict::Refuse, QStringLiteral("Pick the step your pen dials in.") };
         if (setup.insulin != OTHER)
-            return {Verdict::Warn,
-                    QStringLiteral("%1 is not usually given with this kind of pen. Check with your vet "
-                                   "that the pen is made for %1 at %2.")
-                        .arg(name, strength_text(setup.strength))};
+            return { Verdict::Warn,
+                QStringLiteral("%1 is not usually given with this kind of pen. Check with your vet "
+                               "that the pen is made for %1 at %2.")
+                    .arg(name, strength_text(setup.strength)) };
     }
     return {};
 }
@@ -258,7 +262,8 @@ QString units_number(double units)
 QString units_text(double units)
 {
     const QString number = units_number(units);
-    return number + (number == QStringLiteral("1") ? QStringLiteral(" unit") : QStringLiteral(" units"));
+    return number
+        + (number == QStringLiteral("1") ? QStringLiteral(" unit") : QStringLiteral(" units"));
 }
 
 } // namespace insulin

@@ -72,6 +72,16 @@ QString dose_text(const storage::Profile& p)
     return frequency.isEmpty() ? units : units + ", " + esc(frequency);
 }
 
+// " · out of hours: Night Vets 01632 960999" when an out-of-hours number is saved.
+QString out_of_hours_text(const storage::Profile& p)
+{
+    const QString phone = p.value("vet_oh_phone").trimmed();
+    if (phone.isEmpty())
+        return {};
+    const QString name = p.value("vet_oh_name").trimmed();
+    return QString::fromUtf8(" · out of hours: ") + esc(name.isEmpty() ? phone : name + " " + phone);
+}
+
 QString about_block(const storage::Profile& p)
 {
     const QString sex = esc(p.value("sex")) + " ("
@@ -85,7 +95,8 @@ QString about_block(const storage::Profile& p)
         {"Insulin", insulin_text(p)},
         {"Given with", device_text(p)},
         {"Dose", dose_text(p)},
-        {"Vet", esc(p.value("vet_name") + " " + p.value("vet_practice") + " " + p.value("vet_phone"))},
+        {"Vet", esc(p.value("vet_name") + " " + p.value("vet_practice") + " " + p.value("vet_phone"))
+                    + out_of_hours_text(p)},
     };
     QString html = H3.arg("About") + "<table>";
     for (const auto& [label, value] : rows)

@@ -36,60 +36,76 @@ private slots:
         const QString wrong = "Caninsulin is U-40: it must be drawn up with a U-40 syringe. "
                               "A U-100 syringe would give the wrong dose.";
         QTest::newRow("Caninsulin, U-40 syringe")
-            << Items{{"insulin_type", "Caninsulin (blue-top)"}, {"device", "U-40 syringe"}}
-            << Verdict::Ok << "" << "a U-40 syringe | Caninsulin (blue-top), U-40";
+            << Items { { "insulin_type", "Caninsulin (blue-top)" }, { "device", "U-40 syringe" } }
+            << Verdict::Ok << ""
+            << "a U-40 syringe | Caninsulin (blue-top), U-40";
         QTest::newRow("Caninsulin, U-100 syringe")
-            << Items{{"insulin_type", "Caninsulin (blue-top)"}, {"device", "U-100 syringe"}}
+            << Items { { "insulin_type", "Caninsulin (blue-top)" }, { "device", "U-100 syringe" } }
             << Verdict::Refuse << wrong << "a U-100 syringe | Caninsulin (blue-top), U-40";
         QTest::newRow("older profile: Caninsulin, U-100")
-            << Items{{"insulin_type", "Caninsulin (purple-top)"}, {"syringe", "U-100"}}
+            << Items { { "insulin_type", "Caninsulin (purple-top)" }, { "syringe", "U-100" } }
             << Verdict::Refuse << wrong << "a U-100 syringe | Caninsulin (purple-top), U-40";
         QTest::newRow("older profile: U-40 (recommended)")
-            << Items{{"insulin_type", "Caninsulin (purple-top)"}, {"syringe", "U-40 (recommended)"}}
-            << Verdict::Ok << "" << "a U-40 syringe | Caninsulin (purple-top), U-40";
+            << Items { { "insulin_type", "Caninsulin (purple-top)" },
+                   { "syringe", "U-40 (recommended)" } }
+            << Verdict::Ok << ""
+            << "a U-40 syringe | Caninsulin (purple-top), U-40";
         QTest::newRow("ProZinc, U-100 syringe")
-            << Items{{"insulin_type", "ProZinc"}, {"device", "U-100 syringe"}} << Verdict::Refuse
-            << "ProZinc is U-40: it must be drawn up with a U-40 syringe." << "a U-100 syringe | ProZinc, U-40";
+            << Items { { "insulin_type", "ProZinc" }, { "device", "U-100 syringe" } }
+            << Verdict::Refuse << "ProZinc is U-40: it must be drawn up with a U-40 syringe."
+            << "a U-100 syringe | ProZinc, U-40";
         QTest::newRow("Caninsulin, VetPen 8")
-            << Items{{"insulin_type", "Caninsulin (blue-top)"}, {"device", "VetPen 8"}} << Verdict::Ok
-            << "" << "a VetPen 8 pen (half-unit steps) | Caninsulin (blue-top), U-40";
+            << Items { { "insulin_type", "Caninsulin (blue-top)" }, { "device", "VetPen 8" } }
+            << Verdict::Ok << ""
+            << "a VetPen 8 pen (half-unit steps) | Caninsulin (blue-top), U-40";
         QTest::newRow("Caninsulin, VetPen 16")
-            << Items{{"insulin_type", "Caninsulin (blue-top)"}, {"device", "VetPen 16"}} << Verdict::Ok
-            << "" << "a VetPen 16 pen (whole-unit steps) | Caninsulin (blue-top), U-40";
+            << Items { { "insulin_type", "Caninsulin (blue-top)" }, { "device", "VetPen 16" } }
+            << Verdict::Ok << ""
+            << "a VetPen 16 pen (whole-unit steps) | Caninsulin (blue-top), U-40";
         QTest::newRow("ProZinc in a VetPen")
-            << Items{{"insulin_type", "ProZinc"}, {"device", "VetPen 8"}} << Verdict::Refuse
+            << Items { { "insulin_type", "ProZinc" }, { "device", "VetPen 8" } } << Verdict::Refuse
             << "VetPen takes only Caninsulin cartridges: it can't be used with ProZinc."
             << "a VetPen 8 pen (half-unit steps) | ProZinc, U-40";
         QTest::newRow("older profile: VetPen as the insulin")
-            << Items{{"insulin_type", "VetPen"}, {"syringe", "U-40 (recommended)"}} << Verdict::Refuse
-            << "VetPen is the pen, not the insulin." << "a VetPen pen | ";
+            << Items { { "insulin_type", "VetPen" }, { "syringe", "U-40 (recommended)" } }
+            << Verdict::Refuse << "VetPen is the pen, not the insulin."
+            << "a VetPen pen | ";
         QTest::newRow("Other without a strength")
-            << Items{{"insulin_type", "Other"}, {"device", "U-100 syringe"}} << Verdict::Refuse
-            << "Pick the strength your vet named" << "a U-100 syringe | Other insulin, strength not set";
-        QTest::newRow("Other U-100, U-100 syringe")
-            << Items{{"insulin_type", "Other"}, {"insulin_strength", "U-100"}, {"device", "U-100 syringe"}}
-            << Verdict::Ok << "" << "a U-100 syringe | Other insulin, U-100";
-        QTest::newRow("Other U-100, U-40 syringe")
-            << Items{{"insulin_type", "Other"}, {"insulin_strength", "U-100"}, {"device", "U-40 syringe"}}
-            << Verdict::Refuse
-            << "This insulin is U-100: it must be drawn up with a U-100 syringe. A U-40 syringe would "
-               "give the wrong dose."
-            << "a U-40 syringe | Other insulin, U-100";
+            << Items { { "insulin_type", "Other" }, { "device", "U-100 syringe" } }
+            << Verdict::Refuse << "Pick the strength your vet named"
+            << "a U-100 syringe | Other insulin, strength not set";
+        QTest::newRow("Other U-100, U-100 syringe") << Items { { "insulin_type", "Other" },
+            { "insulin_strength", "U-100" }, { "device", "U-100 syringe" } }
+                                                    << Verdict::Ok << ""
+                                                    << "a U-100 syringe | Other insulin, U-100";
+        QTest::newRow("Other U-100, U-40 syringe") << Items { { "insulin_type", "Other" },
+            { "insulin_strength", "U-100" }, { "device", "U-40 syringe" } }
+                                                   << Verdict::Refuse
+                                                   << "This insulin is U-100: it must be drawn up "
+                                                      "with a U-100 syringe. A U-40 syringe would "
+                                                      "give the wrong dose."
+                                                   << "a U-40 syringe | Other insulin, U-100";
         QTest::newRow("Other in another pen")
-            << Items{{"insulin_type", "Other"}, {"insulin_strength", "U-100"}, {"device", "Another pen"},
-                     {"pen_step", "1"}}
-            << Verdict::Ok << "" << "a pen that dials in steps of 1 unit | Other insulin, U-100";
+            << Items { { "insulin_type", "Other" }, { "insulin_strength", "U-100" },
+                   { "device", "Another pen" }, { "pen_step", "1" } }
+            << Verdict::Ok << ""
+            << "a pen that dials in steps of 1 unit | Other insulin, U-100";
         QTest::newRow("another pen without a step")
-            << Items{{"insulin_type", "Other"}, {"insulin_strength", "U-100"}, {"device", "Another pen"}}
-            << Verdict::Refuse << "Pick the step your pen dials in." << "a pen | Other insulin, U-100";
+            << Items { { "insulin_type", "Other" }, { "insulin_strength", "U-100" },
+                   { "device", "Another pen" } }
+            << Verdict::Refuse << "Pick the step your pen dials in."
+            << "a pen | Other insulin, U-100";
         QTest::newRow("Caninsulin in another pen warns")
-            << Items{{"insulin_type", "Caninsulin (blue-top)"}, {"device", "Another pen"}, {"pen_step", "0.5"}}
+            << Items { { "insulin_type", "Caninsulin (blue-top)" }, { "device", "Another pen" },
+                   { "pen_step", "0.5" } }
             << Verdict::Warn << "Caninsulin is not usually given with this kind of pen."
             << "a pen that dials in steps of 0.5 units | Caninsulin (blue-top), U-40";
         QTest::newRow("Caninsulin, no device")
-            << Items{{"insulin_type", "Caninsulin (blue-top)"}} << Verdict::Refuse
-            << "Pick the syringe or pen" << " | Caninsulin (blue-top), U-40";
-        QTest::newRow("nothing stored") << Items{} << Verdict::Ok << "" << " | ";
+            << Items { { "insulin_type", "Caninsulin (blue-top)" } } << Verdict::Refuse
+            << "Pick the syringe or pen"
+            << " | Caninsulin (blue-top), U-40";
+        QTest::newRow("nothing stored") << Items {} << Verdict::Ok << ""
+                                        << " | ";
     }
 
     void pairings()
@@ -103,7 +119,7 @@ private slots:
         const insulin::Check result = insulin::check(setup);
         QCOMPARE(result.verdict, verdict);
         QVERIFY2(message.isEmpty() ? result.message.isEmpty() : result.message.startsWith(message),
-                 qPrintable(result.message));
+            qPrintable(result.message));
         QCOMPARE(insulin::device_words(setup) + " | " + insulin::insulin_words(setup), prints);
         QCOMPARE(insulin::mismatched(profile), verdict == Verdict::Refuse);
         QCOMPARE(insulin::caution_text(profile).isEmpty(), verdict != Verdict::Refuse);
@@ -114,10 +130,10 @@ private slots:
     void setup_round_trips()
     {
         const QList<insulin::Setup> setups = {
-            {"Caninsulin (blue-top)", 40, Device::SyringeU40, 0},
-            {"Caninsulin (purple-top)", 40, Device::VetPen16, 0},
-            {"Other", 100, Device::SyringeU100, 0},
-            {"Other", 100, Device::OtherPen, 0.5},
+            { "Caninsulin (blue-top)", 40, Device::SyringeU40, 0 },
+            { "Caninsulin (purple-top)", 40, Device::VetPen16, 0 },
+            { "Other", 100, Device::SyringeU100, 0 },
+            { "Other", 100, Device::OtherPen, 0.5 },
         };
         for (const insulin::Setup& setup : setups) {
             storage::Profile p;
@@ -127,8 +143,10 @@ private slots:
             QCOMPARE(back.strength, setup.strength);
             QCOMPARE(back.device, setup.device);
             QCOMPARE(back.pen_step, setup.pen_step);
-            const bool syringe = setup.device == Device::SyringeU40 || setup.device == Device::SyringeU100;
-            QCOMPARE(p.value("syringe"), syringe ? QStringLiteral("U-%1").arg(setup.strength) : QString());
+            const bool syringe
+                = setup.device == Device::SyringeU40 || setup.device == Device::SyringeU100;
+            QCOMPARE(p.value("syringe"),
+                syringe ? QStringLiteral("U-%1").arg(setup.strength) : QString());
         }
     }
 
@@ -160,15 +178,24 @@ private slots:
         QTest::addColumn<double>("step");
         QTest::addColumn<QString>("share"); // exact, never rounded
         QTest::addColumn<QString>("give"); // down to the step; 0: too little
-        QTest::newRow("half of 1.5, syringe") << 1.5 << 0.5 << 0.5 << "0.75" << "0.5";
-        QTest::newRow("half of 1.5, VetPen 16") << 1.5 << 0.5 << 1.0 << "0.75" << "0";
-        QTest::newRow("three-quarters of 4.5, VetPen 8") << 4.5 << 0.75 << 0.5 << "3.375" << "3";
-        QTest::newRow("three-quarters of 4.5, VetPen 16") << 4.5 << 0.75 << 1.0 << "3.375" << "3";
-        QTest::newRow("half of 5, VetPen 16") << 5.0 << 0.5 << 1.0 << "2.5" << "2";
-        QTest::newRow("half of 5, syringe") << 5.0 << 0.5 << 0.5 << "2.5" << "2.5";
-        QTest::newRow("a quarter of 7.9, syringe") << 7.9 << 0.25 << 0.5 << "1.975" << "1.5";
-        QTest::newRow("half of 3, another pen of 1") << 3.0 << 0.5 << 1.0 << "1.5" << "1";
-        QTest::newRow("full meal keeps the vet's dose") << 7.5 << 1.0 << 1.0 << "7.5" << "7.5";
+        QTest::newRow("half of 1.5, syringe") << 1.5 << 0.5 << 0.5 << "0.75"
+                                              << "0.5";
+        QTest::newRow("half of 1.5, VetPen 16") << 1.5 << 0.5 << 1.0 << "0.75"
+                                                << "0";
+        QTest::newRow("three-quarters of 4.5, VetPen 8") << 4.5 << 0.75 << 0.5 << "3.375"
+                                                         << "3";
+        QTest::newRow("three-quarters of 4.5, VetPen 16") << 4.5 << 0.75 << 1.0 << "3.375"
+                                                          << "3";
+        QTest::newRow("half of 5, VetPen 16") << 5.0 << 0.5 << 1.0 << "2.5"
+                                              << "2";
+        QTest::newRow("half of 5, syringe") << 5.0 << 0.5 << 0.5 << "2.5"
+                                            << "2.5";
+        QTest::newRow("a quarter of 7.9, syringe") << 7.9 << 0.25 << 0.5 << "1.975"
+                                                   << "1.5";
+        QTest::newRow("half of 3, another pen of 1") << 3.0 << 0.5 << 1.0 << "1.5"
+                                                     << "1";
+        QTest::newRow("full meal keeps the vet's dose") << 7.5 << 1.0 << 1.0 << "7.5"
+                                                        << "7.5";
     }
     void part_meal_by_device()
     {
@@ -186,12 +213,12 @@ private slots:
     // Each device's step, as the part-meal arithmetic uses it.
     void steps()
     {
-        QCOMPARE(insulin::step({"Caninsulin (blue-top)", 40, Device::SyringeU40, 0}), 0.5);
-        QCOMPARE(insulin::step({"Other", 100, Device::SyringeU100, 0}), 0.5);
-        QCOMPARE(insulin::step({"Caninsulin (blue-top)", 40, Device::VetPen8, 0}), 0.5);
-        QCOMPARE(insulin::step({"Caninsulin (blue-top)", 40, Device::VetPen16, 0}), 1.0);
-        QCOMPARE(insulin::step({"", 0, Device::VetPenUnknown, 0}), 1.0);
-        QCOMPARE(insulin::step({"Other", 100, Device::OtherPen, 2}), 2.0);
+        QCOMPARE(insulin::step({ "Caninsulin (blue-top)", 40, Device::SyringeU40, 0 }), 0.5);
+        QCOMPARE(insulin::step({ "Other", 100, Device::SyringeU100, 0 }), 0.5);
+        QCOMPARE(insulin::step({ "Caninsulin (blue-top)", 40, Device::VetPen8, 0 }), 0.5);
+        QCOMPARE(insulin::step({ "Caninsulin (blue-top)", 40, Device::VetPen16, 0 }), 1.0);
+        QCOMPARE(insulin::step({ "", 0, Device::VetPenUnknown, 0 }), 1.0);
+        QCOMPARE(insulin::step({ "Other", 100, Device::OtherPen, 2 }), 2.0);
     }
 };
 

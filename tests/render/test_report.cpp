@@ -258,6 +258,14 @@ private slots:
                              << "Other insulin, U-100" << "pen that dials in steps of 0.5 units"
                              << "12.25 units";
     }
+    void html_out_of_hours_vet()
+    {
+        storage::Profile p = with_pairs(storage::Profile(), {"vet_name", "Dr Ames", "vet_phone", "01632 960000"});
+        QVERIFY(section(html_now(p), "About").contains(about_row("Vet", "Dr Ames  01632 960000")));
+        p = with_pairs(p, {"vet_oh_name", "Night & Day", "vet_oh_phone", "01632 960999"});
+        QVERIFY(section(html_now(p), "About")
+                    .contains(about_row("Vet", "Dr Ames  01632 960000 · out of hours: Night &amp; Day 01632 960999")));
+    }
     void html_insulin_rows()
     {
         QFETCH(QStringList, profile);
