@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times importing a sensor export of 14 days (about 1,500 readings) into a
 // data folder holding ten years of readings, against reading that file and
 // rewriting it once (the import's own one rewrite, without the export), and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the program at 0, 1, 10 and 40 years of one household's records.
 // Each goal is measured against a reference taken in the same run, and the
 // table at the end says "ok" or "over" for each one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV reader and the rewrite that follows it, on any bytes.
 //
 // Four properties, besides not crashing: records the reader hands back are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Restoring a backup from any bytes: a restore that fails leaves the data
 // folder exactly as it was; one that succeeds leaves only data files (no
 // temporary file, no unfinished change), each of them as the archive held

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sensor export reader on any bytes. Besides not crashing or hanging:
 // every reading it hands back is one the readings file can store (a real
 // date, "HH:mm", a value above zero with one decimal, one of the two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time helper: writes the program's icon at the sizes of the desktop's
 // icon theme.
 //   icon_sizes SOURCE.png OUT_DIR NAME SIZE...

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when an #include points up the layers. Each folder of src/ is a layer,
 # and a file may include only its own layer and those below it:
 #   core < content < render < widgets < pages < app

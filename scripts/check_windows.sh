@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that the core compiles for Windows: every .cpp of src/core is parsed
 # by Debian's MinGW-w64 compiler (-fsyntax-only, nothing is built or linked),
 # against the Qt and QuaZip headers installed for Linux. That keeps the

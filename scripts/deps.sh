@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs whatever of the build and test packages is missing (Debian 12, as root).
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev libquazip1-qt6-dev libgl-dev

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang and runs each for a short while on its
 # seed corpus (fuzz/corpus/<target>). New inputs go to a scratch folder, so
 # the corpus in the tree only changes by hand.

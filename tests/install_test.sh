@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program as an owner installs it:
 #   install_test.sh BUILD_DIR
 # installs the build with DESTDIR into a temporary /usr tree and checks that

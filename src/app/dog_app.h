@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starting the program: the look (icon, font, style sheet), the keyboard and
 // wheel filters, asset lookup, and taking the data folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A test-only hook for checking an installed copy of the program without a
 // person at the keyboard. Nothing happens unless the environment variable

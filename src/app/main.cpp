@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/dog_app.h"
 
 int main(int argc, char** argv)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the header with the next-dose chip and the Emergency
 // button, the sidebar of sections and the page of the section chosen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sections of the sidebar, in order: what each is called and what it
 // holds. The window builds each section's page from its id.

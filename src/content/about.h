@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the program says about itself: its release, its licence, the
 // libraries it is built on, and that it never decides treatment.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The emergency steps and signs, word for word as the Emergency card and the
 // sitter sheet give them.

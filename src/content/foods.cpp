@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in food list and the rules for listing a food.
 
 #include "content/foods.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The built-in food list, the two drop-down groups it is split into, the
 // suitability rule (a diabetic dog needs a low dry-matter fat) and the text a

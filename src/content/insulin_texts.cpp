@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/insulin_texts.h"
 
 namespace insulin_texts {

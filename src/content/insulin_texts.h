@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What each insulin's maker says about how it acts and how it is mixed, in
 // the owner's words, for Insulin & doses.

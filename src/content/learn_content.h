@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Learn guides: fixed reading content, kept apart from the page code,
 // and the small pieces of markup every reading pane shares.

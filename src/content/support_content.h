@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Support articles: where to find help, coping and loss, and the
 // owner's own wellbeing. Fixed content, kept apart from the page code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Body condition: the nine-point score table and the rough ideal weight it
 // suggests.

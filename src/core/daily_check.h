@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The daily check: four observations, each answered on a three-step scale,
 // and the status line their worst answer gives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dates shown to the owner are English whatever the system language; stored
 // dates are ISO yyyy-MM-dd.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The diet sums: daily energy for an ideal weight, the per-meal target, a
 // meal's total against it, and the fat figure of a food.

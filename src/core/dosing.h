@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // When the next insulin dose is due, worked out from the profile's feed and
 // injection times, and worded for the header chip and the Home page; and the

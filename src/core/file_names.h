@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names the program proposes for the files it writes (the report, chart
 // images), made usable on every desktop whatever the dog's name holds.

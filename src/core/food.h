@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A food entry: the six-field food record shared by the built-in food list,
 // the owner's own foods and the meal plan.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Glucose helpers shared by the Monitoring page and the vet report: the two
 // units and their conversion, display rounding, feed marks, the spot-check

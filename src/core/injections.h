@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The injection log worked out against the profile's dose times: the slots
 // of a day, which slot an injection belongs to, the state of the day for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The everyday dose as the vet set it, and the arithmetic for one injection
 // after a part-eaten meal (never a new dose).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which insulin the dog has, at what strength, and what it is given with: a
 // syringe of a strength or a pen. A syringe whose strength differs from the

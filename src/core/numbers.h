@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one number formatter and reader of the program. Every number that is
 // stored or shown goes through here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The colours text is written in where it carries a meaning (good, caution,
 // danger), as "#rrggbb" for style sheets and rich text alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The present moment, read in one place: the local clock, or the moment a
 // test pinned. Everything that depends on "now" or "today" asks here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The quality-of-life check: seven items scored 0 to 10 and a gentle
 // summary of the scores. Nothing of it is ever saved.

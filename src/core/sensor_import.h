@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading the CSV export of a flash glucose sensor's app or web portal, and
 // turning the days the owner picks into glucose-curve readings.

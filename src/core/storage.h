@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data store: CSV files in the data folder (a `data` folder beside
 // the program, or the per-user folder of an installed copy; see data_dir).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/time_in_range.h"
 
 #include "core/numbers.h"

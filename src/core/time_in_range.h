@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Time in range of one day's glucose curve: the share of the day's time
 // within the targets, below the low one and above the high one, worked out

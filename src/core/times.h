@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Clock times as the program reads them: every "H:M" text, whether typed by
 // the owner or read from a file, goes through one of these.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The About box: the release, the licence, the libraries the program is
 // built on, where the owner's records are kept, and that it never decides

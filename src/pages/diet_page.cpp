@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Diet & weight page.
 
 #include "pages/diet_page.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Diet & weight page: daily calories for the ideal weight, and one meal
 // built from the food lists (or typed in) and checked against the per-meal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Emergency card: hypo rescue steps, the high-sugar and ketones warning,
 // and the vet's details with the phone number in large type. A new dialog is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Home dashboard: three metric cards (the dog, the next dose, the latest
 // weigh-in) over the day's injections and the daily observation check, saved

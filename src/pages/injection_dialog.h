@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Record the injection": the time, the units, what happened (given, part
 // dose, skipped with its reason), who and a note, for one slot of a day.

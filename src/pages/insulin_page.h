@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Insulin & doses page: the everyday dose the vet set, the dose for one
 // injection after a part-eaten meal, and safe handling of insulin. It reads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Monitoring page: the glucose units bar over two tabs, "Spot check"
 // (single readings) and "Glucose curve" (a whole day's readings and walks,

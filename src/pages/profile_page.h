@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Profile tab of My dog: one form in four cards that edits every key of
 // the profile record, loaded when shown and written on Save.

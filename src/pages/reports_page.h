@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Reports page: the choice of curve for the vet report, the buttons that
 // save the vet report and the sitter sheet as PDF (both written by the

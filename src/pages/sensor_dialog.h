@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialog that lists the days found in a sensor export, each ticked, so
 // the owner can leave some out before importing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Sources page: every reference the program's figures and guidance rest
 // on, grouped by topic, in one scrolling document.

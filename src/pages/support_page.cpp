@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/support_page.h"
 
 #include "content/support_content.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Support page: help from other owners, coping and loss, looking after
 // yourself, and the quality-of-life check. Nothing here is ever saved.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/weight_page.h"
 
 #include "core/body_condition.h"

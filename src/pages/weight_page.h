@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Weight & body condition" tab of My dog: weigh-ins (which keep the
 // profile's current weight up to date), the body condition score with its

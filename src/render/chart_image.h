@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The saved image of a chart: a white picture at least 640 wide with a title,
 // a one-line subtitle under it and the chart's rendering from y 56 down.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A hand-painted chart: all its drawing is in paint(), onto any painter, so
 // one function serves the screen, saved images and the vet report alike.

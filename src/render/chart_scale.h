@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tidy vertical scale both charts share: where its gridlines fall, how
 // their values are written, and the margin their labels need.

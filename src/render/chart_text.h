@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text labels of the painted charts, laid out so that none overlaps another
 // or runs off the picture, however many points a chart holds. Widget-free:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One day's glucose curve against the time of day: readings as a line with
 // dots and value labels, walks as shaded bands, dashed feed marks, the low

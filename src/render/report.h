@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The vet report: one HTML document with the dog's details, the weight
 // chart, a chosen glucose curve, the saved diet and recent records, printed

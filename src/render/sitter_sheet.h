@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sitter sheet: one A4 page in large type for whoever looks after the
 // dog — the insulin and dose exactly as the vet set it, when to feed and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A chart's line made cheap to paint however many points it holds. Where
 // many points fall into one pixel column a stroked line costs a great deal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The widget that shows a chart renderer on screen, and the two charts the
 // pages show: the weight chart and the glucose curve. All their drawing is

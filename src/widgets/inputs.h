@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The friendly input boxes: EasySpin for every number, EasyTime for every
 // clock time.

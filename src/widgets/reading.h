@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The reading pages' arrangement: a page frame with its title and
 // description, the rich-text reader, and a list of articles beside it (Learn

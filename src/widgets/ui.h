@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small pieces every page uses: the card and scroll-page builders, the
 // message-box and file-dialog wrapper (with its test hook), and the handler

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kills a process that keeps saving, at random moments, and checks that every
 // data file it was writing is whole afterwards: exactly what was last saved,
 // or exactly what was being saved, never a mix and never a short file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the records live: a `data` folder beside the executable when there is
 // one or one can be made there, otherwise the per-user folder.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dates as the owner sees them: English three-letter months whatever the
 // system language, and the strict ISO reading of stored dates.
 #include "core/dates.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The next-dose schedule and its wording for the header chip, and the
 // part-meal arithmetic on the vet's dose.
 #include "core/dosing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in food list recounted, its telling rows checked to the figure,
 // and the suitability rule and list labels on small made-up foods.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The glucose helpers the Monitoring page and the vet report share.
 
 #include "testing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The injection log: which slot an injection belongs to, the state of the day
 // the chip and Home show, the guard against a second dose, and the log's
 // file. The clock is the UK's, so the two clock changes of 2026 can be tried.

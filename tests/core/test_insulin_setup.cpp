@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The insulin, its strength and the device: what can be saved, what warns,
 // what is printed for a stranger; the dose formatter; part-meal steps.
 

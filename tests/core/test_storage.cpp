@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data store: CSV dialect, key-value files, row files and the record
 // operations, byte for byte.
 #include "core/dates.h"

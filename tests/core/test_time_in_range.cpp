@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time in range of a day's curve: the shares worked out between readings by
 // straight lines, long gaps left out, and the line shown to the owner.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box: release, licence, libraries, the data folder and its
 // button, and the statement that the program never decides treatment.
 #include "content/about.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole window by keyboard, by screen reader and in a small window: every
 // page and tab of the real MainWindow is walked.
 #include "app/dog_app.h"

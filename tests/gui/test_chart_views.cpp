@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart views the pages show: each draws through its renderer, on
 // screen, never shown, and in its saved image, and repaints when its data
 // changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Date and time boxes that follow the clock: a page left open all day, or
 // past midnight, offers the present moment in every box the owner has not
 // changed; a box the owner changed keeps its value until it is saved. The

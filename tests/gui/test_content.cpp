@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed reading content: the guides, the support articles and the
 // sources document. These check structure (titles, headings, counts, links,
 // markup the reader can show), not the wording of the prose.

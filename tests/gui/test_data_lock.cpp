@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up on the data folder: one copy of the program at a time, a lock
 // left by a crashed copy taken over, and the clean-up of what a crash left
 // behind done only with the lock held.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Diet & weight page: the calculations on their own, then the page driven
 // as an owner uses it, with the files it leaves behind.
 

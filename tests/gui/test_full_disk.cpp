@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves onto a disk that is full: the save must fail loudly, with the
 // system's reason, and leave the file it was replacing exactly as it was,
 // with no temporary file behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rules the program's guidance keeps wherever it is said: the signs of
 // ketoacidosis always come with a call to the vet now, one low threshold,
 // and references that say what they are and keep one address everywhere.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The injection log as the owner uses it: Home's card and the header chip
 // across a day on a pinned clock, the Record the injection dialog by
 // keyboard, the warning that stops a second dose, and the chip's minute.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Monitoring page as an owner uses it: spot checks, the units switch,
 // the glucose curve with its walks, targets, nadir and saved image.
 

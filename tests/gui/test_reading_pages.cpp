@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reading pages as the owner uses them: Learn, Support with its
 // quality-of-life check, and Sources.
 #include "app/dog_app.h"

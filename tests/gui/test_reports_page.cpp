@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Reports page as an owner uses it: the curve choice, the buttons that
 // save the vet report and the sitter sheet (save dialog, file, viewer,
 // message), the backup card and the page's layout.

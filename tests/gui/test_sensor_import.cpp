@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing a glucose sensor's CSV export: reading the file (header, quoting,
 // byte-order mark, line ends, columns by name, record types, the order of
 // day and month), and the Glucose curve tab's import with its dialog,

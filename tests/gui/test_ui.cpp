@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared page pieces: the handler guard and the look builders.
 #include "core/file_names.h"
 #include "core/palette.h"

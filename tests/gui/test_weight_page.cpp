@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Weight & body condition tab as an owner uses it: weigh-ins and the
 // profile's current weight, the body condition estimate, the range choice,
 // the saved chart and clear-all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The friendly input boxes and the wheel guard.
 #include "app/dog_app.h"
 #include "core/times.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and navigation of the whole window.
 #include "core/present.h"
 #include "app/dog_app.h"

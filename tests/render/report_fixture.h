@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small household's records for the vet report and the sitter sheet:
 // the report's own tests and the Reports page's share it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tidy scale, body condition, the two painted charts and the saved-image
 // composer. The charts are checked on real pixels of off-screen renderings,
 // at positions worked out from the chart geometry.

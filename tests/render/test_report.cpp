@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The vet report and the sitter sheet: their HTML documents, their charts
 // and the PDFs they write, made without widgets.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thinning and banding a chart's line: what is painted still reaches every
 // value, and a line with room between its points is left as it is.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared pieces of the tests of the windows: the application set up as the
 // program sets it up, and pictures of widgets for a person to look at.

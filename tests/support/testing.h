@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared pieces of the test executables: a data folder of the test's own and
 // file helpers. No widgets: the core tests use it too (gui_testing.h has

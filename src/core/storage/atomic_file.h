@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whole files, read and checked, or replaced atomically: a temporary file
 // beside the target, synced, then renamed over it.

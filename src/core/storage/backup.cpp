@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backup and restore of the data folder as one zip archive.
 //
 // A backup holds every *.csv file of the data folder under its bare name.

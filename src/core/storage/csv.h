@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's CSV dialect: fields separated by commas, quoted only when
 // they hold a comma, a quote, CR or LF, with quotes doubled; every record

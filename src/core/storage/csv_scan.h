@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Inside the data store only: the reader's cutters. scan_csv cuts a text into
 // records and fields; walk_csv and for_each_record find where records begin

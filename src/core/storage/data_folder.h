@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the records live: the one choice of the data folder, and the way
 // tests point the program at a folder of their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Inside the data store only: what its pieces share. Callers include
 // core/storage.h.

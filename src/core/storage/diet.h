@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The saved meal (diet_plan.csv with its targets in the settings) and the
 // owner's own foods (my_foods.csv).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing files safely: one temporary file brought into place by a rename,
 // several files of one folder changed all together or not at all (through a

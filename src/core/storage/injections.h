@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The injection log (injections.csv): one row per injection given, given in
 // part or skipped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The key-value files: the dog's profile and the program's settings, one
 // name and one value a line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Glucose readings (glucose_readings.csv), spot checks and the readings of
 // whole-day curves, and the walks marked on a curve (curve_exercise.csv).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data store's records: the error every failure is thrown as, a row of a
 // row file, the profile's ordered keys, and the names of the data files and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rewrites that would lose rows are refused: a file the program can't
 // rewrite faithfully is left byte-identical and the owner told why.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Row files read whole, rewritten whole, or added to: a header naming the
 // columns, then one record a row.

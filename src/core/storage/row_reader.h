@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Inside the data store only: reading a row file's UTF-8 bytes. The file is
 // read once and cut by the reader's cutters; only the rows a reader keeps
