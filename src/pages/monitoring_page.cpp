@@ -210,7 +210,10 @@ QWidget* MonitoringPage::_curve_tab()
         boxes->setSpacing(8);
         entry->addLayout(boxes, r, 1);
     };
-    add_row(0, QStringLiteral("Curve date:"), curve_date, {});
+    curve_kept_text = ui::label(QString());
+    curve_kept_text->setAccessibleName(QStringLiteral("Curve being added to"));
+    new_curve = ui::button(QStringLiteral("Start a new curve"), QStringLiteral("action"));
+    add_row(0, QStringLiteral("Curve date:"), curve_date, {curve_kept_text, new_curve});
     add_row(1, QStringLiteral("Reading:"), curve_time, {curve_value});
     auto* note_row = new QHBoxLayout;
     note_row->setContentsMargins(0, 0, 0, 0);
@@ -287,7 +290,11 @@ QWidget* MonitoringPage::_curve_tab()
     });
     smooth_box->setChecked(smooth);
 
-    connect(curve_date, &QDateEdit::dateChanged, this, [this] { _refresh_curve(); });
+    connect(curve_date, &QDateEdit::dateChanged, this, [this] {
+        _show_curve_kept();
+        _refresh_curve();
+    });
+    connect(new_curve, &QPushButton::clicked, this, &MonitoringPage::_start_new_curve);
     connect(curve_add, &QPushButton::clicked, this, &MonitoringPage::_add_curve_reading);
     connect(walk_add, &QPushButton::clicked, this, &MonitoringPage::_add_curve_exercise);
     connect(target_low, &QDoubleSpinBox::valueChanged, this, [this] { _save_targets(); });
@@ -298,6 +305,7 @@ QWidget* MonitoringPage::_curve_tab()
     run_import_dialog = [](SensorImportDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     connect(remove_reading, &QPushButton::clicked, this, &MonitoringPage::_remove_curve_reading);
     connect(remove_walk, &QPushButton::clicked, this, &MonitoringPage::_remove_curve_walk);
+    _show_curve_kept();
     return page;
 }
 
@@ -380,10 +388,36 @@ void MonitoringPage::_follow_clock(bool after_save)
     ui::follow_clock(spot_date, moment.date(), after_save);
     ui::follow_clock(spot_time, moment.time(), after_save);
     ui::follow_clock(curve_time, moment.time(), after_save);
-    // The curve date follows only while untouched, never after a save: a
-    // curve entered across midnight stays one curve.
-    const QSignalBlocker block(curve_date);
-    ui::follow_clock(curve_date, moment.date());
+    // The curve date follows only while untouched and nothing has been saved
+    // under it: a curve entered across midnight stays one curve.
+    if (!curve_kept_) {
+        const QSignalBlocker block(curve_date);
+        ui::follow_clock(curve_date, moment.date());
+    }
+    _show_curve_kept();
+}
+
+void MonitoringPage::_keep_curve_date()
+{
+    curve_kept_ = true;
+    _show_curve_kept();
+}
+
+void MonitoringPage::_show_curve_kept()
+{
+    curve_kept_text->setText(curve_kept_ ? QStringLiteral("Adding to the curve of ") +
+                                               dates::day_month(_curve_date())
+                                         : QString());
+    curve_kept_text->setVisible(curve_kept_);
+    new_curve->setVisible(curve_kept_);
+}
+
+void MonitoringPage::_start_new_curve()
+{
+    curve_kept_ = false;
+    ui::follow_clock(curve_date, present::today(), true);
+    _show_curve_kept();
+    _refresh_curve();
 }
 
 void MonitoringPage::reload()
@@ -542,6 +576,7 @@ void MonitoringPage::_add_curve_reading()
     });
     if (!saved)
         return;
+    _keep_curve_date();
     curve_note->clear();
     ui::follow_clock(curve_time, present::now().time(), true);
     _refresh_curve();
@@ -558,8 +593,10 @@ void MonitoringPage::_add_curve_exercise()
         return;
     }
     const QString date = _curve_date();
-    if (ui::guarded(this, ui::Op::Save, [&] { storage::add_exercise(date, start, end); }))
+    if (ui::guarded(this, ui::Op::Save, [&] { storage::add_exercise(date, start, end); })) {
+        _keep_curve_date();
         _refresh_curve();
+    }
 }
 
 void MonitoringPage::_remove_curve_reading()
