@@ -191,6 +191,24 @@ private slots:
             << QByteArray("date,eating,drinking,weeing,energy,notes\r\n"
                           "2024-03-01,Normal,Normal,Normal,Normal,fine,really\r\n")
             << "row 2 holds more values";
+        // A second column of a name the program uses (added in a spreadsheet):
+        // a rewrite by name would put one column's values in both.
+        QByteArray two_notes = "date,time,value,unit,context,note,curve,note\r\n";
+        for (int i = 0; i < 73; ++i)
+            two_notes += "2024-03-01,08:" + QByteArray::number(10 + i % 50) +
+                         ",6.5,mmol/L,Random,ate well,,vet said " + QByteArray::number(i) + "\r\n";
+        QTest::newRow("readings naming the note column twice") << READINGS_FILE << two_notes
+                                                               << "column “note” twice";
+        QTest::newRow("readings naming the date column twice")
+            << READINGS_FILE
+            << QByteArray("date,time,value,unit,context,note,curve,date\r\n"
+                          "2024-03-01,08:00,6.5,mmol/L,Random,,,written 2 March\r\n")
+            << "column “date” twice";
+        QTest::newRow("observations naming a column twice")
+            << OBS_FILE
+            << QByteArray("date,eating,drinking,weeing,energy,notes,notes\r\n"
+                          "2024-03-01,Normal,Normal,Normal,Normal,fine,my own\r\n")
+            << "column “notes” twice";
         QTest::newRow("own foods saved with semicolons")
             << USER_FOODS_FILE << QByteArray("name;type;cals_per_g;fat;moist\r\nMine;Dry;3.5;;\r\n")
             << "first line";

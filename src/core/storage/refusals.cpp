@@ -48,6 +48,12 @@ QString _row_file_refusal(const QList<QStringList>& records, const QStringList& 
                               "so its rows can't be read safely")
             .arg(missing.size() > 1 ? QStringLiteral("s") : QString(),
                  QStringLiteral("“") + missing.join(QStringLiteral("”, “")) + QStringLiteral("”"));
+    for (qsizetype c = 0; c < header.size(); ++c)
+        if (!header.at(c).isEmpty() && header.indexOf(header.at(c)) < c)
+            return QStringLiteral("its first line names the column “%1” twice (a column added in a "
+                                  "spreadsheet?), so saving would write one of them over the "
+                                  "other. Rename one of them in the file and save again")
+                .arg(header.at(c));
     for (qsizetype row = i + 1; row < records.size(); ++row) {
         if (records.at(row).size() > header.size())
             return QStringLiteral("row %1 holds more values than its first line names (a "
