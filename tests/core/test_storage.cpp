@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/numbers.h"
 #include "core/storage.h"
+#include "core/storage/file_set.h"
 #include "testing.h"
 
 #include <QStringDecoder>
@@ -242,6 +243,76 @@ private slots:
         }
         QCOMPARE(dir.read(file), bytes);
         QCOMPARE(dir.entries(), QStringList{file});
+    }
+
+    // A change of several files whose renames failed after its journal took
+    // effect comes before every later save: while it can't be finished,
+    // every save is refused with the folder left as it is and no second
+    // journal written; once it can, the next save finishes it first, and a
+    // save of a file it replaced is refused rather than made over it.
+    void pending_change_comes_before_every_save()
+    {
+        testing::AppDir dir;
+        const QByteArray readings = "date,time,value,unit,context,note,curve\r\n"
+                                    "2024-03-01,08:00,6.5,mmol/L,Random,,\r\n";
+        const QByteArray staged_weights = "date,weight_kg\r\n2024-03-01,21.4\r\n";
+        const QByteArray journal = "quillaby pending changes 1\n"
+                                   "put\tweight_log.csv.1a2b.tmp\tweight_log.csv\n"
+                                   "remove\tstuck\n"
+                                   "end\n";
+        dir.write(READINGS_FILE, readings);
+        dir.write(WEIGHT_FILE + ".1a2b.tmp", staged_weights);
+        dir.write(JOURNAL_FILE, journal);
+        // What the journal must remove can't be: a folder with a file in it.
+        QVERIFY(QDir(dir.data_dir()).mkpath("stuck"));
+        QVERIFY(QFile(dir.file("stuck/kept.txt")).open(QIODevice::WriteOnly));
+        // Each save tries the pending change again (its renames go ahead, as
+        // at a start; the removal still fails), then is refused; after the
+        // first, the folder stays byte for byte as it is.
+        std::optional<QStringList> before;
+        std::optional<QByteArray> weights;
+        const QList<std::function<void()>> saves = {
+            [] { add_reading("2024-03-02", "08:00", 5.5, "mmol/L", "Random"); },
+            [] { set_setting("target_low", "4.0"); },
+            [] { add_weight("2024-03-02", 21.0, {{"weight_now", "21.0"}}); },
+        };
+        for (const auto& save : saves) {
+            try {
+                save();
+                QFAIL("a save ran while a change was pending");
+            } catch (const StorageError& e) {
+                QVERIFY2(e.message().contains("still waiting to be finished"), qPrintable(e.message()));
+            }
+            if (!before) {
+                before = dir.entries();
+                weights = dir.read(WEIGHT_FILE);
+            }
+            QCOMPARE(dir.entries(), *before);
+            QCOMPARE(dir.read(WEIGHT_FILE), *weights);
+            QCOMPARE(dir.read(READINGS_FILE), readings);
+            QCOMPARE(dir.read(JOURNAL_FILE), journal);
+        }
+        QCOMPARE(load_readings().size(), 1);  // still readable
+
+        // With the obstacle gone, the next save finishes the pending change
+        // first and then runs; a save to the file it replaced is refused once.
+        QVERIFY(QDir(dir.file("stuck")).removeRecursively());
+        add_reading("2024-03-02", "08:00", 5.5, "mmol/L", "Random");
+        QVERIFY(!dir.exists(JOURNAL_FILE));
+        QCOMPARE(dir.read(WEIGHT_FILE), staged_weights);
+        QCOMPARE(load_readings().size(), 2);
+
+        dir.write(WEIGHT_FILE + ".3c4d.tmp", "date,weight_kg\r\n2024-03-05,21.9\r\n");
+        dir.write(JOURNAL_FILE, "quillaby pending changes 1\nput\tweight_log.csv.3c4d.tmp\tweight_log.csv\nend\n");
+        try {
+            add_weight("2024-03-06", 22.0);
+            QFAIL("a weigh-in was saved over the pending change");
+        } catch (const StorageError& e) {
+            QVERIFY2(e.message().contains("has just been finished"), qPrintable(e.message()));
+        }
+        QCOMPARE(dir.read(WEIGHT_FILE), QByteArray("date,weight_kg\r\n2024-03-05,21.9\r\n"));
+        add_weight("2024-03-06", 22.0);
+        QCOMPARE(load_weights().size(), 2);
     }
 
     // A weigh-in that also sets the profile's weight: both or neither.

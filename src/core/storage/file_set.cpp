@@ -146,6 +146,45 @@ void apply_journal(const QString& dir, const Journal& j)
     _sync_folder(dir);
 }
 
+// A change of several files still pending in `dir` (one whose renames
+// failed after its journal took effect) comes before any other change there:
+// it is finished first, so that no later save is undone by it and no second
+// journal replaces it. A save of a file the pending change also replaces was
+// made from what the folder held before, and is refused; so is every save
+// while the pending change can't be finished. The folder stays readable.
+void settle_pending(const QString& dir, const QStringList& targets, const QString& shown_path)
+{
+    const QString path = QDir(dir).filePath(JOURNAL_FILE);
+    if (!QFileInfo::exists(path))
+        return;
+    QStringList touched;
+    try {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            detail::fail(QStringLiteral("Could not read"), path, f.errorString());
+        const Journal j = parse_journal(path, f.read(1 << 20));
+        f.close();
+        for (const auto& put : j.puts)
+            touched << put.second;
+        touched << j.removes;
+        apply_journal(dir, j);
+    } catch (const StorageError& e) {
+        detail::fail(QStringLiteral("Could not save"), shown_path,
+                     QStringLiteral("an earlier change to the data folder is still waiting to be "
+                                    "finished, and nothing else is saved until it is, so nothing "
+                                    "is overwritten. Your records can still be read. Free some "
+                                    "space or check the folder, then save again or restart "
+                                    "Quillaby. (%1)")
+                         .arg(e.message()));
+    }
+    for (const QString& name : targets)
+        if (touched.contains(name))
+            detail::fail(QStringLiteral("Could not save"), shown_path,
+                         QStringLiteral("an earlier change to this file has just been finished, "
+                                        "so this one was not saved over it. Look at the page "
+                                        "again and save once more"));
+}
+
 } // namespace
 
 // ---- One temporary file ---------------------------------------------------------
@@ -239,6 +278,9 @@ void TempFile::finish()
 void TempFile::commit()
 {
     try {
+        const QFileInfo target(target_);
+        if (target.fileName() != JOURNAL_FILE)
+            settle_pending(target.absolutePath(), {target.fileName()}, target_);
         replace_file(path_, target_);
     } catch (...) {
         unlink_temp(path_);
@@ -287,6 +329,7 @@ void _commit_files(const QString& dir, std::vector<std::unique_ptr<TempFile>>& s
             detail::fail(QStringLiteral("Could not replace"), info.filePath(),
                     QStringLiteral("it is a folder, not a file"));
     }
+    settle_pending(dir, targets, dir);
     Journal j;
     for (const auto& t : staged)
         j.puts.append({QFileInfo(t->path()).fileName(), QFileInfo(t->target()).fileName()});
@@ -307,10 +350,16 @@ void _commit_files(const QString& dir, std::vector<std::unique_ptr<TempFile>>& s
     staged.clear();
     try {
         apply_journal(dir, j);
-    } catch (const StorageError& e) {
-        throw StorageError(e.message()
-                           + QStringLiteral("\n\nThe change has been recorded and will be "
-                                            "finished the next time Quillaby starts."));
+    } catch (const StorageError&) {
+        try {
+            apply_journal(dir, j);  // once more at once: a passing failure
+        } catch (const StorageError& e) {
+            throw StorageError(
+                e.message()
+                + QStringLiteral("\n\nThe change has been recorded and will be finished at the "
+                                 "next save or the next time Quillaby starts. Until then nothing "
+                                 "else is saved, so nothing is overwritten."));
+        }
     }
 }
 
