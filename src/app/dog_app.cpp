@@ -3,6 +3,7 @@
 #include "app/install_check.h"
 #include "app/main_window.h"
 #include "content/about.h"
+#include "core/dates.h"
 #include "core/storage/file_set.h"
 #include "core/storage.h"
 #include "render/fonts.h"
@@ -73,11 +74,39 @@ void setup_application(QApplication& app, QFont font)
     app.installEventFilter(new ReturnPresses(&app));
 }
 
+QString other_computer_text(const storage::FolderLock& lock, const QString& dir)
+{
+    const QDateTime at = lock.taken_at();
+    const QString since =
+        at.isValid() ? QStringLiteral(" since %1 at %2")
+                           .arg(dates::day_month_year(dates::iso(at.date())),
+                                at.time().toString(QStringLiteral("HH:mm")))
+                     : QString();
+    return QStringLiteral(
+               "Your records in “%1” are marked as open in Quillaby on another computer, "
+               "“%2”%3. That happens when the folder is on a memory stick or shared between "
+               "computers, and that computer crashed or was not closed properly.\n\n"
+               "If Quillaby is still open there, choose No, close it there, and start it here "
+               "again. Taking over while it is still open there would lose the changes one of "
+               "the two copies saves.\n\nTake over the records on this computer?")
+        .arg(QDir::toNativeSeparators(dir), lock.other_computer(), since);
+}
+
 std::unique_ptr<storage::FolderLock> take_data_folder()
 {
     const QString dir = storage::data_dir();
     auto lock = std::make_unique<storage::FolderLock>(dir);
+    if (lock->result() == storage::FolderLock::Result::HeldOnAnotherComputer) {
+        if (!ui::ask_yes_no(nullptr, QStringLiteral("Quillaby is in use on another computer"),
+                            other_computer_text(*lock, dir)))
+            return nullptr;
+        if (!lock->take_over() && lock->result() != storage::FolderLock::Result::Failed) {
+            ui::warn(nullptr, QStringLiteral("Quillaby is already open"), ALREADY_OPEN);
+            return nullptr;
+        }
+    }
     switch (lock->result()) {
+    case storage::FolderLock::Result::HeldOnAnotherComputer:
     case storage::FolderLock::Result::HeldElsewhere:
         ui::warn(nullptr, QStringLiteral("Quillaby is already open"), ALREADY_OPEN);
         return nullptr;

@@ -34,10 +34,15 @@ void setup_application(QApplication& app, QFont font);  // with this font
 // The text shown when another copy of the program holds the data folder.
 extern const QString ALREADY_OPEN;
 
+// The question asked when another computer's copy of the program holds the
+// folder `dir`: that computer, since when, and what taking over could lose.
+QString other_computer_text(const storage::FolderLock& lock, const QString& dir);
+
 // Takes the data folder for this copy of the program: its lock, then the
 // completion of a change of several files that a crash cut off, then the
 // clean-up of temporary files left behind. Null when another copy holds the
-// folder (after telling the owner); the program must then end without
+// folder (after telling the owner), or another computer's copy does and the
+// owner chose not to take over; the program must then end without
 // touching the data. The folder stays locked while the result lives.
 std::unique_ptr<storage::FolderLock> take_data_folder();
 

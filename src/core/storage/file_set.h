@@ -6,6 +6,7 @@
 // away from a data folder.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -86,20 +87,35 @@ bool finish_pending_writes(const QString& dir);
 // finish_pending_writes. Returns how many were removed.
 int remove_stray_temp_files(const QString& dir);
 
-// The lock on a data folder, held for as long as this object lives.
+// The lock on a data folder, held for as long as this object lives. A lock
+// whose copy of the program is gone is taken over, and so is an empty or
+// unreadable one (a start cut off while writing it). A lock taken on another
+// computer (a folder on a memory stick or synced between computers) can't be
+// checked from here: it is reported with that computer's name and when it was
+// taken, and taken over only when the owner says so.
 class FolderLock {
 public:
-    enum class Result { Locked, HeldElsewhere, Failed };
+    enum class Result { Locked, HeldElsewhere, HeldOnAnotherComputer, Failed };
     explicit FolderLock(const QString& dir);
     ~FolderLock();
     Result result() const { return result_; }
     // For Failed: why the lock could not be taken.
     QString reason() const { return reason_; }
+    // For HeldOnAnotherComputer: that computer's name, and when its lock was
+    // taken (invalid when unknown).
+    QString other_computer() const { return other_computer_; }
+    QDateTime taken_at() const;
+    // For HeldOnAnotherComputer: removes that computer's lock and takes the
+    // folder. True when it is now locked here.
+    bool take_over();
 
 private:
+    void take();
     std::unique_ptr<QLockFile> lock_;
     Result result_ = Result::Failed;
     QString reason_;
+    QString dir_;
+    QString other_computer_;
 };
 
 // The lock file's name inside the data folder.
