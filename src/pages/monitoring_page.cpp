@@ -297,6 +297,10 @@ QWidget* MonitoringPage::_curve_tab()
     connect(new_curve, &QPushButton::clicked, this, &MonitoringPage::_start_new_curve);
     connect(curve_add, &QPushButton::clicked, this, &MonitoringPage::_add_curve_reading);
     connect(walk_add, &QPushButton::clicked, this, &MonitoringPage::_add_curve_exercise);
+    // Saved when the owner finishes typing a value (or steps it), not on each
+    // keystroke: a save that is refused is then reported once.
+    for (EasySpin* box : {target_low, target_high})
+        box->setKeyboardTracking(false);
     connect(target_low, &QDoubleSpinBox::valueChanged, this, [this] { _save_targets(); });
     connect(target_high, &QDoubleSpinBox::valueChanged, this, [this] { _save_targets(); });
     connect(smooth_box, &QCheckBox::toggled, this, &MonitoringPage::_on_smooth);

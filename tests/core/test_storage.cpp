@@ -2,6 +2,7 @@
 // operations, byte for byte.
 #include "core/dates.h"
 #include "core/numbers.h"
+#include "core/present.h"
 #include "core/storage.h"
 #include "core/storage/file_set.h"
 #include "testing.h"
@@ -243,6 +244,40 @@ private slots:
         }
         QCOMPARE(dir.read(file), bytes);
         QCOMPARE(dir.entries(), QStringList{file});
+    }
+
+    // The rows a rewrite can't keep go to a dated copy beside the file, after
+    // its column names (added to an earlier copy of the same day), and the
+    // save then runs: every line is in one file or the other.
+    void refused_lines_set_aside()
+    {
+        testing::AppDir dir;
+        present::pin(QDateTime(QDate(2026, 12, 21), QTime(9, 0)));
+        const QByteArray header = "date,time,value,unit,context,note,curve\r\n";
+        const QByteArray good = "2024-03-01,08:00,6.5,mmol/L,Random,,\r\n";
+        const QByteArray bad1 = "2024-03-01,12:00,6,2,mmol/L,Random,,\r\n";
+        const QByteArray bad2 = "2024-03-02,12:00,7,1,mmol/L,Random,fed late,\r\n";
+        dir.write(READINGS_FILE, header + bad1 + good + bad2);
+        const QString copy = "glucose_readings.set-aside-2026-12-21.csv";
+        QCOMPARE(READINGS_FILE, QString("glucose_readings.csv"));
+        const auto add = [] { add_reading("2024-03-03", "08:00", 5.5, "mmol/L", "Random"); };
+        for (int round = 0; round < 2; ++round) {
+            try {
+                add();
+                QFAIL("the rewrite was accepted");
+            } catch (const LinesRefused& e) {
+                QCOMPARE(e.records, (round == 0 ? QList<qsizetype>{1, 3} : QList<qsizetype>{3}));
+                QCOMPARE(QFileInfo(set_aside_lines(e)).fileName(), copy);
+            }
+            add();
+            if (round == 0)
+                dir.write(READINGS_FILE, dir.read(READINGS_FILE) + bad1);
+        }
+        present::pin(QDateTime());
+        QCOMPARE(dir.read(copy), header + bad1 + bad2 + bad1);
+        QCOMPARE(load_readings().size(), 3);
+        QCOMPARE(load_readings().first().value("time"), QString("08:00"));
+        QCOMPARE(dir.entries(), (QStringList{READINGS_FILE, copy}));
     }
 
     // A change of several files whose renames failed after its journal took
