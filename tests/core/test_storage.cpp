@@ -246,6 +246,35 @@ private slots:
         QCOMPARE(dir.entries(), QStringList{file});
     }
 
+    // A weight file whose first line names its columns in words of its own
+    // is read by position, and takes a weigh-in under that same first line:
+    // every row, and any further column, kept as it was.
+    void weigh_in_added_under_the_files_own_header_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QByteArray>("added");
+        QTest::newRow("spreadsheet names") << QByteArray("Date,Weight (kg)\r\n")
+                                           << QByteArray("2024-03-01,21.6\r\n2024-03-08,21.4\r\n")
+                                           << QByteArray("2024-03-15,21.2\r\n");
+        QTest::newRow("names and a note column")
+            << QByteArray("Day,Kilos,Note\r\n") << QByteArray("2024-03-01,21.6,after the vet\r\n")
+            << QByteArray("2024-03-15,21.2,\r\n");
+    }
+    void weigh_in_added_under_the_files_own_header()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, rows);
+        QFETCH(QByteArray, added);
+        testing::AppDir dir;
+        dir.write(WEIGHT_FILE, header + rows);
+        const qsizetype before = load_weights().size();
+        add_weight("2024-03-15", 21.2);
+        QCOMPARE(dir.read(WEIGHT_FILE), header + rows + added);
+        QCOMPARE(load_weights().size(), before + 1);
+        QCOMPARE(load_weights().last(), (QPair<QString, double>("2024-03-15", 21.2)));
+    }
+
     // The rows a rewrite can't keep go to a dated copy beside the file, after
     // its column names (added to an earlier copy of the same day), and the
     // save then runs: every line is in one file or the other.
