@@ -92,6 +92,23 @@ QString other_computer_text(const storage::FolderLock& lock, const QString& dir)
         .arg(QDir::toNativeSeparators(dir), lock.other_computer(), since);
 }
 
+QString read_only_text(const QString& reason, bool change_pending)
+{
+    QString text = QStringLiteral(
+                       "Quillaby can't save your records, because %1.\n\nThey are open for "
+                       "reading only: you can look at everything, print a report or save it to "
+                       "another folder, and use the Emergency card, but nothing new can be "
+                       "saved. Free some space on the disk (or make the folder writable), then "
+                       "close Quillaby and start it again.")
+                       .arg(reason);
+    if (change_pending)
+        text += QStringLiteral(
+            "\n\nA change that was cut off last time is still waiting to be finished, so some "
+            "records may show how they were before it. It will be finished when Quillaby starts "
+            "with room to save.");
+    return text;
+}
+
 std::unique_ptr<storage::FolderLock> take_data_folder()
 {
     const QString dir = storage::data_dir();
@@ -111,8 +128,12 @@ std::unique_ptr<storage::FolderLock> take_data_folder()
         ui::warn(nullptr, QStringLiteral("Quillaby is already open"), ALREADY_OPEN);
         return nullptr;
     case storage::FolderLock::Result::Failed:
-        // A folder that can't be locked can't be saved to either: each save
-        // will say why. Nothing is tidied up in a folder another copy may use.
+        // A folder that can't be locked is shown for reading only: nothing
+        // is finished or tidied up in it, and no save runs, so that a second
+        // copy started on it can never write beside this one.
+        storage::_refuse_saves_in(dir, lock->reason());
+        ui::warn(nullptr, QStringLiteral("Your records are open for reading only"),
+                 read_only_text(lock->reason(), QFileInfo::exists(QDir(dir).filePath(storage::JOURNAL_FILE))));
         return lock;
     case storage::FolderLock::Result::Locked:
         break;

@@ -38,6 +38,11 @@ extern const QString ALREADY_OPEN;
 // folder `dir`: that computer, since when, and what taking over could lose.
 QString other_computer_text(const storage::FolderLock& lock, const QString& dir);
 
+// The warning at start when the data folder can't be locked (`reason`), so
+// the records open for reading only; `change_pending` when a change cut off
+// last time is still waiting to be finished.
+QString read_only_text(const QString& reason, bool change_pending);
+
 // Takes the data folder for this copy of the program: its lock, then the
 // completion of a change of several files that a crash cut off, then the
 // clean-up of temporary files left behind. Null when another copy holds the

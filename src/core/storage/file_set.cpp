@@ -154,8 +154,31 @@ void apply_journal(const QString& dir, const Journal& j)
 // journal replaces it. A save of a file the pending change also replaces was
 // made from what the folder held before, and is refused; so is every save
 // while the pending change can't be finished. The folder stays readable.
+struct ReadOnlyFolder {
+    QString dir;  // canonical
+    QString reason;
+};
+ReadOnlyFolder& read_only_folder()
+{
+    static ReadOnlyFolder folder;
+    return folder;
+}
+
+// Refuses a save into a folder open for reading only.
+void refuse_if_read_only(const QString& dir, const QString& shown_path)
+{
+    const ReadOnlyFolder& read_only = read_only_folder();
+    if (!read_only.dir.isEmpty() && QFileInfo(dir).canonicalFilePath() == read_only.dir)
+        detail::fail(QStringLiteral("Could not save"), shown_path,
+                     QStringLiteral("your records are open for reading only, because %1. Nothing "
+                                    "was changed. Free some space on the disk (or make the folder "
+                                    "writable), then close Quillaby and start it again")
+                         .arg(read_only.reason));
+}
+
 void settle_pending(const QString& dir, const QStringList& targets, const QString& shown_path)
 {
+    refuse_if_read_only(dir, shown_path);
     const QString path = QDir(dir).filePath(JOURNAL_FILE);
     if (!QFileInfo::exists(path))
         return;
@@ -189,12 +212,18 @@ void settle_pending(const QString& dir, const QStringList& targets, const QStrin
 
 } // namespace
 
+void _refuse_saves_in(const QString& dir, const QString& reason)
+{
+    read_only_folder() = {dir.isEmpty() ? QString() : QFileInfo(dir).canonicalFilePath(), reason};
+}
+
 // ---- One temporary file ---------------------------------------------------------
 
 TempFile::TempFile(const QString& target) : target_(target)
 {
     const QFileInfo info(target);
     const QString dir = info.absolutePath();
+    refuse_if_read_only(dir, target);
 #ifdef _WIN32
     for (int attempt = 0; fd_ < 0; ++attempt) {
         path_ = QStringLiteral("%1/%2.%3.tmp")
@@ -472,7 +501,7 @@ void FolderLock::take()
         break;
     default:
         result_ = Result::Failed;
-        reason_ = QStringLiteral("the lock in the data folder “%1” can't be taken")
+        reason_ = QStringLiteral("the data folder “%1” can't be written to (the disk may be full)")
                       .arg(QDir::toNativeSeparators(dir_));
         break;
     }

@@ -73,6 +73,12 @@ void _write_files(const QString& dir, const QList<FileChange>& changes);
 void _commit_files(const QString& dir, std::vector<std::unique_ptr<TempFile>>& staged,
                    const QStringList& removes);
 
+// From now on every save into `dir` is refused, naming `reason` (a data
+// folder this copy of the program could not lock because it is full or
+// read-only: it is shown for reading only, and never has two writers). An
+// empty `dir` lifts it.
+void _refuse_saves_in(const QString& dir, const QString& reason);
+
 // The journal's name in the data folder.
 extern const QString JOURNAL_FILE;
 
