@@ -675,11 +675,34 @@ void MonitoringPage::_import_sensor()
         progress.setWindowTitle(title);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(400);
-        parsed = sensor::parse_export(text, [&](qsizetype done, qsizetype total) {
-            progress.setMaximum(int(std::max<qsizetype>(total, 1)));
-            progress.setValue(int(std::min(done, total)));
-            return !progress.wasCanceled();
-        });
+        const auto read = [&](std::optional<sensor::DateOrder> order) {
+            return sensor::parse_export(text, [&](qsizetype done, qsizetype total) {
+                progress.setMaximum(int(std::max<qsizetype>(total, 1)));
+                progress.setValue(int(std::min(done, total)));
+                return !progress.wasCanceled();
+            }, order);
+        };
+        parsed = read(std::nullopt);
+        if (parsed.data && !parsed.data->unsure_stamp.isEmpty()) {
+            // Dates that read both ways, with days far apart one way: the
+            // owner says which, shown the first date both ways.
+            const QString stamp = parsed.data->unsure_stamp;
+            const auto as = [&](sensor::DateOrder order) {
+                const auto when = sensor::read_timestamp(stamp, order);
+                return when ? dates::format(when->first, QStringLiteral("d MMMM yyyy")) : QString();
+            };
+            const bool day_first = ui::ask_yes_no(
+                this, QStringLiteral("Which way are the dates written?"),
+                QStringLiteral("The dates in this file can be read two ways. Its first, “%1”, is "
+                               "either %2 (day first, as in the UK) or %3 (month first, as in "
+                               "the US).\n\nIs it %2?")
+                    .arg(stamp.trimmed(), as(sensor::DateOrder::DayFirst),
+                         as(sensor::DateOrder::MonthFirst)));
+            const sensor::DateOrder order =
+                day_first ? sensor::DateOrder::DayFirst : sensor::DateOrder::MonthFirst;
+            if (order != parsed.data->order)
+                parsed = read(order);
+        }
     }
     if (parsed.stopped)
         return;
@@ -703,6 +726,11 @@ void MonitoringPage::_import_sensor()
     QString message = QStringLiteral("Imported %1 reading(s) for %2 day(s).").arg(added).arg(days.size());
     if (added < rows.size())
         message += QStringLiteral(" %1 were already there.").arg(rows.size() - added);
+    if (const int impossible = parsed.data->impossible; impossible > 0)
+        message += QStringLiteral(" %1 value(s) in the file were left out: no glucose sensor "
+                                  "reports them (below 1 or above 35 mmol/L), so the file may "
+                                  "be damaged or edited.")
+                       .arg(impossible);
     // Show the newest imported day's curve.
     const QDate newest = *std::max_element(days.begin(), days.end());
     if (curve_date->date() != newest)
