@@ -134,6 +134,17 @@ void patch_u32(QByteArray& zip, quint32 signature, int offset, quint32 value)
 
 } // namespace
 
+// Why a restore of the archive was refused; empty when it was accepted.
+static QString restore_refusal(const QString& path)
+{
+    try {
+        storage::restore_backup(path);
+    } catch (const storage::StorageError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
 class TestBackup : public QObject {
     Q_OBJECT
 
@@ -540,16 +551,41 @@ private slots:
         const qint64 peak_before = peak_kib();
         QElapsedTimer clock;
         clock.start();
-        try {
-            storage::restore_backup(path);
-            QFAIL("the restore was accepted");
-        } catch (const storage::StorageError& e) {
-            QVERIFY2(e.message().contains(declared ? "larger than 64 MB" : "damaged"),
-                     qPrintable(e.message()));
-        }
+        const QString refusal = restore_refusal(path);
+        QVERIFY2(refusal.contains(declared ? "larger than 64 MB" : "damaged"), qPrintable(refusal));
         QVERIFY2(clock.elapsed() < 10000, "the refusal took too long");
         QVERIFY2(peak_kib() - peak_before < 16 * 1024,
                  qPrintable(QStringLiteral("peak memory grew by %1 KiB").arg(peak_kib() - peak_before)));
+        QCOMPARE(snapshot(storage::data_dir()), before);
+    }
+
+    // Members each under the limit for one file, adding up to far more than
+    // a folder of records: refused before anything is unpacked.
+    void whole_archive_counted_against_the_limit()
+    {
+        fill_data(*folder, sample_files("precious"));
+        const auto before = snapshot(storage::data_dir());
+        const QString path = zip_path("many.zip");
+        const QStringList names{storage::READINGS_FILE, storage::WEIGHT_FILE, storage::OBS_FILE};
+        {
+            QuaZip zip(path);
+            QVERIFY(zip.open(QuaZip::mdCreate));
+            const QByteArray chunk(1 << 20, '7');
+            for (const QString& name : names) {
+                QuaZipFile f(&zip);
+                QVERIFY(f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
+                for (qint64 done = chunk.size(); done < storage::MAX_MEMBER_BYTES - (1 << 20);
+                     done += chunk.size())
+                    QCOMPARE(f.write(chunk), chunk.size());
+                f.close();
+            }
+            zip.close();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const QString refusal = restore_refusal(path);
+        QVERIFY2(refusal.contains("add up to more than 128 MB"), qPrintable(refusal));
+        QVERIFY2(clock.elapsed() < 5000, "the refusal unpacked the archive first");
         QCOMPARE(snapshot(storage::data_dir()), before);
     }
 

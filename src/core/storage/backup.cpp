@@ -368,6 +368,17 @@ int restore_backup(const QString& zip_path)
     }
     if (winner.isEmpty())
         throw StorageError(NOT_A_BACKUP);
+    // Each member is later held to the size the list declares for it, so
+    // the declared sizes are what the restore unpacks.
+    qint64 unpacked = 0;
+    for (const int i : std::as_const(winner))
+        unpacked += entries.at(i).size;
+    if (unpacked > MAX_RESTORE_BYTES)
+        throw StorageError(QStringLiteral("%1: the files inside the backup add up to more than %2 "
+                                          "MB, far more than years of records take, so this backup "
+                                          "can't be restored. Nothing was changed.")
+                               .arg(zip_path)
+                               .arg(MAX_RESTORE_BYTES >> 20));
 
     QuaZip zip(zip_path);
     zip.setUtf8Enabled(true);
