@@ -309,6 +309,28 @@ private slots:
         QCOMPARE(dir.entries(), (QStringList{READINGS_FILE, copy}));
     }
 
+    // A save killed while writing an export, a report or an image leaves its
+    // temporary file beside the owner's file; the next save there removes
+    // it, and only files of that exact making.
+    void next_save_beside_a_target_removes_what_a_kill_left()
+    {
+        testing::AppDir dir;
+        const QString folder = dir.path() + "/Documents";
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList left = {"Fennick report.pdf.1a2b3c4d5e6f7a8b.tmp", "Fennick report.pdf.0.tmp"};
+        const QStringList kept = {"Fennick report.pdf.old.tmp", "other.pdf.1a2b.tmp", "notes.tmp",
+                                  "Fennick report.pdf.1A2B.tmp"};
+        for (const QString& name : left + kept) {
+            QFile f(folder + "/" + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        _atomic_write_bytes(folder + "/Fennick report.pdf", "%PDF-1.4");
+        QStringList expected = kept;
+        expected << "Fennick report.pdf";
+        expected.sort();
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+    }
+
     // A change of several files whose renames failed after its journal took
     // effect comes before every later save: while it can't be finished,
     // every save is refused with the folder left as it is and no second

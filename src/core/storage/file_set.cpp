@@ -437,12 +437,13 @@ bool finish_pending_writes(const QString& dir)
     return true;
 }
 
-int remove_stray_temp_files(const QString& dir)
+namespace {
+
+// Removes the temporary files in `dir` that this program made for one of
+// the files `own`: the file's name, a dot, the random part in hexadecimal,
+// ".tmp". Returns how many were removed.
+int remove_temp_files_of(const QString& dir, const QStringList& own)
 {
-    // Only names this program makes: one of its own files, a dot, the
-    // random part in hexadecimal, ".tmp".
-    QStringList own = known_files();
-    own << JOURNAL_FILE;
     static const QRegularExpression pattern(QStringLiteral("^(.+)\\.[0-9a-f]{1,16}\\.tmp$"));
     int removed = 0;
     const QDir d(dir);
@@ -452,6 +453,24 @@ int remove_stray_temp_files(const QString& dir)
             ++removed;
     }
     return removed;
+}
+
+} // namespace
+
+int remove_stray_temp_files(const QString& dir)
+{
+    QStringList own = known_files();
+    own << JOURNAL_FILE;
+    return remove_temp_files_of(dir, own);
+}
+
+int _remove_temp_files_beside(const QString& target)
+{
+    const QFileInfo info(target);
+    // The staged files of a change still pending belong to its journal.
+    if (QFileInfo::exists(QDir(info.absolutePath()).filePath(JOURNAL_FILE)))
+        return 0;
+    return remove_temp_files_of(info.absolutePath(), {info.fileName()});
 }
 
 // ---- The folder lock --------------------------------------------------------------

@@ -93,6 +93,11 @@ bool finish_pending_writes(const QString& dir);
 // finish_pending_writes. Returns how many were removed.
 int remove_stray_temp_files(const QString& dir);
 
+// Removes the temporary files a killed save of `target` left beside it (an
+// export, a report or an image in the owner's own folder), unless a change
+// still pending there owns them. Returns how many.
+int _remove_temp_files_beside(const QString& target);
+
 // The lock on a data folder, held for as long as this object lives. A lock
 // whose copy of the program is gone is taken over, and so is an empty or
 // unreadable one (a start cut off while writing it). A lock taken on another
