@@ -309,6 +309,29 @@ private slots:
         QCOMPARE(dir.entries(), (QStringList{READINGS_FILE, copy}));
     }
 
+    // A byte-order mark before a later column name (two exports pasted
+    // together) is part of that name for every reader: the rows read show
+    // the same columns the rewrite finds, and the rewrite is refused naming
+    // the column it lacks, the file left as it is.
+    void byte_order_mark_before_a_later_name_read_alike()
+    {
+        testing::AppDir dir;
+        const QByteArray bytes = "date,\xEF\xBB\xBFtime,value,unit,context,note,curve\r\n"
+                                 "2024-03-01,08:00,6.5,mmol/L,Random,,\r\n";
+        dir.write(READINGS_FILE, bytes);
+        const QList<Record> rows = load_readings();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().names(), storage::csv_parse(QString::fromUtf8(bytes)).first());
+        QVERIFY(!rows.first().find("time"));
+        try {
+            add_reading("2024-03-02", "08:00", 5.5, "mmol/L", "Random");
+            QFAIL("the rewrite was accepted");
+        } catch (const StorageError& e) {
+            QVERIFY2(e.message().contains("column “time”"), qPrintable(e.message()));
+        }
+        QCOMPARE(dir.read(READINGS_FILE), bytes);
+    }
+
     // A save killed while writing an export, a report or an image leaves its
     // temporary file beside the owner's file; the next save there removes
     // it, and only files of that exact making.
