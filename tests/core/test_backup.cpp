@@ -559,6 +559,26 @@ private slots:
         QCOMPARE(snapshot(storage::data_dir()), before);
     }
 
+    // An archive written in the large-archive form although its files are
+    // small (Python's zipfile with force_zip64: the member's own header
+    // gives its sizes in an extra field) is a legal backup and is restored.
+    void archive_in_the_large_form_is_restored()
+    {
+        fill_data(*folder, sample_files("precious"));
+        const QString path = zip_path("zip64.zip");
+        write_all(path, QByteArray::fromHex(
+            "504b03042d0000000800000021007a7571aeffffffffffffffff14001400676c75636f73655f72656164696e67732e63"
+            "7376010010004f000000000000004e000000000000000dc94d0a80201006d0bde04d3e6bb21fa233b4ea06a2b3107484"
+            "18a3e3d7dbbe1494a1b9329e503aa34b56c426caaf42da9fb1df0f5be3c92f8e664713683f88b00d2b6a6d653c710549"
+            "ad02d67c504b01022d032d0000000800000021007a7571ae4e0000004f00000014000000000000000000000080010000"
+            "0000676c75636f73655f72656164696e67732e637376504b0506000000000100010042000000940000000000"));
+        QCOMPARE(storage::restore_backup(path), 1);
+        QCOMPARE(folder->read(storage::READINGS_FILE),
+                 QByteArray("date,time,value,unit,context,note,curve\r\n"
+                            "2024-03-01,08:00,6.5,mmol/L,Random,,\r\n"));
+        QCOMPARE(storage::load_readings().size(), 1);
+    }
+
     // Members each under the limit for one file, adding up to far more than
     // a folder of records: refused before anything is unpacked.
     void whole_archive_counted_against_the_limit()
