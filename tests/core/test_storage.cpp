@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace storage;
@@ -330,6 +332,38 @@ private slots:
             QVERIFY2(e.message().contains("column “time”"), qPrintable(e.message()));
         }
         QCOMPARE(dir.read(READINGS_FILE), bytes);
+    }
+
+    // A folder sync the disk fails after a save's rename is reported, not
+    // ignored; for a change of several files it also stays recorded, and
+    // the next save finishes it.
+    void failed_folder_sync_is_reported()
+    {
+        testing::AppDir dir;
+        set_setting("glucose_unit", "mmol/L");
+        _fail_folder_syncs_for_tests(EIO);
+        const QList<std::function<void()>> saves = {
+            [] { set_setting("target_low", "4.0"); },
+            [] { add_weight("2024-03-02", 21.0, {{"weight_now", "21.0"}}); },
+        };
+        for (const auto& save : saves) {
+            try {
+                save();
+                _fail_folder_syncs_for_tests(0);
+                QFAIL("the failed sync was ignored");
+            } catch (const StorageError& e) {
+                QVERIFY2(e.message().contains(QString::fromLocal8Bit(std::strerror(EIO)))
+                             && e.message().contains("could be lost if the power goes"),
+                         qPrintable(e.message()));
+            }
+        }
+        _fail_folder_syncs_for_tests(0);
+        QCOMPARE(get_setting("target_low"), std::optional<QString>("4.0"));
+        QVERIFY(dir.exists(JOURNAL_FILE));
+        set_setting("target_high", "12.0");
+        QVERIFY(!dir.exists(JOURNAL_FILE));
+        QCOMPARE(load_weights().size(), 1);
+        QCOMPARE(load_profile().value("weight_now"), QString("21.0"));
     }
 
     // A save killed while writing an export, a report or an image leaves its

@@ -306,7 +306,7 @@ void TempFile::finish()
     }
 }
 
-void TempFile::commit()
+void TempFile::commit(bool sync_reported)
 {
     try {
         const QFileInfo target(target_);
@@ -319,7 +319,12 @@ void TempFile::commit()
         throw;
     }
     path_.clear();
-    _sync_folder(QFileInfo(target_).absolutePath());
+    try {
+        _sync_folder(QFileInfo(target_).absolutePath());
+    } catch (const StorageError&) {
+        if (sync_reported)
+            throw;
+    }
 }
 
 QString _write_target(const QString& path)
@@ -331,14 +336,35 @@ QString _write_target(const QString& path)
     return info.absoluteFilePath();
 }
 
+namespace {
+int failing_folder_sync = 0;  // set by tests: the error every folder sync fails with
+} // namespace
+
+void _fail_folder_syncs_for_tests(int err)
+{
+    failing_folder_sync = err;
+}
+
 void _sync_folder(const QString& dir)
 {
 #ifndef _WIN32
-    const int dfd = ::open(native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    int err = failing_folder_sync;
+    if (!err) {
+        const int dfd = ::open(native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd < 0)
+            err = errno;
+        // Some file systems can't sync a folder at all (EINVAL): nothing is
+        // waiting there to be lost.
+        else if (::fsync(dfd) != 0 && errno != EINVAL)
+            err = errno;
+        if (dfd >= 0)
+            ::close(dfd);
     }
+    if (err)
+        detail::fail(QStringLiteral("Could not make sure of the change in"), dir,
+                     os_reason(err)
+                         + QStringLiteral(". The disk didn't confirm it, so it could be lost if "
+                                          "the power goes now. Check the disk, then save again"));
 #else
     Q_UNUSED(dir);
 #endif
@@ -374,7 +400,9 @@ void _commit_files(const QString& dir, std::vector<std::unique_ptr<TempFile>>& s
         TempFile journal(d.filePath(JOURNAL_FILE));
         journal.write(journal_text(j));
         journal.finish();
-        journal.commit();
+        // Once it is in place the change goes ahead; carrying it out syncs
+        // the folder again and reports a failure then.
+        journal.commit(false);
     }
     for (const auto& t : staged)
         t->keep();

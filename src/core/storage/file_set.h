@@ -34,8 +34,9 @@ public:
     void write(const char* data, qsizetype size);
     void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
     void finish();
-    // Renames the finished file over the target and syncs the folder.
-    void commit();
+    // Renames the finished file over the target and syncs the folder; a
+    // failed sync is thrown unless `sync_reported` is false.
+    void commit(bool sync_reported = true);
     // Leaves the finished file where it is (a journal now owns it).
     void keep() { kept_ = true; }
     const QString& path() const { return path_; }
@@ -53,8 +54,11 @@ private:
 // (however many links deep), otherwise the path itself, made absolute.
 QString _write_target(const QString& path);
 
-// Flushes a folder's entries to disk so that renames in it survive a power cut.
+// Flushes a folder's entries to disk so that renames in it survive a power
+// cut. Throws StorageError when the disk doesn't confirm it.
 void _sync_folder(const QString& dir);
+// Tests only: makes every folder sync fail with `err` (0: as the disk says).
+void _fail_folder_syncs_for_tests(int err);
 
 // Several files of one folder, changed together: either every one of them
 // is replaced (or removed), or none is. The new contents are written and
