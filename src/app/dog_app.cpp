@@ -86,9 +86,10 @@ QString other_computer_text(const storage::FolderLock& lock, const QString& dir)
                "Your records in “%1” are marked as open in Quillaby on another computer, "
                "“%2”%3. That happens when the folder is on a memory stick or shared between "
                "computers, and that computer crashed or was not closed properly.\n\n"
-               "If Quillaby is still open there, choose No, close it there, and start it here "
-               "again. Taking over while it is still open there would lose the changes one of "
-               "the two copies saves.\n\nTake over the records on this computer?")
+               "If Quillaby is still open there, choose No: your records open here for reading "
+               "only, and you can close it there and start it here again. Taking over while it "
+               "is still open there would lose the changes one of the two copies saves.\n\n"
+               "Take over the records on this computer?")
         .arg(QDir::toNativeSeparators(dir), lock.other_computer(), since);
 }
 
@@ -115,8 +116,14 @@ std::unique_ptr<storage::FolderLock> take_data_folder()
     auto lock = std::make_unique<storage::FolderLock>(dir);
     if (lock->result() == storage::FolderLock::Result::HeldOnAnotherComputer) {
         if (!ui::ask_yes_no(nullptr, QStringLiteral("Quillaby is in use on another computer"),
-                            other_computer_text(*lock, dir)))
-            return nullptr;
+                            other_computer_text(*lock, dir))) {
+            // The records still open, for reading only: the Emergency card
+            // and everything on show, and nothing written beside that copy.
+            storage::_refuse_saves_in(
+                dir, QStringLiteral("they are open in Quillaby on another computer, “%1”")
+                         .arg(lock->other_computer()));
+            return lock;
+        }
         if (!lock->take_over() && lock->result() != storage::FolderLock::Result::Failed) {
             ui::warn(nullptr, QStringLiteral("Quillaby is already open"), ALREADY_OPEN);
             return nullptr;

@@ -46,9 +46,10 @@ QString read_only_text(const QString& reason, bool change_pending);
 // Takes the data folder for this copy of the program: its lock, then the
 // completion of a change of several files that a crash cut off, then the
 // clean-up of temporary files left behind. Null when another copy holds the
-// folder (after telling the owner), or another computer's copy does and the
-// owner chose not to take over; the program must then end without
-// touching the data. The folder stays locked while the result lives.
+// folder (after telling the owner); the program must then end without
+// touching the data. The folder stays locked while the result lives. A
+// folder held by another computer's copy that the owner chose not to take
+// over, or one that can't be locked, opens for reading only.
 std::unique_ptr<storage::FolderLock> take_data_folder();
 
 // The whole program: builds the application, shows the window, runs the loop.

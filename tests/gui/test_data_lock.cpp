@@ -119,9 +119,15 @@ void TestDataLock::another_computers_lock_is_named_and_taken_over_when_asked()
     dir.write(storage::LOCK_FILE, theirs);
     const QStringList before = dir.entries();
 
-    // Declined: nothing is touched and the program ends.
+    // Declined: the records open for reading only, and nothing is touched.
     ui::shown().clear();
-    QVERIFY(!dog_app::take_data_folder());
+    {
+        const auto read_only = dog_app::take_data_folder();
+        QVERIFY(read_only);
+        QCOMPARE(read_only->result(), storage::FolderLock::Result::HeldOnAnotherComputer);
+        QVERIFY_THROWS_EXCEPTION(storage::StorageError, storage::set_setting("target_low", "4.0"));
+    }
+    storage::_refuse_saves_in(QString(), QString());
     QCOMPARE(ui::shown().size(), 1);
     const ui::Shown asked = ui::shown().first();
     QCOMPARE(asked.kind, QStringLiteral("question"));
