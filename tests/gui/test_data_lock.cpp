@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,6 +56,7 @@ private slots:
     void stale_lock_is_taken_over_data();
     void stale_lock_is_taken_over();
     void another_computers_lock_is_named_and_taken_over_when_asked();
+    void start_killed_at_any_moment_never_locks_out();
 };
 
 namespace {
@@ -204,6 +207,35 @@ void TestDataLock::second_start_is_refused_while_the_first_runs()
     }
     // Closing the program lets the folder go.
     QVERIFY(!dir.exists(storage::LOCK_FILE));
+}
+
+// Starts killed at random moments, some while writing the lock: whatever
+// they leave, the next start takes the folder without a word.
+void TestDataLock::start_killed_at_any_moment_never_locks_out()
+{
+    testing::AppDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(CHILD_ENV), dir.path());
+    QRandomGenerator rng(20261221u);
+    int killed_holding = 0;
+    for (int round = 0; round < 24; ++round) {
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForStarted(5000));
+        QThread::usleep(rng.bounded(150000));
+        child.kill();
+        QVERIFY(child.waitForFinished(5000));
+        if (dir.exists(storage::LOCK_FILE))
+            ++killed_holding;
+        ui::shown().clear();
+        const auto lock = dog_app::take_data_folder();
+        QVERIFY2(lock, qPrintable(QStringLiteral("locked out after round %1").arg(round)));
+        QCOMPARE(lock->result(), storage::FolderLock::Result::Locked);
+        QVERIFY(ui::shown().isEmpty());
+    }
+    qInfo("%d of 24 kills left a lock behind", killed_holding);
+    QVERIFY2(killed_holding > 0, "no kill landed while the lock was held");
 }
 
 int main(int argc, char** argv)
