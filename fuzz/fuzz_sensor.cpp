@@ -46,9 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const QRegularExpression time(QStringLiteral("^([01]\\d|2[0-3]):[0-5]\\d$"));
     static const QRegularExpression value(QStringLiteral("^\\d+\\.\\d$"));
     const QList<sensor::Reading>& readings = parsed.data->readings;
-    // An export whose every reading was beyond what a sensor reads keeps
-    // none, and counts them.
-    if (readings.isEmpty() && parsed.data->below_range + parsed.data->above_range == 0)
+    // An export whose every reading was beyond what a sensor reads, or one
+    // no sensor reports, keeps none, and counts them.
+    if (readings.isEmpty()
+        && parsed.data->below_range + parsed.data->above_range + parsed.data->impossible == 0)
         broken("an export without readings");
     qsizetype listed = 0;
     for (qsizetype i = 0; i < readings.size(); ++i) {

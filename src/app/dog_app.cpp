@@ -4,6 +4,7 @@
 #include "app/install_check.h"
 #include "app/main_window.h"
 #include "content/about.h"
+#include "core/dates.h"
 #include "core/storage/file_set.h"
 #include "core/storage.h"
 #include "render/fonts.h"
@@ -74,17 +75,73 @@ void setup_application(QApplication& app, QFont font)
     app.installEventFilter(new ReturnPresses(&app));
 }
 
+QString other_computer_text(const storage::FolderLock& lock, const QString& dir)
+{
+    const QDateTime at = lock.taken_at();
+    const QString since =
+        at.isValid() ? QStringLiteral(" since %1 at %2")
+                           .arg(dates::day_month_year(dates::iso(at.date())),
+                                at.time().toString(QStringLiteral("HH:mm")))
+                     : QString();
+    return QStringLiteral(
+               "Your records in “%1” are marked as open in Quillaby on another computer, "
+               "“%2”%3. That happens when the folder is on a memory stick or shared between "
+               "computers, and that computer crashed or was not closed properly.\n\n"
+               "If Quillaby is still open there, choose No: your records open here for reading "
+               "only, and you can close it there and start it here again. Taking over while it "
+               "is still open there would lose the changes one of the two copies saves.\n\n"
+               "Take over the records on this computer?")
+        .arg(QDir::toNativeSeparators(dir), lock.other_computer(), since);
+}
+
+QString read_only_text(const QString& reason, bool change_pending)
+{
+    QString text = QStringLiteral(
+                       "Quillaby can't save your records, because %1.\n\nThey are open for "
+                       "reading only: you can look at everything, print a report or save it to "
+                       "another folder, and use the Emergency card, but nothing new can be "
+                       "saved. Free some space on the disk (or make the folder writable), then "
+                       "close Quillaby and start it again.")
+                       .arg(reason);
+    if (change_pending)
+        text += QStringLiteral(
+            "\n\nA change that was cut off last time is still waiting to be finished, so some "
+            "records may show how they were before it. It will be finished when Quillaby starts "
+            "with room to save.");
+    return text;
+}
+
 std::unique_ptr<storage::FolderLock> take_data_folder()
 {
     const QString dir = storage::data_dir();
     auto lock = std::make_unique<storage::FolderLock>(dir);
+    if (lock->result() == storage::FolderLock::Result::HeldOnAnotherComputer) {
+        if (!ui::ask_yes_no(nullptr, QStringLiteral("Quillaby is in use on another computer"),
+                            other_computer_text(*lock, dir))) {
+            // The records still open, for reading only: the Emergency card
+            // and everything on show, and nothing written beside that copy.
+            storage::_refuse_saves_in(
+                dir, QStringLiteral("they are open in Quillaby on another computer, “%1”")
+                         .arg(lock->other_computer()));
+            return lock;
+        }
+        if (!lock->take_over() && lock->result() != storage::FolderLock::Result::Failed) {
+            ui::warn(nullptr, QStringLiteral("Quillaby is already open"), ALREADY_OPEN);
+            return nullptr;
+        }
+    }
     switch (lock->result()) {
+    case storage::FolderLock::Result::HeldOnAnotherComputer:
     case storage::FolderLock::Result::HeldElsewhere:
         ui::warn(nullptr, QStringLiteral("Quillaby is already open"), ALREADY_OPEN);
         return nullptr;
     case storage::FolderLock::Result::Failed:
-        // A folder that can't be locked can't be saved to either: each save
-        // will say why. Nothing is tidied up in a folder another copy may use.
+        // A folder that can't be locked is shown for reading only: nothing
+        // is finished or tidied up in it, and no save runs, so that a second
+        // copy started on it can never write beside this one.
+        storage::_refuse_saves_in(dir, lock->reason());
+        ui::warn(nullptr, QStringLiteral("Your records are open for reading only"),
+                 read_only_text(lock->reason(), QFileInfo::exists(QDir(dir).filePath(storage::JOURNAL_FILE))));
         return lock;
     case storage::FolderLock::Result::Locked:
         break;

@@ -35,11 +35,22 @@ void setup_application(QApplication& app, QFont font);  // with this font
 // The text shown when another copy of the program holds the data folder.
 extern const QString ALREADY_OPEN;
 
+// The question asked when another computer's copy of the program holds the
+// folder `dir`: that computer, since when, and what taking over could lose.
+QString other_computer_text(const storage::FolderLock& lock, const QString& dir);
+
+// The warning at start when the data folder can't be locked (`reason`), so
+// the records open for reading only; `change_pending` when a change cut off
+// last time is still waiting to be finished.
+QString read_only_text(const QString& reason, bool change_pending);
+
 // Takes the data folder for this copy of the program: its lock, then the
 // completion of a change of several files that a crash cut off, then the
 // clean-up of temporary files left behind. Null when another copy holds the
 // folder (after telling the owner); the program must then end without
-// touching the data. The folder stays locked while the result lives.
+// touching the data. The folder stays locked while the result lives. A
+// folder held by another computer's copy that the owner chose not to take
+// over, or one that can't be locked, opens for reading only.
 std::unique_ptr<storage::FolderLock> take_data_folder();
 
 // The whole program: builds the application, shows the window, runs the loop.

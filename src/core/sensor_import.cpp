@@ -116,9 +116,11 @@ std::optional<QPair<QDate, QString>> read_timestamp(const QString& text, DateOrd
                                            .arg(minute, 2, 10, QLatin1Char('0'))};
 }
 
-DateOrder decide_order(const QStringList& timestamps)
+DateOrder decide_order(const QStringList& timestamps, bool* told)
 {
     bool second_over_12 = false;
+    if (told)
+        *told = true;
     for (const QString& t : timestamps) {
         const QRegularExpressionMatch m = stamp_pattern().match(t);
         if (!m.hasMatch() || m.captured(1).size() == 4)
@@ -130,6 +132,8 @@ DateOrder decide_order(const QStringList& timestamps)
         if (m.captured(2).toInt() > 12)
             second_over_12 = true;
     }
+    if (told)
+        *told = second_over_12;
     return second_over_12 ? DateOrder::MonthFirst : DateOrder::DayFirst;
 }
 
@@ -152,7 +156,38 @@ QString range_note(const Export& data)
     return parts.join(QLatin1Char(' ')) + QStringLiteral(" None of these is drawn on the curve.");
 }
 
-Parsed parse_export(const QString& input, const Progress& progress)
+namespace {
+
+// How many days from the first date of the timestamps to the last, read in `order`.
+qint64 span_of(const QStringList& stamps, DateOrder order)
+{
+    QDate first, last;
+    for (const QString& t : stamps) {
+        const auto when = read_timestamp(t, order);
+        if (!when)
+            continue;
+        if (!first.isValid() || when->first < first)
+            first = when->first;
+        if (!last.isValid() || when->first > last)
+            last = when->first;
+    }
+    return first.isValid() ? first.daysTo(last) : 0;
+}
+
+bool possible(double value, const QString& unit)
+{
+    const double mmol = unit == MGDL ? value / 18.0 : value;
+    return mmol >= LOWEST_MMOL && mmol <= HIGHEST_MMOL;
+}
+
+int minutes_of(const QString& hh_mm)
+{
+    return hh_mm.left(2).toInt() * 60 + hh_mm.mid(3, 2).toInt();
+}
+
+} // namespace
+
+Parsed parse_export(const QString& input, const Progress& progress, std::optional<DateOrder> given)
 {
     QStringView text(input);
     if (text.startsWith(QChar(0xFEFF)))
@@ -166,6 +201,7 @@ Parsed parse_export(const QString& input, const Progress& progress)
     };
     QList<Raw> raw;
     int below = 0, above = 0;
+    int impossible = 0;
     QStringList header;
     qsizetype stamp_col = -1, type_col = -1, before_header = 0;
     ValueColumn historic, scan;
@@ -222,11 +258,15 @@ Parsed parse_export(const QString& input, const Progress& progress)
                 continue;
             }
             if (const std::optional<double> v = read_value(cell)) {
-                // In the file's own unit, rounded as stored, so a reading
-                // shown at the range's edge is in it.
+                // A value no glucose sensor reports comes from a damaged or
+                // hand-edited file; one it reports but can't measure is
+                // beyond its range. Both in the file's own unit, rounded as
+                // stored, so a reading shown at the range's edge is in it.
                 const bool mgdl = col.unit == MGDL;
                 const double shown = num::parse_or(num::fixed(*v, 1), *v);
-                if (shown < (mgdl ? SENSOR_LOW_MGDL : SENSOR_LOW_MMOL))
+                if (!possible(*v, col.unit))
+                    ++impossible;
+                else if (shown < (mgdl ? SENSOR_LOW_MGDL : SENSOR_LOW_MMOL))
                     ++below;
                 else if (shown > (mgdl ? SENSOR_HIGH_MGDL : SENSOR_HIGH_MMOL))
                     ++above;
@@ -244,29 +284,67 @@ Parsed parse_export(const QString& input, const Progress& progress)
     stamps.reserve(raw.size());
     for (const Raw& r : raw)
         stamps << r.stamp;
-    const DateOrder order = decide_order(stamps);
-
     Export data;
     data.below_range = below;
     data.above_range = above;
+    data.impossible = impossible;
+    bool told = true;
+    data.order = given ? *given : decide_order(stamps, &told);
+    if (!given && !told) {
+        // Nothing tells the order: days far apart as read (day first) that
+        // are close the other way mean the owner must say.
+        const qint64 as_read = span_of(stamps, data.order);
+        const qint64 other = span_of(stamps, data.order == DateOrder::DayFirst
+                                                 ? DateOrder::MonthFirst
+                                                 : DateOrder::DayFirst);
+        if (as_read > 2 * other + 7)
+            data.unsure_stamp = stamps.value(0);
+    }
+
+    // Within a day the file's own order is kept: it is the order the
+    // readings were taken, which the clock doesn't show on the night it goes
+    // back. The clock going back an hour at night starts a second pass of
+    // the same times, whose readings repeat none of the first pass's.
+    struct Kept {
+        Reading reading;
+        int pass;
+    };
+    QList<Kept> kept;
     QSet<QString> seen;
+    int pass = 0;
+    QDate last_date;
+    int last_minutes = -1;
     for (const Raw& r : raw) {
-        const auto when = read_timestamp(r.stamp, order);
+        const auto when = read_timestamp(r.stamp, data.order);
         if (!when)
             continue;
+        const int minutes = minutes_of(when->second);
+        if (when->first == last_date && last_minutes >= 60 && last_minutes < 180
+            && minutes < last_minutes && last_minutes - minutes >= 30 && last_minutes - minutes <= 60)
+            ++pass;
+        last_date = when->first;
+        last_minutes = minutes;
         Reading reading{when->first, when->second, num::fixed(r.value, 1), r.unit};
         const QString key = dates::iso(reading.date) + QLatin1Char(' ') + reading.time
-                            + QLatin1Char(' ') + reading.value + QLatin1Char(' ') + reading.unit;
+                            + QLatin1Char(' ') + reading.value + QLatin1Char(' ') + reading.unit
+                            + QLatin1Char(' ') + QString::number(pass);
         if (seen.contains(key))
-            continue;  // a scan and an automatic reading of the same minute and value
+            continue;  // a scan beside the automatic reading of that minute, or the same row again
         seen.insert(key);
-        data.readings.append(reading);
+        kept.append({reading, pass});
     }
-    if (data.readings.isEmpty() && below + above == 0)
+    if (kept.isEmpty() && below + above + impossible == 0)
         return {};
-    std::stable_sort(data.readings.begin(), data.readings.end(), [](const Reading& a, const Reading& b) {
-        return a.date != b.date ? a.date < b.date : a.time < b.time;
+    std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+        if (a.reading.date != b.reading.date)
+            return a.reading.date < b.reading.date;
+        if (a.pass != b.pass)
+            return a.pass < b.pass;
+        return a.reading.time < b.reading.time;
     });
+    data.readings.reserve(kept.size());
+    for (const Kept& k : kept)
+        data.readings.append(k.reading);
     for (const Reading& r : data.readings) {
         if (data.days.isEmpty() || data.days.last().date != r.date)
             data.days.append({r.date, 0, r.time, r.time});

@@ -43,6 +43,9 @@ struct Day {
     bool operator==(const Day&) const = default;
 };
 
+// Which order a timestamp's first two numbers are in.
+enum class DateOrder { DayFirst, MonthFirst };
+
 struct Export {
     QList<Reading> readings;  // by date and time; a reading repeated in the file once
     QList<Day> days;          // oldest first
@@ -51,7 +54,20 @@ struct Export {
     // are counted, never drawn.
     int below_range = 0;
     int above_range = 0;
+    // Readings left out because no glucose sensor reports them (below 1 or
+    // above 35 mmol/L, 18 and 630 mg/dL): a damaged or hand-edited file.
+    int impossible = 0;
+    // Set when nothing in the file tells its date order and, read day first,
+    // its days lie far apart though close the other way (12 January, February
+    // and March, or 1–3 December): the file's first timestamp. `order` is the
+    // order the readings were read in.
+    QString unsure_stamp;
+    DateOrder order = DateOrder::DayFirst;
 };
+
+// The lowest and highest glucose a sensor reports, in mmol/L.
+inline constexpr double LOWEST_MMOL = 1.0;
+inline constexpr double HIGHEST_MMOL = 35.0;
 
 // What a flash sensor reads: 2.2 to 27.8 mmol/L, 40 to 500 mg/dL.
 inline constexpr double SENSOR_LOW_MMOL = 2.2;
@@ -63,9 +79,6 @@ inline constexpr double SENSOR_HIGH_MGDL = 500.0;
 // there are none. A reading below the range may have been a hypo.
 QString range_note(const Export& data);
 
-// Which order a timestamp's first two numbers are in.
-enum class DateOrder { DayFirst, MonthFirst };
-
 // Told how many characters of the text have been read, of how many;
 // returning false stops the reading.
 using Progress = std::function<bool(qsizetype done, qsizetype total)>;
@@ -75,12 +88,20 @@ struct Parsed {
     bool stopped = false;        // the progress callback asked to stop
 };
 
-// Reads the text of an export. `data` is absent when there is no header (in
-// the first hundred lines) or not one usable reading.
-Parsed parse_export(const QString& text, const Progress& progress = {});
+// Reads the text of an export, its dates in `order` when given (else as the
+// file decides). `data` is absent when there is no header (in the first
+// hundred lines) or not one usable reading.
+//
+// Readings are kept in the order the file lists them within each day, so on
+// the night the clocks go back the hour from 01:00 is kept twice, first the
+// summer one; a reading repeated (the same time, value and unit, of another
+// record type or of the same hour) is kept once.
+Parsed parse_export(const QString& text, const Progress& progress = {},
+                    std::optional<DateOrder> order = std::nullopt);
 
-// The order the file's timestamps are written in (see the header comment).
-DateOrder decide_order(const QStringList& timestamps);
+// The order the file's timestamps are written in (see the header comment),
+// and whether anything in them told.
+DateOrder decide_order(const QStringList& timestamps, bool* told = nullptr);
 
 // A timestamp's date and "HH:mm"; absent when it doesn't read in that order.
 std::optional<QPair<QDate, QString>> read_timestamp(const QString& text, DateOrder order);

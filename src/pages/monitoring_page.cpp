@@ -214,7 +214,10 @@ QWidget* MonitoringPage::_curve_tab()
         boxes->setSpacing(8);
         entry->addLayout(boxes, r, 1);
     };
-    add_row(0, QStringLiteral("Curve date:"), curve_date, {});
+    curve_kept_text = ui::label(QString());
+    curve_kept_text->setAccessibleName(QStringLiteral("Curve being added to"));
+    new_curve = ui::button(QStringLiteral("Start a new curve"), QStringLiteral("action"));
+    add_row(0, QStringLiteral("Curve date:"), curve_date, {curve_kept_text, new_curve});
     add_row(1, QStringLiteral("Reading:"), curve_time, {curve_value});
     auto* note_row = new QHBoxLayout;
     note_row->setContentsMargins(0, 0, 0, 0);
@@ -294,9 +297,17 @@ QWidget* MonitoringPage::_curve_tab()
     });
     smooth_box->setChecked(smooth);
 
-    connect(curve_date, &QDateEdit::dateChanged, this, [this] { _refresh_curve(); });
+    connect(curve_date, &QDateEdit::dateChanged, this, [this] {
+        _show_curve_kept();
+        _refresh_curve();
+    });
+    connect(new_curve, &QPushButton::clicked, this, &MonitoringPage::_start_new_curve);
     connect(curve_add, &QPushButton::clicked, this, &MonitoringPage::_add_curve_reading);
     connect(walk_add, &QPushButton::clicked, this, &MonitoringPage::_add_curve_exercise);
+    // Saved when the owner finishes typing a value (or steps it), not on each
+    // keystroke: a save that is refused is then reported once.
+    for (EasySpin* box : {target_low, target_high})
+        box->setKeyboardTracking(false);
     connect(target_low, &QDoubleSpinBox::valueChanged, this, [this] { _save_targets(); });
     connect(target_high, &QDoubleSpinBox::valueChanged, this, [this] { _save_targets(); });
     connect(smooth_box, &QCheckBox::toggled, this, &MonitoringPage::_on_smooth);
@@ -305,6 +316,7 @@ QWidget* MonitoringPage::_curve_tab()
     run_import_dialog = [](SensorImportDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     connect(remove_reading, &QPushButton::clicked, this, &MonitoringPage::_remove_curve_reading);
     connect(remove_walk, &QPushButton::clicked, this, &MonitoringPage::_remove_curve_walk);
+    _show_curve_kept();
     return page;
 }
 
@@ -388,10 +400,36 @@ void MonitoringPage::_follow_clock(bool after_save)
     ui::follow_clock(spot_date, moment.date(), after_save);
     ui::follow_clock(spot_time, moment.time(), after_save);
     ui::follow_clock(curve_time, moment.time(), after_save);
-    // The curve date follows only while untouched, never after a save: a
-    // curve entered across midnight stays one curve.
-    const QSignalBlocker block(curve_date);
-    ui::follow_clock(curve_date, moment.date());
+    // The curve date follows only while untouched and nothing has been saved
+    // under it: a curve entered across midnight stays one curve.
+    if (!curve_kept_) {
+        const QSignalBlocker block(curve_date);
+        ui::follow_clock(curve_date, moment.date());
+    }
+    _show_curve_kept();
+}
+
+void MonitoringPage::_keep_curve_date()
+{
+    curve_kept_ = true;
+    _show_curve_kept();
+}
+
+void MonitoringPage::_show_curve_kept()
+{
+    curve_kept_text->setText(curve_kept_ ? QStringLiteral("Adding to the curve of ") +
+                                               dates::day_month(_curve_date())
+                                         : QString());
+    curve_kept_text->setVisible(curve_kept_);
+    new_curve->setVisible(curve_kept_);
+}
+
+void MonitoringPage::_start_new_curve()
+{
+    curve_kept_ = false;
+    ui::follow_clock(curve_date, present::today(), true);
+    _show_curve_kept();
+    _refresh_curve();
 }
 
 void MonitoringPage::reload()
@@ -560,6 +598,7 @@ void MonitoringPage::_add_curve_reading()
     if (!saved)
         return;
     _alert(curve_alert, curve_value->value());
+    _keep_curve_date();
     curve_note->clear();
     ui::follow_clock(curve_time, present::now().time(), true);
     _refresh_curve();
@@ -576,8 +615,10 @@ void MonitoringPage::_add_curve_exercise()
         return;
     }
     const QString date = _curve_date();
-    if (ui::guarded(this, ui::Op::Save, [&] { storage::add_exercise(date, start, end); }))
+    if (ui::guarded(this, ui::Op::Save, [&] { storage::add_exercise(date, start, end); })) {
+        _keep_curve_date();
         _refresh_curve();
+    }
 }
 
 void MonitoringPage::_remove_curve_reading()
@@ -652,11 +693,34 @@ void MonitoringPage::_import_sensor()
         progress.setWindowTitle(title);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(400);
-        parsed = sensor::parse_export(text, [&](qsizetype done, qsizetype total) {
-            progress.setMaximum(int(std::max<qsizetype>(total, 1)));
-            progress.setValue(int(std::min(done, total)));
-            return !progress.wasCanceled();
-        });
+        const auto read = [&](std::optional<sensor::DateOrder> order) {
+            return sensor::parse_export(text, [&](qsizetype done, qsizetype total) {
+                progress.setMaximum(int(std::max<qsizetype>(total, 1)));
+                progress.setValue(int(std::min(done, total)));
+                return !progress.wasCanceled();
+            }, order);
+        };
+        parsed = read(std::nullopt);
+        if (parsed.data && !parsed.data->unsure_stamp.isEmpty()) {
+            // Dates that read both ways, with days far apart one way: the
+            // owner says which, shown the first date both ways.
+            const QString stamp = parsed.data->unsure_stamp;
+            const auto as = [&](sensor::DateOrder order) {
+                const auto when = sensor::read_timestamp(stamp, order);
+                return when ? dates::format(when->first, QStringLiteral("d MMMM yyyy")) : QString();
+            };
+            const bool day_first = ui::ask_yes_no(
+                this, QStringLiteral("Which way are the dates written?"),
+                QStringLiteral("The dates in this file can be read two ways. Its first, “%1”, is "
+                               "either %2 (day first, as in the UK) or %3 (month first, as in "
+                               "the US).\n\nIs it %2?")
+                    .arg(stamp.trimmed(), as(sensor::DateOrder::DayFirst),
+                         as(sensor::DateOrder::MonthFirst)));
+            const sensor::DateOrder order =
+                day_first ? sensor::DateOrder::DayFirst : sensor::DateOrder::MonthFirst;
+            if (order != parsed.data->order)
+                parsed = read(order);
+        }
     }
     if (parsed.stopped)
         return;
@@ -683,6 +747,13 @@ void MonitoringPage::_import_sensor()
         message += QStringLiteral(" %1 were already there.").arg(rows.size() - added);
     if (!range_note.isEmpty())
         message += QLatin1Char(' ') + range_note;
+    if (const int impossible = parsed.data->impossible; impossible > 0)
+        message += (impossible == 1 ? QStringLiteral(" 1 value in the file was left out: no glucose "
+                                                     "sensor reports it")
+                                    : QStringLiteral(" %1 values in the file were left out: no glucose "
+                                                     "sensor reports them").arg(impossible))
+                   + QStringLiteral(" (below 1 or above 35 mmol/L), so the file may be damaged or "
+                                    "edited.");
     // Show the newest imported day's curve.
     const QDate newest = *std::max_element(days.begin(), days.end());
     if (curve_date->date() != newest)

@@ -52,6 +52,10 @@ public:
 
     // Glucose curve tab
     QDateEdit* curve_date = nullptr;
+    // "Adding to the curve of 10 Jun" once a reading is saved under the
+    // curve date, with the button that lets the date follow the day again.
+    QLabel* curve_kept_text = nullptr;
+    QPushButton* new_curve = nullptr;
     EasyTime* curve_time = nullptr;
     EasySpin* curve_value = nullptr;
     QLineEdit* curve_note = nullptr;
@@ -88,6 +92,8 @@ public:
     void _save_targets();
     void _add_curve_reading();
     void _add_curve_exercise();
+    // Lets the curve date follow the day again, from today.
+    void _start_new_curve();
     void _remove_curve_reading();
     void _remove_curve_walk();
     void _on_smooth(bool on);
@@ -109,6 +115,9 @@ private:
     QWidget* _curve_tab();
     void _config_spin(EasySpin* box) const;
     void _show_targets();
+    // Keeps the curve date across visits once something is saved under it.
+    void _keep_curve_date();
+    void _show_curve_kept();
     // Lists and draws the given readings of the curve date; nothing when
     // they could not be read.
     void _show_curve(std::optional<QList<storage::Record>> readings);
@@ -117,4 +126,7 @@ private:
     QList<storage::Record> spot_rows_;
     QList<storage::Record> curve_rows_;
     QList<storage::Record> walk_rows_;
+    // Set once a reading or walk is saved under the curve date: a curve
+    // entered across midnight stays one curve until the owner starts another.
+    bool curve_kept_ = false;
 };

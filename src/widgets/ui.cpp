@@ -479,12 +479,44 @@ QString sorry_text(Op op, const QString& description)
     return head + QStringLiteral("\n\n") + description;
 }
 
+namespace {
+
+// A save refused for a few lines the program can't rewrite: the owner may
+// have them moved to a dated copy beside the file, and the save then runs
+// once more. Whatever fails after that is reported as any failed save.
+bool offer_set_aside(QWidget* parent, const storage::LinesRefused& refusal,
+                     const std::function<void()>& fn)
+{
+    const QString copy = QFileInfo(storage::_set_aside_name(refusal.path)).fileName();
+    const QString lines = refusal.records.size() == 1
+                              ? QStringLiteral("the line")
+                              : QStringLiteral("the %1 lines").arg(refusal.records.size());
+    if (!ask_yes_no(parent, QStringLiteral("Couldn't save"),
+                    sorry_text(Op::Save, refusal.message())
+                        + QStringLiteral("\n\nQuillaby can move %1 it can't read to “%2”, beside "
+                                         "the file, and then save. Nothing is lost: you can open "
+                                         "that copy in a spreadsheet later.\n\nSet %1 aside and "
+                                         "save?")
+                              .arg(lines, copy)))
+        return false;
+    return guarded(parent, Op::Save, [&] {
+        storage::set_aside_lines(refusal);
+        fn();
+    });
+}
+
+} // namespace
+
 bool guarded(QWidget* parent, Op op, const std::function<void()>& fn)
 {
     QString description;
     try {
         fn();
         return true;
+    } catch (const storage::LinesRefused& e) {
+        if (op == Op::Save)
+            return offer_set_aside(parent, e, fn);
+        description = e.message();
     } catch (const storage::StorageError& e) {
         description = e.message();
     } catch (const std::exception& e) {

@@ -135,6 +135,17 @@ void patch_u32(QByteArray& zip, quint32 signature, int offset, quint32 value)
 
 } // namespace
 
+// Why a restore of the archive was refused; empty when it was accepted.
+static QString restore_refusal(const QString& path)
+{
+    try {
+        storage::restore_backup(path);
+    } catch (const storage::StorageError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
 class TestBackup : public QObject {
     Q_OBJECT
 
@@ -563,16 +574,61 @@ private slots:
         const qint64 peak_before = peak_kib();
         QElapsedTimer clock;
         clock.start();
-        try {
-            storage::restore_backup(path);
-            QFAIL("the restore was accepted");
-        } catch (const storage::StorageError& e) {
-            QVERIFY2(e.message().contains(declared ? "larger than 64 MB" : "damaged"),
-                     qPrintable(e.message()));
-        }
+        const QString refusal = restore_refusal(path);
+        QVERIFY2(refusal.contains(declared ? "larger than 64 MB" : "damaged"), qPrintable(refusal));
         QVERIFY2(clock.elapsed() < 10000, "the refusal took too long");
         QVERIFY2(peak_kib() - peak_before < 16 * 1024,
                  qPrintable(QStringLiteral("peak memory grew by %1 KiB").arg(peak_kib() - peak_before)));
+        QCOMPARE(snapshot(storage::data_dir()), before);
+    }
+
+    // An archive written in the large-archive form although its files are
+    // small (Python's zipfile with force_zip64: the member's own header
+    // gives its sizes in an extra field) is a legal backup and is restored.
+    void archive_in_the_large_form_is_restored()
+    {
+        fill_data(*folder, sample_files("precious"));
+        const QString path = zip_path("zip64.zip");
+        write_all(path, QByteArray::fromHex(
+            "504b03042d0000000800000021007a7571aeffffffffffffffff14001400676c75636f73655f72656164696e67732e63"
+            "7376010010004f000000000000004e000000000000000dc94d0a80201006d0bde04d3e6bb21fa233b4ea06a2b3107484"
+            "18a3e3d7dbbe1494a1b9329e503aa34b56c426caaf42da9fb1df0f5be3c92f8e664713683f88b00d2b6a6d653c710549"
+            "ad02d67c504b01022d032d0000000800000021007a7571ae4e0000004f00000014000000000000000000000080010000"
+            "0000676c75636f73655f72656164696e67732e637376504b0506000000000100010042000000940000000000"));
+        QCOMPARE(storage::restore_backup(path), 1);
+        QCOMPARE(folder->read(storage::READINGS_FILE),
+                 QByteArray("date,time,value,unit,context,note,curve\r\n"
+                            "2024-03-01,08:00,6.5,mmol/L,Random,,\r\n"));
+        QCOMPARE(storage::load_readings().size(), 1);
+    }
+
+    // Members each under the limit for one file, adding up to far more than
+    // a folder of records: refused before anything is unpacked.
+    void whole_archive_counted_against_the_limit()
+    {
+        fill_data(*folder, sample_files("precious"));
+        const auto before = snapshot(storage::data_dir());
+        const QString path = zip_path("many.zip");
+        const QStringList names{storage::READINGS_FILE, storage::WEIGHT_FILE, storage::OBS_FILE};
+        {
+            QuaZip zip(path);
+            QVERIFY(zip.open(QuaZip::mdCreate));
+            const QByteArray chunk(1 << 20, '7');
+            for (const QString& name : names) {
+                QuaZipFile f(&zip);
+                QVERIFY(f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
+                for (qint64 done = chunk.size(); done < storage::MAX_MEMBER_BYTES - (1 << 20);
+                     done += chunk.size())
+                    QCOMPARE(f.write(chunk), chunk.size());
+                f.close();
+            }
+            zip.close();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const QString refusal = restore_refusal(path);
+        QVERIFY2(refusal.contains("add up to more than 128 MB"), qPrintable(refusal));
+        QVERIFY2(clock.elapsed() < 5000, "the refusal unpacked the archive first");
         QCOMPARE(snapshot(storage::data_dir()), before);
     }
 

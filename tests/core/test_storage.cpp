@@ -3,12 +3,16 @@
 // operations, byte for byte.
 #include "core/dates.h"
 #include "core/numbers.h"
+#include "core/present.h"
 #include "core/storage.h"
+#include "core/storage/file_set.h"
 #include "testing.h"
 
 #include <QStringDecoder>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace storage;
@@ -192,6 +196,24 @@ private slots:
             << QByteArray("date,eating,drinking,weeing,energy,notes\r\n"
                           "2024-03-01,Normal,Normal,Normal,Normal,fine,really\r\n")
             << "row 2 holds more values";
+        // A second column of a name the program uses (added in a spreadsheet):
+        // a rewrite by name would put one column's values in both.
+        QByteArray two_notes = "date,time,value,unit,context,note,curve,note\r\n";
+        for (int i = 0; i < 73; ++i)
+            two_notes += "2024-03-01,08:" + QByteArray::number(10 + i % 50) +
+                         ",6.5,mmol/L,Random,ate well,,vet said " + QByteArray::number(i) + "\r\n";
+        QTest::newRow("readings naming the note column twice") << READINGS_FILE << two_notes
+                                                               << "column “note” twice";
+        QTest::newRow("readings naming the date column twice")
+            << READINGS_FILE
+            << QByteArray("date,time,value,unit,context,note,curve,date\r\n"
+                          "2024-03-01,08:00,6.5,mmol/L,Random,,,written 2 March\r\n")
+            << "column “date” twice";
+        QTest::newRow("observations naming a column twice")
+            << OBS_FILE
+            << QByteArray("date,eating,drinking,weeing,energy,notes,notes\r\n"
+                          "2024-03-01,Normal,Normal,Normal,Normal,fine,my own\r\n")
+            << "column “notes” twice";
         QTest::newRow("own foods saved with semicolons")
             << USER_FOODS_FILE << QByteArray("name;type;cals_per_g;fat;moist\r\nMine;Dry;3.5;;\r\n")
             << "first line";
@@ -225,6 +247,216 @@ private slots:
         }
         QCOMPARE(dir.read(file), bytes);
         QCOMPARE(dir.entries(), QStringList{file});
+    }
+
+    // A weight file whose first line names its columns in words of its own
+    // is read by position, and takes a weigh-in under that same first line:
+    // every row, and any further column, kept as it was.
+    void weigh_in_added_under_the_files_own_header_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QByteArray>("added");
+        QTest::newRow("spreadsheet names") << QByteArray("Date,Weight (kg)\r\n")
+                                           << QByteArray("2024-03-01,21.6\r\n2024-03-08,21.4\r\n")
+                                           << QByteArray("2024-03-15,21.2\r\n");
+        QTest::newRow("names and a note column")
+            << QByteArray("Day,Kilos,Note\r\n") << QByteArray("2024-03-01,21.6,after the vet\r\n")
+            << QByteArray("2024-03-15,21.2,\r\n");
+    }
+    void weigh_in_added_under_the_files_own_header()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, rows);
+        QFETCH(QByteArray, added);
+        testing::AppDir dir;
+        dir.write(WEIGHT_FILE, header + rows);
+        const qsizetype before = load_weights().size();
+        add_weight("2024-03-15", 21.2);
+        QCOMPARE(dir.read(WEIGHT_FILE), header + rows + added);
+        QCOMPARE(load_weights().size(), before + 1);
+        QCOMPARE(load_weights().last(), (QPair<QString, double>("2024-03-15", 21.2)));
+    }
+
+    // The rows a rewrite can't keep go to a dated copy beside the file, after
+    // its column names (added to an earlier copy of the same day), and the
+    // save then runs: every line is in one file or the other.
+    void refused_lines_set_aside()
+    {
+        testing::AppDir dir;
+        present::pin(QDateTime(QDate(2026, 12, 21), QTime(9, 0)));
+        const QByteArray header = "date,time,value,unit,context,note,curve\r\n";
+        const QByteArray good = "2024-03-01,08:00,6.5,mmol/L,Random,,\r\n";
+        const QByteArray bad1 = "2024-03-01,12:00,6,2,mmol/L,Random,,\r\n";
+        const QByteArray bad2 = "2024-03-02,12:00,7,1,mmol/L,Random,fed late,\r\n";
+        dir.write(READINGS_FILE, header + bad1 + good + bad2);
+        const QString copy = "glucose_readings.set-aside-2026-12-21.csv";
+        QCOMPARE(READINGS_FILE, QString("glucose_readings.csv"));
+        const auto add = [] { add_reading("2024-03-03", "08:00", 5.5, "mmol/L", "Random"); };
+        for (int round = 0; round < 2; ++round) {
+            try {
+                add();
+                QFAIL("the rewrite was accepted");
+            } catch (const LinesRefused& e) {
+                QCOMPARE(e.records, (round == 0 ? QList<qsizetype>{1, 3} : QList<qsizetype>{3}));
+                QCOMPARE(QFileInfo(set_aside_lines(e)).fileName(), copy);
+            }
+            add();
+            if (round == 0)
+                dir.write(READINGS_FILE, dir.read(READINGS_FILE) + bad1);
+        }
+        present::pin(QDateTime());
+        QCOMPARE(dir.read(copy), header + bad1 + bad2 + bad1);
+        QCOMPARE(load_readings().size(), 3);
+        QCOMPARE(load_readings().first().value("time"), QString("08:00"));
+        QCOMPARE(dir.entries(), (QStringList{READINGS_FILE, copy}));
+    }
+
+    // A byte-order mark before a later column name (two exports pasted
+    // together) is part of that name for every reader: the rows read show
+    // the same columns the rewrite finds, and the rewrite is refused naming
+    // the column it lacks, the file left as it is.
+    void byte_order_mark_before_a_later_name_read_alike()
+    {
+        testing::AppDir dir;
+        const QByteArray bytes = "date,\xEF\xBB\xBFtime,value,unit,context,note,curve\r\n"
+                                 "2024-03-01,08:00,6.5,mmol/L,Random,,\r\n";
+        dir.write(READINGS_FILE, bytes);
+        const QList<Record> rows = load_readings();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().names(), storage::csv_parse(QString::fromUtf8(bytes)).first());
+        QVERIFY(!rows.first().find("time"));
+        try {
+            add_reading("2024-03-02", "08:00", 5.5, "mmol/L", "Random");
+            QFAIL("the rewrite was accepted");
+        } catch (const StorageError& e) {
+            QVERIFY2(e.message().contains("column “time”"), qPrintable(e.message()));
+        }
+        QCOMPARE(dir.read(READINGS_FILE), bytes);
+    }
+
+    // A folder sync the disk fails after a save's rename is reported, not
+    // ignored; for a change of several files it also stays recorded, and
+    // the next save finishes it.
+    void failed_folder_sync_is_reported()
+    {
+        testing::AppDir dir;
+        set_setting("glucose_unit", "mmol/L");
+        _fail_folder_syncs_for_tests(EIO);
+        const QList<std::function<void()>> saves = {
+            [] { set_setting("target_low", "4.0"); },
+            [] { add_weight("2024-03-02", 21.0, {{"weight_now", "21.0"}}); },
+        };
+        for (const auto& save : saves) {
+            try {
+                save();
+                _fail_folder_syncs_for_tests(0);
+                QFAIL("the failed sync was ignored");
+            } catch (const StorageError& e) {
+                QVERIFY2(e.message().contains(QString::fromLocal8Bit(std::strerror(EIO)))
+                             && e.message().contains("could be lost if the power goes"),
+                         qPrintable(e.message()));
+            }
+        }
+        _fail_folder_syncs_for_tests(0);
+        QCOMPARE(get_setting("target_low"), std::optional<QString>("4.0"));
+        QVERIFY(dir.exists(JOURNAL_FILE));
+        set_setting("target_high", "12.0");
+        QVERIFY(!dir.exists(JOURNAL_FILE));
+        QCOMPARE(load_weights().size(), 1);
+        QCOMPARE(load_profile().value("weight_now"), QString("21.0"));
+    }
+
+    // A save killed while writing an export, a report or an image leaves its
+    // temporary file beside the owner's file; the next save there removes
+    // it, and only files of that exact making.
+    void next_save_beside_a_target_removes_what_a_kill_left()
+    {
+        testing::AppDir dir;
+        const QString folder = dir.path() + "/Documents";
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList left = {"Fennick report.pdf.1a2b3c4d5e6f7a8b.tmp", "Fennick report.pdf.0.tmp"};
+        const QStringList kept = {"Fennick report.pdf.old.tmp", "other.pdf.1a2b.tmp", "notes.tmp",
+                                  "Fennick report.pdf.1A2B.tmp"};
+        for (const QString& name : left + kept) {
+            QFile f(folder + "/" + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        _atomic_write_bytes(folder + "/Fennick report.pdf", "%PDF-1.4");
+        QStringList expected = kept;
+        expected << "Fennick report.pdf";
+        expected.sort();
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+    }
+
+    // A change of several files whose renames failed after its journal took
+    // effect comes before every later save: while it can't be finished,
+    // every save is refused with the folder left as it is and no second
+    // journal written; once it can, the next save finishes it first, and a
+    // save of a file it replaced is refused rather than made over it.
+    void pending_change_comes_before_every_save()
+    {
+        testing::AppDir dir;
+        const QByteArray readings = "date,time,value,unit,context,note,curve\r\n"
+                                    "2024-03-01,08:00,6.5,mmol/L,Random,,\r\n";
+        const QByteArray staged_weights = "date,weight_kg\r\n2024-03-01,21.4\r\n";
+        const QByteArray journal = "quillaby pending changes 1\n"
+                                   "put\tweight_log.csv.1a2b.tmp\tweight_log.csv\n"
+                                   "remove\tstuck\n"
+                                   "end\n";
+        dir.write(READINGS_FILE, readings);
+        dir.write(WEIGHT_FILE + ".1a2b.tmp", staged_weights);
+        dir.write(JOURNAL_FILE, journal);
+        // What the journal must remove can't be: a folder with a file in it.
+        QVERIFY(QDir(dir.data_dir()).mkpath("stuck"));
+        QVERIFY(QFile(dir.file("stuck/kept.txt")).open(QIODevice::WriteOnly));
+        // Each save tries the pending change again (its renames go ahead, as
+        // at a start; the removal still fails), then is refused; after the
+        // first, the folder stays byte for byte as it is.
+        std::optional<QStringList> before;
+        std::optional<QByteArray> weights;
+        const QList<std::function<void()>> saves = {
+            [] { add_reading("2024-03-02", "08:00", 5.5, "mmol/L", "Random"); },
+            [] { set_setting("target_low", "4.0"); },
+            [] { add_weight("2024-03-02", 21.0, {{"weight_now", "21.0"}}); },
+        };
+        for (const auto& save : saves) {
+            try {
+                save();
+                QFAIL("a save ran while a change was pending");
+            } catch (const StorageError& e) {
+                QVERIFY2(e.message().contains("still waiting to be finished"), qPrintable(e.message()));
+            }
+            if (!before) {
+                before = dir.entries();
+                weights = dir.read(WEIGHT_FILE);
+            }
+            QCOMPARE(dir.entries(), *before);
+            QCOMPARE(dir.read(WEIGHT_FILE), *weights);
+            QCOMPARE(dir.read(READINGS_FILE), readings);
+            QCOMPARE(dir.read(JOURNAL_FILE), journal);
+        }
+        QCOMPARE(load_readings().size(), 1);  // still readable
+
+        // With the obstacle gone, the next save finishes the pending change
+        // first and then runs; a save to the file it replaced is refused once.
+        QVERIFY(QDir(dir.file("stuck")).removeRecursively());
+        add_reading("2024-03-02", "08:00", 5.5, "mmol/L", "Random");
+        QVERIFY(!dir.exists(JOURNAL_FILE));
+        QCOMPARE(dir.read(WEIGHT_FILE), staged_weights);
+        QCOMPARE(load_readings().size(), 2);
+
+        dir.write(WEIGHT_FILE + ".3c4d.tmp", "date,weight_kg\r\n2024-03-05,21.9\r\n");
+        dir.write(JOURNAL_FILE, "quillaby pending changes 1\nput\tweight_log.csv.3c4d.tmp\tweight_log.csv\nend\n");
+        try {
+            add_weight("2024-03-06", 22.0);
+            QFAIL("a weigh-in was saved over the pending change");
+        } catch (const StorageError& e) {
+            QVERIFY2(e.message().contains("has just been finished"), qPrintable(e.message()));
+        }
+        QCOMPARE(dir.read(WEIGHT_FILE), QByteArray("date,weight_kg\r\n2024-03-05,21.9\r\n"));
+        add_weight("2024-03-06", 22.0);
+        QCOMPARE(load_weights().size(), 2);
     }
 
     // A weigh-in that also sets the profile's weight: both or neither.

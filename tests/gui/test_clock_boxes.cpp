@@ -171,24 +171,48 @@ void TestClockBoxes::changed_box_kept_until_saved()
     QCOMPARE(shown(f.box), expected(f.box, AFTER_MIDNIGHT.addSecs(3600)));
 }
 
-// The curve date follows the day while untouched; once chosen it stays, and
-// a reading added after midnight belongs to the curve on show.
+// The curve date follows the day while untouched and empty; once a reading
+// is saved under it, it stays across visits past midnight, so an overnight
+// curve is one curve with its low point, until the owner starts a new one.
 void TestClockBoxes::curve_date_stays_as_chosen()
 {
     testing::AppDir dir;
-    present::pin(BEFORE_MIDNIGHT);
+    const QDate night(2026, 6, 10);
+    present::pin(QDateTime(night, QTime(19, 55)));
     MonitoringPage page;
-    QCOMPARE(page.curve_date->date(), BEFORE_MIDNIGHT.date());
-    present::pin(AFTER_MIDNIGHT);
-    page.curve_value->setValue(7.0);
-    page.curve_add->click();
-    QCOMPARE(page.curve_date->date(), BEFORE_MIDNIGHT.date());
-    QCOMPARE(storage::load_readings().value(0).value("curve"), QString("2026-03-05"));
+    QVERIFY(page.new_curve->isHidden());
+    const auto add_at = [&](const QDateTime& moment, double value) {
+        present::pin(moment);
+        page.reload();  // the owner comes back to Monitoring for each reading
+        page.curve_time->setText(moment.time().toString("HH:mm"));
+        page.curve_value->setValue(value);
+        page.curve_add->click();
+    };
+    add_at(QDateTime(night, QTime(20, 0)), 9.8);
+    QCOMPARE(page.curve_kept_text->text(), QString("Adding to the curve of 10 Jun"));
+    QVERIFY(!page.new_curve->isHidden());
+    add_at(QDateTime(night, QTime(23, 55)), 5.2);
+    add_at(QDateTime(night.addDays(1), QTime(2, 0)), 5.6);
+    add_at(QDateTime(night.addDays(1), QTime(4, 0)), 4.1);
     page.reload();
-    QCOMPARE(page.curve_date->date(), AFTER_MIDNIGHT.date());
+    QCOMPARE(page.curve_date->date(), night);
+    QStringList curves;
+    for (const storage::Record& r : storage::load_readings())
+        curves << r.value("curve");
+    QCOMPARE(curves, QStringList(4, "2026-06-10"));
+    QVERIFY2(page.nadir_text->text().contains("4.1"), qPrintable(page.nadir_text->text()));
 
+    // A new curve starts from today and follows the day again.
+    page.new_curve->click();
+    QCOMPARE(page.curve_date->date(), night.addDays(1));
+    QVERIFY(page.new_curve->isHidden());
+    present::pin(QDateTime(night.addDays(2), QTime(0, 5)));
+    page.reload();
+    QCOMPARE(page.curve_date->date(), night.addDays(2));
+
+    // A date the owner chose stays too.
     page.curve_date->setDate(QDate(2026, 2, 1));
-    present::pin(AFTER_MIDNIGHT.addDays(1));
+    present::pin(QDateTime(night.addDays(3), QTime(0, 5)));
     page.reload();
     page.curve_add->click();
     page.reload();

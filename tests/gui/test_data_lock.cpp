@@ -13,7 +13,13 @@
 #include "gui_testing.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <thread>
@@ -48,7 +54,111 @@ class TestDataLock : public QObject {
 private slots:
     void initTestCase() { testing::setup_app(); }
     void second_start_is_refused_while_the_first_runs();
+    void stale_lock_is_taken_over_data();
+    void stale_lock_is_taken_over();
+    void another_computers_lock_is_named_and_taken_over_when_asked();
+    void start_killed_at_any_moment_never_locks_out();
 };
+
+namespace {
+
+// A lock this computer writes, as the program writes it.
+QByteArray own_lock_bytes()
+{
+    QTemporaryDir tmp;
+    QLockFile probe(tmp.filePath("probe.lock"));
+    if (!probe.tryLock(0))
+        return {};
+    QFile f(tmp.filePath("probe.lock"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The lock of a copy of the program still running on another computer: the
+// same layout with that computer's name on its third line.
+QByteArray other_computer_lock(const QByteArray& host)
+{
+    QList<QByteArray> lines = own_lock_bytes().split('\n');
+    if (lines.size() < 3)
+        return {};
+    lines[2] = host;
+    return lines.join('\n');
+}
+
+} // namespace
+
+// A kill or a power cut while a start wrote its lock leaves it empty or
+// torn: such a lock is no copy's, and the next start takes the folder.
+void TestDataLock::stale_lock_is_taken_over_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("cut off in its first line") << QByteArray("12");
+    QTest::newRow("not a lock") << QByteArray("\xff\xfe\x00garbage\n\n");
+}
+
+void TestDataLock::stale_lock_is_taken_over()
+{
+    QFETCH(QByteArray, bytes);
+    testing::AppDir dir;
+    dir.write(storage::LOCK_FILE, bytes);
+    ui::shown().clear();
+    {
+        const auto lock = dog_app::take_data_folder();
+        QVERIFY(lock);
+        QCOMPARE(lock->result(), storage::FolderLock::Result::Locked);
+        QVERIFY(ui::shown().isEmpty());
+        qint64 pid = 0;
+        QString host, app;
+        QVERIFY(QLockFile(dir.file(storage::LOCK_FILE)).getLockInfo(&pid, &host, &app));
+        QCOMPARE(pid, QCoreApplication::applicationPid());
+    }
+    QVERIFY(!dir.exists(storage::LOCK_FILE));
+}
+
+void TestDataLock::another_computers_lock_is_named_and_taken_over_when_asked()
+{
+    testing::AppDir dir;
+    const QByteArray theirs = other_computer_lock("rescue-laptop");
+    QVERIFY(!theirs.isEmpty());
+    dir.write(storage::LOCK_FILE, theirs);
+    const QStringList before = dir.entries();
+
+    // Declined: the records open for reading only, and nothing is touched.
+    ui::shown().clear();
+    {
+        const auto read_only = dog_app::take_data_folder();
+        QVERIFY(read_only);
+        QCOMPARE(read_only->result(), storage::FolderLock::Result::HeldOnAnotherComputer);
+        QVERIFY_THROWS_EXCEPTION(storage::StorageError, storage::set_setting("target_low", "4.0"));
+    }
+    storage::_refuse_saves_in(QString(), QString());
+    QCOMPARE(ui::shown().size(), 1);
+    const ui::Shown asked = ui::shown().first();
+    QCOMPARE(asked.kind, QStringLiteral("question"));
+    QVERIFY2(asked.text.contains("“rescue-laptop”"), qPrintable(asked.text));
+    const QDateTime at = QFileInfo(dir.file(storage::LOCK_FILE)).lastModified();
+    QVERIFY2(asked.text.contains(at.time().toString("HH:mm")), qPrintable(asked.text));
+    QVERIFY2(asked.text.contains("lose the changes"), qPrintable(asked.text));
+    QVERIFY(!asked.text.contains("on this computer, with the same records"));
+    QCOMPARE(dir.read(storage::LOCK_FILE), theirs);
+    QCOMPARE(dir.entries(), before);
+
+    // Taken over: the lock is this computer's now.
+    ui::shown().clear();
+    ui::queue_answer(true);
+    {
+        const auto lock = dog_app::take_data_folder();
+        QVERIFY(lock);
+        QCOMPARE(lock->result(), storage::FolderLock::Result::Locked);
+        qint64 pid = 0;
+        QString host, app;
+        QLockFile reader(dir.file(storage::LOCK_FILE));
+        QVERIFY(reader.getLockInfo(&pid, &host, &app));
+        QCOMPARE(pid, QCoreApplication::applicationPid());
+        QCOMPARE(host, QSysInfo::machineHostName());
+    }
+    QVERIFY(!dir.exists(storage::LOCK_FILE));
+}
 
 void TestDataLock::second_start_is_refused_while_the_first_runs()
 {
@@ -98,6 +208,35 @@ void TestDataLock::second_start_is_refused_while_the_first_runs()
     }
     // Closing the program lets the folder go.
     QVERIFY(!dir.exists(storage::LOCK_FILE));
+}
+
+// Starts killed at random moments, some while writing the lock: whatever
+// they leave, the next start takes the folder without a word.
+void TestDataLock::start_killed_at_any_moment_never_locks_out()
+{
+    testing::AppDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(CHILD_ENV), dir.path());
+    QRandomGenerator rng(20261221u);
+    int killed_holding = 0;
+    for (int round = 0; round < 24; ++round) {
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForStarted(5000));
+        QThread::usleep(rng.bounded(150000));
+        child.kill();
+        QVERIFY(child.waitForFinished(5000));
+        if (dir.exists(storage::LOCK_FILE))
+            ++killed_holding;
+        ui::shown().clear();
+        const auto lock = dog_app::take_data_folder();
+        QVERIFY2(lock, qPrintable(QStringLiteral("locked out after round %1").arg(round)));
+        QCOMPARE(lock->result(), storage::FolderLock::Result::Locked);
+        QVERIFY(ui::shown().isEmpty());
+    }
+    qInfo("%d of 24 kills left a lock behind", killed_holding);
+    QVERIFY2(killed_holding > 0, "no kill landed while the lock was held");
 }
 
 int main(int argc, char** argv)

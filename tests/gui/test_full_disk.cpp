@@ -8,6 +8,8 @@
 
 #include "widgets/ui.h"
 #include "core/storage.h"
+#include "core/storage/file_set.h"
+#include "app/dog_app.h"
 #include "render/chart_image.h"
 #include "gui_testing.h"
 
@@ -99,6 +101,7 @@ private slots:
     void failed_save_leaves_the_file();
     void guarded_save_reports_the_full_disk();
     void image_save_keeps_the_earlier_image();
+    void full_disk_at_start_opens_for_reading_only();
     void changes_of_several_files_leave_every_file_data();
     void changes_of_several_files_leave_every_file();
 
@@ -261,6 +264,51 @@ void TestFullDisk::guarded_save_reports_the_full_disk()
     QVERIFY2(
         box.text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(box.text));
     QCOMPARE(read_file(data(storage::SETTINGS_FILE)), before);
+}
+
+// A start on a full disk can't write its lock: the owner is told, with what
+// still works; the change cut off last time stays pending rather than half
+// finished; every save is refused with the folder left as it is; and a
+// second copy started beside it gets no lock either, so it can't write.
+void TestFullDisk::full_disk_at_start_opens_for_reading_only()
+{
+    const QByteArray settings = fixture(storage::SETTINGS_FILE);
+    const QByteArray journal = "quillaby pending changes 1\nremove\tgone.csv\nend\n";
+    for (const auto& [name, bytes] : {std::pair{storage::SETTINGS_FILE, settings},
+                                      std::pair{storage::JOURNAL_FILE, journal}}) {
+        QFile f(data(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+    fill(0);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList before = QDir(storage::data_dir()).entryList(QDir::Files, QDir::Name);
+
+    std::vector<std::unique_ptr<storage::FolderLock>> copies;  // both running at once
+    for (int copy = 0; copy < 2; ++copy) {
+        ui::shown().clear();
+        copies.push_back(dog_app::take_data_folder());
+        const auto& lock = copies.back();
+        QVERIFY(lock);
+        QCOMPARE(lock->result(), storage::FolderLock::Result::Failed);
+        QCOMPARE(ui::shown().size(), 1);
+        const QString text = ui::shown().first().text;
+        QCOMPARE(ui::shown().first().title, QString("Your records are open for reading only"));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(storage::data_dir())), qPrintable(text));
+        QVERIFY2(text.contains("Emergency card") && text.contains("still waiting to be finished"),
+                 qPrintable(text));
+
+        ui::shown().clear();
+        QVERIFY(!ui::guarded(nullptr, ui::Op::Save, [] { storage::set_setting("target_high", "12.00"); }));
+        QVERIFY2(ui::shown().value(0).text.contains("open for reading only"),
+                 qPrintable(ui::shown().value(0).text));
+        QCOMPARE(storage::get_setting("target_low"), std::optional<QString>("4.50"));  // readable
+        QCOMPARE(read_file(data(storage::SETTINGS_FILE)), settings);
+        QCOMPARE(read_file(data(storage::JOURNAL_FILE)), journal);
+        QCOMPARE(QDir(storage::data_dir()).entryList(QDir::Files, QDir::Name), before);
+    }
+    storage::_refuse_saves_in(QString(), QString());
 }
 
 // A chart image saved over an earlier one on a full disk: refused, and the

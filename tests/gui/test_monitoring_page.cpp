@@ -7,6 +7,7 @@
 #include "widgets/ui.h"
 #include "widgets/inputs.h"
 #include "core/storage.h"
+#include "core/present.h"
 #include "widgets/chart_view.h"
 #include "pages/monitoring_page.h"
 
@@ -84,6 +85,8 @@ private slots:
     void unit_switch_clears_box_and_keeps_readings();
     void targets_stored_in_mmol_data();
     void targets_stored_in_mmol();
+    void refused_target_warned_once_and_set_aside_when_asked_data();
+    void refused_target_warned_once_and_set_aside_when_asked();
     void curve_drawn_in_display_unit();
     void equal_lowest_names_earlier();
     void walk_times_checked_data();
@@ -369,6 +372,53 @@ void TestMonitoringPage::targets_stored_in_mmol()
     MonitoringPage again;  // shown again in the box's own precision
     QCOMPARE(again.target_low->value(), low);
     QCOMPARE(again.target_high->value(), high);
+}
+
+// A settings file with a line the program can't rewrite refuses the
+// target's save: typed digit by digit, the owner is asked once, when the
+// value is finished. Declined, the folder is byte for byte as it was; agreed,
+// the line goes to a dated copy beside the file and the target is saved.
+void TestMonitoringPage::refused_target_warned_once_and_set_aside_when_asked_data()
+{
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("declined") << false;
+    QTest::newRow("set aside") << true;
+}
+
+void TestMonitoringPage::refused_target_warned_once_and_set_aside_when_asked()
+{
+    QFETCH(bool, agree);
+    testing::AppDir dir;
+    present::pin(QDateTime(QDate(2026, 12, 21), QTime(9, 0)));
+    const QByteArray settings = "glucose_unit,mmol/L\r\nask the vet about the dose\r\n"
+                                "target_high,12.00\r\n";
+    dir.write(storage::SETTINGS_FILE, settings);
+    auto page = curve_page();
+    ui::shown().clear();
+    if (agree)
+        ui::queue_answer(true);
+    page->target_low->setFocus();
+    page->target_low->selectAll();
+    QTest::keyClicks(page->target_low, "4.5");
+    QVERIFY(ui::shown().isEmpty());
+    QTest::keyClick(page->target_low, Qt::Key_Return);
+    QCOMPARE(ui::shown().size(), 1);
+    const QString copy = "app_settings.set-aside-2026-12-21.csv";
+    QCOMPARE(storage::SETTINGS_FILE, QString("app_settings.csv"));
+    QCOMPARE(ui::shown().first().kind, QString("question"));
+    QVERIFY2(ui::shown().first().text.contains("“" + copy + "”"), qPrintable(ui::shown().first().text));
+    QVERIFY2(ui::shown().first().text.contains("row 2"), qPrintable(ui::shown().first().text));
+    present::pin(QDateTime());
+    if (!agree) {
+        QCOMPARE(dir.entries(), QStringList{storage::SETTINGS_FILE});
+        QCOMPARE(dir.read(storage::SETTINGS_FILE), settings);
+        return;
+    }
+    QCOMPARE(dir.entries(), (QStringList{storage::SETTINGS_FILE, copy}));
+    QCOMPARE(dir.read(copy), QByteArray("ask the vet about the dose\r\n"));
+    QCOMPARE(storage::get_setting("target_low"), std::optional<QString>("4.50"));
+    QCOMPARE(storage::get_setting("target_high"), std::optional<QString>("12.00"));
+    QCOMPARE(storage::get_setting("glucose_unit"), std::optional<QString>("mmol/L"));
 }
 
 void TestMonitoringPage::curve_drawn_in_display_unit()

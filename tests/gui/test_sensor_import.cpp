@@ -155,6 +155,136 @@ private slots:
         QCOMPARE(parsed.data->days, days);
     }
 
+    // Values no glucose sensor reports are left out, counted, whatever the
+    // unit; the edges of what a sensor reports are kept.
+    void impossible_values_left_out_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<int>("left_out");
+        // Possible values beyond what a flash sensor measures (2.2 to 27.8
+        // mmol/L, 40 to 500 mg/dL) are counted apart, as below or above its range.
+        QTest::addColumn<int>("below");
+        QTest::addColumn<int>("above");
+        QTest::newRow("mmol/L")
+            << lines({UK_HEADER, uk_auto("05-12-2019 08:00", "1e308"), uk_auto("05-12-2019 08:15", "99999.0"),
+                      uk_auto("05-12-2019 08:30", "0.4"), uk_auto("05-12-2019 08:45", "35.6"),
+                      uk_auto("05-12-2019 09:00", "1.0"), uk_auto("05-12-2019 09:15", "35.0"),
+                      uk_auto("05-12-2019 09:30", "6.1")})
+            << QStringList{"6.1"} << 4 << 1 << 1;
+        QTest::newRow("mg/dL")
+            << QString("Device,Device Timestamp,Record Type,Historic Glucose mg/dL\n"
+                       "R,05-12-2019 08:00,0,1e308\nR,05-12-2019 08:15,0,12\n"
+                       "R,05-12-2019 08:30,0,640\nR,05-12-2019 08:45,0,18\nR,05-12-2019 09:00,0,110\n")
+            << QStringList{"110.0"} << 3 << 1 << 0;
+    }
+    void impossible_values_left_out()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, kept);
+        QFETCH(int, left_out);
+        QFETCH(int, below);
+        QFETCH(int, above);
+        const sensor::Parsed parsed = sensor::parse_export(text);
+        QVERIFY(parsed.data);
+        QStringList values;
+        for (const Reading& r : parsed.data->readings)
+            values << r.value;
+        QCOMPARE(values, kept);
+        QCOMPARE(parsed.data->impossible, left_out);
+        QCOMPARE(parsed.data->below_range, below);
+        QCOMPARE(parsed.data->above_range, above);
+    }
+
+    // The night the clocks go back (UK, 26 October 2025, 02:00 BST becomes
+    // 01:00 GMT): a sensor's readings every 15 minutes show the hour from
+    // 01:00 twice. Both hours are kept in the order taken, flat readings
+    // included; only a row the file repeats is dropped.
+    void clock_change_night_keeps_both_hours()
+    {
+        QStringList rows{UK_HEADER};
+        QStringList expected_times, expected_values;
+        const auto add = [&](const QString& hh_mm, const QString& value, bool kept = true) {
+            rows << uk_auto("26-10-2025 " + hh_mm, value);
+            if (kept) {
+                expected_times << hh_mm;
+                expected_values << value;
+            }
+        };
+        // Summer time, falling to a flat 5.5 at the hour the clock goes back.
+        for (const auto& [t, v] : QList<QPair<QString, QString>>{
+                 {"00:00", "7.8"}, {"00:15", "7.4"}, {"00:30", "7.0"}, {"00:45", "6.6"},
+                 {"01:00", "6.1"}, {"01:15", "5.8"}, {"01:30", "5.5"}, {"01:45", "5.5"}})
+            add(t, v);
+        // Winter time: the same clock times again, lower and then flat.
+        for (const auto& [t, v] : QList<QPair<QString, QString>>{
+                 {"01:00", "5.2"}, {"01:15", "5.0"}, {"01:30", "5.5"}, {"01:45", "5.5"},
+                 {"02:00", "4.9"}, {"02:15", "4.7"}})
+            add(t, v);
+        add("02:15", "4.7", false);  // the same row again
+        rows << "Sensor reader,ABC-123,26-10-2025 02:15,1,,4.7,,";  // a scan beside it
+        add("02:30", "4.6");
+        const sensor::Parsed parsed = sensor::parse_export(lines(rows));
+        QVERIFY(parsed.data);
+        QStringList times, values;
+        for (const Reading& r : parsed.data->readings) {
+            times << r.time;
+            values << r.value;
+        }
+        QCOMPARE(times, expected_times);
+        QCOMPARE(values, expected_values);
+    }
+
+    // Dates that read both ways and give days far apart as read (day first)
+    // but close the other way are asked about, showing the first date both
+    // ways; the answer decides.
+    void ambiguous_date_order_asked_data()
+    {
+        QTest::addColumn<bool>("day_first");
+        QTest::addColumn<QDate>("first_day");
+        QTest::newRow("month first, as the file was") << false << QDate(2026, 12, 1);
+        QTest::newRow("day first") << true << QDate(2026, 1, 12);
+    }
+    void ambiguous_date_order_asked()
+    {
+        QFETCH(bool, day_first);
+        QFETCH(QDate, first_day);
+        const QString text =
+            lines(QStringList{UK_HEADER} + whole_day("12-01-2026", 32) + whole_day("12-02-2026", 32)
+                  + whole_day("12-03-2026", 32));
+        const sensor::Parsed first = sensor::parse_export(text);
+        QVERIFY(first.data);
+        QCOMPARE(first.data->unsure_stamp, QString("12-01-2026 00:07"));
+        // Told from the file itself, or close as read, nothing is asked.
+        QVERIFY(sensor::parse_export(lines({UK_HEADER, uk_auto("05-12-2019 08:00", "5.0"),
+                                            uk_auto("06-12-2019 08:00", "5.0")}))
+                    .data->unsure_stamp.isEmpty());
+        QVERIFY(sensor::parse_export(lines({UK_HEADER, uk_auto("12-01-2026 00:07", "5.0"),
+                                            uk_auto("13-01-2026 00:07", "5.0")}))
+                    .data->unsure_stamp.isEmpty());
+
+        const QString path = export_file(text.toUtf8());
+        MonitoringPage page;
+        QList<QDate> days;
+        page.run_import_dialog = [&](SensorImportDialog& dialog) {
+            for (const QDate& d : dialog.chosen_days())
+                days << d;
+            return true;
+        };
+        ui::queue_file(path);
+        ui::queue_answer(day_first);
+        page.sensor_import->click();
+        QVERIFY(!ui::shown().isEmpty());
+        const ui::Shown asked = ui::shown().first();
+        QCOMPARE(asked.kind, QString("question"));
+        QVERIFY2(asked.text.contains("12 January 2026") && asked.text.contains("1 December 2026"),
+                 qPrintable(asked.text));
+        std::sort(days.begin(), days.end());
+        QCOMPARE(days.value(0), first_day);
+        QCOMPARE(days.size(), 3);
+        QCOMPARE(days.value(2).toJulianDay() - days.value(0).toJulianDay(), day_first ? 59 : 2);
+    }
+
     void not_an_export_data()
     {
         QTest::addColumn<QString>("text");

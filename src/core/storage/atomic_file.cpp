@@ -41,7 +41,10 @@ std::optional<QString> _read_text(const QString& path)
 
 void _atomic_write_bytes(const QString& path, const QByteArray& bytes)
 {
-    TempFile file(_write_target(path));
+    const QString target = _write_target(path);
+    // What a save of this file killed earlier left beside it goes first.
+    _remove_temp_files_beside(target);
+    TempFile file(target);
     file.write(bytes);
     file.finish();
     file.commit();

@@ -190,10 +190,25 @@ QList<ZipEntry> _verify_zip(const QString& zip_path)
         const quint16 name_len = u16(local, 26), extra_len = u16(local, 28);
         const QByteArray name = read_at(f, e.offset + 30, name_len, zip_path);
         const bool descriptor = e.flags & 0x08;  // sizes and CRC follow the data
+        quint64 local_compressed = u32(local, 18), local_size = u32(local, 22);
+        if (local_compressed == 0xffffffffu && local_size == 0xffffffffu) {
+            // A writer that always uses the large-archive form (Python's
+            // force_zip64) gives the sizes in the header's extra field.
+            const QByteArray extra = read_at(f, e.offset + 30 + name_len, extra_len, zip_path);
+            for (qsizetype x = 0; x + 4 <= extra.size();) {
+                const quint16 id = u16(extra, x), len = u16(extra, x + 2);
+                if (id == 0x0001 && len >= 16 && x + 4 + 16 <= extra.size()) {
+                    local_size = u32(extra, x + 4) | quint64(u32(extra, x + 8)) << 32;
+                    local_compressed = u32(extra, x + 12) | quint64(u32(extra, x + 16)) << 32;
+                    break;
+                }
+                x += 4 + len;
+            }
+        }
         if (name != e.raw_name || u16(local, 8) != e.method
             || (u16(local, 6) & 0x0f) != (e.flags & 0x0f)
-            || (!descriptor && (u32(local, 14) != e.crc || u32(local, 18) != e.compressed
-                                || u32(local, 22) != e.size)))
+            || (!descriptor && (u32(local, 14) != e.crc || local_compressed != e.compressed
+                                || local_size != e.size)))
             damaged(zip_path, QStringLiteral("the details of “%1” don't agree with the list of "
                                              "files")
                                   .arg(QString::fromUtf8(name)));
@@ -369,6 +384,17 @@ int restore_backup(const QString& zip_path)
     }
     if (winner.isEmpty())
         throw StorageError(NOT_A_BACKUP);
+    // Each member is later held to the size the list declares for it, so
+    // the declared sizes are what the restore unpacks.
+    qint64 unpacked = 0;
+    for (const int i : std::as_const(winner))
+        unpacked += entries.at(i).size;
+    if (unpacked > MAX_RESTORE_BYTES)
+        throw StorageError(QStringLiteral("%1: the files inside the backup add up to more than %2 "
+                                          "MB, far more than years of records take, so this backup "
+                                          "can't be restored. Nothing was changed.")
+                               .arg(zip_path)
+                               .arg(MAX_RESTORE_BYTES >> 20));
 
     QuaZip zip(zip_path);
     zip.setUtf8Enabled(true);

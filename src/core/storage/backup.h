@@ -26,6 +26,9 @@ public:
 void export_backup(const QString& zip_path);
 // A backup file larger than this inside an archive is refused.
 inline constexpr qint64 MAX_MEMBER_BYTES = qint64(64) << 20;
+// A backup whose files together unpack to more than this is refused: ten
+// years of records with a sensor's readings take a small part of it.
+inline constexpr qint64 MAX_RESTORE_BYTES = qint64(128) << 20;
 // Replaces the data files with the backup's, all of them or none: a damaged
 // or oversized archive is refused before anything changes. Returns how many
 // files were restored.

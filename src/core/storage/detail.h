@@ -20,6 +20,10 @@ namespace storage::detail {
 [[noreturn]] void fail(const QString& what, const QString& path, const QString& reason);
 // Refuses to save over a file, which is left as it is.
 [[noreturn]] void refuse(const QString& path, const QString& reason);
+// The same when only the lines `records` (counted from 0) are in the way:
+// the refusal offers to set them aside.
+[[noreturn]] void refuse_lines(const QString& path, const QString& reason,
+                               const QList<qsizetype>& records, bool has_header);
 
 // A file's bytes, checked to be UTF-8 text, without a byte-order mark at the
 // start; nothing when the file doesn't exist.

@@ -10,6 +10,8 @@
 #include <QLockFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSysInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -147,7 +149,74 @@ void apply_journal(const QString& dir, const Journal& j)
     _sync_folder(dir);
 }
 
+// A change of several files still pending in `dir` (one whose renames
+// failed after its journal took effect) comes before any other change there:
+// it is finished first, so that no later save is undone by it and no second
+// journal replaces it. A save of a file the pending change also replaces was
+// made from what the folder held before, and is refused; so is every save
+// while the pending change can't be finished. The folder stays readable.
+struct ReadOnlyFolder {
+    QString dir;  // canonical
+    QString reason;
+};
+ReadOnlyFolder& read_only_folder()
+{
+    static ReadOnlyFolder folder;
+    return folder;
+}
+
+// Refuses a save into a folder open for reading only.
+void refuse_if_read_only(const QString& dir, const QString& shown_path)
+{
+    const ReadOnlyFolder& read_only = read_only_folder();
+    if (!read_only.dir.isEmpty() && QFileInfo(dir).canonicalFilePath() == read_only.dir)
+        detail::fail(QStringLiteral("Could not save"), shown_path,
+                     QStringLiteral("your records are open for reading only, because %1. Nothing "
+                                    "was changed. Free some space on the disk (or make the folder "
+                                    "writable), then close Quillaby and start it again")
+                         .arg(read_only.reason));
+}
+
+void settle_pending(const QString& dir, const QStringList& targets, const QString& shown_path)
+{
+    refuse_if_read_only(dir, shown_path);
+    const QString path = QDir(dir).filePath(JOURNAL_FILE);
+    if (!QFileInfo::exists(path))
+        return;
+    QStringList touched;
+    try {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            detail::fail(QStringLiteral("Could not read"), path, f.errorString());
+        const Journal j = parse_journal(path, f.read(1 << 20));
+        f.close();
+        for (const auto& put : j.puts)
+            touched << put.second;
+        touched << j.removes;
+        apply_journal(dir, j);
+    } catch (const StorageError& e) {
+        detail::fail(QStringLiteral("Could not save"), shown_path,
+                     QStringLiteral("an earlier change to the data folder is still waiting to be "
+                                    "finished, and nothing else is saved until it is, so nothing "
+                                    "is overwritten. Your records can still be read. Free some "
+                                    "space or check the folder, then save again or restart "
+                                    "Quillaby. (%1)")
+                         .arg(e.message()));
+    }
+    for (const QString& name : targets)
+        if (touched.contains(name))
+            detail::fail(QStringLiteral("Could not save"), shown_path,
+                         QStringLiteral("an earlier change to this file has just been finished, "
+                                        "so this one was not saved over it. Look at the page "
+                                        "again and save once more"));
+}
+
 } // namespace
+
+void _refuse_saves_in(const QString& dir, const QString& reason)
+{
+    read_only_folder() = {dir.isEmpty() ? QString() : QFileInfo(dir).canonicalFilePath(), reason};
+}
 
 // ---- One temporary file ---------------------------------------------------------
 
@@ -155,6 +224,7 @@ TempFile::TempFile(const QString& target) : target_(target)
 {
     const QFileInfo info(target);
     const QString dir = info.absolutePath();
+    refuse_if_read_only(dir, target);
 #ifdef _WIN32
     for (int attempt = 0; fd_ < 0; ++attempt) {
         path_ = QStringLiteral("%1/%2.%3.tmp")
@@ -237,9 +307,12 @@ void TempFile::finish()
     }
 }
 
-void TempFile::commit()
+void TempFile::commit(bool sync_reported)
 {
     try {
+        const QFileInfo target(target_);
+        if (target.fileName() != JOURNAL_FILE)
+            settle_pending(target.absolutePath(), {target.fileName()}, target_);
         replace_file(path_, target_);
     } catch (...) {
         unlink_temp(path_);
@@ -247,7 +320,12 @@ void TempFile::commit()
         throw;
     }
     path_.clear();
-    _sync_folder(QFileInfo(target_).absolutePath());
+    try {
+        _sync_folder(QFileInfo(target_).absolutePath());
+    } catch (const StorageError&) {
+        if (sync_reported)
+            throw;
+    }
 }
 
 QString _write_target(const QString& path)
@@ -259,14 +337,35 @@ QString _write_target(const QString& path)
     return info.absoluteFilePath();
 }
 
+namespace {
+int failing_folder_sync = 0;  // set by tests: the error every folder sync fails with
+} // namespace
+
+void _fail_folder_syncs_for_tests(int err)
+{
+    failing_folder_sync = err;
+}
+
 void _sync_folder(const QString& dir)
 {
 #ifndef _WIN32
-    const int dfd = ::open(native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    int err = failing_folder_sync;
+    if (!err) {
+        const int dfd = ::open(native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd < 0)
+            err = errno;
+        // Some file systems can't sync a folder at all (EINVAL): nothing is
+        // waiting there to be lost.
+        else if (::fsync(dfd) != 0 && errno != EINVAL)
+            err = errno;
+        if (dfd >= 0)
+            ::close(dfd);
     }
+    if (err)
+        detail::fail(QStringLiteral("Could not make sure of the change in"), dir,
+                     os_reason(err)
+                         + QStringLiteral(". The disk didn't confirm it, so it could be lost if "
+                                          "the power goes now. Check the disk, then save again"));
 #else
     Q_UNUSED(dir);
 #endif
@@ -288,6 +387,7 @@ void _commit_files(const QString& dir, std::vector<std::unique_ptr<TempFile>>& s
             detail::fail(QStringLiteral("Could not replace"), info.filePath(),
                     QStringLiteral("it is a folder, not a file"));
     }
+    settle_pending(dir, targets, dir);
     Journal j;
     for (const auto& t : staged)
         j.puts.append({QFileInfo(t->path()).fileName(), QFileInfo(t->target()).fileName()});
@@ -301,17 +401,25 @@ void _commit_files(const QString& dir, std::vector<std::unique_ptr<TempFile>>& s
         TempFile journal(d.filePath(JOURNAL_FILE));
         journal.write(journal_text(j));
         journal.finish();
-        journal.commit();
+        // Once it is in place the change goes ahead; carrying it out syncs
+        // the folder again and reports a failure then.
+        journal.commit(false);
     }
     for (const auto& t : staged)
         t->keep();
     staged.clear();
     try {
         apply_journal(dir, j);
-    } catch (const StorageError& e) {
-        throw StorageError(e.message()
-                           + QStringLiteral("\n\nThe change has been recorded and will be "
-                                            "finished the next time Quillaby starts."));
+    } catch (const StorageError&) {
+        try {
+            apply_journal(dir, j);  // once more at once: a passing failure
+        } catch (const StorageError& e) {
+            throw StorageError(
+                e.message()
+                + QStringLiteral("\n\nThe change has been recorded and will be finished at the "
+                                 "next save or the next time Quillaby starts. Until then nothing "
+                                 "else is saved, so nothing is overwritten."));
+        }
     }
 }
 
@@ -358,12 +466,13 @@ bool finish_pending_writes(const QString& dir)
     return true;
 }
 
-int remove_stray_temp_files(const QString& dir)
+namespace {
+
+// Removes the temporary files in `dir` that this program made for one of
+// the files `own`: the file's name, a dot, the random part in hexadecimal,
+// ".tmp". Returns how many were removed.
+int remove_temp_files_of(const QString& dir, const QStringList& own)
 {
-    // Only names this program makes: one of its own files, a dot, the
-    // random part in hexadecimal, ".tmp".
-    QStringList own = known_files();
-    own << JOURNAL_FILE;
     static const QRegularExpression pattern(QStringLiteral("^(.+)\\.[0-9a-f]{1,16}\\.tmp$"));
     int removed = 0;
     const QDir d(dir);
@@ -375,33 +484,94 @@ int remove_stray_temp_files(const QString& dir)
     return removed;
 }
 
+} // namespace
+
+int remove_stray_temp_files(const QString& dir)
+{
+    QStringList own = known_files();
+    own << JOURNAL_FILE;
+    return remove_temp_files_of(dir, own);
+}
+
+int _remove_temp_files_beside(const QString& target)
+{
+    const QFileInfo info(target);
+    // The staged files of a change still pending belong to its journal.
+    if (QFileInfo::exists(QDir(info.absolutePath()).filePath(JOURNAL_FILE)))
+        return 0;
+    return remove_temp_files_of(info.absolutePath(), {info.fileName()});
+}
+
 // ---- The folder lock --------------------------------------------------------------
 
 FolderLock::FolderLock(const QString& dir)
-    : lock_(std::make_unique<QLockFile>(QDir(dir).filePath(LOCK_FILE)))
+    : lock_(std::make_unique<QLockFile>(QDir(dir).filePath(LOCK_FILE))), dir_(dir)
 {
     // Held until this object goes; a lock whose program is gone (a crash,
     // a power cut) is taken over.
     lock_->setStaleLockTime(0);
+    take();
+}
+
+void FolderLock::take()
+{
     if (lock_->tryLock(0)) {
         result_ = Result::Locked;
         return;
     }
     switch (lock_->error()) {
-    case QLockFile::LockFailedError:
-        result_ = Result::HeldElsewhere;
+    case QLockFile::LockFailedError: {
+        qint64 pid = 0;
+        QString host, app;
+        if (!lock_->getLockInfo(&pid, &host, &app)) {
+            // Empty or unreadable: a start cut off as it wrote the lock.
+            // Another start writing its lock this very moment is given time
+            // to finish first.
+            QThread::msleep(200);
+            if (!lock_->getLockInfo(&pid, &host, &app) && lock_->removeStaleLockFile()
+                && lock_->tryLock(0)) {
+                result_ = Result::Locked;
+                return;
+            }
+        }
+        if (!host.isEmpty() && host != QSysInfo::machineHostName()) {
+            result_ = Result::HeldOnAnotherComputer;
+            other_computer_ = host;
+        } else {
+            result_ = Result::HeldElsewhere;
+        }
         break;
+    }
     case QLockFile::PermissionError:
         result_ = Result::Failed;
         reason_ = QStringLiteral("the data folder “%1” can't be written to")
-                      .arg(QDir::toNativeSeparators(dir));
+                      .arg(QDir::toNativeSeparators(dir_));
         break;
     default:
         result_ = Result::Failed;
-        reason_ = QStringLiteral("the lock in the data folder “%1” can't be taken")
-                      .arg(QDir::toNativeSeparators(dir));
+        reason_ = QStringLiteral("the data folder “%1” can't be written to (the disk may be full)")
+                      .arg(QDir::toNativeSeparators(dir_));
         break;
     }
+}
+
+QDateTime FolderLock::taken_at() const
+{
+    return QFileInfo(QDir(dir_).filePath(LOCK_FILE)).lastModified();
+}
+
+bool FolderLock::take_over()
+{
+    if (result_ != Result::HeldOnAnotherComputer)
+        return result_ == Result::Locked;
+    if (!lock_->removeStaleLockFile()) {
+        result_ = Result::Failed;
+        reason_ = QStringLiteral("the lock in the data folder “%1” can't be removed")
+                      .arg(QDir::toNativeSeparators(dir_));
+        return false;
+    }
+    take();
+    return result_ == Result::Locked;
 }
 
 FolderLock::~FolderLock() = default;

@@ -7,6 +7,7 @@
 // away from a data folder.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,8 +35,9 @@ public:
     void write(const char* data, qsizetype size);
     void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
     void finish();
-    // Renames the finished file over the target and syncs the folder.
-    void commit();
+    // Renames the finished file over the target and syncs the folder; a
+    // failed sync is thrown unless `sync_reported` is false.
+    void commit(bool sync_reported = true);
     // Leaves the finished file where it is (a journal now owns it).
     void keep() { kept_ = true; }
     const QString& path() const { return path_; }
@@ -53,8 +55,11 @@ private:
 // (however many links deep), otherwise the path itself, made absolute.
 QString _write_target(const QString& path);
 
-// Flushes a folder's entries to disk so that renames in it survive a power cut.
+// Flushes a folder's entries to disk so that renames in it survive a power
+// cut. Throws StorageError when the disk doesn't confirm it.
 void _sync_folder(const QString& dir);
+// Tests only: makes every folder sync fail with `err` (0: as the disk says).
+void _fail_folder_syncs_for_tests(int err);
 
 // Several files of one folder, changed together: either every one of them
 // is replaced (or removed), or none is. The new contents are written and
@@ -73,6 +78,12 @@ void _write_files(const QString& dir, const QList<FileChange>& changes);
 void _commit_files(const QString& dir, std::vector<std::unique_ptr<TempFile>>& staged,
                    const QStringList& removes);
 
+// From now on every save into `dir` is refused, naming `reason` (a data
+// folder this copy of the program could not lock because it is full or
+// read-only: it is shown for reading only, and never has two writers). An
+// empty `dir` lifts it.
+void _refuse_saves_in(const QString& dir, const QString& reason);
+
 // The journal's name in the data folder.
 extern const QString JOURNAL_FILE;
 
@@ -87,20 +98,40 @@ bool finish_pending_writes(const QString& dir);
 // finish_pending_writes. Returns how many were removed.
 int remove_stray_temp_files(const QString& dir);
 
-// The lock on a data folder, held for as long as this object lives.
+// Removes the temporary files a killed save of `target` left beside it (an
+// export, a report or an image in the owner's own folder), unless a change
+// still pending there owns them. Returns how many.
+int _remove_temp_files_beside(const QString& target);
+
+// The lock on a data folder, held for as long as this object lives. A lock
+// whose copy of the program is gone is taken over, and so is an empty or
+// unreadable one (a start cut off while writing it). A lock taken on another
+// computer (a folder on a memory stick or synced between computers) can't be
+// checked from here: it is reported with that computer's name and when it was
+// taken, and taken over only when the owner says so.
 class FolderLock {
 public:
-    enum class Result { Locked, HeldElsewhere, Failed };
+    enum class Result { Locked, HeldElsewhere, HeldOnAnotherComputer, Failed };
     explicit FolderLock(const QString& dir);
     ~FolderLock();
     Result result() const { return result_; }
     // For Failed: why the lock could not be taken.
     QString reason() const { return reason_; }
+    // For HeldOnAnotherComputer: that computer's name, and when its lock was
+    // taken (invalid when unknown).
+    QString other_computer() const { return other_computer_; }
+    QDateTime taken_at() const;
+    // For HeldOnAnotherComputer: removes that computer's lock and takes the
+    // folder. True when it is now locked here.
+    bool take_over();
 
 private:
+    void take();
     std::unique_ptr<QLockFile> lock_;
     Result result_ = Result::Failed;
     QString reason_;
+    QString dir_;
+    QString other_computer_;
 };
 
 // The lock file's name inside the data folder.

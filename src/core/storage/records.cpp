@@ -11,6 +11,12 @@ namespace storage {
 
 StorageError::StorageError(const QString& what) : std::runtime_error(what.toStdString()) {}
 
+LinesRefused::LinesRefused(const QString& what, const QString& path_, const QList<qsizetype>& records_,
+                           bool has_header_)
+    : StorageError(what), path(path_), records(records_), has_header(has_header_)
+{
+}
+
 QString StorageError::message() const
 {
     return QString::fromStdString(what());

@@ -21,6 +21,18 @@ public:
     QString message() const;
 };
 
+// A save refused only because some lines of the file can't be rewritten
+// faithfully: set_aside_lines() can move those lines to a copy beside the
+// file, after which the save can go ahead with nothing lost.
+class LinesRefused : public StorageError {
+public:
+    LinesRefused(const QString& what, const QString& path, const QList<qsizetype>& records,
+                 bool has_header);
+    QString path;                // the refused file
+    QList<qsizetype> records;    // its lines in the way, as records counted from 0
+    bool has_header;             // a row file: its first record names the columns
+};
+
 // A row of a row file: field name -> text. An absent field differs from an
 // empty one. Rows read from one file share their list of field names, and
 // their values lie side by side in blocks of text shared by many rows, so a

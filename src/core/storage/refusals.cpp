@@ -4,6 +4,14 @@
 #include "core/storage/csv_scan.h"
 #include "core/storage/data_folder.h"
 #include "core/storage/detail.h"
+#include "core/storage/atomic_file.h"
+#include "core/storage/csv.h"
+#include "core/storage/file_set.h"
+#include "core/dates.h"
+#include "core/present.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -29,9 +37,29 @@ qsizetype commas_in(const char* p, const char* const end)
     return n;
 }
 
+// The reason (`why`, naming the first such row) when some record from
+// `first` on is `in_the_way`; every such record goes to `lines` when given.
+template <typename InTheWay>
+QString lines_in_the_way(const QList<QStringList>& records, qsizetype first,
+                         QList<qsizetype>* lines, InTheWay in_the_way, const QString& why)
+{
+    QString reason;
+    for (qsizetype row = first; row < records.size(); ++row) {
+        if (!in_the_way(records.at(row)))
+            continue;
+        if (reason.isEmpty())
+            reason = why.arg(row + 1);
+        if (!lines)
+            break;
+        *lines << row;
+    }
+    return reason;
+}
+
 } // namespace
 
-QString _row_file_refusal(const QList<QStringList>& records, const QStringList& fields)
+QString _row_file_refusal(const QList<QStringList>& records, const QStringList& fields,
+                          QList<qsizetype>* lines)
 {
     qsizetype i = 0;
     while (i < records.size() && records.at(i).isEmpty())
@@ -49,27 +77,74 @@ QString _row_file_refusal(const QList<QStringList>& records, const QStringList& 
                               "so its rows can't be read safely")
             .arg(missing.size() > 1 ? QStringLiteral("s") : QString(),
                  QStringLiteral("“") + missing.join(QStringLiteral("”, “")) + QStringLiteral("”"));
-    for (qsizetype row = i + 1; row < records.size(); ++row) {
-        if (records.at(row).size() > header.size())
-            return QStringLiteral("row %1 holds more values than its first line names (a "
-                                  "decimal comma, or a comma in an unquoted text?), so it can't "
-                                  "be read safely")
-                .arg(row + 1);
-    }
-    return QString();
+    for (qsizetype c = 0; c < header.size(); ++c)
+        if (!header.at(c).isEmpty() && header.indexOf(header.at(c)) < c)
+            return QStringLiteral("its first line names the column “%1” twice (a column added in a "
+                                  "spreadsheet?), so saving would write one of them over the "
+                                  "other. Rename one of them in the file and save again")
+                .arg(header.at(c));
+    return lines_in_the_way(
+        records, i + 1, lines, [&](const QStringList& r) { return r.size() > header.size(); },
+        QStringLiteral("row %1 holds more values than its first line names (a decimal comma, or "
+                       "a comma in an unquoted text?), so it can't be read safely"));
 }
 
-QString _key_value_refusal(const QList<QStringList>& records, bool two_fields_only)
+QString _key_value_refusal(const QList<QStringList>& records, bool two_fields_only,
+                           QList<qsizetype>* lines)
 {
-    for (qsizetype row = 0; row < records.size(); ++row) {
-        const qsizetype n = records.at(row).size();
-        if (n == 1 || (two_fields_only && n > 2))
-            return QStringLiteral("row %1 isn't a name and a value separated by a comma (it may "
-                                  "have been saved by another program), so it can't be read "
-                                  "safely")
-                .arg(row + 1);
+    return lines_in_the_way(
+        records, 0, lines,
+        [&](const QStringList& r) { return r.size() == 1 || (two_fields_only && r.size() > 2); },
+        QStringLiteral("row %1 isn't a name and a value separated by a comma (it may have been "
+                       "saved by another program), so it can't be read safely"));
+}
+
+[[noreturn]] void detail::refuse_lines(const QString& path, const QString& reason,
+                                      const QList<qsizetype>& records, bool has_header)
+{
+    try {
+        refuse(path, reason);
+    } catch (const StorageError& e) {
+        if (records.isEmpty())
+            throw;
+        throw LinesRefused(e.message(), path, records, has_header);
     }
-    return QString();
+}
+
+QString _set_aside_name(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".set-aside-")
+                               + dates::iso(present::today()) + QLatin1Char('.') + info.suffix());
+}
+
+QString set_aside_lines(const LinesRefused& refusal)
+{
+    const QList<QStringList> records = read_records(refusal.path);
+    const QString copy = _set_aside_name(refusal.path);
+    QString kept, aside;
+    if (QFileInfo::exists(copy)) {
+        const std::optional<QString> earlier = _read_text(copy);
+        aside = earlier.value_or(QString());
+        if (!aside.isEmpty() && !aside.endsWith(QLatin1Char('\n')))
+            aside += QLatin1String("\r\n");
+    }
+    qsizetype first = 0;
+    while (first < records.size() && records.at(first).isEmpty())
+        ++first;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QStringList& r = records.at(i);
+        if (refusal.records.contains(i))
+            append_record(aside, r);
+        else if (!r.isEmpty())
+            append_record(kept, r);
+        if (refusal.has_header && i == first && aside.isEmpty())
+            append_record(aside, r);  // the copy names its columns too
+    }
+    const QString dir = QFileInfo(refusal.path).absolutePath();
+    _write_files(dir, {{QFileInfo(copy).fileName(), aside.toUtf8()},
+                       {QFileInfo(refusal.path).fileName(), kept.toUtf8()}});
+    return copy;
 }
 
 [[noreturn]] void detail::refuse(const QString& path, const QString& reason)
@@ -82,9 +157,10 @@ RowsToRewrite detail::rows_for_rewrite(const QString& filename, const QStringLis
 {
     const QString path = data_path(filename);
     const QList<QStringList> records = read_records(path);
-    const QString reason = _row_file_refusal(records, fields);
+    QList<qsizetype> lines;
+    const QString reason = _row_file_refusal(records, fields, &lines);
     if (!reason.isEmpty())
-        refuse(path, reason);
+        refuse_lines(path, reason, lines, true);
     RowsToRewrite out{fields, rows_of(records)};
     if (!out.rows.isEmpty())
         for (const QString& name : out.rows.first().names())
@@ -96,9 +172,10 @@ RowsToRewrite detail::rows_for_rewrite(const QString& filename, const QStringLis
 QList<QStringList> detail::key_values_for_rewrite(const QString& path, bool two_fields_only)
 {
     const QList<QStringList> records = read_records(path);
-    const QString reason = _key_value_refusal(records, two_fields_only);
+    QList<qsizetype> lines;
+    const QString reason = _key_value_refusal(records, two_fields_only, &lines);
     if (!reason.isEmpty())
-        refuse(path, reason);
+        refuse_lines(path, reason, lines, false);
     return records;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/storage/csv_scan.h"
 #include "core/storage/records.h"
+#include "core/utf8.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -105,8 +106,10 @@ public:
                      if (fields.empty())
                          return;
                      if (!have_header) {
+                         // A byte-order mark before a column's name stays
+                         // part of it, as in every other reading of the file.
                          for (const QByteArrayView f : fields)
-                             header << QString::fromUtf8(f);
+                             header << utf8_field_text(f);
                          have_header = true;
                          return;
                      }

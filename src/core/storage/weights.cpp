@@ -92,25 +92,50 @@ std::optional<QPair<QDate, double>> newest_weight()
     return QPair<QDate, double>(*dates::parse_iso_utf8(QByteArrayView(newest_date, 10)), *newest);
 }
 
+namespace {
+
+// The names of the weight file's two columns: the program's, or the file's
+// own when its first line names them in words of its own ("Date,Weight
+// (kg)"). Weigh-ins are read by position whatever that line holds, so such a
+// file is rewritten under its own first line. A first line that holds a
+// weigh-in, or the program's names elsewhere, keeps the program's names and
+// is refused as it must be.
+QStringList weight_columns(const QString& path)
+{
+    for (const QStringList& first : read_records(path)) {
+        if (first.isEmpty())
+            continue;
+        if (first.size() >= 2 && !first.contains(WEIGHT_FIELDS.at(0))
+            && !first.contains(WEIGHT_FIELDS.at(1)) && !dates::parse_iso(first.at(0).trimmed())
+            && !num::parse(first.at(1)))
+            return first.mid(0, 2);
+        break;
+    }
+    return WEIGHT_FIELDS;
+}
+
+} // namespace
+
 void add_weight(const QString& date_text, double weight,
                 const std::optional<QPair<QString, QString>>& profile_change)
 {
     const QString path = data_path(WEIGHT_FILE);
-    RowsToRewrite file = rows_for_rewrite(WEIGHT_FILE, WEIGHT_FIELDS);
+    const QStringList columns = weight_columns(path);
+    RowsToRewrite file = rows_for_rewrite(WEIGHT_FILE, columns);
     // Weigh-ins are read by position: a file whose columns are in another
     // order shows other weigh-ins than a rewrite would keep.
-    if (!file.rows.isEmpty() && file.rows.first().names().mid(0, 2) != WEIGHT_FIELDS)
+    if (!file.rows.isEmpty() && file.rows.first().names().mid(0, 2) != columns)
         refuse(path, QStringLiteral("its first line doesn't start with the columns “date” and "
                                     "“weight_kg”, so its weigh-ins can't be read safely"));
     for (qsizetype i = 0; i < file.rows.size(); ++i) {
-        const std::optional<QString> kg = file.rows.at(i).find(QStringLiteral("weight_kg"));
+        const std::optional<QString> kg = file.rows.at(i).find(columns.at(1));
         if (!kg || !num::parse(*kg))
             refuse(path, QStringLiteral("the weigh-in “%1” isn't a weight in kilograms the "
                                         "program can read (a decimal comma?), so the file can't "
                                         "be rewritten safely")
-                             .arg(kg ? *kg : file.rows.at(i).value(QStringLiteral("date"))));
+                             .arg(kg ? *kg : file.rows.at(i).value(columns.at(0))));
     }
-    file.rows << Record{{"date", date_text}, {"weight_kg", num::fixed(weight, 1)}};
+    file.rows << Record(columns, QStringList{date_text, num::fixed(weight, 1)});
     if (!profile_change) {
         rewrite_path(path, file.fields, file.rows);
         return;
