@@ -66,12 +66,15 @@ void _set_combo(QComboBox* box, const QString& text)
         box->setCurrentIndex(index);
 }
 
-void _set_spin(EasySpin* box, const std::optional<QString>& text)
+// A hint under a number field, hidden until a stored value can't be read.
+QLabel* number_hint(QFormLayout* form)
 {
-    if (!text || text->isEmpty())
-        return;
-    if (const auto value = num::parse(*text))
-        box->setValue(*value);
+    QLabel* hint = ui::label(QString(), QStringLiteral("fieldHint"), true);
+    hint->setTextFormat(Qt::PlainText);
+    hint->setStyleSheet(QStringLiteral("color:#7a4a00;"));
+    form->addRow(QString(), hint);
+    form->setRowVisible(hint, false);
+    return hint;
 }
 
 // Only a stored "HH:mm" that is a real time of day replaces what is shown.
@@ -114,6 +117,35 @@ ProfilePage::ProfilePage(QWidget* parent) : Page(parent)
     _load();
 }
 
+// A stored number is shown; a stored text that isn't a number leaves the
+// box alone, is kept to be saved back as it is, and is named under the box.
+void ProfilePage::_show_number(Unread& field, const storage::Profile& p)
+{
+    field.stored.clear();
+    const QString text = p.value(field.key);
+    if (!text.isEmpty()) {
+        if (const auto value = num::parse(text))
+            field.box->setValue(*value);
+        else
+            field.stored = text;
+    }
+    field.shown = field.box->value();
+    field.hint->setText(field.stored.isEmpty()
+                            ? QString()
+                            : QStringLiteral("The saved value \u2018%1\u2019 couldn't be read; enter %2 again. "
+                                             "Until you do, it is kept as it is.")
+                                  .arg(field.stored, field.label));
+    field.form->setRowVisible(field.hint, !field.stored.isEmpty());
+}
+
+QString ProfilePage::_number_text(const QString& key, const QString& typed) const
+{
+    for (const Unread& field : numbers_)
+        if (field.key == key && !field.stored.isEmpty() && field.box->value() == field.shown)
+            return field.stored;
+    return typed;
+}
+
 void ProfilePage::_build()
 {
     QVBoxLayout* column = ui::scroll_page(this);
@@ -145,7 +177,9 @@ void ProfilePage::_build()
     QVBoxLayout* weight_card = nullptr;
     QFormLayout* weight = form_card(column, QStringLiteral("Weight"), &weight_card);
     weight->addRow(QStringLiteral("Current weight"), weight_now);
+    weight_now_hint = number_hint(weight);
     weight->addRow(QStringLiteral("Ideal weight"), weight_ideal);
+    weight_ideal_hint = number_hint(weight);
     weight_card->addWidget(ui::label(
         QStringLiteral("Use the IDEAL weight — judged by body condition (ribs, waist, tummy tuck) and "
                        "set with your vet, not by a breed chart. The body-condition helper on the "
@@ -184,6 +218,7 @@ void ProfilePage::_build()
     insulin_form_->addRow(QStringLiteral("Insulin"), insulin_type);
     insulin_form_->addRow(QStringLiteral("Strength"), strength);
     insulin_form_->addRow(QStringLiteral("Dose (the vet's dose)"), dose);
+    dose_hint = number_hint(insulin_form_);
     insulin_form_->addRow(QStringLiteral("Given with"), device);
     insulin_form_->addRow(QStringLiteral("Pen's step"), pen_step);
     insulin_form_->addRow(QStringLiteral("Injections per day"), frequency);
@@ -220,6 +255,12 @@ void ProfilePage::_build()
     connect(save_button, &QPushButton::clicked, this, [this] { _save(); });
     column->addLayout(ui::right_row({save_button}));
     column->addStretch(1);
+
+    numbers_ = {
+        {QStringLiteral("weight_now"), weight_now, weight, weight_now_hint, QStringLiteral("the current weight"), {}, 0.0},
+        {QStringLiteral("weight_ideal"), weight_ideal, weight, weight_ideal_hint, QStringLiteral("the ideal weight"), {}, 0.0},
+        {QStringLiteral("dose"), dose, insulin_form_, dose_hint, QStringLiteral("the dose"), {}, 0.0},
+    };
 }
 
 // Once a day there is one time row; the evening time is kept, only hidden.
@@ -279,6 +320,7 @@ void ProfilePage::_load()
     storage::Profile p;
     if (!ui::guarded(this, ui::Op::Read, [&] { p = storage::load_profile(); }))
         return;
+    stored_ = p.items();
     if (p.isEmpty())
         return;
 
@@ -303,9 +345,8 @@ void ProfilePage::_show(const storage::Profile& p)
     if (const auto born = dates::parse_iso(p.value(QStringLiteral("dob"))))
         dob->setDate(*born);
 
-    _set_spin(weight_now, p.find(QStringLiteral("weight_now")));
-    _set_spin(weight_ideal, p.find(QStringLiteral("weight_ideal")));
-    _set_spin(dose, p.find(QStringLiteral("dose")));
+    for (Unread& field : numbers_)
+        _show_number(field, p);
 
     _set_time(time_am, p.value(QStringLiteral("time_am")));
     _set_time(time_pm, p.value(QStringLiteral("time_pm")));
@@ -322,10 +363,11 @@ QList<QPair<QString, QString>> ProfilePage::_form_record() const
         {QStringLiteral("sex"), sex->currentText()},
         {QStringLiteral("neutered"), neutered->currentText()},
         {QStringLiteral("dob"), dates::iso(dob->date())},
-        {QStringLiteral("weight_now"), num::fixed(weight_now->value(), 1)},
-        {QStringLiteral("weight_ideal"), num::fixed(weight_ideal->value(), 1)},
+        {QStringLiteral("weight_now"), _number_text(QStringLiteral("weight_now"), num::fixed(weight_now->value(), 1))},
+        {QStringLiteral("weight_ideal"),
+         _number_text(QStringLiteral("weight_ideal"), num::fixed(weight_ideal->value(), 1))},
         {QStringLiteral("insulin_type"), setup.value(QStringLiteral("insulin_type"))},
-        {QStringLiteral("dose"), insulin::units_number(dose->value())},
+        {QStringLiteral("dose"), _number_text(QStringLiteral("dose"), insulin::units_number(dose->value()))},
         {QStringLiteral("syringe"), setup.value(QStringLiteral("syringe"))},
         {QStringLiteral("frequency"), frequency->currentText()},
         {QStringLiteral("time_am"), time_am->time().toString(QStringLiteral("HH:mm"))},
@@ -368,12 +410,18 @@ bool ProfilePage::save()
         return false;
     }
     const QList<QPair<QString, QString>> record = _form_record();
+    // The keys the form doesn't show are written back as they were, in place.
     storage::Profile p;
+    for (const auto& [key, value] : stored_)
+        p.set(key, value);
     for (const auto& [key, value] : record)
         p.set(key, value);
     if (!ui::guarded(this, ui::Op::Save, [&] { storage::save_profile(p); }))
         return false;
     saved_ = record;
+    stored_ = p.items();
+    for (Unread& field : numbers_)
+        _show_number(field, p);
     ui::set_caution(caution, insulin::caution_text(p));
     ui::info(this, QStringLiteral("Saved"), QStringLiteral("Your dog's details have been saved."));
     return true;

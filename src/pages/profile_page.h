@@ -68,6 +68,10 @@ public:
     QLabel* setup_note = nullptr;
     // The stored profile's mismatch, until it is mended.
     QLabel* caution = nullptr;
+    // Under each number field: the stored value that couldn't be read.
+    QLabel* weight_now_hint = nullptr;
+    QLabel* weight_ideal_hint = nullptr;
+    QLabel* dose_hint = nullptr;
     QPushButton* save_button = nullptr;
 
 private:
@@ -82,8 +86,26 @@ private:
     // What Save writes, in the order it is saved.
     QList<QPair<QString, QString>> _form_record() const;
 
+    // A number field whose stored text isn't a number: that text is written
+    // back as it was until the owner changes the box.
+    struct Unread {
+        QString key;
+        EasySpin* box = nullptr;
+        QFormLayout* form = nullptr;
+        QLabel* hint = nullptr;
+        QString label;
+        QString stored;     // empty when the stored value was read
+        double shown = 0.0; // what the box held when the value was loaded
+    };
+    QList<Unread> numbers_;
+    void _show_number(Unread& field, const storage::Profile& p);
+    // The text Save writes for a number field.
+    QString _number_text(const QString& key, const QString& typed) const;
+
     // The form as last loaded or saved.
     QList<QPair<QString, QString>> saved_;
+    // The profile as last loaded or saved, with the keys the form doesn't show.
+    QList<QPair<QString, QString>> stored_;
 
     QFormLayout* insulin_form_ = nullptr;
     // The loaded profile named "VetPen" as the insulin: until a device is

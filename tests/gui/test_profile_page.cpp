@@ -126,6 +126,9 @@ private slots:
     void load_takes_only_usable_values_data();
     void load_takes_only_usable_values();
     void nothing_saved_changes_nothing();
+    void keys_the_form_does_not_show_are_kept_in_place();
+    void unreadable_number_is_kept_until_changed_data();
+    void unreadable_number_is_kept_until_changed();
     void failed_save_says_sorry_and_not_saved();
     void mismatched_syringe_is_not_saved();
     void stored_mismatch_shows_a_caution_until_mended();
@@ -299,6 +302,84 @@ void TestProfilePage::nothing_saved_changes_nothing()
     QCOMPARE(page.name->text(), QStringLiteral("Old name"));
     QCOMPARE(page.time_am->text(), QStringLiteral("06:00"));
     QCOMPARE(page.sex->currentText(), QStringLiteral("Male"));
+}
+
+// A key added by hand or by a newer version is written back as it was, where
+// it was, whatever else the owner changes.
+void TestProfilePage::keys_the_form_does_not_show_are_kept_in_place()
+{
+    save_items({{"name", "Fen"}, {"microchip", "985 112 003"}, {"dose", "4"}, {"insurer, policy", "A \"1\""}});
+    ProfilePage page;
+    QVERIFY(!page.has_unsaved_changes());
+    page.name->setText(QStringLiteral("Fennick"));
+    QVERIFY(page.save());
+
+    const storage::Profile saved = storage::load_profile();
+    QCOMPARE(saved.keys().mid(0, 4), (QStringList{"name", "microchip", "dose", "insurer, policy"}));
+    QCOMPARE(saved.value("name"), QStringLiteral("Fennick"));
+    QCOMPARE(saved.value("microchip"), QStringLiteral("985 112 003"));
+    QCOMPARE(saved.value("insurer, policy"), QStringLiteral("A \"1\""));
+    for (const QString& key : KEYS)
+        QVERIFY2(saved.contains(key), qPrintable(key));
+    QCOMPARE(saved.size(), KEYS.size() + 2);
+
+    // A second save, after the first, keeps them too.
+    page.breed->setText(QStringLiteral("Collie"));
+    QVERIFY(page.save());
+    QCOMPARE(storage::load_profile().items(), [&] {
+        storage::Profile p = saved;
+        p.set("breed", "Collie");
+        return p.items();
+    }());
+}
+
+void TestProfilePage::unreadable_number_is_kept_until_changed_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("dose with its unit") << "dose" << "4.5 units" << "the dose";
+    QTest::newRow("dose with a comma") << "dose" << "4,5" << "the dose";
+    QTest::newRow("current weight in words") << "weight_now" << "about 20 kg" << "the current weight";
+    QTest::newRow("ideal weight not known") << "weight_ideal" << "n/a" << "the ideal weight";
+}
+
+// A stored number that doesn't read as one is never saved back as 0: it stays
+// as stored, and the owner is told, until that field is changed.
+void TestProfilePage::unreadable_number_is_kept_until_changed()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, what);
+    save_items({{"name", "Fen"}, {key, stored}, {"vet_name", "Dr A"}});
+    ProfilePage page;
+    page.show();
+    QLabel* hint = key == "dose" ? page.dose_hint : key == "weight_now" ? page.weight_now_hint : page.weight_ideal_hint;
+    EasySpin* box = key == "dose" ? static_cast<EasySpin*>(page.dose)
+        : key == "weight_now"     ? page.weight_now
+                                  : page.weight_ideal;
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QStringLiteral("The saved value \u2018%1\u2019 couldn't be read; enter %2 again. "
+                                          "Until you do, it is kept as it is.").arg(stored, what));
+    QVERIFY(!page.has_unsaved_changes());
+
+    // Saving another change leaves the value exactly as stored.
+    page.vet_name->setText(QStringLiteral("Dr B"));
+    QVERIFY(page.save());
+    QCOMPARE(storage::load_profile().value(key), stored);
+    QCOMPARE(storage::load_profile().value("vet_name"), QStringLiteral("Dr B"));
+    QVERIFY(hint->isVisible());
+    ProfilePage again;
+    QVERIFY(again.save());
+    QCOMPARE(storage::load_profile().value(key), stored);
+
+    // Once the owner enters the value, it is saved as a number and the hint goes.
+    box->setValue(5.5);
+    QVERIFY(page.has_unsaved_changes());
+    QVERIFY(page.save());
+    QCOMPARE(num::parse(storage::load_profile().value(key)), std::optional<double>(5.5));
+    QVERIFY(!hint->isVisible());
+    QVERIFY(!page.has_unsaved_changes());
 }
 
 void TestProfilePage::failed_save_says_sorry_and_not_saved()
