@@ -312,6 +312,42 @@ private slots:
         QCOMPARE(dir.entries(), (QStringList{READINGS_FILE, copy}));
     }
 
+    // A weigh-in whose weight the program can't read is refused like any row
+    // it can't rewrite: with the lines to set aside (every such row, counted
+    // past blank lines and the header), and after that the weigh-in and the
+    // profile's weight are saved, nothing lost.
+    void unreadable_weigh_ins_set_aside()
+    {
+        testing::AppDir dir;
+        present::pin(QDateTime(QDate(2026, 12, 21), QTime(9, 0)));
+        const QByteArray header = "\r\ndate,weight_kg\r\n";
+        const QByteArray good = "2024-03-01,21.5\r\n";
+        const QByteArray comma = "2024-03-02,\"21,4\"\r\n";
+        const QByteArray words = "2024-03-03,about 21\r\n";
+        const QByteArray profile = "name,Fen\r\nweight_now,21.5\r\n";
+        dir.write(WEIGHT_FILE, header + comma + good + "\r\n" + words);
+        dir.write(PROFILE_FILE, profile);
+        const auto add = [] { add_weight("2024-03-04", 21.2, {{"weight_now", "21.2"}}); };
+        try {
+            add();
+            QFAIL("the rewrite was accepted");
+        } catch (const LinesRefused& e) {
+            QVERIFY2(e.message().contains("“21,4”"), qPrintable(e.message()));
+            QCOMPARE(e.records, (QList<qsizetype>{2, 5}));
+            QVERIFY(e.has_header);
+            QCOMPARE(dir.read(WEIGHT_FILE), header + comma + good + "\r\n" + words);
+            QCOMPARE(dir.read(PROFILE_FILE), profile);
+            QCOMPARE(QFileInfo(set_aside_lines(e)).fileName(),
+                     QString("weight_log.set-aside-2026-12-21.csv"));
+        }
+        add();
+        present::pin(QDateTime());
+        QCOMPARE(dir.read("weight_log.set-aside-2026-12-21.csv"),
+                 QByteArray("date,weight_kg\r\n") + comma + words);
+        QCOMPARE(dir.read(WEIGHT_FILE), "date,weight_kg\r\n" + good + "2024-03-04,21.2\r\n");
+        QCOMPARE(load_profile().value("weight_now"), QString("21.2"));
+    }
+
     // A byte-order mark before a later column name (two exports pasted
     // together) is part of that name for every reader: the rows read show
     // the same columns the rewrite finds, and the rewrite is refused naming

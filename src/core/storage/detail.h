@@ -40,6 +40,8 @@ void append_field(QString& out, QStringView f);
 // The rows of a row file's records: the first record that is not a blank
 // line is the header; fields beyond it are left behind.
 QList<Record> rows_of(const QList<QStringList>& records);
+// The record each of rows_of()'s rows was read from, counted from 0.
+QList<qsizetype> row_lines(const QList<QStringList>& records);
 // A row file's text: the header `fields`, then each row. Rows read from a
 // file of this layout are written as they were read.
 void append_rows(QString& out, const QStringList& fields, const QList<Record>& rows);

@@ -44,23 +44,42 @@ bool append_to_own_layout(const QString& path, const QStringList& fields, const 
 
 } // namespace
 
-QList<Record> detail::rows_of(const QList<QStringList>& records)
+namespace {
+
+// Calls row(header, i) for each record i of a row file that is a row, in
+// order: the blank lines and the header (the first record not blank) are
+// left out.
+template <typename Row>
+void for_each_row(const QList<QStringList>& records, Row row)
 {
-    QList<Record> rows;
-    rows.reserve(records.size());
     qsizetype i = 0;
     while (i < records.size() && records.at(i).isEmpty())
         ++i;  // blank lines before the header
     if (i >= records.size())
-        return rows;
-    const QStringList header = records.at(i++);
-    for (; i < records.size(); ++i) {
-        const QStringList& rec = records.at(i);
-        if (rec.isEmpty())
-            continue;
-        rows << Record(header, rec);  // fields beyond the header are left behind
-    }
+        return;
+    const QStringList& header = records.at(i);
+    for (++i; i < records.size(); ++i)
+        if (!records.at(i).isEmpty())
+            row(header, i);
+}
+
+} // namespace
+
+QList<Record> detail::rows_of(const QList<QStringList>& records)
+{
+    QList<Record> rows;
+    rows.reserve(records.size());
+    for_each_row(records, [&](const QStringList& header, qsizetype i) {
+        rows << Record(header, records.at(i));  // fields beyond the header are left behind
+    });
     return rows;
+}
+
+QList<qsizetype> detail::row_lines(const QList<QStringList>& records)
+{
+    QList<qsizetype> lines;
+    for_each_row(records, [&](const QStringList&, qsizetype i) { lines << i; });
+    return lines;
 }
 
 void detail::append_rows(QString& out, const QStringList& fields, const QList<Record>& rows)

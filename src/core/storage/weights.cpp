@@ -127,13 +127,28 @@ void add_weight(const QString& date_text, double weight,
     if (!file.rows.isEmpty() && file.rows.first().names().mid(0, 2) != columns)
         refuse(path, QStringLiteral("its first line doesn't start with the columns “date” and "
                                     "“weight_kg”, so its weigh-ins can't be read safely"));
+    // A weigh-in without a weight the program reads can't be rewritten as it
+    // was; such rows may be set aside, as the rows of any row file.
+    QList<qsizetype> unreadable;
+    QString first;
     for (qsizetype i = 0; i < file.rows.size(); ++i) {
         const std::optional<QString> kg = file.rows.at(i).find(columns.at(1));
-        if (!kg || !num::parse(*kg))
-            refuse(path, QStringLiteral("the weigh-in “%1” isn't a weight in kilograms the "
-                                        "program can read (a decimal comma?), so the file can't "
-                                        "be rewritten safely")
-                             .arg(kg ? *kg : file.rows.at(i).value(columns.at(0))));
+        if (kg && num::parse(*kg))
+            continue;
+        if (unreadable.isEmpty())
+            first = kg ? *kg : file.rows.at(i).value(columns.at(0));
+        unreadable << i;
+    }
+    if (!unreadable.isEmpty()) {
+        const QList<qsizetype> lines = row_lines(read_records(path));
+        QList<qsizetype> records;
+        for (const qsizetype i : unreadable)
+            records << lines.at(i);
+        refuse_lines(path,
+                     QStringLiteral("the weigh-in “%1” isn't a weight in kilograms the program can "
+                                    "read (a decimal comma?), so the file can't be rewritten safely")
+                         .arg(first),
+                     records, true);
     }
     file.rows << Record(columns, QStringList{date_text, num::fixed(weight, 1)});
     if (!profile_change) {
