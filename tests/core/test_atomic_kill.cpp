@@ -213,6 +213,88 @@ State last_reported(const QByteArray& output, State from, bool* started)
     return s;
 }
 
+// What the three files of killed_saves_leave_whole_files hold after a kill:
+// each the last reported save or the one after it, byte for byte, read back
+// through the store, and never both ahead. Fails the test otherwise.
+State whole_files(const testing::AppDir& dir, const State& reported, int round)
+{
+    const State being_saved = next(reported);
+    struct Check {
+        QString file;
+        int State::*count;
+        QByteArray (*expected)(int);
+    };
+    State found;
+    for (const Check& c :
+        { Check { storage::SETTINGS_FILE, &State::settings, expected_settings },
+            Check { storage::READINGS_FILE, &State::readings, expected_readings },
+            Check { storage::INJECTIONS_FILE, &State::injections, expected_injections } }) {
+        const QByteArray bytes = dir.read(c.file);
+        const int last = reported.*c.count;
+        const int ahead = being_saved.*c.count;
+        if (bytes == c.expected(last)) {
+            found.*c.count = last;
+        } else if (bytes == c.expected(ahead)) {
+            found.*c.count = ahead;
+        } else {
+            QTest::qFail(qPrintable(QStringLiteral("round %1: %2 is neither save %3 nor %4 (%5 bytes)")
+                                        .arg(round)
+                                        .arg(c.file)
+                                        .arg(last)
+                                        .arg(ahead)
+                                        .arg(bytes.size())),
+                __FILE__, __LINE__);
+            return found;
+        }
+    }
+    // Only one save was under way: the two files cannot both be ahead.
+    if (!(found == reported || found == being_saved))
+        QTest::qFail(qPrintable(QStringLiteral("round %1: two saves ahead").arg(round)), __FILE__, __LINE__);
+    else if (storage::load_readings().size() != qsizetype(found.readings)
+        || storage::load_injections().size() != qsizetype(found.injections)
+        || storage::get_setting(ROUND_KEY).value_or(QString())
+            != (found.settings ? round_value(found.settings) : QString())
+        || storage::get_setting_or("target_low", "?") != QString("4.50"))
+        QTest::qFail(qPrintable(QStringLiteral("round %1: the store reads other than the bytes").arg(round)),
+            __FILE__, __LINE__);
+    return found;
+}
+
+// ---- A change of several files pending ------------------------------------
+//
+// A weigh-in saved with the profile's weight whose renames failed after its
+// journal took effect: weigh-in number w of the weight file and the profile
+// both hold w weigh-ins.
+
+QByteArray weights_of(int w)
+{
+    QByteArray out = "date,weight_kg\r\n";
+    for (int i = 0; i < w; ++i)
+        out += QDate(2022, 1, 1).addDays(i).toString(Qt::ISODate).toLatin1() + ",2"
+            + QByteArray::number(i % 10) + ".5\r\n";
+    return out;
+}
+
+QByteArray profile_of(int w)
+{
+    return "name,Fennick\r\nweight_now," + QByteArray::number(w) + "\r\n";
+}
+
+// Leaves the change to weigh-in w pending, as a failed save does: the new
+// files staged beside their targets and the journal that orders them.
+void leave_change_pending(const testing::AppDir& dir, int w)
+{
+    const QString tag = QString::number(0x1000 + w, 16);
+    const QString weights_tmp = storage::WEIGHT_FILE + "." + tag + ".tmp";
+    const QString profile_tmp = storage::PROFILE_FILE + "." + tag + ".tmp";
+    dir.write(weights_tmp, weights_of(w));
+    dir.write(profile_tmp, profile_of(w));
+    dir.write(storage::JOURNAL_FILE,
+        ("quillaby pending changes 1\nput\t" + weights_tmp + "\t" + storage::WEIGHT_FILE + "\nput\t"
+            + profile_tmp + "\t" + storage::PROFILE_FILE + "\nend\n")
+            .toUtf8());
+}
+
 // ---- Changes of several files: a restore and a diet save ------------------
 //
 // The child repeats one action that changes several files at once, swapping
@@ -372,10 +454,24 @@ QByteArray run_and_kill(const QProcessEnvironment& env, QRandomGenerator& rng, K
     return output;
 }
 
+// One round of the saving child: started, killed, and the last state it
+// reported (from `known`). Fails the test when it did not start.
+State kill_saving_child(const QProcessEnvironment& env, QRandomGenerator& rng, KillTiming& t,
+    const State& known)
+{
+    const QByteArray output = run_and_kill(env, rng, t);
+    bool started = false;
+    const State reported = last_reported(output, known, &started);
+    if (!QTest::currentTestFailed() && !started)
+        QTest::qFail("the saving child did not start", __FILE__, __LINE__);
+    return reported;
+}
+
 class TestAtomicKill : public QObject {
     Q_OBJECT
 private slots:
     void killed_saves_leave_whole_files();
+    void killed_saves_over_a_pending_change_keep_every_save();
     void killed_changes_of_several_files_leave_whole_sets_data();
     void killed_changes_of_several_files_leave_whole_sets();
 };
@@ -398,52 +494,16 @@ void TestAtomicKill::killed_saves_leave_whole_files()
 
     KillTiming timing { 0, 0, 4000, 50000 };
     for (int round = 0; round < rounds; ++round) {
-        const QByteArray output = run_and_kill(env, rng, timing);
+        const State reported = kill_saving_child(env, rng, timing, known);
         if (QTest::currentTestFailed())
             return;
-
-        bool started = false;
-        const State reported = last_reported(output, known, &started);
-        QVERIFY(started);
         const State being_saved = next(reported);
 
-        // Each file holds the last reported save or the one after it, byte for
-        // byte, and reads back through the store.
-        struct Check {
-            QString file;
-            int State::*count;
-            QByteArray (*expected)(int);
-        };
-        State found;
-        for (const Check& c :
-            { Check { storage::SETTINGS_FILE, &State::settings, expected_settings },
-                Check { storage::READINGS_FILE, &State::readings, expected_readings },
-                Check { storage::INJECTIONS_FILE, &State::injections, expected_injections } }) {
-            const QByteArray bytes = dir.read(c.file);
-            const int last = reported.*c.count;
-            const int ahead = being_saved.*c.count;
-            if (bytes == c.expected(last))
-                found.*c.count = last;
-            else if (bytes == c.expected(ahead))
-                found.*c.count = ahead;
-            else
-                QFAIL(qPrintable(QStringLiteral("round %1: %2 is neither save %3 nor %4 (%5 bytes)")
-                                     .arg(round)
-                                     .arg(c.file)
-                                     .arg(last)
-                                     .arg(ahead)
-                                     .arg(bytes.size())));
-        }
-        // Only one save was under way: the two files cannot both be ahead.
-        QVERIFY2(found == reported || found == being_saved, qPrintable(QString::number(round)));
+        const State found = whole_files(dir, reported, round);
+        if (QTest::currentTestFailed())
+            return;
         if (found == being_saved)
             ++mid_save;
-
-        QCOMPARE(storage::load_readings().size(), qsizetype(found.readings));
-        QCOMPARE(storage::load_injections().size(), qsizetype(found.injections));
-        QCOMPARE(storage::get_setting(ROUND_KEY).value_or(QString()),
-            found.settings ? round_value(found.settings) : QString());
-        QCOMPARE(storage::get_setting_or("target_low", "?"), QString("4.50"));
 
         // A temporary file left by the kill is never one of the data files;
         // clear it away so the next round's count starts afresh.
@@ -467,6 +527,63 @@ void TestAtomicKill::killed_saves_leave_whole_files()
     QVERIFY2(known.readings >= rounds / 6, "the readings hardly grew");
     QVERIFY2(known.injections >= rounds / 6, "the injection log hardly grew");
     QVERIFY2(stray_tmp > 0, "no kill landed inside a write");
+}
+
+// Saves killed at random moments while a change of several files is pending:
+// the first save finishes the change before it runs, so no save is ever
+// reported while the journal is still there; and after the next start the
+// change's files are all new (it took effect when its journal was written),
+// while every save reported, and nothing more than the one under way, is in
+// the files, once.
+void TestAtomicKill::killed_saves_over_a_pending_change_keep_every_save()
+{
+    testing::AppDir dir;
+    dir.write(storage::SETTINGS_FILE, SETTINGS_PREFIX);
+    dir.write(storage::WEIGHT_FILE, weights_of(0));
+    dir.write(storage::PROFILE_FILE, profile_of(0));
+
+    const int rounds = 120;
+    QRandomGenerator rng(20240303u);
+    State known;
+    int still_pending = 0; // kills before the first save had finished the change
+    int saves_after = 0;   // rounds where a save was reported after the change
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(CHILD_ENV), dir.path());
+    KillTiming timing { 0, 0, 4000, 50000 };
+    for (int round = 0; round < rounds; ++round) {
+        const int w = round + 1;
+        leave_change_pending(dir, w);
+        const State reported = kill_saving_child(env, rng, timing, known);
+        if (QTest::currentTestFailed())
+            return;
+        const bool pending = dir.exists(storage::JOURNAL_FILE);
+        if (pending)
+            ++still_pending;
+        // A save reported means the pending change was finished before it.
+        if (!(reported == known)) {
+            ++saves_after;
+            QVERIFY2(!pending, qPrintable(QStringLiteral("round %1: a save ran over the pending change").arg(round)));
+            QCOMPARE(dir.read(storage::WEIGHT_FILE), weights_of(w));
+        }
+
+        // The next start, then the change's files are whole and new.
+        storage::finish_pending_writes(dir.data_dir());
+        storage::remove_stray_temp_files(dir.data_dir());
+        QCOMPARE(dir.read(storage::WEIGHT_FILE), weights_of(w));
+        QCOMPARE(dir.read(storage::PROFILE_FILE), profile_of(w));
+        QCOMPARE(storage::load_weights().size(), qsizetype(w));
+
+        known = whole_files(dir, reported, round);
+        if (QTest::currentTestFailed())
+            return;
+        for (const QString& name : dir.entries())
+            QVERIFY2(storage::known_files().contains(name), qPrintable(name));
+    }
+    qInfo("%d rounds: %d kills with the change still pending, %d with saves after it; "
+          "%d settings saves, %d readings, %d injections",
+        rounds, still_pending, saves_after, known.settings, known.readings, known.injections);
+    QVERIFY2(still_pending > 0, "no kill landed before the change was finished");
+    QVERIFY2(saves_after > rounds / 2, "saves hardly ran after the change");
 }
 
 void TestAtomicKill::killed_changes_of_several_files_leave_whole_sets_data()
