@@ -2,12 +2,12 @@
 // The sensor export reader on any bytes. Besides not crashing or hanging:
 // every reading it hands back is one the readings file can store (a real
 // date, "HH:mm", a value above zero with one decimal, one of the two
-// units), in date and time order, and the days list them exactly.
+// units), in date order, and the days list them exactly.
 
 #include "core/sensor_import.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <cstdint>
 #include <cstdio>
@@ -25,14 +25,12 @@ namespace {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QStringConverter::Encoding encoding =
-        QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
-    QStringDecoder decode(encoding);
-    const QString text = decode(bytes);
+    QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
 
     qsizetype last_done = -1;
-    const sensor::Parsed parsed = sensor::parse_export(text, [&](qsizetype done, qsizetype total) {
+    const sensor::Parsed parsed = sensor::parse_export(in, [&](qsizetype done, qsizetype total) {
         if (done < last_done || done > total)
             broken("progress went backwards or past the end");
         last_done = done;
@@ -45,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     static const QRegularExpression time(QStringLiteral("^([01]\\d|2[0-3]):[0-5]\\d$"));
     static const QRegularExpression value(QStringLiteral("^\\d+\\.\\d$"));
-    const QList<sensor::Reading>& readings = parsed.data->readings;
+    const QList<sensor::Reading> readings = sensor::readings(*parsed.data);
     // An export whose every reading was beyond what a sensor reads, or one
     // no sensor reports, keeps none, and counts them.
     if (readings.isEmpty()
@@ -59,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             broken("a reading the readings file could not store");
         if (i > 0) {
             const sensor::Reading& p = readings.at(i - 1);
-            if (p.date > r.date || (p.date == r.date && p.time > r.time))
+            // Within a day the file's order is kept (the night the clocks
+            // go back lists an hour twice), so only the days are in order.
+            if (p.date > r.date)
                 broken("readings out of order");
         }
     }

@@ -3,12 +3,20 @@
 
 #include "core/dates.h"
 #include "core/numbers.h"
+#include "core/storage/csv_scan.h"
+#include "core/utf8.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringDecoder>
+
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <deque>
+#include <tuple>
 
 namespace sensor {
 
@@ -20,8 +28,8 @@ const QString MGDL = QStringLiteral("mg/dL");
 // Years of readings every 15 minutes fit many times over; anything bigger is not an export.
 constexpr qint64 MAX_BYTES = 128LL * 1024 * 1024;
 
-// Characters read between two calls of the progress callback.
-constexpr qsizetype CHUNK = 64 * 1024;
+// Bytes read at a time, and between two calls of the progress callback.
+constexpr qsizetype PIECE = 64 * 1024;
 
 // Lines an export may have before its header.
 constexpr qsizetype MAX_LINES_BEFORE_HEADER = 100;
@@ -55,86 +63,691 @@ ValueColumn value_column(const QStringList& header, const QString& prefix)
     return {};
 }
 
-std::optional<double> read_value(QString text)
+// The blanks QString::trimmed() and a regular expression's \s take off plain ASCII.
+bool blank(char c)
 {
-    text = text.trimmed();
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool is_ascii(QByteArrayView v)
+{
+    return std::all_of(v.begin(), v.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+QByteArrayView trimmed(QByteArrayView v)
+{
+    while (!v.isEmpty() && blank(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && blank(v.back()))
+        v.chop(1);
+    return v;
+}
+
+bool same_letters(QByteArrayView v, const char* upper)
+{
+    const qsizetype n = qsizetype(std::strlen(upper));
+    if (v.size() != n)
+        return false;
+    for (qsizetype i = 0; i < n; ++i)
+        if (std::toupper(uchar(v[i])) != uchar(upper[i]))
+            return false;
+    return true;
+}
+
+// A glucose value's cell, trimmed; absent when it is not a number above zero.
+std::optional<double> read_value(QByteArrayView cell)
+{
     // A portal set to a decimal comma writes "5,6" (quoted in the file).
-    if (text.count(QLatin1Char(',')) == 1 && !text.contains(QLatin1Char('.')))
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-    const std::optional<double> v = num::parse(text);
+    QByteArray dotted;
+    if (cell.count(',') == 1 && !cell.contains('.')) {
+        dotted = cell.toByteArray();
+        dotted.replace(',', '.');
+        cell = dotted;
+    }
+    const std::optional<double> v = num::parse_utf8(cell);
     if (!v || *v <= 0)
         return std::nullopt;
     return v;
 }
 
-const QRegularExpression& stamp_pattern()
+// A timestamp as written: "12/05/2019 04:25 PM" is 12, 05, 2019, 4, 25, PM.
+// It reads as `\s*(\d{1,4})[-/.](\d{1,2})[-/.](\d{1,4})(\s+|T)(\d{1,2}):(\d{2})
+// (:\d{2})?\s*([AaPp]\.?[Mm]\.?)?\s*` and nothing else: 05-12-2019 16:25,
+// 2019-12-05 16:25:00, 2019-12-05T16:25.
+struct Stamp {
+    quint16 a = 0, c = 0;
+    quint8 b = 0, hour = 0, minute = 0;
+    bool a_is_year = false;  // four digits
+    bool c_is_year = false;
+    char meridiem = 0;  // 'a', 'p' or none
+};
+
+std::optional<Stamp> read_stamp(QByteArrayView text)
 {
-    // 05-12-2019 16:25, 12/05/2019 04:25 PM, 2019-12-05 16:25:00, 2019-12-05T16:25
-    static const QRegularExpression re(QStringLiteral(
-        "^\\s*(\\d{1,4})[-/.](\\d{1,2})[-/.](\\d{1,4})(?:\\s+|T)(\\d{1,2}):(\\d{2})(?::\\d{2})?"
-        "\\s*([AaPp]\\.?[Mm]\\.?)?\\s*$"));
-    return re;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto skip_blanks = [&] {
+        while (p < end && blank(*p))
+            ++p;
+    };
+    // A run of digits, as long as the form allows; a longer one fails.
+    const auto number = [&](int least, int most, int* digits = nullptr) -> std::optional<int> {
+        int value = 0, n = 0;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            if (++n > most)
+                return std::nullopt;
+            value = value * 10 + (*p - '0');
+        }
+        if (n < least)
+            return std::nullopt;
+        if (digits)
+            *digits = n;
+        return value;
+    };
+    const auto separator = [&] {
+        if (p < end && (*p == '-' || *p == '/' || *p == '.')) {
+            ++p;
+            return true;
+        }
+        return false;
+    };
+    Stamp s;
+    int a_digits = 0, c_digits = 0;
+    skip_blanks();
+    const auto a = number(1, 4, &a_digits);
+    if (!a || !separator())
+        return std::nullopt;
+    const auto b = number(1, 2);
+    if (!b || !separator())
+        return std::nullopt;
+    const auto c = number(1, 4, &c_digits);
+    if (!c || p == end)
+        return std::nullopt;
+    if (*p == 'T')
+        ++p;
+    else if (blank(*p))
+        skip_blanks();
+    else
+        return std::nullopt;
+    const auto hour = number(1, 2);
+    if (!hour || p == end || *p++ != ':')
+        return std::nullopt;
+    const auto minute = number(2, 2);
+    if (!minute)
+        return std::nullopt;
+    if (p < end && *p == ':') {
+        ++p;
+        if (!number(2, 2))
+            return std::nullopt;
+    }
+    skip_blanks();
+    if (p < end && (*p == 'A' || *p == 'a' || *p == 'P' || *p == 'p')) {
+        s.meridiem = char(std::tolower(uchar(*p++)));
+        if (p < end && *p == '.')
+            ++p;
+        if (p == end || (*p != 'M' && *p != 'm'))
+            return std::nullopt;
+        ++p;
+        if (p < end && *p == '.')
+            ++p;
+        skip_blanks();
+    }
+    if (p != end)
+        return std::nullopt;
+    s.a = quint16(*a);
+    s.b = quint8(*b);
+    s.c = quint16(*c);
+    s.hour = quint8(*hour);
+    s.minute = quint8(*minute);
+    s.a_is_year = a_digits == 4;
+    s.c_is_year = c_digits == 4;
+    return s;
 }
 
-} // namespace
-
-std::optional<QPair<QDate, QString>> read_timestamp(const QString& text, DateOrder order)
+// A timestamp's date and minutes of the day in `order`; absent when it
+// doesn't read that way.
+std::optional<QPair<QDate, int>> when_of(const Stamp& s, DateOrder order)
 {
-    const QRegularExpressionMatch m = stamp_pattern().match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QString a = m.captured(1), b = m.captured(2), c = m.captured(3);
     int year = 0, month = 0, day = 0;
-    if (a.size() == 4) {  // year first: always year-month-day
-        year = a.toInt();
-        month = b.toInt();
-        day = c.toInt();
-    } else if (c.size() == 4) {
-        year = c.toInt();
-        month = order == DateOrder::MonthFirst ? a.toInt() : b.toInt();
-        day = order == DateOrder::MonthFirst ? b.toInt() : a.toInt();
+    if (s.a_is_year) {  // year first: always year-month-day
+        year = s.a;
+        month = s.b;
+        day = s.c;
+    } else if (s.c_is_year) {
+        year = s.c;
+        month = order == DateOrder::MonthFirst ? s.a : s.b;
+        day = order == DateOrder::MonthFirst ? s.b : s.a;
     } else {
         return std::nullopt;
     }
     const QDate date(year, month, day);
     if (!date.isValid())
         return std::nullopt;
-
-    int hour = m.captured(4).toInt();
-    const int minute = m.captured(5).toInt();
-    const QString meridiem = m.captured(6);
-    if (!meridiem.isEmpty()) {
+    int hour = s.hour;
+    if (s.meridiem) {
         if (hour < 1 || hour > 12)
             return std::nullopt;
-        const bool pm = meridiem.front().toLower() == QLatin1Char('p');
-        hour = hour % 12 + (pm ? 12 : 0);
+        hour = hour % 12 + (s.meridiem == 'p' ? 12 : 0);
     }
-    if (hour > 23 || minute > 59)
+    if (hour > 23 || s.minute > 59)
         return std::nullopt;
-    return QPair<QDate, QString>{date, QStringLiteral("%1:%2")
-                                           .arg(hour, 2, 10, QLatin1Char('0'))
-                                           .arg(minute, 2, 10, QLatin1Char('0'))};
+    return QPair<QDate, int>{date, hour * 60 + s.minute};
 }
 
-DateOrder decide_order(const QStringList& timestamps, bool* told)
+QString clock_text(int minutes)
 {
-    bool second_over_12 = false;
-    if (told)
-        *told = true;
-    for (const QString& t : timestamps) {
-        const QRegularExpressionMatch m = stamp_pattern().match(t);
-        if (!m.hasMatch() || m.captured(1).size() == 4)
-            continue;  // year first says nothing about the other forms
-        if (!m.captured(6).isEmpty())
-            return DateOrder::MonthFirst;  // AM/PM: the US form
-        if (m.captured(1).toInt() > 12)
-            return DateOrder::DayFirst;
-        if (m.captured(2).toInt() > 12)
-            second_over_12 = true;
+    return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10,
+                                                                                   QLatin1Char('0'));
+}
+
+// The order the file's timestamps are written in, as they are read: AM/PM
+// or a first number above 12 tells at once; else a second number above 12
+// anywhere tells month first, and day first wins when nothing tells.
+class OrderVote {
+public:
+    void see(const Stamp& s)
+    {
+        if (told_ || s.a_is_year)
+            return;  // year first says nothing about the other forms
+        if (s.meridiem) {
+            decide(DateOrder::MonthFirst);  // AM/PM: the US form
+        } else if (s.a > 12) {
+            decide(DateOrder::DayFirst);
+        } else if (s.b > 12) {
+            second_over_12_ = true;
+        }
     }
-    if (told)
-        *told = second_over_12;
-    return second_over_12 ? DateOrder::MonthFirst : DateOrder::DayFirst;
+    DateOrder order(bool* told) const
+    {
+        *told = told_ || second_over_12_;
+        if (told_)
+            return order_;
+        return second_over_12_ ? DateOrder::MonthFirst : DateOrder::DayFirst;
+    }
+
+private:
+    void decide(DateOrder order)
+    {
+        told_ = true;
+        order_ = order;
+    }
+    bool told_ = false;
+    bool second_over_12_ = false;
+    DateOrder order_ = DateOrder::DayFirst;
+};
+
+bool possible(double value, bool mgdl)
+{
+    const double mmol = mgdl ? value / 18.0 : value;
+    return mmol >= LOWEST_MMOL && mmol <= HIGHEST_MMOL;
+}
+
+// A value rounded to one decimal as it is stored, in tenths.
+qint32 tenths_of(double value)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1);
+    qint32 tenths = 0;
+    for (const char* p = buf; p < res.ptr; ++p)
+        if (*p >= '0' && *p <= '9')
+            tenths = tenths * 10 + (*p - '0');
+    return tenths;
+}
+
+// Where UTF-8 is broken in `bytes`: an overlong form, a surrogate, beyond
+// U+10FFFF, or a sequence cut short.
+bool valid_utf8(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const uchar* const end = p + bytes.size();
+    while (p < end) {
+        if (end - p >= 8) {  // plain ASCII, eight bytes at a time
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (!(word & 0x8080808080808080ULL)) {
+                p += 8;
+                continue;
+            }
+        }
+        const uchar c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        uint least = 0, code = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1, least = 0x80, code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2, least = 0x800, code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3, least = 0x10000, code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (p[i] & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+// What one reading of an export gathers: the usable rows as compact
+// numbers, what was left out, and the header's columns.
+class ExportReader {
+public:
+    explicit ExportReader(bool latin1) : latin1_(latin1) {}
+
+    // Hands every record of `text`, which ends where a record ends, to the
+    // reader. False when the text is no export (no header near the top).
+    bool take(QByteArrayView text)
+    {
+        if (!latin1_ && !valid_utf8(text))
+            latin1_ = true;  // the file is not UTF-8: what is decoded from here on is Latin-1
+        storage::detail::scan_csv(text.data(), text.data() + text.size(), kept_,
+                                  [&](std::span<const QByteArrayView> record) { row(record); });
+        kept_.clear();
+        return !gave_up_;
+    }
+
+    // Whether a text was decoded as UTF-8 before the file turned out not to
+    // be: it must then be read again as Latin-1.
+    bool read_again() const { return latin1_ && decoded_utf8_; }
+
+    Parsed finish(std::optional<DateOrder> given) const;
+
+private:
+    struct Raw {
+        Stamp stamp;
+        bool mgdl;
+        qint32 tenths;
+    };
+
+    QString text(QByteArrayView bytes)
+    {
+        if (!latin1_ && !is_ascii(bytes))
+            decoded_utf8_ = true;
+        return latin1_ ? QString::fromLatin1(bytes) : utf8_field_text(bytes);
+    }
+
+    // A cell's plain ASCII text, trimmed. One with other characters is
+    // trimmed as decoded text, and what is left can only match where it
+    // is plain ASCII again.
+    QByteArrayView cell(QByteArrayView bytes, QByteArray& scratch)
+    {
+        if (is_ascii(bytes))
+            return trimmed(bytes);
+        scratch = text(bytes).trimmed().toUtf8();
+        return scratch;
+    }
+
+    void row(std::span<const QByteArrayView> fields)
+    {
+        if (gave_up_)
+            return;
+        if (header_.isEmpty()) {
+            QStringList names;
+            for (const QByteArrayView f : fields)
+                names << text(f);
+            if (column(names, QStringLiteral("Device Timestamp")) < 0
+                || column(names, QStringLiteral("Record Type")) < 0) {
+                if (++before_header_ > MAX_LINES_BEFORE_HEADER)
+                    gave_up_ = true;  // an export names its columns near the top
+                return;
+            }
+            header_ = names;
+            stamp_col_ = column(header_, QStringLiteral("Device Timestamp"));
+            type_col_ = column(header_, QStringLiteral("Record Type"));
+            historic_ = value_column(header_, QStringLiteral("Historic Glucose"));
+            scan_ = value_column(header_, QStringLiteral("Scan Glucose"));
+            return;
+        }
+        const qsizetype width = qsizetype(fields.size());
+        if (width <= std::max(stamp_col_, type_col_))
+            return;
+        const QByteArrayView type = cell(fields[size_t(type_col_)], type_scratch_);
+        const ValueColumn& col = type == "0" ? historic_ : type == "1" ? scan_ : none_;
+        if (col.index < 0 || col.index >= width)
+            return;
+        const QByteArrayView value = cell(fields[size_t(col.index)], value_scratch_);
+        if (same_letters(value, "LO")) {
+            ++below_;
+            return;
+        }
+        if (same_letters(value, "HI")) {
+            ++above_;
+            return;
+        }
+        const std::optional<double> v = read_value(value);
+        if (!v)
+            return;
+        // A value no glucose sensor reports comes from a damaged or
+        // hand-edited file; one it reports but can't measure is beyond its
+        // range. Both in the file's own unit, rounded as stored, so a
+        // reading shown at the range's edge is in it.
+        const bool mgdl = col.unit == MGDL;
+        if (!possible(*v, mgdl)) {
+            ++impossible_;
+            return;
+        }
+        const qint32 tenths = tenths_of(*v);
+        const double shown = tenths / 10.0;
+        if (shown < (mgdl ? SENSOR_LOW_MGDL : SENSOR_LOW_MMOL)) {
+            ++below_;
+            return;
+        }
+        if (shown > (mgdl ? SENSOR_HIGH_MGDL : SENSOR_HIGH_MMOL)) {
+            ++above_;
+            return;
+        }
+        const QByteArrayView stamp = fields[size_t(stamp_col_)];
+        if (!any_usable_) {
+            any_usable_ = true;
+            first_stamp_ = text(stamp);
+        }
+        // A stamp that is not a timestamp is no reading in either order.
+        if (const std::optional<Stamp> s = is_ascii(stamp) ? read_stamp(stamp) : std::nullopt) {
+            vote_.see(*s);
+            raw_.push_back({*s, mgdl, tenths});
+        }
+    }
+
+    bool latin1_;
+    bool decoded_utf8_ = false;
+    bool gave_up_ = false;
+    std::deque<QByteArray> kept_;
+    QByteArray type_scratch_, value_scratch_;
+    QStringList header_;
+    qsizetype stamp_col_ = -1, type_col_ = -1, before_header_ = 0;
+    ValueColumn historic_, scan_, none_;
+    int below_ = 0, above_ = 0, impossible_ = 0;
+    bool any_usable_ = false;
+    QString first_stamp_;
+    OrderVote vote_;
+    std::vector<Raw> raw_;
+};
+
+Parsed ExportReader::finish(std::optional<DateOrder> given) const
+{
+    if (header_.isEmpty())
+        return {};
+    Export data;
+    data.below_range = below_;
+    data.above_range = above_;
+    data.impossible = impossible_;
+    bool told = true;
+    data.order = given ? *given : vote_.order(&told);
+    if (!given && !told) {
+        // Nothing tells the order: days far apart as read (day first) that
+        // are close the other way mean the owner must say.
+        const auto span = [&](DateOrder order) -> qint64 {
+            QDate first, last;
+            for (const Raw& r : raw_) {
+                if (const auto when = when_of(r.stamp, order)) {
+                    if (!first.isValid() || when->first < first)
+                        first = when->first;
+                    if (!last.isValid() || when->first > last)
+                        last = when->first;
+                }
+            }
+            return first.isValid() ? first.daysTo(last) : 0;
+        };
+        const qint64 as_read = span(data.order);
+        const qint64 other = span(data.order == DateOrder::DayFirst ? DateOrder::MonthFirst
+                                                                    : DateOrder::DayFirst);
+        if (as_read > 2 * other + 7)
+            data.unsure_stamp = first_stamp_;
+    }
+
+    // Within a day the file's own order is kept: it is the order the
+    // readings were taken, which the clock doesn't show on the night it goes
+    // back. The clock going back an hour at night starts a second pass of
+    // the same times, whose readings repeat none of the first pass's.
+    struct Kept {
+        Entry entry;
+        qint32 pass;
+        qint32 index;  // in the file
+    };
+    std::vector<Kept> kept;
+    kept.reserve(raw_.size());
+    qint32 pass = 0;
+    QDate last_date;
+    int last_minutes = -1;
+    for (const Raw& r : raw_) {
+        const auto when = when_of(r.stamp, data.order);
+        if (!when)
+            continue;
+        const int minutes = when->second;
+        if (when->first == last_date && last_minutes >= 60 && last_minutes < 180
+            && minutes < last_minutes && last_minutes - minutes >= 30 && last_minutes - minutes <= 60)
+            ++pass;
+        last_date = when->first;
+        last_minutes = minutes;
+        kept.push_back({Entry{qint32(when->first.toJulianDay()), qint16(minutes), r.mgdl, r.tenths},
+                        pass, qint32(kept.size())});
+    }
+    if (kept.empty() && below_ + above_ + impossible_ == 0)
+        return {};
+    std::sort(kept.begin(), kept.end(), [](const Kept& x, const Kept& y) {
+        return std::tie(x.entry.day, x.pass, x.entry.minutes, x.index)
+               < std::tie(y.entry.day, y.pass, y.entry.minutes, y.index);
+    });
+    data.entries.reserve(kept.size());
+    // A reading repeated (a scan beside the automatic reading of that minute,
+    // or the same row again) is kept the first time it is listed.
+    for (size_t i = 0, run = 0; i < kept.size(); ++i) {
+        const Kept& k = kept[i];
+        if (i == 0 || k.entry.day != kept[i - 1].entry.day || k.pass != kept[i - 1].pass
+            || k.entry.minutes != kept[i - 1].entry.minutes)
+            run = i;
+        const bool repeated = std::any_of(kept.begin() + qsizetype(run), kept.begin() + qsizetype(i),
+                                          [&](const Kept& e) {
+                                              return e.entry.tenths == k.entry.tenths
+                                                     && e.entry.mgdl == k.entry.mgdl;
+                                          });
+        if (!repeated)
+            data.entries.push_back(k.entry);
+    }
+    for (const Entry& e : data.entries) {
+        const QDate date = QDate::fromJulianDay(e.day);
+        if (data.days.isEmpty() || data.days.last().date != date)
+            data.days.append({date, 0, clock_text(e.minutes), clock_text(e.minutes)});
+        Day& day = data.days.last();
+        ++day.readings;
+        day.last = clock_text(e.minutes);
+    }
+    return {data, false};
+}
+
+// Where the last record of `text` that is whole ends, reading on from `from`
+// with `in_quotes` telling whether that is inside a quoted field; 0 when
+// none ends there. A quote opens a quoted field only where a field starts.
+// A line break at the very end of the text is left for the next piece,
+// which may hold the "\n" of its "\r\n", unless the text is the last.
+class RecordCutter {
+public:
+    qsizetype cut(QByteArrayView text, bool last)
+    {
+        const char* const begin = text.data();
+        const char* const end = begin + text.size();
+        const char* p = begin + from_;
+        qsizetype cut_at = 0;
+        const auto break_before = [&](const char* run, const char* stop) {
+            for (const char* q = stop; q > run;) {
+                --q;
+                if ((*q == '\n' || *q == '\r') && (last || q + 1 < end)) {
+                    cut_at = q + 1 - begin;
+                    return;
+                }
+            }
+        };
+        while (p < end) {
+            const auto* quote = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
+            if (in_quotes_) {
+                if (!quote) {
+                    p = end;
+                    break;
+                }
+                if (quote + 1 == end && !last) {
+                    p = quote;  // doubled or closing: the next piece tells
+                    break;
+                }
+                if (quote + 1 < end && quote[1] == '"') {
+                    p = quote + 2;
+                    continue;
+                }
+                in_quotes_ = false;
+                p = quote + 1;
+                continue;
+            }
+            const char* const stop = quote ? quote : end;
+            break_before(p, stop);
+            if (!quote) {
+                p = end;
+                break;
+            }
+            if (quote == begin || quote[-1] == ',' || quote[-1] == '\r' || quote[-1] == '\n')
+                in_quotes_ = true;
+            p = quote + 1;
+        }
+        from_ = (p - begin) - cut_at;  // where the text left after the cut is read on from
+        return cut_at;
+    }
+
+private:
+    qsizetype from_ = 0;
+    bool in_quotes_ = false;
+};
+
+Parsed read_once(QIODevice& in, const Progress& progress, std::optional<DateOrder> given,
+                 bool latin1, bool* read_again)
+{
+    const qint64 total = in.size();
+    qint64 done = 0;
+    ExportReader reader(latin1);
+    RecordCutter cutter;
+    QByteArray pending;  // the text from the start of a record
+    std::optional<QStringDecoder> wide;  // a UTF-16 or UTF-32 file, decoded as it is read
+    bool first = true;
+    for (;;) {
+        if (progress && !progress(qsizetype(std::min(done, total)), qsizetype(total)))
+            return {std::nullopt, true};
+        QByteArray piece = in.read(PIECE);
+        if (piece.isEmpty() && !in.atEnd()) {
+            const auto* file = qobject_cast<const QFile*>(&in);
+            const QString shown = file ? QDir::toNativeSeparators(file->fileName()) : QStringLiteral("the export");
+            throw storage::StorageError(QStringLiteral("Could not read “%1”: %2").arg(shown, in.errorString()));
+        }
+        done += piece.size();
+        const bool last = piece.isEmpty();
+        if (first) {
+            first = false;
+            const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(piece);
+            if (marked && *marked != QStringConverter::Utf8)
+                wide.emplace(*marked);  // drops its byte-order mark
+            else if (marked && !latin1)
+                piece.remove(0, 3);
+            if (wide) {
+                const QString decoded = (*wide)(piece);
+                if (wide->hasError())
+                    return {};  // not text: no export
+                piece = decoded.toUtf8();
+            }
+            // A second mark is dropped too (a file saved with one twice).
+            if (!latin1 && piece.startsWith("\xEF\xBB\xBF"))
+                piece.remove(0, 3);
+        } else if (wide) {
+            const QString decoded = (*wide)(piece);
+            if (wide->hasError())
+                return {};
+            piece = decoded.toUtf8();
+        }
+        pending += piece;
+        const qsizetype cut = last ? pending.size() : cutter.cut(pending, false);
+        if (cut > 0) {
+            if (!reader.take(QByteArrayView(pending).first(cut)))
+                return {};
+            if (reader.read_again()) {
+                *read_again = true;
+                return {};
+            }
+            pending.remove(0, cut);
+        }
+        if (last)
+            break;
+    }
+    if (progress && !progress(qsizetype(total), qsizetype(total)))
+        return {std::nullopt, true};
+    return reader.finish(given);
+}
+
+} // namespace
+
+Parsed parse_export(QIODevice& in, const Progress& progress, std::optional<DateOrder> order)
+{
+    // A file read a second time (as Latin-1) never shows its progress going back.
+    qsizetype shown = 0;
+    const Progress onward = !progress ? Progress() : Progress([&](qsizetype done, qsizetype total) {
+        shown = std::max(shown, done);
+        return progress(shown, total);
+    });
+    bool again = false;
+    Parsed parsed = read_once(in, onward, order, false, &again);
+    if (again && in.seek(0))
+        parsed = read_once(in, onward, order, true, &again);
+    return parsed;
+}
+
+Parsed parse_export(const QString& text, const Progress& progress, std::optional<DateOrder> order)
+{
+    QByteArray utf8 = text.toUtf8();
+    QBuffer buffer(&utf8);
+    buffer.open(QIODevice::ReadOnly);
+    return parse_export(buffer, progress, order);
+}
+
+Parsed parse_export_file(const QString& path, const Progress& progress, std::optional<DateOrder> order)
+{
+    QFile file(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw storage::StorageError(QStringLiteral("Could not read “%1”: %2").arg(shown, file.errorString()));
+    if (file.size() > MAX_BYTES)
+        throw storage::StorageError(
+            QStringLiteral("Could not read “%1”: the file is far too large for a sensor export").arg(shown));
+    return parse_export(file, progress, order);
+}
+
+std::optional<QPair<QDate, QString>> read_timestamp(const QString& text, DateOrder order)
+{
+    const QByteArray bytes = text.toUtf8();
+    const std::optional<Stamp> s = is_ascii(bytes) ? read_stamp(bytes) : std::nullopt;
+    const auto when = s ? when_of(*s, order) : std::nullopt;
+    if (!when)
+        return std::nullopt;
+    return QPair<QDate, QString>{when->first, clock_text(when->second)};
+}
+
+Reading reading_of(const Entry& e)
+{
+    return {QDate::fromJulianDay(e.day), clock_text(e.minutes),
+            QStringLiteral("%1.%2").arg(e.tenths / 10).arg(e.tenths % 10), e.mgdl ? MGDL : MMOL};
+}
+
+QList<Reading> readings(const Export& data)
+{
+    QList<Reading> out;
+    out.reserve(qsizetype(data.entries.size()));
+    for (const Entry& e : data.entries)
+        out << reading_of(e);
+    return out;
 }
 
 QString range_note(const Export& data)
@@ -156,232 +769,14 @@ QString range_note(const Export& data)
     return parts.join(QLatin1Char(' ')) + QStringLiteral(" None of these is drawn on the curve.");
 }
 
-namespace {
-
-// How many days from the first date of the timestamps to the last, read in `order`.
-qint64 span_of(const QStringList& stamps, DateOrder order)
-{
-    QDate first, last;
-    for (const QString& t : stamps) {
-        const auto when = read_timestamp(t, order);
-        if (!when)
-            continue;
-        if (!first.isValid() || when->first < first)
-            first = when->first;
-        if (!last.isValid() || when->first > last)
-            last = when->first;
-    }
-    return first.isValid() ? first.daysTo(last) : 0;
-}
-
-bool possible(double value, const QString& unit)
-{
-    const double mmol = unit == MGDL ? value / 18.0 : value;
-    return mmol >= LOWEST_MMOL && mmol <= HIGHEST_MMOL;
-}
-
-int minutes_of(const QString& hh_mm)
-{
-    return hh_mm.left(2).toInt() * 60 + hh_mm.mid(3, 2).toInt();
-}
-
-} // namespace
-
-Parsed parse_export(const QString& input, const Progress& progress, std::optional<DateOrder> given)
-{
-    QStringView text(input);
-    if (text.startsWith(QChar(0xFEFF)))
-        text = text.mid(1);
-
-    // The usable rows: a known record type with a reading above zero.
-    struct Raw {
-        QString stamp;
-        double value;
-        QString unit;
-    };
-    QList<Raw> raw;
-    int below = 0, above = 0;
-    int impossible = 0;
-    QStringList header;
-    qsizetype stamp_col = -1, type_col = -1, before_header = 0;
-    ValueColumn historic, scan;
-
-    // The text is read a piece at a time, each ending at a line break
-    // outside quotes, so a large file is never held as records all at once.
-    qsizetype pos = 0;
-    bool in_quotes = false;
-    while (pos < text.size()) {
-        if (progress && !progress(pos, text.size()))
-            return {std::nullopt, true};
-        qsizetype cut = pos;
-        for (; cut < text.size(); ++cut) {
-            const QChar c = text.at(cut);
-            if (c == QLatin1Char('"'))
-                in_quotes = !in_quotes;  // a doubled quote toggles twice
-            else if (c == QLatin1Char('\n') && !in_quotes && cut - pos >= CHUNK)
-                break;
-        }
-        cut = std::min(cut + 1, text.size());
-        const QList<QStringList> records = storage::csv_parse(text.mid(pos, cut - pos).toString());
-        pos = cut;
-
-        for (const QStringList& row : records) {
-            if (header.isEmpty()) {
-                if (column(row, QStringLiteral("Device Timestamp")) < 0
-                    || column(row, QStringLiteral("Record Type")) < 0) {
-                    if (++before_header > MAX_LINES_BEFORE_HEADER)
-                        return {};  // an export names its columns near the top
-                    continue;
-                }
-                header = row;
-                stamp_col = column(header, QStringLiteral("Device Timestamp"));
-                type_col = column(header, QStringLiteral("Record Type"));
-                historic = value_column(header, QStringLiteral("Historic Glucose"));
-                scan = value_column(header, QStringLiteral("Scan Glucose"));
-                continue;
-            }
-            if (row.size() <= std::max(stamp_col, type_col))
-                continue;
-            const QString type = row.at(type_col).trimmed();
-            const ValueColumn& col = type == QLatin1String("0")   ? historic
-                                     : type == QLatin1String("1") ? scan
-                                                                  : ValueColumn{};
-            if (col.index < 0 || col.index >= row.size())
-                continue;
-            const QString cell = row.at(col.index).trimmed();
-            if (cell.compare(QLatin1String("LO"), Qt::CaseInsensitive) == 0) {
-                ++below;
-                continue;
-            }
-            if (cell.compare(QLatin1String("HI"), Qt::CaseInsensitive) == 0) {
-                ++above;
-                continue;
-            }
-            if (const std::optional<double> v = read_value(cell)) {
-                // A value no glucose sensor reports comes from a damaged or
-                // hand-edited file; one it reports but can't measure is
-                // beyond its range. Both in the file's own unit, rounded as
-                // stored, so a reading shown at the range's edge is in it.
-                const bool mgdl = col.unit == MGDL;
-                const double shown = num::parse_or(num::fixed(*v, 1), *v);
-                if (!possible(*v, col.unit))
-                    ++impossible;
-                else if (shown < (mgdl ? SENSOR_LOW_MGDL : SENSOR_LOW_MMOL))
-                    ++below;
-                else if (shown > (mgdl ? SENSOR_HIGH_MGDL : SENSOR_HIGH_MMOL))
-                    ++above;
-                else
-                    raw.append({row.at(stamp_col), *v, col.unit});
-            }
-        }
-    }
-    if (progress && !progress(text.size(), text.size()))
-        return {std::nullopt, true};
-    if (header.isEmpty())
-        return {};
-
-    QStringList stamps;
-    stamps.reserve(raw.size());
-    for (const Raw& r : raw)
-        stamps << r.stamp;
-    Export data;
-    data.below_range = below;
-    data.above_range = above;
-    data.impossible = impossible;
-    bool told = true;
-    data.order = given ? *given : decide_order(stamps, &told);
-    if (!given && !told) {
-        // Nothing tells the order: days far apart as read (day first) that
-        // are close the other way mean the owner must say.
-        const qint64 as_read = span_of(stamps, data.order);
-        const qint64 other = span_of(stamps, data.order == DateOrder::DayFirst
-                                                 ? DateOrder::MonthFirst
-                                                 : DateOrder::DayFirst);
-        if (as_read > 2 * other + 7)
-            data.unsure_stamp = stamps.value(0);
-    }
-
-    // Within a day the file's own order is kept: it is the order the
-    // readings were taken, which the clock doesn't show on the night it goes
-    // back. The clock going back an hour at night starts a second pass of
-    // the same times, whose readings repeat none of the first pass's.
-    struct Kept {
-        Reading reading;
-        int pass;
-    };
-    QList<Kept> kept;
-    QSet<QString> seen;
-    int pass = 0;
-    QDate last_date;
-    int last_minutes = -1;
-    for (const Raw& r : raw) {
-        const auto when = read_timestamp(r.stamp, data.order);
-        if (!when)
-            continue;
-        const int minutes = minutes_of(when->second);
-        if (when->first == last_date && last_minutes >= 60 && last_minutes < 180
-            && minutes < last_minutes && last_minutes - minutes >= 30 && last_minutes - minutes <= 60)
-            ++pass;
-        last_date = when->first;
-        last_minutes = minutes;
-        Reading reading{when->first, when->second, num::fixed(r.value, 1), r.unit};
-        const QString key = dates::iso(reading.date) + QLatin1Char(' ') + reading.time
-                            + QLatin1Char(' ') + reading.value + QLatin1Char(' ') + reading.unit
-                            + QLatin1Char(' ') + QString::number(pass);
-        if (seen.contains(key))
-            continue;  // a scan beside the automatic reading of that minute, or the same row again
-        seen.insert(key);
-        kept.append({reading, pass});
-    }
-    if (kept.isEmpty() && below + above + impossible == 0)
-        return {};
-    std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
-        if (a.reading.date != b.reading.date)
-            return a.reading.date < b.reading.date;
-        if (a.pass != b.pass)
-            return a.pass < b.pass;
-        return a.reading.time < b.reading.time;
-    });
-    data.readings.reserve(kept.size());
-    for (const Kept& k : kept)
-        data.readings.append(k.reading);
-    for (const Reading& r : data.readings) {
-        if (data.days.isEmpty() || data.days.last().date != r.date)
-            data.days.append({r.date, 0, r.time, r.time});
-        Day& day = data.days.last();
-        ++day.readings;
-        day.last = r.time;
-    }
-    return {data, false};
-}
-
-QString read_file(const QString& path)
-{
-    QFile file(path);
-    const QString shown = QDir::toNativeSeparators(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw storage::StorageError(QStringLiteral("Could not read “%1”: %2").arg(shown, file.errorString()));
-    if (file.size() > MAX_BYTES)
-        throw storage::StorageError(
-            QStringLiteral("Could not read “%1”: the file is far too large for a sensor export").arg(shown));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw storage::StorageError(QStringLiteral("Could not read “%1”: %2").arg(shown, file.errorString()));
-
-    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
-    QStringDecoder decoder(marked.value_or(QStringConverter::Utf8), QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        text = QString::fromLatin1(bytes);
-    return text;
-}
-
 QList<storage::Record> curve_rows(const Export& data, const QSet<QDate>& days)
 {
     QList<storage::Record> rows;
-    for (const Reading& r : data.readings) {
-        if (!days.contains(r.date))
+    for (const Entry& e : data.entries) {
+        const QDate date = QDate::fromJulianDay(e.day);
+        if (!days.contains(date))
             continue;
+        const Reading r = reading_of(e);
         const QString day = dates::iso(r.date);
         rows << storage::Record(storage::READING_FIELDS,
                                 {day, r.time, r.value, r.unit, QStringLiteral("Curve"),

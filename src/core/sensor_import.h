@@ -15,11 +15,13 @@
 #include "core/storage.h"
 
 #include <QDate>
+#include <QIODevice>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace sensor {
 
@@ -46,8 +48,17 @@ struct Day {
 // Which order a timestamp's first two numbers are in.
 enum class DateOrder { DayFirst, MonthFirst };
 
+// A reading as an export is held: a large export holds millions, so each is
+// a few bytes, and becomes a Reading only when it is used.
+struct Entry {
+    qint32 day = 0;       // its date, as a Julian day
+    qint16 minutes = 0;   // its time, in minutes of the day
+    bool mgdl = false;    // its unit: mg/dL, else mmol/L
+    qint32 tenths = 0;    // its value in tenths of the unit
+};
+
 struct Export {
-    QList<Reading> readings;  // by date and time; a reading repeated in the file once
+    std::vector<Entry> entries;  // by date and time; a reading repeated in the file once
     QList<Day> days;          // oldest first
     // Readings the sensor could not measure: "LO" or "HI" cells, or values
     // beyond what a sensor reads (the SENSOR_ limits, in the file's unit). They
@@ -88,28 +99,33 @@ struct Parsed {
     bool stopped = false;        // the progress callback asked to stop
 };
 
-// Reads the text of an export, its dates in `order` when given (else as the
-// file decides). `data` is absent when there is no header (in the first
-// hundred lines) or not one usable reading.
+// Reads an export from `in` (open for reading) a piece at a time, its dates
+// in `order` when given (else as the file decides), holding no more of its
+// text than a piece and the record that piece ends inside. A byte-order mark
+// (UTF-8, UTF-16 or UTF-32) decides how its bytes are decoded, otherwise
+// UTF-8, or Latin-1 when they are not UTF-8. `data` is absent when there is no header (in
+// the first hundred lines) or not one usable reading. Progress counts bytes.
 //
 // Readings are kept in the order the file lists them within each day, so on
 // the night the clocks go back the hour from 01:00 is kept twice, first the
 // summer one; a reading repeated (the same time, value and unit, of another
 // record type or of the same hour) is kept once.
+Parsed parse_export(QIODevice& in, const Progress& progress = {},
+                    std::optional<DateOrder> order = std::nullopt);
+// The same, of a text (progress counts its UTF-8 bytes).
 Parsed parse_export(const QString& text, const Progress& progress = {},
                     std::optional<DateOrder> order = std::nullopt);
+// The same, of a file. Throws storage::StorageError when it can't be read or
+// is far larger than any export.
+Parsed parse_export_file(const QString& path, const Progress& progress = {},
+                         std::optional<DateOrder> order = std::nullopt);
 
-// The order the file's timestamps are written in (see the header comment),
-// and whether anything in them told.
-DateOrder decide_order(const QStringList& timestamps, bool* told = nullptr);
+// An entry as it will be stored, and every entry of an export so.
+Reading reading_of(const Entry& entry);
+QList<Reading> readings(const Export& data);
 
 // A timestamp's date and "HH:mm"; absent when it doesn't read in that order.
 std::optional<QPair<QDate, QString>> read_timestamp(const QString& text, DateOrder order);
-
-// The text of a file as an export is decoded: a byte-order mark (UTF-8,
-// UTF-16 or UTF-32) decides, otherwise UTF-8, or Latin-1 when the bytes are
-// not UTF-8. Throws storage::StorageError when it can't be read.
-QString read_file(const QString& path);
 
 // The readings of the chosen days as rows of the readings file: a curve
 // reading of that day, context "Curve", note "sensor".

@@ -681,10 +681,6 @@ void MonitoringPage::_import_sensor()
         ui::open_file_name(this, title, QString(), QStringLiteral("Sensor export (*.csv *.txt)"));
     if (path.isEmpty())
         return;
-    QString text;
-    if (!ui::guarded(this, ui::Op::Read, [&] { text = sensor::read_file(path); }))
-        return;
-
     sensor::Parsed parsed;
     {
         // Shown only when reading takes a while: a large export.
@@ -693,14 +689,18 @@ void MonitoringPage::_import_sensor()
         progress.setWindowTitle(title);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(400);
+        // The export is read from the file a piece at a time, however large.
         const auto read = [&](std::optional<sensor::DateOrder> order) {
-            return sensor::parse_export(text, [&](qsizetype done, qsizetype total) {
-                progress.setMaximum(int(std::max<qsizetype>(total, 1)));
-                progress.setValue(int(std::min(done, total)));
-                return !progress.wasCanceled();
-            }, order);
+            return ui::guarded(this, ui::Op::Read, [&] {
+                parsed = sensor::parse_export_file(path, [&](qsizetype done, qsizetype total) {
+                    progress.setMaximum(int(std::max<qsizetype>(total, 1) / 1024 + 1));
+                    progress.setValue(int(std::min(done, total) / 1024));
+                    return !progress.wasCanceled();
+                }, order);
+            });
         };
-        parsed = read(std::nullopt);
+        if (!read(std::nullopt))
+            return;
         if (parsed.data && !parsed.data->unsure_stamp.isEmpty()) {
             // Dates that read both ways, with days far apart one way: the
             // owner says which, shown the first date both ways.
@@ -718,8 +718,8 @@ void MonitoringPage::_import_sensor()
                          as(sensor::DateOrder::MonthFirst)));
             const sensor::DateOrder order =
                 day_first ? sensor::DateOrder::DayFirst : sensor::DateOrder::MonthFirst;
-            if (order != parsed.data->order)
-                parsed = read(order);
+            if (order != parsed.data->order && !read(order))
+                return;
         }
     }
     if (parsed.stopped)

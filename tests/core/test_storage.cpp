@@ -214,6 +214,17 @@ private slots:
             << QByteArray("date,eating,drinking,weeing,energy,notes,notes\r\n"
                           "2024-03-01,Normal,Normal,Normal,Normal,fine,my own\r\n")
             << "column “notes” twice";
+        // Columns left unnamed (a spreadsheet's empty header cells) are kept
+        // apart only while they hold nothing.
+        QTest::newRow("readings with two unnamed columns holding values")
+            << READINGS_FILE
+            << QByteArray("date,time,value,unit,context,note,curve,,\r\n"
+                          "2024-03-01,08:00,6.5,mmol/L,Random,,,,\r\n"
+                          "2024-03-02,08:00,6.1,mmol/L,Random,,,fed late,walked\r\n")
+            << "row 3 holds a value";
+        QTest::newRow("weights under their own header with unnamed columns")
+            << WEIGHT_FILE << QByteArray("Date,,,Weight\r\n2024-03-01,time,02,21.4\r\n")
+            << "leaves 2 columns unnamed";
         QTest::newRow("own foods saved with semicolons")
             << USER_FOODS_FILE << QByteArray("name;type;cals_per_g;fat;moist\r\nMine;Dry;3.5;;\r\n")
             << "first line";

@@ -83,6 +83,23 @@ QString _row_file_refusal(const QList<QStringList>& records, const QStringList& 
                                   "spreadsheet?), so saving would write one of them over the "
                                   "other. Rename one of them in the file and save again")
                 .arg(header.at(c));
+    // Columns left unnamed are one column to a rewrite by name: of several,
+    // only the last one's values would be written, in each of them.
+    QList<qsizetype> unnamed;
+    for (qsizetype c = 0; c < header.size(); ++c)
+        if (header.at(c).isEmpty())
+            unnamed << c;
+    if (unnamed.size() > 1) {
+        const QString why =
+            QStringLiteral("its first line leaves %1 columns unnamed and row %2 holds a value in "
+                           "one of them, so saving would write one over the other. Name those "
+                           "columns in the file and save again")
+                .arg(unnamed.size());
+        for (qsizetype r = i + 1; r < records.size(); ++r)
+            for (const qsizetype c : unnamed)
+                if (c < records.at(r).size() && !records.at(r).at(c).isEmpty())
+                    return why.arg(r + 1);
+    }
     return lines_in_the_way(
         records, i + 1, lines, [&](const QStringList& r) { return r.size() > header.size(); },
         QStringLiteral("row %1 holds more values than its first line names (a decimal comma, or "
