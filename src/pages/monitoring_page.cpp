@@ -271,7 +271,7 @@ QWidget* MonitoringPage::_curve_tab()
     curve->addLayout(ui::right_row({save_image}));
 
     QVBoxLayout* entries = nullptr;
-    col->addWidget(ui::card(QStringLiteral("Entries (tap one, then Remove, to fix a mistake)"), &entries));
+    col->addWidget(ui::card(QStringLiteral("Entries (select one, then Remove, to fix a mistake)"), &entries));
     auto* columns = new QHBoxLayout;
     auto column = [&](const QString& title, QListWidget*& list, QPushButton*& remove,
                       const QString& remove_text) {
@@ -389,7 +389,7 @@ void MonitoringPage::_add_spot()
 
 void MonitoringPage::_remove_spot()
 {
-    if (remove_selected(this, spot_list, spot_rows_, QStringLiteral("Tap a reading in the list first."),
+    if (remove_selected(this, spot_list, spot_rows_, QStringLiteral("Select a reading in the list first."),
                         storage::delete_reading))
         reload();
 }
@@ -451,8 +451,8 @@ void MonitoringPage::reload()
                                   QStringLiteral(" · ") + r.value(QStringLiteral("time")) +
                                   QStringLiteral(" — ") +
                                   glucose::_disp(r.value(QStringLiteral("value")), stored_unit) +
-                                  QLatin1Char(' ') + stored_unit + QStringLiteral("   (") +
-                                  r.value(QStringLiteral("context")) + QLatin1Char(')');
+                                  QLatin1Char(' ') + stored_unit + QStringLiteral(" · ") +
+                                  r.value(QStringLiteral("context"));
             spot_list->addItem(with_note(entry, r));
         }
     });
@@ -624,13 +624,13 @@ void MonitoringPage::_add_curve_exercise()
 void MonitoringPage::_remove_curve_reading()
 {
     if (remove_selected(this, readings_list, curve_rows_,
-                        QStringLiteral("Tap a reading in the list first."), storage::delete_reading))
+                        QStringLiteral("Select a reading in the list first."), storage::delete_reading))
         _refresh_curve();
 }
 
 void MonitoringPage::_remove_curve_walk()
 {
-    if (remove_selected(this, walks_list, walk_rows_, QStringLiteral("Tap a walk in the list first."),
+    if (remove_selected(this, walks_list, walk_rows_, QStringLiteral("Select a walk in the list first."),
                         storage::delete_exercise))
         _refresh_curve();
 }
@@ -726,7 +726,7 @@ void MonitoringPage::_import_sensor()
         return;
     if (!parsed.data) {
         ui::warn(this, QStringLiteral("Not a sensor export"),
-                 QStringLiteral("This file doesn't look like a glucose sensor export."));
+                 sensor::not_an_export_text());
         return;
     }
 
@@ -742,16 +742,19 @@ void MonitoringPage::_import_sensor()
     if (!ui::guarded(this, ui::Op::Save, [&] { added = storage::add_new_readings(rows); }))
         return;
 
-    QString message = QStringLiteral("Imported %1 reading(s) for %2 day(s).").arg(added).arg(days.size());
-    if (added < rows.size())
-        message += QStringLiteral(" %1 were already there.").arg(rows.size() - added);
+    QString message = QStringLiteral("Imported %1 for %2.")
+                          .arg(num::counted(added, QStringLiteral("reading")),
+                               num::counted(days.size(), QStringLiteral("day")));
+    if (const qsizetype there = rows.size() - added; there > 0)
+        message += QStringLiteral(" %1 already there.")
+                       .arg(num::whole(there) + (there == 1 ? QStringLiteral(" was") : QStringLiteral(" were")));
     if (!range_note.isEmpty())
         message += QLatin1Char(' ') + range_note;
     if (const int impossible = parsed.data->impossible; impossible > 0)
         message += (impossible == 1 ? QStringLiteral(" 1 value in the file was left out: no glucose "
                                                      "sensor reports it")
                                     : QStringLiteral(" %1 values in the file were left out: no glucose "
-                                                     "sensor reports them").arg(impossible))
+                                                     "sensor reports them").arg(num::whole(impossible)))
                    + QStringLiteral(" (below 1 or above 35 mmol/L), so the file may be damaged or "
                                     "edited.");
     // Show the newest imported day's curve.

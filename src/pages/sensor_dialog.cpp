@@ -3,6 +3,7 @@
 
 #include "widgets/ui.h"
 #include "core/dates.h"
+#include "core/numbers.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -19,7 +20,7 @@ SensorImportDialog::SensorImportDialog(const QList<sensor::Day>& days, QWidget* 
     col->setSpacing(10);
     col->addWidget(ui::label(QStringLiteral("Days found in the file: %1. Untick any day you don't "
                                             "want; each ticked day becomes that day's glucose curve.")
-                                 .arg(days.size()),
+                                 .arg(num::whole(days.size())),
                              QStringLiteral("pageDesc"), true));
     range_note = ui::caution_banner();
     range_note->setAccessibleName(QStringLiteral("Readings beyond the sensor's range"));
@@ -34,7 +35,7 @@ SensorImportDialog::SensorImportDialog(const QList<sensor::Day>& days, QWidget* 
     for (const sensor::Day& d : days) {
         auto* item = new QTreeWidgetItem(days_list);
         item->setText(0, dates::format(d.date, QStringLiteral("ddd d MMM yyyy")));
-        item->setText(1, QString::number(d.readings));
+        item->setText(1, num::whole(d.readings));
         item->setText(2, d.first);
         item->setText(3, d.last);
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);

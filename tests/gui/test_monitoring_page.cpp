@@ -222,7 +222,7 @@ void TestMonitoringPage::spot_check_logged_and_listed()
     QCOMPARE(rows[0].value("note"), QString("before breakfast"));
     QCOMPARE(rows[0].value("curve"), QString());
     QCOMPARE(items(page.spot_list),
-             QStringList{"5 Mar · 07:30 — 6.2 mmol/L   (Pre-injection (fasting))   before breakfast"});
+             QStringList{"5 Mar · 07:30 — 6.2 mmol/L · Pre-injection (fasting)   before breakfast"});
     QVERIFY(page.spot_note->text().isEmpty());
     QCOMPARE(page.spot_value->value(), 6.2);
     QVERIFY(ui::shown().isEmpty());
@@ -262,9 +262,9 @@ void TestMonitoringPage::remove_needs_a_selection_data()
 {
     QTest::addColumn<int>("which");
     QTest::addColumn<QString>("text");
-    QTest::newRow("spot check") << 0 << "Tap a reading in the list first.";
-    QTest::newRow("curve reading") << 1 << "Tap a reading in the list first.";
-    QTest::newRow("walk") << 2 << "Tap a walk in the list first.";
+    QTest::newRow("spot check") << 0 << "Select a reading in the list first.";
+    QTest::newRow("curve reading") << 1 << "Select a reading in the list first.";
+    QTest::newRow("walk") << 2 << "Select a walk in the list first.";
 }
 
 void TestMonitoringPage::remove_needs_a_selection()
@@ -310,8 +310,8 @@ void TestMonitoringPage::unit_switch_clears_box_and_keeps_readings()
     QCOMPARE(page.target_low->value(), 90.0);
     QCOMPARE(page.target_high->value(), 252.0);
     QCOMPARE(dir.read(storage::READINGS_FILE), readings);
-    QCOMPARE(items(page.spot_list), (QStringList{"5 Mar · 08:30 — 110 mg/dL   (Random)",
-                                                 "5 Mar · 07:30 — 6.2 mmol/L   (Random)"}));
+    QCOMPARE(items(page.spot_list), (QStringList{"5 Mar · 08:30 — 110 mg/dL · Random",
+                                                 "5 Mar · 07:30 — 6.2 mmol/L · Random"}));
 
     page.unit_box->setCurrentText("mmol/L");
     QCOMPARE(page.spot_value->decimals(), 1);
@@ -526,7 +526,7 @@ void TestMonitoringPage::unusable_stored_values()
     QCOMPARE(page->chart->renderer().points()[1].value, 7.0);
     QCOMPARE(items(page->walks_list), QStringList{"soon – 11:00"});
     QVERIFY(page->chart->renderer().bands().isEmpty());
-    QCOMPARE(items(page->spot_list), QStringList{"5 Mar · 08:00 — n/a mmol/L   (Random)"});
+    QCOMPARE(items(page->spot_list), QStringList{"5 Mar · 08:00 — n/a mmol/L · Random"});
     QVERIFY(ui::shown().isEmpty());
 }
 
@@ -636,7 +636,7 @@ void TestMonitoringPage::unit_in_any_letter_case()
                             "2024-03-05,08:00,90,MG/DL,Curve,,2024-03-05\r\n";
     dir.write(storage::READINGS_FILE, file);
     auto page = curve_page();
-    QCOMPARE(items(page->spot_list), QStringList{"5 Mar · 07:30 — 126 mg/dL   (Random)"});
+    QCOMPARE(items(page->spot_list), QStringList{"5 Mar · 07:30 — 126 mg/dL · Random"});
     QCOMPARE(items(page->readings_list), QStringList{"08:00 — 90 mg/dL"});
     QCOMPARE(page->chart->renderer().points().size(), 1);
     QCOMPARE(page->chart->renderer().points()[0].value, 5.0);   // shown in mmol/L

@@ -418,7 +418,7 @@ private slots:
         QCOMPARE(ui::shown().size(), 1);
         QCOMPARE(ui::shown()[0].kind, QStringLiteral("info"));
         QCOMPARE(ui::shown()[0].title, QStringLiteral("Readings imported"));
-        QCOMPARE(ui::shown()[0].text, QStringLiteral("Imported 3 reading(s) for 2 day(s)."));
+        QCOMPARE(ui::shown()[0].text, QStringLiteral("Imported 3 readings for 2 days."));
         QCOMPARE(page.curve_date->date(), QDate(2019, 12, 6));
         QCOMPARE(page.readings_list->count(), 1);
         QVERIFY(QDir(folder->data_dir()).entryList({"*.tmp"}).isEmpty());
@@ -433,7 +433,7 @@ private slots:
         QCOMPARE(QFileInfo(folder->file(storage::READINGS_FILE)).lastModified(), written);
         QCOMPARE(ui::shown().size(), 1);
         QCOMPARE(ui::shown()[0].text,
-                 QStringLiteral("Imported 0 reading(s) for 2 day(s). 3 were already there."));
+                 QStringLiteral("Imported 0 readings for 2 days. 3 were already there."));
     }
 
     // "LO" and "HI" cells, and values a sensor can't read, are counted and
@@ -495,7 +495,7 @@ private slots:
                              "that low, which may have been a hypo. None of these is drawn on the curve.";
         QCOMPARE(shown_note, note);
         QCOMPARE(ui::shown().size(), 1);
-        QCOMPARE(ui::shown()[0].text, "Imported 1 reading(s) for 1 day(s). " + note);
+        QCOMPARE(ui::shown()[0].text, "Imported 1 reading for 1 day. " + note);
         QCOMPARE(page.readings_list->count(), 1);
     }
 
@@ -523,7 +523,7 @@ private slots:
         QCOMPARE(enabled, (QList<bool>{true, false}));  // nothing ticked: nothing to import
         QCOMPARE(folder->read(storage::READINGS_FILE), before + stored("2019-12-06", "00:25", "11.4"));
         QCOMPARE(ui::shown().last().text,
-                 QStringLiteral("Imported 1 reading(s) for 1 day(s). 1 were already there."));
+                 QStringLiteral("Imported 1 reading for 1 day. 1 was already there."));
     }
 
     // Nothing is written for a file that is no export, one that can't be
@@ -537,7 +537,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("not an export") << QByteArray("name,Fennick\r\nbreed,Collie\r\n") << true << "warn"
                                        << "Not a sensor export"
-                                       << "This file doesn't look like a glucose sensor export.";
+                                       << "This file doesn't look like a glucose sensor export";
         QTest::newRow("unreadable") << QByteArray() << true << "warn" << "Sorry, that couldn't be read."
                                     << "Sorry, that couldn't be read.\n\nCould not read";
         QTest::newRow("cancelled in the dialog")
@@ -575,8 +575,14 @@ private slots:
             if (title.startsWith("Sorry"))
                 QVERIFY2(ui::shown()[0].text.startsWith(text), qPrintable(ui::shown()[0].text));
             else {
+                // Not an export: the message says which exports work, by
+                // the columns looked for.
                 QCOMPARE(ui::shown()[0].title, title);
-                QCOMPARE(ui::shown()[0].text, text);
+                const QString shown = ui::shown()[0].text;
+                QVERIFY2(shown.startsWith(text), qPrintable(shown));
+                for (const char* column : {"“Device Timestamp”", "“Record Type”", "“Historic Glucose”",
+                                           "“Scan Glucose”", "CSV"})
+                    QVERIFY2(shown.contains(QString::fromUtf8(column)), column);
             }
         }
     }
@@ -605,7 +611,7 @@ private slots:
         ui::queue_file(path);
         page.sensor_import->click();
         QVERIFY(QFile::exists(dialog_png));
-        QCOMPARE(ui::shown().last().text, QStringLiteral("Imported 192 reading(s) for 2 day(s)."));
+        QCOMPARE(ui::shown().last().text, QStringLiteral("Imported 192 readings for 2 days."));
 
         QCOMPARE(page.curve_date->date(), QDate(2019, 12, 5));
         QCOMPARE(page.chart->renderer().points().size(), 96);
