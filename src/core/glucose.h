@@ -6,6 +6,7 @@
 
 #include "core/storage.h"
 
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -77,5 +78,13 @@ QString low_target_warning(double low_mmol);
 // The time-in-range line of a curve's points; values, targets and unit are
 // the display unit's.
 QString range_line(const QList<CurvePoint>& points, double low, double high, const QString& unit);
+
+// The days that have a curve, oldest first, from the curve texts of the
+// readings (any order; texts that are not dates left out).
+QList<QDate> curve_days(const QStringList& curve_texts);
+
+// Of those days, the nearest before `day` (direction below 0) or after it;
+// none when there is none that way.
+std::optional<QDate> step_curve_day(const QList<QDate>& days, const QDate& day, int direction);
 
 } // namespace glucose

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -370,6 +371,56 @@ private slots:
         const QString latin = export_file(text.toLatin1());
         QCOMPARE(sensor::read_file(latin), text);
         QVERIFY_THROWS_EXCEPTION(storage::StorageError, sensor::read_file(folder->path() + "/missing.csv"));
+    }
+
+    // ---- the dialog -----------------------------------------------------------------
+    // "Tick all" and "Tick none" tick and clear every day, Import following;
+    // at the dialog's smallest size every date is shown whole, in the usual
+    // font and in the larger one an owner may set.
+    void dialog_ticks_and_whole_dates_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("usual font") << 1.0;
+        QTest::newRow("half as large again") << 1.5;
+    }
+    void dialog_ticks_and_whole_dates()
+    {
+        QFETCH(double, scale);
+        const QFont usual = QApplication::font();
+        QFont larger = usual;
+        larger.setPointSizeF(usual.pointSizeF() * scale);
+        QApplication::setFont(larger);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
+        QList<Day> days;
+        for (int i = 0; i < 12; ++i)
+            days.append({QDate(2019, 12, 11).addDays(i), 10261, "00:05", "23:58"});
+        SensorImportDialog dialog(days);
+        dialog.resize(dialog.minimumSizeHint());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.days_list->topLevelItem(0)->text(0), QString("Wed 11 Dec 2019"));
+        QCOMPARE(dialog.days_list->topLevelItem(0)->text(1), QString("10,261"));
+        const QFontMetrics metrics(dialog.days_list->font());
+        for (int i = 0; i < days.size(); ++i) {
+            QTreeWidgetItem* item = dialog.days_list->topLevelItem(i);
+            // The text's room in its column: the column less the check box.
+            const int room = dialog.days_list->columnWidth(0) -
+                             dialog.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, dialog.days_list);
+            QVERIFY2(metrics.horizontalAdvance(item->text(0)) < room,
+                     qPrintable(item->text(0) + " in " + QString::number(room)));
+            for (int c = 1; c < 4; ++c)
+                QVERIFY(metrics.horizontalAdvance(item->text(c)) < dialog.days_list->columnWidth(c));
+        }
+        dialog.set_ticked(3, false);
+        dialog.tick_all->click();
+        QCOMPARE(dialog.chosen_days().size(), days.size());
+        QVERIFY(dialog.import_button->isEnabled());
+        dialog.tick_none->click();
+        QVERIFY(dialog.chosen_days().isEmpty());
+        QVERIFY(!dialog.import_button->isEnabled());
+        dialog.tick_all->click();
+        QCOMPARE(dialog.chosen_days().size(), days.size());
+        QVERIFY(dialog.import_button->isEnabled());
     }
 
     // ---- the Glucose curve tab ------------------------------------------------------
