@@ -212,7 +212,8 @@ const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize
         const CurvePoint& pt = points_[i];
         const QPointF c(plot.x(pt.minute), plot.y(pt.value));
         const bool off = pt.value < low_ || pt.value > high_;
-        const QColor colour = pt.value < low_ ? RED : pt.value > high_ ? AMBER : BLUE;
+        // Text in the darker amber, which reads on white at its small size.
+        const QColor colour = pt.value < low_ ? RED : pt.value > high_ ? QColor(palette::AMBER_TEXT) : BLUE;
         placer.offer(chart_scale::chart_number(pt.value, decimals_), small, off ? colour : INK,
                      chart_text::point_label_places(c, QSizeF(48, 16), 7), Qt::AlignHCenter | Qt::AlignVCenter);
     };
