@@ -47,7 +47,9 @@ SensorImportDialog::SensorImportDialog(const QList<sensor::Day>& days, QWidget* 
     }
     // Every column as wide as its widest entry, the list as wide as its
     // columns, so no date is cut short; the last column takes what is spare.
-    // Measured in the style sheet's font.
+    // Room between the columns, so the figures read apart; measured in the
+    // style sheet's font.
+    days_list->setStyleSheet(QStringLiteral("QTreeView::item { padding: 1px 8px; }"));
     days_list->ensurePolished();
     QHeaderView* header = days_list->header();
     header->setStretchLastSection(true);

@@ -13,6 +13,8 @@
 #include "pages/monitoring_page.h"
 #include "render/report.h"
 #include "pages/sensor_dialog.h"
+#include "app/main_window.h"
+#include "app/sections.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -636,6 +638,56 @@ private slots:
                     QVERIFY2(shown.contains(QString::fromUtf8(column)), column);
             }
         }
+    }
+
+    // In the window at a small screen's size: after an import the curve tab
+    // shows the newest day, Previous day steps back through the imported
+    // ones, and the dialog's dates show whole. Pictures of each.
+    void import_in_the_window_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1024x640") << QSize(1024, 640);
+    }
+    void import_in_the_window()
+    {
+        QFETCH(QSize, size);
+        const QString tag = QString("%1x%2").arg(size.width()).arg(size.height());
+        storage::set_setting("target_low", "5.00");
+        storage::set_setting("target_high", "14.00");
+        const QString path = export_file(lines(QStringList{PREAMBLE, UK_HEADER} + whole_day("03-12-2019") +
+                                               whole_day("04-12-2019") + whole_day("05-12-2019"))
+                                             .toUtf8());
+        MainWindow w;
+        w.resize(size);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.nav->setCurrentRow(int(dog_app::SectionId::Monitoring));
+        auto* page = qobject_cast<MonitoringPage*>(w.page(int(dog_app::SectionId::Monitoring)));
+        QVERIFY(page);
+        page->tabs->setCurrentIndex(1);
+        page->run_import_dialog = [&](SensorImportDialog& dialog) {
+            dialog.show();
+            if (!QTest::qWaitForWindowExposed(&dialog))
+                return false;
+            testing::save_png(&dialog, "import_dialog_" + tag);
+            return true;
+        };
+        ui::queue_file(path);
+        page->sensor_import->click();
+        QCOMPARE(ui::shown().last().text, QStringLiteral("Imported 288 readings for 3 days."));
+        QCOMPARE(page->curve_date->date(), QDate(2019, 12, 5));
+        QCOMPARE(page->curve_day_text->text(), QString("Thu 5 Dec 2019"));
+        QVERIFY(!page->next_day->isEnabled());
+        auto* scroll = page->tabs->currentWidget()->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        scroll->ensureWidgetVisible(page->chart);
+        testing::save_png(&w, "curve_after_import_" + tag);
+        page->previous_day->click();
+        QCOMPARE(page->curve_date->date(), QDate(2019, 12, 4));
+        QCOMPARE(page->chart->renderer().points().size(), 96);
+        scroll->ensureWidgetVisible(page->chart);
+        QVERIFY(QFile::exists(testing::save_png(&w, "curve_previous_day_" + tag)));
     }
 
     // A whole sensor day on the curve tab, and the dialog that lists it, as
