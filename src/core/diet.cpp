@@ -160,11 +160,22 @@ MealVerdict meal_verdict(double total_kcal, double per_meal)
     return v;
 }
 
-MealVerdict meal_verdict(const QList<MealComponent>& meal, double per_meal, bool per_food)
+MealVerdict meal_verdict(const QList<MealComponent>& components, double per_meal, bool per_food)
 {
+    // A food added twice is one food of the meal.
+    QList<MealComponent> meal;
     double total = 0;
-    for (const MealComponent& c : meal)
+    for (const MealComponent& c : components) {
         total += c.kcal;
+        auto same = std::find_if(meal.begin(), meal.end(),
+                                 [&](const MealComponent& m) { return same_food_name(m.name, c.name); });
+        if (same == meal.end()) {
+            meal.append(c);
+        } else {
+            same->grams += c.grams;
+            same->kcal += c.kcal;
+        }
+    }
     MealVerdict v = meal_verdict(total, per_meal);
     if (v.colour != AMBER && v.colour != RED)
         return v;  // on target, or no target to reach

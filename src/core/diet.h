@@ -90,8 +90,8 @@ MealVerdict meal_verdict(double total_kcal, double per_meal);
 // when it is off: " — about 14 g more of {food}" when one food gives at least
 // DOMINANT of the calories, and, when the owner asks (`per_food`), every
 // food's share of the change ("about 9 g more of A, 3 g more of B"), each in
-// proportion to the calories it gives. Foods whose change rounds to no whole
-// gram are left out of the list.
+// proportion to the calories it gives. A food added more than once counts as
+// one; foods whose change rounds to no whole gram are left out of the list.
 inline constexpr double DOMINANT = 2.0 / 3.0;
 MealVerdict meal_verdict(const QList<MealComponent>& meal, double per_meal, bool per_food = false);
 

@@ -90,6 +90,7 @@ private slots:
     void shown_foods_are_never_flagged();
     void meal_amount_data();
     void meal_amount();
+    void meal_amount_on_the_page();
     void meal_verdict_data();
     void meal_verdict();
     void target_line();
@@ -238,6 +239,35 @@ void TestDietPage::meal_amount()
     QFETCH(QList<diet::MealComponent>, meal);
     QFETCH(bool, per_food);
     QTEST(diet::meal_verdict(meal, 308, per_food).html, "html");
+}
+
+// On the page: the grams of the food that gives most of the meal, and of
+// each food once the owner ticks the box.
+void TestDietPage::meal_amount_on_the_page()
+{
+    testing::AppDir dir;
+    DietPage page;
+    page.target->setValue(616);
+    page.meals->setValue(2);
+    type_and_add(page, "Kibble", 357, 40);
+    type_and_add(page, "Tins", 84, 150);
+    // 142.8 + 126 = 269 kcal against 308: neither food gives two thirds.
+    QCOMPARE(page.total->text(), QString("This meal: <b>269 kcal</b> — about 39 kcal under the 308 kcal target."));
+    page.per_food->setChecked(true);
+    QCOMPARE(page.total->text(), QString("This meal: <b>269 kcal</b> — about 39 kcal under the 308 kcal target — "
+                                         "about 6 g more of Kibble, 22 g more of Tins."));
+    page.resize(1100, 700);
+    page.show();
+    if (QTest::qWaitForWindowExposed(&page)) {
+        if (auto* scroll = page.findChild<QScrollArea*>())
+            scroll->ensureWidgetVisible(page.per_food);
+        testing::save_png(&page, "meal_amount_per_food");
+    }
+    page.per_food->setChecked(false);
+    type_and_add(page, "Kibble", 357, 60);
+    // 483 kcal, 175 over: 3.57 kcal a gram of the 100 g of kibble, 49 g.
+    QVERIFY2(page.total->text().endsWith("over the 308 kcal target — about 49 g less of Kibble."),
+             qPrintable(page.total->text()));
 }
 
 void TestDietPage::meal_verdict()
