@@ -14,7 +14,8 @@
 #include <optional>
 
 // A reading on the curve: minute of the day, value in the display unit and
-// the time text written under the plot.
+// its time as stored ("08:30"), for the words about it (the chart marks its
+// time axis at even hours).
 struct CurvePoint {
     double minute = 0;
     double value = 0;

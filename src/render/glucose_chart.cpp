@@ -193,8 +193,8 @@ const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize
     }
 
     // Readings: the nadir, the highest, the latest and the first are
-    // labelled first; then times spread evenly along the axis wherever they
-    // fit, and the other values when there is room for one at every point.
+    // labelled first; then the other values, in an order spread evenly
+    // along the curve, when there is room for one at every point.
     auto plotted = [&](int i) {
         return std::isfinite(points_[i].minute) && std::isfinite(points_[i].value);
     };
