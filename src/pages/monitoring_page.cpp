@@ -219,19 +219,25 @@ QWidget* MonitoringPage::_curve_tab()
     curve_kept_text = ui::label(QString());
     curve_kept_text->setAccessibleName(QStringLiteral("Curve being added to"));
     new_curve = ui::button(QStringLiteral("Start a new curve"), QStringLiteral("action"));
-    add_row(0, QStringLiteral("Curve date:"), curve_date, {curve_kept_text, new_curve});
-    add_row(1, QStringLiteral("Reading:"), curve_time, {curve_value});
+    add_row(0, QStringLiteral("Curve date:"), curve_date, {});
+    // Under the date, shown once something is saved under it: beside it the
+    // row would be wider than a 1024-pixel-wide window.
+    QHBoxLayout* kept = row_of({curve_kept_text, new_curve});
+    kept->setSpacing(12);
+    entry->addLayout(kept, 1, 1);
+    add_row(2, QStringLiteral("Reading:"), curve_time, {curve_value});
     auto* note_row = new QHBoxLayout;
     note_row->setContentsMargins(0, 0, 0, 0);
     note_row->addWidget(curve_note, 1);  // as wide as the row allows, so its hint shows whole
     note_row->addWidget(curve_add);
     note_row->addStretch(0);
-    entry->addLayout(note_row, 2, 1);
-    curve_added = ui::label(QString(), QString(), true);
+    entry->addLayout(note_row, 3, 1);
+    // One short line: a wrapped one in the grid would squeeze the rows.
+    curve_added = ui::label(QString());
     curve_added->setAccessibleName(QStringLiteral("Reading added"));
     curve_added->hide();
-    entry->addWidget(curve_added, 3, 1);
-    add_row(4, QStringLiteral("Walk:"), walk_start, {ui::label(QStringLiteral("to")), walk_end, walk_add});
+    entry->addWidget(curve_added, 4, 1);
+    add_row(5, QStringLiteral("Walk:"), walk_start, {ui::label(QStringLiteral("to")), walk_end, walk_add});
     build->addLayout(entry);
     // The curve so far, small, once a reading is added: the full chart is a
     // screen further down on a small window.
@@ -638,9 +644,9 @@ void MonitoringPage::_add_curve_reading()
     ui::follow_clock(curve_time, present::now().time(), true);
     _refresh_curve();
     _show_day_steps(true);
-    curve_added->setText(QStringLiteral("Added %1 to the curve of %2 — %3 on it now.")
-                             .arg(added, dates::day_month(date),
-                                  num::counted(curve_rows_.size(), QStringLiteral("reading"))));
+    curve_added->setText(QStringLiteral("Added %1 · %2 on %3")
+                             .arg(added, num::counted(curve_rows_.size(), QStringLiteral("reading")),
+                                  dates::day_month(date)));
     curve_added->show();
     preview->show();
 }

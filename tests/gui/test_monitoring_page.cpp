@@ -178,7 +178,7 @@ void TestMonitoringPage::added_reading_shown_where_added()
     click(page->curve_add);
     QCOMPARE(ui::shown().size(), boxes);  // no box for a reading
     QVERIFY(page->curve_added->isVisible());
-    QCOMPARE(page->curve_added->text(), QString("Added 08:30 — 6.2 mmol/L to the curve of 5 Mar — 2 readings on it now."));
+    QCOMPARE(page->curve_added->text(), QString("Added 08:30 — 6.2 mmol/L · 2 readings on 5 Mar"));
     QVERIFY(page->preview->isVisible());
     QCOMPARE(page->preview->renderer().points().size(), 2);
     // Both sit within a screen of the button: in view where the owner is.
@@ -192,7 +192,7 @@ void TestMonitoringPage::added_reading_shown_where_added()
     page->curve_time->setText("09:30");
     page->curve_value->setValue(5.1);
     click(page->curve_add);
-    QVERIFY(page->curve_added->text().endsWith("3 readings on it now."));
+    QCOMPARE(page->curve_added->text(), QString("Added 09:30 — 5.1 mmol/L · 3 readings on 5 Mar"));
     QCOMPARE(page->preview->renderer().points().size(), 3);
 
     page->curve_date->setDate(QDate(2024, 3, 6));

@@ -13,6 +13,7 @@
 #include "pages/monitoring_page.h"
 #include "render/report.h"
 #include "pages/sensor_dialog.h"
+#include "widgets/inputs.h"
 #include "app/main_window.h"
 #include "app/sections.h"
 
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -688,6 +690,20 @@ private slots:
         QCOMPARE(page->chart->renderer().points().size(), 96);
         scroll->ensureWidgetVisible(page->chart);
         QVERIFY(QFile::exists(testing::save_png(&w, "curve_previous_day_" + tag)));
+        // A reading added by hand to that day shows beside its button.
+        scroll->ensureWidgetVisible(page->curve_add);
+        page->curve_value->setValue(6.4);
+        page->curve_add->click();
+        QVERIFY(page->curve_added->text().endsWith(" · 97 readings on 4 Dec"));
+        QCoreApplication::processEvents();  // the layout, as it settles on screen
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);  // as wide as the window, no wider
+        // Every row of the entry whole: nothing squeezed.
+        for (QWidget* box : QList<QWidget*>{page->curve_note, page->curve_add, page->curve_added, page->walk_add})
+            QVERIFY2(box->height() >= box->minimumSizeHint().height(), qPrintable(box->objectName()));
+        scroll->ensureWidgetVisible(page->preview);
+        QVERIFY(!page->curve_add->visibleRegion().isEmpty());
+        scroll->ensureWidgetVisible(page->curve_date);
+        QVERIFY(QFile::exists(testing::save_png(&w, "curve_reading_added_" + tag)));
     }
 
     // A whole sensor day on the curve tab, and the dialog that lists it, as
