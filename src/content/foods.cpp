@@ -3,6 +3,8 @@
 
 #include "content/foods.h"
 
+#include "core/diet.h"
+
 namespace foods {
 
 const QString COMMUNITY_SOURCE =
@@ -221,12 +223,12 @@ const QStringList WET_TYPES = {QStringLiteral("Wet"), QStringLiteral("Topper"),
 
 Suitability _suitable(const FoodEntry& food)
 {
-    const bool community = food.source.contains(COMMUNITY_MARK);
-    const std::optional<double> dm =
-        food.fat && food.moist ? dry_matter_fat(*food.fat, *food.moist) : std::nullopt;
-    if (!dm)
-        return community ? Suitability::Suitable : Suitability::Undetermined;
-    return fat_within(*dm) ? Suitability::Suitable : Suitability::TooFatty;
+    // Judged as the meal plan judges it once picked: its fat against the
+    // moisture the plan fills in, its own or its kind's usual one.
+    if (!food.fat)
+        return food.source.contains(COMMUNITY_MARK) ? Suitability::Suitable : Suitability::Undetermined;
+    return diet::too_fatty(diet::fat_figure(*food.fat, diet::moisture_of(food))) ? Suitability::TooFatty
+                                                                                : Suitability::Suitable;
 }
 
 QString food_label(const FoodEntry& food)

@@ -32,10 +32,11 @@ extern const QStringList WET_TYPES;
 
 enum class Suitability { Suitable, TooFatty, Undetermined };
 
-// Every food with fat and moisture is judged by the one fat rule
-// (fat_within): suitable up to 13 % dry-matter fat as shown, too fatty above
-// it. Without those figures a food from the community list is suitable and
-// any other is undetermined.
+// Every food with a fat figure is judged by the one fat rule, as the meal
+// plan judges it once picked (diet::too_fatty on its fat and the moisture
+// the plan fills in, its own or its kind's usual one): suitable up to 13 %
+// dry-matter fat, too fatty above it. Without a fat figure a food from the
+// community list is suitable and any other is undetermined.
 Suitability _suitable(const FoodEntry& food);
 
 // The text a food is listed under in the drop-downs.

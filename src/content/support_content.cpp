@@ -16,7 +16,7 @@ QString community_paragraph(const QString& url)
 {
     if (url.isEmpty())
         return QStringLiteral(
-            "<p>To find the Hollowmere group or another owners' group, search for diabetic dog "
+            "<p>To find an owners' group, search for diabetic dog "
             "support groups on the social networks or forums you already use, or ask the nurses "
             "at your vet practice whether they know a good one, online or local. A good group is "
             "moderated and sends you back to your vet for anything about doses.</p>");
@@ -38,6 +38,12 @@ QList<Reference> where_to_turn_links(const QString& url)
 QList<Article> build_articles(const QString& community_url)
 {
     using namespace learn_content::refs;
+    // The group is named only where it can be opened: without its address
+    // the articles speak of owners' groups in general.
+    const bool linked = !community_url.isEmpty();
+    const auto group = [&](const char* named, const char* unnamed) {
+        return QString::fromUtf8(linked ? named : unnamed);
+    };
     return {
         // 1
         { QStringLiteral("Where to turn — the community and helplines"),
@@ -47,10 +53,14 @@ QList<Article> build_articles(const QString& community_url)
                 "<h3>The community</h3>"
                 "<p>Other owners who have been through it are often the best source of everyday "
                 "tips and encouragement — how they fit injections around work, how they catch a "
-                "urine sample, what they do on a bad day. The <b>Hollowmere</b> owners' group is "
-                "where many of the practical ideas in this program come from, and a kind place to "
-                "ask a question. Other owners share experience, not diagnoses: anything about your "
-                "dog's care or dose still goes through your vet.</p>")
+                "urine sample, what they do on a bad day. ")
+                + group("The <b>Hollowmere</b> owners' group is where many of the practical ideas in "
+                        "this program come from, and a kind place to ask a question.",
+                        "An owners' group is where many practical ideas like the ones in this "
+                        "program come from, and a kind place to ask a question.")
+                + QStringLiteral(
+                    " Other owners share experience, not diagnoses: anything about your "
+                    "dog's care or dose still goes through your vet.</p>")
                 + community_paragraph(community_url)
                 + QStringLiteral(
                     "<h3>When you need to talk to someone</h3>"
@@ -126,8 +136,10 @@ QList<Article> build_articles(const QString& community_url)
                 "which you ought to be \"over it\".</p>"
                 "<h3>What tends to help</h3>"
                 "<ul>"
-                "<li>Talking with people who understand — other owners, and the Hollowmere "
-                "group, where many have been through the same.</li>"
+                "<li>Talking with people who understand — other owners, and ")
+                + group("the Hollowmere group", "an owners' group")
+                + QStringLiteral(
+                ", where many have been through the same.</li>"
                 "<li>Marking the loss in a way that feels right: a memorial, planting something, "
                 "a photo book, a paw print, a last walk on a favourite route.</li>"
                 "<li>Dealing with bowls, beds and the insulin things in your own time. Your vet "
@@ -154,8 +166,10 @@ QList<Article> build_articles(const QString& community_url)
                 "<p>Teach someone else the routine — a partner, a relative, a friend or a trusted "
                 "sitter — so that you can have a break: drawing up and giving the injection, the "
                 "signs of a hypo and the steps on the red <b>Emergency</b> button. The nurses at "
-                "your vet practice are usually happy to show them. The Hollowmere group is full "
-                "of people who know exactly what your days are like.</p>"
+                "your vet practice are usually happy to show them. ")
+                + group("The Hollowmere group", "An owners' group")
+                + QStringLiteral(
+                " is full of people who know exactly what your days are like.</p>"
                 "<h3>If it's weighing on you</h3>"
                 "<p>If low mood, worry or exhaustion goes on for more than a couple of weeks, or "
                 "starts to affect your sleep, work or relationships, please see your own GP. In "

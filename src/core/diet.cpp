@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/diet.h"
 
+#include "core/dates.h"
 #include "core/food.h"
+#include "core/html.h"
 #include "core/numbers.h"
 #include "core/palette.h"
 
@@ -56,6 +58,13 @@ QString type_choice(const QString& type)
     return DRY_FOOD;
 }
 
+double moisture_of(const FoodEntry& food)
+{
+    if (food.moist && *food.moist < 100)
+        return std::max(*food.moist, 0.0);
+    return default_moisture(type_choice(food.type));
+}
+
 QString stored_type(const QString& choice)
 {
     if (choice == WET_FOOD)
@@ -88,6 +97,11 @@ int fat_level(const std::optional<FatFigure>& figure)
     return foods::fat_within(figure->value, 18.0) ? 1 : 2;
 }
 } // namespace
+
+bool too_fatty(const std::optional<FatFigure>& figure)
+{
+    return fat_level(figure) > 0;
+}
 
 QString fat_colour(const std::optional<FatFigure>& figure)
 {
@@ -137,12 +151,62 @@ MealVerdict meal_verdict(double total_kcal, double per_meal)
         v.html += QStringLiteral(" — on target.");
         v.colour = GREEN;
     } else if (diff < 0) {
-        v.html += QStringLiteral(" — about %1 kcal under the %2 target.").arg(whole(-diff), whole(per_meal));
+        v.html += QStringLiteral(" — about %1 kcal under the %2 kcal target.").arg(whole(-diff), whole(per_meal));
         v.colour = AMBER;
     } else {
-        v.html += QStringLiteral(" — about %1 kcal over the %2 target.").arg(whole(diff), whole(per_meal));
+        v.html += QStringLiteral(" — about %1 kcal over the %2 kcal target.").arg(whole(diff), whole(per_meal));
         v.colour = RED;
     }
+    return v;
+}
+
+MealVerdict meal_verdict(const QList<MealComponent>& components, double per_meal, bool per_food)
+{
+    // A food added twice is one food of the meal.
+    QList<MealComponent> meal;
+    double total = 0;
+    for (const MealComponent& c : components) {
+        total += c.kcal;
+        auto same = std::find_if(meal.begin(), meal.end(),
+                                 [&](const MealComponent& m) { return same_food_name(m.name, c.name); });
+        if (same == meal.end()) {
+            meal.append(c);
+        } else {
+            same->grams += c.grams;
+            same->kcal += c.kcal;
+        }
+    }
+    MealVerdict v = meal_verdict(total, per_meal);
+    if (v.colour != AMBER && v.colour != RED)
+        return v;  // on target, or no target to reach
+    const double diff = per_meal - total;  // calories to add (negative: to take away)
+    const QString way = diff > 0 ? QStringLiteral("more") : QStringLiteral("less");
+    // The grams of a food that carry `kcal` of its calories.
+    const auto grams_for = [](const MealComponent& c, double kcal) {
+        return c.grams > 0 && c.kcal > 0 ? std::abs(kcal) * c.grams / c.kcal : 0.0;
+    };
+    QStringList changes;
+    if (per_food && total > 0) {
+        for (const MealComponent& c : meal) {
+            const long long g = std::llround(grams_for(c, diff * c.kcal / total));
+            if (g > 0)
+                changes << QStringLiteral("%1 g %2 of %3").arg(num::whole(g), way, html::esc(c.name));
+        }
+    } else {
+        for (const MealComponent& c : meal) {
+            if (total <= 0 || c.kcal < DOMINANT * total)
+                continue;
+            // The food changes alone; less of it than the meal holds can't be taken away.
+            const double g = std::min(grams_for(c, diff), diff < 0 ? double(c.grams) : 1e9);
+            if (const long long shown = std::llround(g); shown > 0)
+                changes << QStringLiteral("%1 g %2 of %3").arg(num::whole(shown), way, html::esc(c.name));
+            break;
+        }
+    }
+    if (changes.isEmpty())
+        return v;
+    v.html.chop(1);  // the full stop
+    v.html += QStringLiteral(" — about ") + changes.join(QStringLiteral(", ")) + QLatin1Char('.');
     return v;
 }
 
@@ -150,9 +214,9 @@ QString saved_diet_line(const storage::SavedDiet& saved)
 {
     if (saved.components.isEmpty())
         return QStringLiteral("No diet saved yet.");
-    QString line = QStringLiteral("Saved: %1 food(s)").arg(saved.components.size());
+    QString line = QStringLiteral("Saved: ") + num::counted(saved.components.size(), QStringLiteral("food"));
     line += saved.saved_date.isEmpty() ? QStringLiteral(".")
-                                       : QStringLiteral(", on %1.").arg(saved.saved_date);
+                                       : QStringLiteral(", on %1.").arg(dates::day_month_year(saved.saved_date));
     return line;
 }
 

@@ -3,6 +3,7 @@
 // The diet sums: daily energy for an ideal weight, the per-meal target, a
 // meal's total against it, and the fat figure of a food.
 
+#include "core/food.h"
 #include "core/storage.h"
 
 #include <QList>
@@ -31,6 +32,11 @@ double default_moisture(const QString& type_choice);
 // wet food, "Fresh" fresh or cooked, anything else dry).
 QString type_choice(const QString& type);
 
+// The moisture a food is planned and judged with: its own below 100 %, else
+// (none, or one that leaves nothing to measure against) the usual moisture
+// of its kind.
+double moisture_of(const FoodEntry& food);
+
 // The stored type of a food typed into the meal form.
 QString stored_type(const QString& choice);
 
@@ -55,6 +61,10 @@ struct FatFigure {
 };
 std::optional<FatFigure> fat_figure(double fat, double moist);
 
+// True when a fat figure is over the fat rule: what the meal flags "(high)"
+// and what "Hide foods known to be high in fat" hides.
+bool too_fatty(const std::optional<FatFigure>& figure);
+
 // Warning colour of a fat figure: red above 18, amber above 13, otherwise
 // empty (the normal text colour).
 QString fat_colour(const std::optional<FatFigure>& figure);
@@ -76,7 +86,16 @@ struct MealVerdict {
 };
 MealVerdict meal_verdict(double total_kcal, double per_meal);
 
-// "Saved: 2 food(s), on 2025-03-05." or "No diet saved yet."
+// The verdict on a whole meal, with the amount that brings it to the target
+// when it is off: " — about 14 g more of {food}" when one food gives at least
+// DOMINANT of the calories, and, when the owner asks (`per_food`), every
+// food's share of the change ("about 9 g more of A, 3 g more of B"), each in
+// proportion to the calories it gives. A food added more than once counts as
+// one; foods whose change rounds to no whole gram are left out of the list.
+inline constexpr double DOMINANT = 2.0 / 3.0;
+MealVerdict meal_verdict(const QList<MealComponent>& meal, double per_meal, bool per_food = false);
+
+// "Saved: 2 foods, on 5 Mar 2025." or "No diet saved yet."
 QString saved_diet_line(const storage::SavedDiet& saved);
 
 } // namespace diet

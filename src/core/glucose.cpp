@@ -7,6 +7,8 @@
 #include "core/time_in_range.h"
 #include "core/times.h"
 
+#include <algorithm>
+
 namespace glucose {
 
 const QStringList CONTEXTS = {
@@ -112,6 +114,31 @@ QString range_line(const QList<CurvePoint>& points, double low, double high, con
     for (const CurvePoint& p : points)
         samples.append({p.minute, p.value});
     return tir::summary(tir::time_in_range(samples, low, high), unit, decimals(unit));
+}
+
+QList<QDate> curve_days(const QStringList& curve_texts)
+{
+    QList<QDate> days;
+    for (const QString& text : curve_texts)
+        if (const std::optional<QDate> d = dates::parse_iso(text.trimmed()))
+            days.append(*d);
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    return days;
+}
+
+std::optional<QDate> step_curve_day(const QList<QDate>& days, const QDate& day, int direction)
+{
+    if (direction < 0) {
+        const auto it = std::lower_bound(days.begin(), days.end(), day);
+        if (it == days.begin())
+            return std::nullopt;
+        return *std::prev(it);
+    }
+    const auto it = std::upper_bound(days.begin(), days.end(), day);
+    if (it == days.end())
+        return std::nullopt;
+    return *it;
 }
 
 } // namespace glucose

@@ -6,6 +6,7 @@
 
 #include "core/storage.h"
 
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -13,7 +14,8 @@
 #include <optional>
 
 // A reading on the curve: minute of the day, value in the display unit and
-// the time text written under the plot.
+// its time as stored ("08:30"), for the words about it (the chart marks its
+// time axis at even hours).
 struct CurvePoint {
     double minute = 0;
     double value = 0;
@@ -77,5 +79,13 @@ QString low_target_warning(double low_mmol);
 // The time-in-range line of a curve's points; values, targets and unit are
 // the display unit's.
 QString range_line(const QList<CurvePoint>& points, double low, double high, const QString& unit);
+
+// The days that have a curve, oldest first, from the curve texts of the
+// readings (any order; texts that are not dates left out).
+QList<QDate> curve_days(const QStringList& curve_texts);
+
+// Of those days, the nearest before `day` (direction below 0) or after it;
+// none when there is none that way.
+std::optional<QDate> step_curve_day(const QList<QDate>& days, const QDate& day, int direction);
 
 } // namespace glucose

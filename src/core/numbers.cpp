@@ -148,4 +148,19 @@ std::optional<long long> parse_int(const QString& text)
     return value;
 }
 
+QString whole(long long n)
+{
+    QString digits = QString::number(n < 0 ? -(unsigned long long)(n) : (unsigned long long)(n));
+    if (digits.size() > 4)
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+            digits.insert(at, QLatin1Char(','));
+    return n < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+QString counted(long long n, const QString& one, const QString& many)
+{
+    const QString noun = n == 1 ? one : many.isEmpty() ? one + QLatin1Char('s') : many;
+    return whole(n) + QLatin1Char(' ') + noun;
+}
+
 } // namespace num

@@ -37,4 +37,12 @@ double parse_or(const QString& text, double fallback);
 // Reads a whole number (blanks around it allowed, optional sign).
 std::optional<long long> parse_int(const QString& text);
 
+// A whole number as the owner reads it: up to 9999 as it is, larger ones
+// with a comma between each group of three digits ("10,261").
+QString whole(long long n);
+
+// A count and its noun, singular for one: "1 reading", "10,261 readings".
+// `many` is the plural; left empty it is `one` with an "s".
+QString counted(long long n, const QString& one, const QString& many = QString());
+
 } // namespace num

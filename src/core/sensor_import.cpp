@@ -750,20 +750,34 @@ QList<Reading> readings(const Export& data)
     return out;
 }
 
+QString not_an_export_text()
+{
+    return QStringLiteral(
+        "This file doesn't look like a glucose sensor export, or it holds no readings. Quillaby "
+        "reads the CSV (comma-separated) export of a flash glucose sensor's app or web portal: "
+        "a file whose heading line names the columns “Device Timestamp”, “Record Type” and "
+        "“Historic Glucose” or “Scan Glucose” (in mmol/L or mg/dL). Export the readings as CSV "
+        "from the sensor's app or portal and choose that file.");
+}
+
+namespace {
+// "1 reading was", "12 readings were".
+QString were(int n)
+{
+    return num::counted(n, QStringLiteral("reading")) +
+           (n == 1 ? QStringLiteral(" was") : QStringLiteral(" were"));
+}
+} // namespace
+
 QString range_note(const Export& data)
 {
     QStringList parts;
     if (data.below_range > 0)
-        parts << QStringLiteral("%1 %2 below the sensor's range (LO): the sensor could not read that "
+        parts << QStringLiteral("%1 below the sensor's range (LO): the sensor could not read that "
                                 "low, which may have been a hypo.")
-                     .arg(data.below_range)
-                     .arg(data.below_range == 1 ? QStringLiteral("reading was")
-                                                : QStringLiteral("readings were"));
+                     .arg(were(data.below_range));
     if (data.above_range > 0)
-        parts << QStringLiteral("%1 %2 above the sensor's range (HI).")
-                     .arg(data.above_range)
-                     .arg(data.above_range == 1 ? QStringLiteral("reading was")
-                                                : QStringLiteral("readings were"));
+        parts << QStringLiteral("%1 above the sensor's range (HI).").arg(were(data.above_range));
     if (parts.isEmpty())
         return {};
     return parts.join(QLatin1Char(' ')) + QStringLiteral(" None of these is drawn on the curve.");

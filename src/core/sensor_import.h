@@ -86,6 +86,10 @@ inline constexpr double SENSOR_HIGH_MMOL = 27.8;
 inline constexpr double SENSOR_LOW_MGDL = 40.0;
 inline constexpr double SENSOR_HIGH_MGDL = 500.0;
 
+// What the owner is told of a file that holds no readings to import: which
+// exports work, by the columns looked for.
+QString not_an_export_text();
+
 // The owner's words for the readings beyond the sensor's range; empty when
 // there are none. A reading below the range may have been a hypo.
 QString range_note(const Export& data);

@@ -220,6 +220,9 @@ QWidget* DietPage::_meal_card()
 
     total = rich(QString());
     lay->addWidget(total);
+    per_food = new QCheckBox(QStringLiteral("Give the amount to change for each food"));
+    lay->addWidget(per_food);
+    connect(per_food, &QCheckBox::toggled, this, [this] { _refresh_meal(); });
 
     auto* save_row = new QHBoxLayout;
     save_button = ui::button(QStringLiteral("Save this diet"), QStringLiteral("cta"));
@@ -337,8 +340,7 @@ void DietPage::_pick_food(QComboBox* picker)
         const QSignalBlocker block(food_type);
         food_type->setCurrentText(type_choice(food.type));
     }
-    moisture->setValue(food.moist ? std::clamp(*food.moist, 0.0, 99.0)
-                                  : default_moisture(food_type->currentText()));
+    moisture->setValue(moisture_of(food));
     fat->setValue(food.fat.value_or(0));
 
     QComboBox* other = picker == dry_pick ? wet_pick : dry_pick;
@@ -453,10 +455,8 @@ void DietPage::_refresh_meal()
         total->clear();
         return;
     }
-    double sum = 0;
-    for (const MealComponent& c : components_)
-        sum += c.kcal;
-    const MealVerdict verdict = meal_verdict(sum, per_meal_target(daily, per_day));
+    const MealVerdict verdict =
+        meal_verdict(components_, per_meal_target(daily, per_day), per_food->isChecked());
     total->setText(verdict.html);
     total->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(verdict.colour));
 }

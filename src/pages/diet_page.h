@@ -51,6 +51,9 @@ public:
     QListWidget* meal_list = nullptr;
     QPushButton* remove_component = nullptr;
     QLabel* total = nullptr;
+    // Asks for the change to the meal food by food, not only of a food that
+    // gives most of its calories.
+    QCheckBox* per_food = nullptr;
     QPushButton* save_button = nullptr;
     QLabel* saved_line = nullptr;
 

@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -118,6 +119,7 @@ MonitoringPage::MonitoringPage(QWidget* parent) : Page(parent)
     outer->addWidget(tabs, 1);
 
     connect(unit_box, &QComboBox::currentTextChanged, this, &MonitoringPage::_on_unit);
+    connect(tabs, &QTabWidget::currentChanged, this, [this] { _show_day_steps(false); });
 
     _apply_unit();
     reload();
@@ -217,16 +219,32 @@ QWidget* MonitoringPage::_curve_tab()
     curve_kept_text = ui::label(QString());
     curve_kept_text->setAccessibleName(QStringLiteral("Curve being added to"));
     new_curve = ui::button(QStringLiteral("Start a new curve"), QStringLiteral("action"));
-    add_row(0, QStringLiteral("Curve date:"), curve_date, {curve_kept_text, new_curve});
-    add_row(1, QStringLiteral("Reading:"), curve_time, {curve_value});
+    add_row(0, QStringLiteral("Curve date:"), curve_date, {});
+    // Under the date, shown once something is saved under it: beside it the
+    // row would be wider than a 1024-pixel-wide window.
+    QHBoxLayout* kept = row_of({curve_kept_text, new_curve});
+    kept->setSpacing(12);
+    entry->addLayout(kept, 1, 1);
+    add_row(2, QStringLiteral("Reading:"), curve_time, {curve_value});
     auto* note_row = new QHBoxLayout;
     note_row->setContentsMargins(0, 0, 0, 0);
     note_row->addWidget(curve_note, 1);  // as wide as the row allows, so its hint shows whole
     note_row->addWidget(curve_add);
     note_row->addStretch(0);
-    entry->addLayout(note_row, 2, 1);
-    add_row(3, QStringLiteral("Walk:"), walk_start, {ui::label(QStringLiteral("to")), walk_end, walk_add});
+    entry->addLayout(note_row, 3, 1);
+    // One short line: a wrapped one in the grid would squeeze the rows.
+    curve_added = ui::label(QString());
+    curve_added->setAccessibleName(QStringLiteral("Reading added"));
+    curve_added->hide();
+    entry->addWidget(curve_added, 4, 1);
+    add_row(5, QStringLiteral("Walk:"), walk_start, {ui::label(QStringLiteral("to")), walk_end, walk_add});
     build->addLayout(entry);
+    // The curve so far, small, once a reading is added: the full chart is a
+    // screen further down on a small window.
+    preview = new GlucoseCurveChart(nullptr, 170);
+    preview->setAccessibleName(QStringLiteral("The curve so far"));
+    preview->hide();
+    build->addWidget(preview);
     curve_alert = ui::caution_banner();
     curve_alert->setAccessibleName(QStringLiteral("About this reading"));
     build->addWidget(curve_alert);
@@ -260,6 +278,13 @@ QWidget* MonitoringPage::_curve_tab()
     // One above the other: side by side they need more than a small window's width.
     curve->addWidget(nadir_text);
     curve->addWidget(smooth_box);
+    previous_day = ui::button(QStringLiteral("‹ Previous day"), QStringLiteral("action"));
+    previous_day->setToolTip(QStringLiteral("The day before with a curve (Alt+Left)"));
+    next_day = ui::button(QStringLiteral("Next day ›"), QStringLiteral("action"));
+    next_day->setToolTip(QStringLiteral("The next day with a curve (Alt+Right)"));
+    curve_day_text = ui::label(QString(), QStringLiteral("sectionTitle"));
+    curve_day_text->setAccessibleName(QStringLiteral("Day shown"));
+    curve->addLayout(row_of({previous_day, curve_day_text, next_day}));
     chart = new GlucoseCurveChart;
     chart->setAccessibleName(QStringLiteral("Glucose curve"));
     curve->addWidget(chart);
@@ -271,7 +296,7 @@ QWidget* MonitoringPage::_curve_tab()
     curve->addLayout(ui::right_row({save_image}));
 
     QVBoxLayout* entries = nullptr;
-    col->addWidget(ui::card(QStringLiteral("Entries (tap one, then Remove, to fix a mistake)"), &entries));
+    col->addWidget(ui::card(QStringLiteral("Entries (select one, then Remove, to fix a mistake)"), &entries));
     auto* columns = new QHBoxLayout;
     auto column = [&](const QString& title, QListWidget*& list, QPushButton*& remove,
                       const QString& remove_text) {
@@ -298,9 +323,19 @@ QWidget* MonitoringPage::_curve_tab()
     smooth_box->setChecked(smooth);
 
     connect(curve_date, &QDateEdit::dateChanged, this, [this] {
+        // What was just added belongs to the day before.
+        curve_added->hide();
+        preview->hide();
         _show_curve_kept();
         _refresh_curve();
     });
+    connect(previous_day, &QPushButton::clicked, this, [this] { _step_day(-1); });
+    connect(next_day, &QPushButton::clicked, this, [this] { _step_day(1); });
+    for (const auto& [key, direction] : {std::pair{Qt::Key_Left, -1}, std::pair{Qt::Key_Right, 1}}) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | key), page);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, d = direction] { _step_day(d); });
+    }
     connect(new_curve, &QPushButton::clicked, this, &MonitoringPage::_start_new_curve);
     connect(curve_add, &QPushButton::clicked, this, &MonitoringPage::_add_curve_reading);
     connect(walk_add, &QPushButton::clicked, this, &MonitoringPage::_add_curve_exercise);
@@ -389,7 +424,7 @@ void MonitoringPage::_add_spot()
 
 void MonitoringPage::_remove_spot()
 {
-    if (remove_selected(this, spot_list, spot_rows_, QStringLiteral("Tap a reading in the list first."),
+    if (remove_selected(this, spot_list, spot_rows_, QStringLiteral("Select a reading in the list first."),
                         storage::delete_reading))
         reload();
 }
@@ -451,11 +486,12 @@ void MonitoringPage::reload()
                                   QStringLiteral(" · ") + r.value(QStringLiteral("time")) +
                                   QStringLiteral(" — ") +
                                   glucose::_disp(r.value(QStringLiteral("value")), stored_unit) +
-                                  QLatin1Char(' ') + stored_unit + QStringLiteral("   (") +
-                                  r.value(QStringLiteral("context")) + QLatin1Char(')');
+                                  QLatin1Char(' ') + stored_unit + QStringLiteral(" · ") +
+                                  r.value(QStringLiteral("context"));
             spot_list->addItem(with_note(entry, r));
         }
     });
+    _show_day_steps(true);
     if (ok) {
         _show_curve(curve_rows);
         return;
@@ -548,8 +584,9 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
         const auto [low_mmol, high_mmol] = glucose::stored_targets();
         const double low = glucose::_convert(low_mmol, MMOL, unit);
         const double high = glucose::_convert(high_mmol, MMOL, unit);
-        chart->set_data(points, bands, low, high, low, high, smooth_box->isChecked(), decimals,
-                        glucose::feed_marks(storage::load_profile()));
+        const QList<glucose::FeedMark> marks = glucose::feed_marks(storage::load_profile());
+        for (GlucoseCurveChart* view : {chart, preview})
+            view->set_data(points, bands, low, high, low, high, smooth_box->isChecked(), decimals, marks);
 
         range_text->setText(points.isEmpty() ? QString() : glucose::range_line(points, low, high, unit));
         if (points.isEmpty()) {
@@ -572,12 +609,14 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
         curve_rows_.clear();
         readings_list->clear();
         const GlucoseCurveRenderer& drawn = chart->renderer();
-        chart->set_data({}, {}, drawn.low(), drawn.high(), drawn.low(), drawn.high(),
-                        smooth_box->isChecked(), decimals);
+        for (GlucoseCurveChart* view : {chart, preview})
+            view->set_data({}, {}, drawn.low(), drawn.high(), drawn.low(), drawn.high(),
+                           smooth_box->isChecked(), decimals);
         nadir_text->setText(NO_CURVE);
         range_text->clear();
     }
     range_text->setVisible(!range_text->text().isEmpty());
+    _show_day_steps(false);
     chart->setAccessibleDescription(
         QStringList{nadir_text->text(), range_text->text()}.join(QLatin1Char(' ')).trimmed());
 }
@@ -597,11 +636,19 @@ void MonitoringPage::_add_curve_reading()
     });
     if (!saved)
         return;
+    const QString added = curve_time->time().toString(QStringLiteral("HH:mm")) + QStringLiteral(" — ") +
+                          num::fixed(curve_value->value(), glucose::decimals(unit)) + QLatin1Char(' ') + unit;
     _alert(curve_alert, curve_value->value());
     _keep_curve_date();
     curve_note->clear();
     ui::follow_clock(curve_time, present::now().time(), true);
     _refresh_curve();
+    _show_day_steps(true);
+    curve_added->setText(QStringLiteral("Added %1 · %2 on %3")
+                             .arg(added, num::counted(curve_rows_.size(), QStringLiteral("reading")),
+                                  dates::day_month(date)));
+    curve_added->show();
+    preview->show();
 }
 
 void MonitoringPage::_add_curve_exercise()
@@ -624,15 +671,42 @@ void MonitoringPage::_add_curve_exercise()
 void MonitoringPage::_remove_curve_reading()
 {
     if (remove_selected(this, readings_list, curve_rows_,
-                        QStringLiteral("Tap a reading in the list first."), storage::delete_reading))
+                        QStringLiteral("Select a reading in the list first."), storage::delete_reading)) {
         _refresh_curve();
+        _show_day_steps(true);
+    }
 }
 
 void MonitoringPage::_remove_curve_walk()
 {
-    if (remove_selected(this, walks_list, walk_rows_, QStringLiteral("Tap a walk in the list first."),
+    if (remove_selected(this, walks_list, walk_rows_, QStringLiteral("Select a walk in the list first."),
                         storage::delete_exercise))
         _refresh_curve();
+}
+
+void MonitoringPage::_show_day_steps(bool reread)
+{
+    // The days are read when the curve tab is shown: a visit to the spot
+    // checks need not read every curve of the years.
+    days_stale_ = days_stale_ || reread;
+    if (tabs && tabs->currentIndex() != 1)
+        return;
+    if (days_stale_) {
+        QStringList texts;
+        ui::guarded(this, ui::Op::Read, [&] { texts = storage::curve_dates(); });
+        curve_days_ = glucose::curve_days(texts);
+        days_stale_ = false;
+    }
+    const QDate day = curve_date->date();
+    curve_day_text->setText(dates::format(day, QStringLiteral("ddd d MMM yyyy")));
+    previous_day->setEnabled(glucose::step_curve_day(curve_days_, day, -1).has_value());
+    next_day->setEnabled(glucose::step_curve_day(curve_days_, day, 1).has_value());
+}
+
+void MonitoringPage::_step_day(int direction)
+{
+    if (const std::optional<QDate> day = glucose::step_curve_day(curve_days_, curve_date->date(), direction))
+        curve_date->setDate(*day);  // refreshes the curve
 }
 
 void MonitoringPage::_on_smooth(bool on)
@@ -726,7 +800,7 @@ void MonitoringPage::_import_sensor()
         return;
     if (!parsed.data) {
         ui::warn(this, QStringLiteral("Not a sensor export"),
-                 QStringLiteral("This file doesn't look like a glucose sensor export."));
+                 sensor::not_an_export_text());
         return;
     }
 
@@ -742,19 +816,24 @@ void MonitoringPage::_import_sensor()
     if (!ui::guarded(this, ui::Op::Save, [&] { added = storage::add_new_readings(rows); }))
         return;
 
-    QString message = QStringLiteral("Imported %1 reading(s) for %2 day(s).").arg(added).arg(days.size());
-    if (added < rows.size())
-        message += QStringLiteral(" %1 were already there.").arg(rows.size() - added);
+    QString message = QStringLiteral("Imported %1 for %2.")
+                          .arg(num::counted(added, QStringLiteral("reading")),
+                               num::counted(days.size(), QStringLiteral("day")));
+    if (const qsizetype there = rows.size() - added; there > 0)
+        message += QStringLiteral(" %1 already there.")
+                       .arg(num::whole(there) + (there == 1 ? QStringLiteral(" was") : QStringLiteral(" were")));
     if (!range_note.isEmpty())
         message += QLatin1Char(' ') + range_note;
     if (const int impossible = parsed.data->impossible; impossible > 0)
         message += (impossible == 1 ? QStringLiteral(" 1 value in the file was left out: no glucose "
                                                      "sensor reports it")
                                     : QStringLiteral(" %1 values in the file were left out: no glucose "
-                                                     "sensor reports them").arg(impossible))
+                                                     "sensor reports them").arg(num::whole(impossible)))
                    + QStringLiteral(" (below 1 or above 35 mmol/L), so the file may be damaged or "
                                     "edited.");
-    // Show the newest imported day's curve.
+    // Show the newest imported day's curve; the buttons over it step
+    // through the others.
+    _show_day_steps(true);
     const QDate newest = *std::max_element(days.begin(), days.end());
     if (curve_date->date() != newest)
         curve_date->setDate(newest);  // refreshes the curve

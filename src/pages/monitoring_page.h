@@ -60,6 +60,10 @@ public:
     EasySpin* curve_value = nullptr;
     QLineEdit* curve_note = nullptr;
     QPushButton* curve_add = nullptr;
+    // Under the reading's boxes once one is added: what was added, and the
+    // curve so far drawn small, where the owner is looking.
+    QLabel* curve_added = nullptr;
+    GlucoseCurveChart* preview = nullptr;
     EasyTime* walk_start = nullptr;
     EasyTime* walk_end = nullptr;
     QPushButton* walk_add = nullptr;
@@ -74,6 +78,11 @@ public:
     QLabel* nadir_text = nullptr;
     QCheckBox* smooth_box = nullptr;
     GlucoseCurveChart* chart = nullptr;
+    // Over the chart: the day it shows between the buttons (and keys, in
+    // their tooltips) that step to the day before or after with a curve.
+    QPushButton* previous_day = nullptr;
+    QLabel* curve_day_text = nullptr;
+    QPushButton* next_day = nullptr;
     QLabel* range_text = nullptr;
     QPushButton* save_image = nullptr;
     QListWidget* readings_list = nullptr;
@@ -97,6 +106,9 @@ public:
     void _remove_curve_reading();
     void _remove_curve_walk();
     void _on_smooth(bool on);
+    // Shows the nearest day before (-1) or after (+1) the curve date that has
+    // a curve; nothing when there is none.
+    void _step_day(int direction);
     void _refresh_curve();
     void _save_curve_image();
     // Reads a sensor export, lets the owner pick its days and adds them as
@@ -121,6 +133,9 @@ private:
     // Lists and draws the given readings of the curve date; nothing when
     // they could not be read.
     void _show_curve(std::optional<QList<storage::Record>> readings);
+    // The day over the chart and which way there is another curve; reads
+    // the curve days again when `reread` (after a visit or a change).
+    void _show_day_steps(bool reread);
 
     // The stored rows behind each list, in list order.
     QList<storage::Record> spot_rows_;
@@ -129,4 +144,7 @@ private:
     // Set once a reading or walk is saved under the curve date: a curve
     // entered across midnight stays one curve until the owner starts another.
     bool curve_kept_ = false;
+    // Every day with a curve, oldest first.
+    QList<QDate> curve_days_;
+    bool days_stale_ = true;
 };

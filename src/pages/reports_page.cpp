@@ -2,6 +2,7 @@
 #include "pages/reports_page.h"
 
 #include "core/dates.h"
+#include "core/numbers.h"
 #include "core/storage.h"
 #include "render/chart_image.h"
 #include "render/report.h"
@@ -240,6 +241,6 @@ void ReportsPage::_restore_backup()
         return;
     }
     ui::info(this, "Backup restored",
-             QStringLiteral("Restored %1 file(s). Please close and reopen the app to see your "
-                            "restored data.").arg(restored));
+             QStringLiteral("Restored %1. Please close and reopen the app to see your "
+                            "restored data.").arg(num::counted(restored, QStringLiteral("file"))));
 }

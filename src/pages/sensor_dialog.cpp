@@ -3,11 +3,15 @@
 
 #include "widgets/ui.h"
 #include "core/dates.h"
+#include "core/numbers.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 SensorImportDialog::SensorImportDialog(const QList<sensor::Day>& days, QWidget* parent,
                                        const QString& note)
@@ -19,7 +23,7 @@ SensorImportDialog::SensorImportDialog(const QList<sensor::Day>& days, QWidget* 
     col->setSpacing(10);
     col->addWidget(ui::label(QStringLiteral("Days found in the file: %1. Untick any day you don't "
                                             "want; each ticked day becomes that day's glucose curve.")
-                                 .arg(days.size()),
+                                 .arg(num::whole(days.size())),
                              QStringLiteral("pageDesc"), true));
     range_note = ui::caution_banner();
     range_note->setAccessibleName(QStringLiteral("Readings beyond the sensor's range"));
@@ -34,20 +38,44 @@ SensorImportDialog::SensorImportDialog(const QList<sensor::Day>& days, QWidget* 
     for (const sensor::Day& d : days) {
         auto* item = new QTreeWidgetItem(days_list);
         item->setText(0, dates::format(d.date, QStringLiteral("ddd d MMM yyyy")));
-        item->setText(1, QString::number(d.readings));
+        item->setText(1, num::whole(d.readings));
         item->setText(2, d.first);
         item->setText(3, d.last);
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Checked);
     }
-    days_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int c = 1; c < 4; ++c)
-        days_list->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-    days_list->setMinimumSize(460, 220);
+    // Every column as wide as its widest entry, the list as wide as its
+    // columns, so no date is cut short; the last column takes what is spare.
+    // Room between the columns, so the figures read apart; measured in the
+    // style sheet's font.
+    days_list->setStyleSheet(QStringLiteral("QTreeView::item { padding: 1px 8px; }"));
+    days_list->ensurePolished();
+    QHeaderView* header = days_list->header();
+    header->setStretchLastSection(true);
+    const QAbstractItemView* view = days_list;
+    int width = 0;
+    for (int c = 0; c < 4; ++c) {
+        header->setSectionResizeMode(c, c < 3 ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
+        width += std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c)) + 8;
+    }
+    days_list->setMinimumSize(std::max(460, width + 2 * days_list->frameWidth() +
+                                                days_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent)),
+                              220);
     if (days_list->topLevelItemCount() > 0)
         days_list->setCurrentItem(days_list->topLevelItem(0));
+
+    tick_all = ui::button(QStringLiteral("Tick all"), QStringLiteral("action"));
+    tick_none = ui::button(QStringLiteral("Tick none"), QStringLiteral("action"));
+    auto* ticks = new QHBoxLayout;
+    ticks->setContentsMargins(0, 0, 0, 0);
+    ticks->addWidget(tick_all);
+    ticks->addWidget(tick_none);
+    ticks->addStretch(1);
+    col->addLayout(ticks);
     col->addWidget(days_list, 1);
+    connect(tick_all, &QPushButton::clicked, this, [this] { set_all_ticked(true); });
+    connect(tick_none, &QPushButton::clicked, this, [this] { set_all_ticked(false); });
 
     QPushButton* cancel = ui::button(QStringLiteral("Cancel"), QStringLiteral("action"));
     import_button = ui::button(QStringLiteral("Import"), QStringLiteral("cta"));
@@ -72,6 +100,12 @@ void SensorImportDialog::set_ticked(int row, bool on)
 {
     if (QTreeWidgetItem* item = days_list->topLevelItem(row))
         item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+}
+
+void SensorImportDialog::set_all_ticked(bool on)
+{
+    for (int row = 0; row < days_list->topLevelItemCount(); ++row)
+        set_ticked(row, on);
 }
 
 // Import does nothing useful with no day ticked.

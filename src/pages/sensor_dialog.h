@@ -23,8 +23,12 @@ public:
     QSet<QDate> chosen_days() const;
     // Ticks or clears the day in row `row` (oldest first).
     void set_ticked(int row, bool on);
+    // Ticks or clears every day.
+    void set_all_ticked(bool on);
 
     QTreeWidget* days_list = nullptr;
+    QPushButton* tick_all = nullptr;
+    QPushButton* tick_none = nullptr;
     QPushButton* import_button = nullptr;
     QLabel* range_note = nullptr;
 

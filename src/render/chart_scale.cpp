@@ -85,4 +85,50 @@ double scale_margin(const Scale& scale, const QFont& font, const QPaintDevice* d
     return std::clamp(std::ceil(widest) + 12, minimum, std::max(minimum, width / 2));
 }
 
+QList<double> hour_ticks(double first, double last, double width, double spacing)
+{
+    QList<double> out;
+    if (!std::isfinite(first) || !std::isfinite(last) || !(last > first) || !(width > 0) ||
+        !(spacing > 0))
+        return out;
+    const double span = last - first;
+    const double room = std::max(1.0, std::floor(width / spacing));  // marks the width holds
+    const auto marks = [&](double step) {
+        QList<double> at;
+        for (double m = std::ceil(first / step) * step; m <= last && at.size() <= room; m += step)
+            at.append(m + 0.0);  // never -0
+        return at;
+    };
+    const auto fits = [&](double step) { return step / span * width >= spacing; };
+    double step = 0;
+    for (double hours : {1.0, 2.0, 3.0, 6.0, 12.0})
+        if (fits(hours * 60)) {
+            step = hours * 60;
+            break;
+        }
+    if (step == 0)  // a span of days: whole days, as many as fit
+        step = 24 * 60 * std::ceil(span / room / (24 * 60));
+    if (step == 60 && marks(60).size() < 2)
+        for (double minutes : {30.0, 15.0})
+            if (fits(minutes) && marks(minutes).size() >= 2) {
+                step = minutes;
+                break;
+            }
+    if (!std::isfinite(step) || step <= 0 || span / step > 4 * room)
+        return out;
+    out = marks(step);
+    return out;
+}
+
+QString hour_label(double minute)
+{
+    if (!std::isfinite(minute))
+        return QString();
+    const double day = 24 * 60;
+    if (minute == day)
+        return QStringLiteral("24:00");  // the end of the day the curve is of
+    const long long m = std::llround(std::fmod(std::fmod(minute, day) + day, day)) % (24 * 60);
+    return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace chart_scale

@@ -49,4 +49,16 @@ double scale_margin(const Scale& scale, const QFont& font, const QPaintDevice* d
 // for a value too large to write out (2e+16).
 QString chart_number(double value, int decimals);
 
+// The marks of a time-of-day axis from `first` to `last` (minutes after
+// midnight): whole hours, every 1, 2, 3, 6 or 12 hours, the smallest of
+// these that keeps the marks at least `spacing` pixels apart on an axis
+// `width` pixels long. A span too short for two hourly marks is marked
+// every half or quarter hour where those fit. Never more marks than the
+// width has room for; none for a span that is not one of numbers.
+QList<double> hour_ticks(double first, double last, double width, double spacing);
+
+// A mark of that axis as the clock shows it: "06:00", "13:30", the day's
+// end "24:00"; a time past that is the next day's ("25:00" is "01:00").
+QString hour_label(double minute);
+
 } // namespace chart_scale

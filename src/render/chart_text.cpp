@@ -58,7 +58,17 @@ bool Placer::free(const QRectF& rect, double gap) const
     for (const Label& l : labels_)
         if (l.ink.intersects(wide))
             return false;
+    for (const QRectF& kept : clear_)
+        if (kept.intersects(wide))
+            return false;
     return true;
+}
+
+QList<QRectF> point_label_places(const QPointF& c, const QSizeF& size, double gap)
+{
+    const double w = size.width(), h = size.height();
+    return {QRectF(c.x() - w / 2, c.y() - gap - h, w, h), QRectF(c.x() - w / 2, c.y() + gap, w, h),
+            QRectF(c.x() + gap, c.y() - h / 2, w, h), QRectF(c.x() - gap - w, c.y() - h / 2, w, h)};
 }
 
 bool Placer::offer(const QString& text, const QFont& font, const QColor& colour,

@@ -46,8 +46,12 @@ public:
                const QList<QRectF>& boxes, int flags, double gap = 0);
     // Labels placed from now on are painted on a pale patch (or not).
     void set_backed(bool on) { backed_ = on; }
+    // Keeps `rect` clear of every label placed from now on: the room around
+    // a label that must read on its own (a target line's), so that no
+    // other label sits against it.
+    void keep_clear(const QRectF& rect) { clear_.append(rect); }
     // True when a rectangle lies inside the picture and, widened by `gap` at
-    // both sides, clear of every label.
+    // both sides, clear of every label and of every area kept clear.
     bool free(const QRectF& rect, double gap = 0) const;
 
     const QList<Label>& labels() const { return labels_; }
@@ -58,8 +62,17 @@ private:
     QRectF bounds_;
     const QPaintDevice* device_;
     QList<Label> labels_;
+    QList<QRectF> clear_;
     bool backed_ = false;
 };
+
+// The places a value label of `size` may take beside a point at `centre`,
+// in order of preference: above, below, to the right, to the left, each
+// `gap` pixels off the point. A label that finds none of them free goes.
+QList<QRectF> point_label_places(const QPointF& centre, const QSizeF& size, double gap);
+
+// The room kept clear around a label that must read on its own.
+inline constexpr double CLEARANCE = 4;
 
 // The lowest and highest of the numbers taken; numbers that are not finite
 // take no part.

@@ -146,20 +146,42 @@ const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize
     for (double t : s.ticks)
         placer.offer(chart_scale::tick_label(t, s.step), small, MUTED,
                      {QRectF(0, plot.y(t) - 9, left - 8, 18)}, Qt::AlignRight | Qt::AlignVCenter);
-    // Target labels, when the line falls on the scale.
+    // No label covers a reading's dot.
+    const int nadir = nadir_index();
+    for (int i = 0; i < n; ++i) {
+        const CurvePoint& pt = points_[i];
+        const double r = (i == nadir ? 5.5 : L.dot) + 1;
+        if (r > 1 && std::isfinite(pt.minute) && std::isfinite(pt.value))
+            placer.keep_clear(QRectF(plot.x(pt.minute) - r, plot.y(pt.value) - r, 2 * r, 2 * r));
+    }
+    // Target labels, when the line falls on the scale: at the right end, over
+    // or under the line, else at the left end, where no dot is.
     auto target = [&](double v, const QColor& colour, const QString& word, bool above) {
         if (!std::isfinite(v) || v < s.nlo || v > s.nhi)
             return;
         const int y = int(plot.y(v));
-        const QRectF over(W - RIGHT - 80, y - 16, 76, 14), under(W - RIGHT - 80, y + 2, 76, 14);
         const QString text = word + num::general(v);
-        if (above)
-            placer.offer(text, small, colour, {over, under}, Qt::AlignRight | Qt::AlignBottom);
-        else
-            placer.offer(text, small, colour, {under, over}, Qt::AlignRight | Qt::AlignTop);
+        bool placed = false;
+        for (const double x : {W - RIGHT - 80.0, left + 4})
+            if (!placed) {
+                const QRectF over(x, y - 16, 76, 14), under(x, y + 2, 76, 14);
+                const int side = x > left + 4 ? Qt::AlignRight : Qt::AlignLeft;
+                placed = above ? placer.offer(text, small, colour, {over, under}, side | Qt::AlignBottom)
+                               : placer.offer(text, small, colour, {under, over}, side | Qt::AlignTop);
+            }
+        // Nothing else sits against a target's label.
+        if (placed)
+            placer.keep_clear(placer.labels().last().ink.adjusted(-chart_text::CLEARANCE, -chart_text::CLEARANCE,
+                                                                  chart_text::CLEARANCE, chart_text::CLEARANCE));
     };
     target(low_, RED, QStringLiteral("low "), true);
     target(high_, QColor(palette::AMBER_TEXT), QStringLiteral("high "), false);  // text: the darker amber
+    // The time axis, at even hours (the readings' own times are in the
+    // list beside the chart and the nadir's in its sentence).
+    L.hours = chart_scale::hour_ticks(L.lower, L.upper, pw, 62);
+    for (double m : L.hours)
+        placer.offer(chart_scale::hour_label(m), small, MUTED,
+                     {QRectF(plot.x(m) - 28, H - BOTTOM + 6, 56, 16)}, Qt::AlignHCenter | Qt::AlignVCenter, 6);
     // Feed marks inside the range.
     const QFont tiny = fonts::chart(8);
     for (const glucose::FeedMark& mark : marks_) {
@@ -171,12 +193,11 @@ const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize
     }
 
     // Readings: the nadir, the highest, the latest and the first are
-    // labelled first; then times spread evenly along the axis wherever they
-    // fit, and the other values when there is room for one at every point.
+    // labelled first; then the other values, in an order spread evenly
+    // along the curve, when there is room for one at every point.
     auto plotted = [&](int i) {
         return std::isfinite(points_[i].minute) && std::isfinite(points_[i].value);
     };
-    const int nadir = nadir_index();
     int highest = -1;
     for (int i = 0; i < n; ++i)
         if (plotted(i) && (highest < 0 || points_[i].value > points_[highest].value))
@@ -191,32 +212,15 @@ const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize
         const CurvePoint& pt = points_[i];
         const QPointF c(plot.x(pt.minute), plot.y(pt.value));
         const bool off = pt.value < low_ || pt.value > high_;
-        const QColor colour = pt.value < low_ ? RED : pt.value > high_ ? AMBER : BLUE;
+        // Text in the darker amber, which reads on white at its small size.
+        const QColor colour = pt.value < low_ ? RED : pt.value > high_ ? QColor(palette::AMBER_TEXT) : BLUE;
         placer.offer(chart_scale::chart_number(pt.value, decimals_), small, off ? colour : INK,
-                     {QRectF(c.x() - 24, c.y() - 23, 48, 16), QRectF(c.x() - 24, c.y() + 7, 48, 16)},
-                     Qt::AlignHCenter | Qt::AlignVCenter);
-    };
-    auto time_label = [&](int i) {
-        if (!plotted(i))
-            return;
-        const double x = plot.x(points_[i].minute);
-        placer.offer(points_[i].time, small, MUTED, {QRectF(x - 28, H - BOTTOM + 6, 56, 16)},
-                     Qt::AlignHCenter | Qt::AlignVCenter, 6);
+                     chart_text::point_label_places(c, QSizeF(48, 16), 7), Qt::AlignHCenter | Qt::AlignVCenter);
     };
     placer.set_backed(L.dot < 4);
     for (int i : first_ones)
         value_label(i);
-    placer.set_backed(false);
-    // The axis keeps its two ends before the nadir's and the peak's times
-    // (the nadir's time is also in the nadir sentence).
-    for (int i : {0, n - 1, nadir, highest})
-        if (i >= 0 && i < n)
-            time_label(i);
     const QList<int> spread = chart_text::spread_order(n);
-    for (int i : spread)
-        if (!first_ones.contains(i))
-            time_label(i);
-    placer.set_backed(L.dot < 4);
     if (n <= pw / 30)
         for (int i : spread)
             if (!first_ones.contains(i))
@@ -260,6 +264,13 @@ void GlucoseCurveRenderer::paint(QPainter& p, const QSize& size) const
         const int y = int(plot.y(t));
         p.setPen(QPen(GRID, 1));
         p.drawLine(QPointF(left, y), QPointF(W - RIGHT, y));
+    }
+
+    // A short tick under the plot at each mark of the time axis.
+    p.setPen(QPen(MUTED, 1));
+    for (double m : L.hours) {
+        const double x = plot.x(m);
+        p.drawLine(QPointF(x, TOP + ph), QPointF(x, TOP + ph + 4));
     }
 
     // 3, 4. Target lines, when they fall on the scale.

@@ -54,6 +54,7 @@ private:
         chart_scale::Scale scale;
         double dot = 4;     // dot radius; 0 for none
         double pen = 2;     // width of the line
+        QList<double> hours;  // the marks of the time axis, in minutes
         QList<chart_text::Label> labels;
     };
     const Layout& layout_for(const QSize& size, const QPaintDevice* device) const;

@@ -228,7 +228,7 @@ QString spot_block(const QList<storage::Record>& spots)
     for (const storage::Record& r : spots) {
         const QString note = r.value("note");
         items += "<li>"
-                 + esc(QStringLiteral("%1 %2 — %3 %4 (%5)")
+                 + esc(QStringLiteral("%1 %2 — %3 %4 · %5")
                            .arg(dates::day_month_year(r.value("date")), r.value("time"),
                                 glucose::_disp(r.value("value"), r.value("unit")),
                                 glucose::unit_name(r.value("unit")),

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/chart_view.h"
 
+#include <algorithm>
+
 #include <QPainter>
 
 ChartView::ChartView(const QSize& hint, const QSize& least, QWidget* parent)
@@ -37,7 +39,8 @@ void WeightChart::set_dated(const QList<QPair<QDate, double>>& points, std::opti
     update();
 }
 
-GlucoseCurveChart::GlucoseCurveChart(QWidget* parent) : ChartView({640, 300}, {280, 280}, parent)
+GlucoseCurveChart::GlucoseCurveChart(QWidget* parent, int height)
+    : ChartView({640, height}, {280, std::min(height, 280)}, parent)
 {
 }
 

@@ -63,7 +63,9 @@ private:
 class GlucoseCurveChart : public ChartView {
     Q_OBJECT
 public:
-    explicit GlucoseCurveChart(QWidget* parent = nullptr);
+    // `height`: the height it keeps to; the usual one unless a page shows a
+    // compact preview.
+    explicit GlucoseCurveChart(QWidget* parent = nullptr, int height = 300);
 
     void set_data(const QList<CurvePoint>& points, const QList<ExerciseBand>& bands, double low,
                   double high, double range_lo, double range_hi, bool smooth, int decimals,

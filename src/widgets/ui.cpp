@@ -2,6 +2,7 @@
 #include "widgets/ui.h"
 
 #include "core/dates.h"
+#include "core/numbers.h"
 #include "widgets/caching_label.h"
 #include "widgets/inputs.h"
 #include "core/file_names.h"
@@ -490,7 +491,7 @@ bool offer_set_aside(QWidget* parent, const storage::LinesRefused& refusal,
     const QString copy = QFileInfo(storage::_set_aside_name(refusal.path)).fileName();
     const QString lines = refusal.records.size() == 1
                               ? QStringLiteral("the line")
-                              : QStringLiteral("the %1 lines").arg(refusal.records.size());
+                              : QStringLiteral("the %1 lines").arg(num::whole(refusal.records.size()));
     if (!ask_yes_no(parent, QStringLiteral("Couldn't save"),
                     sorry_text(Op::Save, refusal.message())
                         + QStringLiteral("\n\nQuillaby can move %1 it can't read to “%2”, beside "

@@ -126,12 +126,12 @@ void TestFoods::recount_per_type_data()
     QTest::addColumn<int>("too_fatty");
     QTest::addColumn<int>("undetermined");
 
-    QTest::newRow("Dry") << "Dry" << 95 << 37 << 58 << 0 << 41 << 41 << 13;
+    QTest::newRow("Dry") << "Dry" << 95 << 37 << 58 << 0 << 43 << 43 << 9;
     QTest::newRow("Wet") << "Wet" << 51 << 17 << 34 << 0 << 15 << 33 << 3;
     QTest::newRow("Topper") << "Topper" << 11 << 8 << 3 << 0 << 8 << 3 << 0;
     QTest::newRow("Treat") << "Treat" << 4 << 0 << 4 << 0 << 3 << 1 << 0;
     QTest::newRow("Fresh") << "Fresh" << 5 << 0 << 0 << 5 << 4 << 1 << 0;
-    QTest::newRow("All") << QString() << 166 << 62 << 99 << 5 << 71 << 79 << 16;
+    QTest::newRow("All") << QString() << 166 << 62 << 99 << 5 << 73 << 81 << 12;
 }
 
 void TestFoods::recount_per_type()
@@ -200,10 +200,6 @@ void TestFoods::absent_figures()
         "Purina Pro Plan Veterinary Diets Canine EN Gastrointestinal – dry",
         "Purina Pro Plan Veterinary Diets Canine HA Hypoallergenic – dry",
         "Purina Pro Plan Veterinary Diets Canine OM Obesity Management – dry",
-        "Royal Canin Bulldog Adult",
-        "Royal Canin Hypoallergenic + Satiety",
-        "Royal Canin Satiety + Mobility",
-        "Royal Canin X-Small Puppy",
         "Eden Gourmet Duck & Herring",
         "Purina Pro Plan Veterinary Diets Canine EN Gastrointestinal – wet",
         "Purina Pro Plan Veterinary Diets Canine HA Hypoallergenic – wet",
@@ -218,8 +214,9 @@ void TestFoods::absent_figures()
                  return foods::_suitable(f) == Suitability::Undetermined;
              }),
              undetermined);
-    // Only missing fat or moisture makes a built-in row undetermined.
-    QCOMPARE(names_where([](const FoodEntry& f) { return !f.fat || !f.moist; }), undetermined);
+    // Only a missing fat figure makes a built-in row undetermined: without
+    // its moisture a food is judged with its kind's usual one.
+    QCOMPARE(names_where([](const FoodEntry& f) { return !f.fat; }), undetermined);
     QCOMPARE(names_where([](const FoodEntry& f) { return !f.fat; }).size(), 12);
     QCOMPARE(names_where([](const FoodEntry& f) { return !f.moist; }).size(), 11);
 }
@@ -402,7 +399,8 @@ void TestFoods::telling_rows_data()
     row("Country Dog Original Adult 1+ With Beef", "Dry", "", "", "8", L, "", "undetermined");
     row("Hill's Science Plan Senior Vitality Small & Mini Chicken & Rice", "Dry", "", "12.4", "8", L,
         "13.5", "too fatty");
-    row("Royal Canin Bulldog Adult", "Dry", "3.72", "14", "", L, "", "undetermined");
+    row("Royal Canin Bulldog Adult", "Dry", "3.72", "14", "", L, "", "too fatty");
+    row("Royal Canin Satiety + Mobility", "Dry", "3", "10.5", "", L, "", "suitable");
     row("Rinti Canine Diabetes", "Wet", "0.78", "2.9", "78", C, "13.2", "too fatty");
     row("Arden Grange VetCare Weight Control", "Wet", "0.77", "3.5", "78", L, "15.9", "too fatty");
     row("Forthglade Hearty Chicken Bone Broth Topper", "Topper", "0.16", "1", "95", L, "20.0",
@@ -439,10 +437,13 @@ void TestFoods::suitability_data()
     QTest::newRow("exactly 13 % is suitable") << made_up(2.6, 80.0, own) << "suitable";
     QTest::newRow("just above 13 %") << made_up(2.7, 80.0, own) << "too fatty";
     QTest::newRow("no fat") << made_up(std::nullopt, 80.0, own) << "undetermined";
-    QTest::newRow("no moisture") << made_up(2.0, std::nullopt, own) << "undetermined";
+    // Without its moisture a food is judged as the meal plan judges it, at
+    // its kind's usual moisture (8 % for a dry food).
+    QTest::newRow("no moisture, 10.9 % at 8 %") << made_up(10.0, std::nullopt, own) << "suitable";
+    QTest::newRow("no moisture, 15.2 % at 8 %") << made_up(14.0, std::nullopt, own) << "too fatty";
     QTest::newRow("fat 0") << made_up(0.0, 8.0, own) << "suitable";
-    QTest::newRow("moisture 100") << made_up(1.0, 100.0) << "undetermined";
-    QTest::newRow("moisture above 100") << made_up(1.0, 130.0) << "undetermined";
+    QTest::newRow("moisture 100") << made_up(1.0, 100.0) << "suitable";
+    QTest::newRow("moisture above 100") << made_up(12.5, 130.0) << "too fatty";
     // Royal Canin Diabetic's figures: one rule whatever the list, shown 13.4 % is over 13 %.
     QTest::newRow("13.4 % on the community list") << made_up(12.3, 8.0, foods::COMMUNITY_SOURCE)
                                                  << "too fatty";

@@ -260,7 +260,7 @@ private slots:
     void community_paragraph()
     {
         const QString placeholder = QStringLiteral(
-            "<p>To find the Hollowmere group or another owners' group, search for diabetic dog "
+            "<p>To find an owners' group, search for diabetic dog "
             "support groups on the social networks or forums you already use, or ask the nurses "
             "at your vet practice whether they know a good one, online or local. A good group is "
             "moderated and sends you back to your vet for anything about doses.</p>");
@@ -280,6 +280,13 @@ private slots:
             QVERIFY(!body.contains(other));
         }
         QVERIFY(!without.contains(QStringLiteral("<a ")));
+        // The group is named only where it can be opened.
+        for (const auto& article : support_content::build_articles(QString()))
+            QVERIFY2(!article.body.contains(QStringLiteral("Hollowmere")), qPrintable(article.title));
+        int naming = 0;
+        for (const auto& article : support_content::build_articles(GROUP))
+            naming += article.body.contains(QStringLiteral("Hollowmere"));
+        QCOMPARE(naming, 3);
         QCOMPARE(support_content::build_articles(GROUP)[0].links.first().second, GROUP);
         const auto articles = support_content::build_articles(QString());
         for (const auto& ref : articles[0].links)

@@ -87,6 +87,10 @@ private slots:
     void daily_energy();
     void fat_figure_and_colour_data();
     void fat_figure_and_colour();
+    void shown_foods_are_never_flagged();
+    void meal_amount_data();
+    void meal_amount();
+    void meal_amount_on_the_page();
     void meal_verdict_data();
     void meal_verdict();
     void target_line();
@@ -184,22 +188,86 @@ void TestDietPage::meal_verdict_data()
 
     // 600 kcal a day over 2 meals: 300 a meal, 15 kcal either way is on target.
     QTest::newRow("350 over") << 350.0 << 300.0
-                              << "This meal: <b>350 kcal</b> — about 50 kcal over the 300 target."
+                              << "This meal: <b>350 kcal</b> — about 50 kcal over the 300 kcal target."
                               << "#c0392b";
     QTest::newRow("315 on target") << 315.0 << 300.0 << "This meal: <b>315 kcal</b> — on target."
                                    << "#1f7a4d";
     QTest::newRow("285 on target") << 285.0 << 300.0 << "This meal: <b>285 kcal</b> — on target."
                                    << "#1f7a4d";
     QTest::newRow("280 under") << 280.0 << 300.0
-                               << "This meal: <b>280 kcal</b> — about 20 kcal under the 300 target."
+                               << "This meal: <b>280 kcal</b> — about 20 kcal under the 300 kcal target."
                                << "#8f5b06";
     // Small meals keep 5 kcal of leeway.
     QTest::newRow("60 target, 65") << 65.0 << 60.0 << "This meal: <b>65 kcal</b> — on target."
                                    << "#1f7a4d";
     QTest::newRow("60 target, 66") << 66.0 << 60.0
-                                   << "This meal: <b>66 kcal</b> — about 6 kcal over the 60 target."
+                                   << "This meal: <b>66 kcal</b> — about 6 kcal over the 60 kcal target."
                                    << "#c0392b";
     QTest::newRow("no target") << 120.0 << 0.0 << "This meal: <b>120 kcal</b>" << "#16293b";
+}
+
+// The change that brings a meal to its target: in grams of the food that
+// gives most of its calories, or of every food when the owner asks.
+void TestDietPage::meal_amount_data()
+{
+    QTest::addColumn<QList<diet::MealComponent>>("meal");
+    QTest::addColumn<bool>("per_food");
+    QTest::addColumn<QString>("html");
+    const diet::MealComponent dry{"Kibble", 72, 72 * 3.57, 8, 8};
+    const diet::MealComponent topper{"Broth", 20, 20 * 0.45, 1, 95};
+    const diet::MealComponent half_dry{"Kibble", 40, 40 * 3.57, 8, 8};
+    const diet::MealComponent wet{"Tins & pouches", 150, 150 * 0.84, 3, 75};
+    const QString under = "This meal: <b>%1 kcal</b> — about %2 kcal under the 308 kcal target";
+    // 257 kcal: 51 kcal, 14 g of a 3.57 kcal/g food, short.
+    QTest::newRow("one food") << QList{dry} << false << under.arg(257).arg(51) + " — about 14 g more of Kibble.";
+    QTest::newRow("one food dominates") << QList{dry, topper} << false
+                                        << under.arg(266).arg(42) + " — about 12 g more of Kibble.";
+    QTest::newRow("none dominates") << QList{half_dry, wet} << false << under.arg(269).arg(39) + ".";
+    // 39 kcal shared as the calories are: 21 kcal of kibble, 18 of the tins.
+    QTest::newRow("asked per food") << QList{half_dry, wet} << true
+                                    << under.arg(269).arg(39) +
+                                           " — about 6 g more of Kibble, 22 g more of Tins &amp; pouches.";
+    QTest::newRow("over") << QList{diet::MealComponent{"Kibble", 100, 357, 8, 8}} << false
+                          << "This meal: <b>357 kcal</b> — about 49 kcal over the 308 kcal target — about "
+                             "14 g less of Kibble.";
+    QTest::newRow("on target") << QList{diet::MealComponent{"Kibble", 85, 85 * 3.57, 8, 8}} << true
+                               << "This meal: <b>303 kcal</b> — on target.";
+}
+
+void TestDietPage::meal_amount()
+{
+    QFETCH(QList<diet::MealComponent>, meal);
+    QFETCH(bool, per_food);
+    QTEST(diet::meal_verdict(meal, 308, per_food).html, "html");
+}
+
+// On the page: the grams of the food that gives most of the meal, and of
+// each food once the owner ticks the box.
+void TestDietPage::meal_amount_on_the_page()
+{
+    testing::AppDir dir;
+    DietPage page;
+    page.target->setValue(616);
+    page.meals->setValue(2);
+    type_and_add(page, "Kibble", 357, 40);
+    type_and_add(page, "Tins", 84, 150);
+    // 142.8 + 126 = 269 kcal against 308: neither food gives two thirds.
+    QCOMPARE(page.total->text(), QString("This meal: <b>269 kcal</b> — about 39 kcal under the 308 kcal target."));
+    page.per_food->setChecked(true);
+    QCOMPARE(page.total->text(), QString("This meal: <b>269 kcal</b> — about 39 kcal under the 308 kcal target — "
+                                         "about 6 g more of Kibble, 22 g more of Tins."));
+    page.resize(1100, 700);
+    page.show();
+    if (QTest::qWaitForWindowExposed(&page)) {
+        if (auto* scroll = page.findChild<QScrollArea*>())
+            scroll->ensureWidgetVisible(page.per_food);
+        testing::save_png(&page, "meal_amount_per_food");
+    }
+    page.per_food->setChecked(false);
+    type_and_add(page, "Kibble", 357, 60);
+    // 483 kcal, 175 over: 3.57 kcal a gram of the 100 g of kibble, 49 g.
+    QVERIFY2(page.total->text().endsWith("over the 308 kcal target — about 49 g less of Kibble."),
+             qPrintable(page.total->text()));
 }
 
 void TestDietPage::meal_verdict()
@@ -328,8 +396,8 @@ void TestDietPage::pick_add_and_save()
 
     QTest::mouseClick(page.save_button, Qt::LeftButton);
     QCOMPARE(count_kind("info", "Diet saved"), 1);
-    const QString today = dates::iso(QDate::currentDate());
-    QCOMPARE(page.saved_line->text(), QString("Saved: 1 food(s), on %1.").arg(today));
+    const QString today = dates::format(QDate::currentDate(), "d MMM yyyy");
+    QCOMPARE(page.saved_line->text(), QString("Saved: 1 food, on %1.").arg(today));
     const QList<storage::Record> rows = saved_rows();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].value("name"), QString("Burns Organic Dry"));
@@ -441,6 +509,33 @@ void TestDietPage::typed_name_already_listed_saves_no_food()
     QVERIFY(!dir.read(storage::USER_FOODS_FILE).contains("burns"));
 }
 
+// What the filter hides is exactly what the meal flags: every food, picked
+// and added as the owner does it, is flagged "(high)" or "(very high)" when
+// the ticked filter hides it and not otherwise.
+void TestDietPage::shown_foods_are_never_flagged()
+{
+    testing::AppDir dir;
+    DietPage page;
+    QVERIFY(page.hide_fatty->isChecked());
+    const QStringList shown = items(page.dry_pick) + items(page.wet_pick);
+    page.hide_fatty->setChecked(false);
+    int hidden = 0;
+    for (QComboBox* picker : {page.dry_pick, page.wet_pick}) {
+        for (const QString& label : items(picker).mid(1)) {
+            QVERIFY(choose(picker, label));
+            if (page.calories->value() == 0)
+                page.calories->setValue(100);
+            page.grams->setValue(50);
+            page.add_button->click();
+            const QString line = page.meal_list->item(page.meal_list->count() - 1)->text();
+            const bool flagged = line.endsWith("(high)") || line.endsWith("(very high)");
+            QVERIFY2(flagged != shown.contains(label), qPrintable(label + " → " + line));
+            hidden += flagged;
+        }
+    }
+    QCOMPARE(hidden, 81);  // every food the recount finds too fatty
+}
+
 void TestDietPage::filter_hides_only_too_fatty_foods()
 {
     testing::AppDir dir;
@@ -450,12 +545,13 @@ void TestDietPage::filter_hides_only_too_fatty_foods()
     const QStringList wet = items(page.wet_pick);
     QCOMPARE(dry.first(), QString("— choose a dry food (or type its first letters) —"));
     QCOMPARE(wet.first(), QString("— choose a wet / fresh / topper —"));
-    // Suitable and undetermined foods stay: 41 + 13 dry; 15 + 3 wet, 8 toppers,
+    // Suitable and undetermined foods stay: 43 + 9 dry; 15 + 3 wet, 8 toppers,
     // 3 treats and 4 fresh foods.
-    QCOMPARE(dry.size(), 1 + 54);
+    QCOMPARE(dry.size(), 1 + 52);
     QCOMPARE(wet.size(), 1 + 33);
     QVERIFY(!dry.contains("Royal Canin Diabetic"));                // community list, but 13.4 %
     QVERIFY(dry.contains("Arden Grange Light"));                   // undetermined
+    QVERIFY(!dry.contains("Royal Canin Bulldog Adult"));           // 15.2 % at a dry food's 8 % moisture
     QVERIFY(!dry.contains("Arden Grange Adult (Chicken)"));        // 16.3 %
     QVERIFY(!wet.contains("Arden Grange VetCare Weight Control")); // 15.9 %
     QVERIFY(!wet.contains("Boiled egg"));
@@ -640,7 +736,7 @@ void TestDietPage::saving_rounds_halves_to_even()
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].value("kcal"), QString("12"));
     QCOMPARE(rows[1].value("kcal"), QString("14"));
-    QCOMPARE(page.saved_line->text().left(17), QString("Saved: 2 food(s),"));
+    QCOMPARE(page.saved_line->text().left(15), QString("Saved: 2 foods,"));
 }
 
 void TestDietPage::nothing_to_save()

@@ -103,7 +103,102 @@ private slots:
     void reading_alerts_data();
     void reading_alerts();
     void low_target_under_the_hypo_level_warns();
+    void step_through_curve_days();
+    void added_reading_shown_where_added();
 };
+
+// Previous day / Next day, by button and by Alt+Left / Alt+Right, go to the
+// nearest day with a curve, over days without one and spot checks, and
+// stop at the ends.
+void TestMonitoringPage::step_through_curve_days()
+{
+    testing::AppDir dir;
+    for (const char* day : {"2024-02-27", "2024-03-01", "2024-03-05", "2024-03-12"})
+        curve_reading("08:00", 7.5, "mmol/L", QString(), day);
+    storage::add_reading("2024-03-03", "09:00", 6.0, "mmol/L", "Random");  // a spot check: no curve
+    auto page = curve_page();
+    page->tabs->setCurrentIndex(1);
+    page->resize(1000, 900);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    QCOMPARE(page->curve_day_text->text(), QString("Tue 5 Mar 2024"));
+    QVERIFY(page->previous_day->toolTip().contains("Alt+Left"));
+    QVERIFY(page->next_day->toolTip().contains("Alt+Right"));
+
+    click(page->previous_day);
+    QCOMPARE(page->curve_date->date(), QDate(2024, 3, 1));
+    QCOMPARE(page->readings_list->count(), 1);
+    QTest::keyClick(page->readings_list, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(page->curve_date->date(), QDate(2024, 2, 27));
+    QVERIFY(!page->previous_day->isEnabled());  // the oldest curve
+    click(page->previous_day);
+    QCOMPARE(page->curve_date->date(), QDate(2024, 2, 27));
+    QTest::keyClick(page->curve_note, Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(page->curve_date->date(), QDate(2024, 3, 1));
+    click(page->next_day);
+    click(page->next_day);
+    QCOMPARE(page->curve_date->date(), QDate(2024, 3, 12));
+    QCOMPARE(page->curve_day_text->text(), QString("Tue 12 Mar 2024"));
+    QVERIFY(!page->next_day->isEnabled());  // the newest curve
+    QVERIFY(page->previous_day->isEnabled());
+
+    // From a day without a curve, each way to the nearest one.
+    page->curve_date->setDate(QDate(2024, 3, 3));
+    QVERIFY(page->previous_day->isEnabled() && page->next_day->isEnabled());
+    click(page->next_day);
+    QCOMPARE(page->curve_date->date(), QDate(2024, 3, 5));
+
+    // A curve added on another day is stepped to at once.
+    page->curve_date->setDate(QDate(2024, 3, 20));
+    QVERIFY(!page->next_day->isEnabled());
+    page->curve_value->setValue(8.0);
+    click(page->curve_add);
+    page->curve_date->setDate(QDate(2024, 3, 12));
+    QVERIFY(page->next_day->isEnabled());
+    click(page->next_day);
+    QCOMPARE(page->curve_date->date(), QDate(2024, 3, 20));
+}
+
+// Adding a curve reading says so beside its button, with the curve so far
+// drawn small there, and no message box; another day takes both away.
+void TestMonitoringPage::added_reading_shown_where_added()
+{
+    testing::AppDir dir;
+    curve_reading("07:00", 9.0);
+    auto page = curve_page();
+    page->tabs->setCurrentIndex(1);
+    page->resize(1366, 700);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    QVERIFY(!page->curve_added->isVisible());
+    QVERIFY(!page->preview->isVisible());
+    page->curve_time->setText("08:30");
+    page->curve_value->setValue(6.2);
+    const qsizetype boxes = ui::shown().size();
+    click(page->curve_add);
+    QCOMPARE(ui::shown().size(), boxes);  // no box for a reading
+    QVERIFY(page->curve_added->isVisible());
+    QCOMPARE(page->curve_added->text(), QString("Added 08:30 — 6.2 mmol/L · 2 readings on 5 Mar"));
+    QVERIFY(page->preview->isVisible());
+    QCOMPARE(page->preview->renderer().points().size(), 2);
+    // Both sit within a screen of the button: in view where the owner is.
+    const QPoint button = page->curve_add->mapTo(page.get(), QPoint(0, 0));
+    const QPoint line = page->curve_added->mapTo(page.get(), QPoint(0, 0));
+    const QPoint small = page->preview->mapTo(page.get(), QPoint(0, page->preview->height()));
+    QVERIFY(line.y() > button.y() && line.y() - button.y() < 80);
+    QVERIFY(small.y() - button.y() < 400);
+    testing::save_png(page.get(), "curve_reading_added");
+
+    page->curve_time->setText("09:30");
+    page->curve_value->setValue(5.1);
+    click(page->curve_add);
+    QCOMPARE(page->curve_added->text(), QString("Added 09:30 — 5.1 mmol/L · 3 readings on 5 Mar"));
+    QCOMPARE(page->preview->renderer().points().size(), 3);
+
+    page->curve_date->setDate(QDate(2024, 3, 6));
+    QVERIFY(!page->curve_added->isVisible());
+    QVERIFY(!page->preview->isVisible());
+}
 
 // A reading saved outside the targets says at once, in the page, what it
 // calls for; the targets are the stored ones, in the page's unit.
@@ -222,7 +317,7 @@ void TestMonitoringPage::spot_check_logged_and_listed()
     QCOMPARE(rows[0].value("note"), QString("before breakfast"));
     QCOMPARE(rows[0].value("curve"), QString());
     QCOMPARE(items(page.spot_list),
-             QStringList{"5 Mar · 07:30 — 6.2 mmol/L   (Pre-injection (fasting))   before breakfast"});
+             QStringList{"5 Mar · 07:30 — 6.2 mmol/L · Pre-injection (fasting)   before breakfast"});
     QVERIFY(page.spot_note->text().isEmpty());
     QCOMPARE(page.spot_value->value(), 6.2);
     QVERIFY(ui::shown().isEmpty());
@@ -262,9 +357,9 @@ void TestMonitoringPage::remove_needs_a_selection_data()
 {
     QTest::addColumn<int>("which");
     QTest::addColumn<QString>("text");
-    QTest::newRow("spot check") << 0 << "Tap a reading in the list first.";
-    QTest::newRow("curve reading") << 1 << "Tap a reading in the list first.";
-    QTest::newRow("walk") << 2 << "Tap a walk in the list first.";
+    QTest::newRow("spot check") << 0 << "Select a reading in the list first.";
+    QTest::newRow("curve reading") << 1 << "Select a reading in the list first.";
+    QTest::newRow("walk") << 2 << "Select a walk in the list first.";
 }
 
 void TestMonitoringPage::remove_needs_a_selection()
@@ -310,8 +405,8 @@ void TestMonitoringPage::unit_switch_clears_box_and_keeps_readings()
     QCOMPARE(page.target_low->value(), 90.0);
     QCOMPARE(page.target_high->value(), 252.0);
     QCOMPARE(dir.read(storage::READINGS_FILE), readings);
-    QCOMPARE(items(page.spot_list), (QStringList{"5 Mar · 08:30 — 110 mg/dL   (Random)",
-                                                 "5 Mar · 07:30 — 6.2 mmol/L   (Random)"}));
+    QCOMPARE(items(page.spot_list), (QStringList{"5 Mar · 08:30 — 110 mg/dL · Random",
+                                                 "5 Mar · 07:30 — 6.2 mmol/L · Random"}));
 
     page.unit_box->setCurrentText("mmol/L");
     QCOMPARE(page.spot_value->decimals(), 1);
@@ -526,7 +621,7 @@ void TestMonitoringPage::unusable_stored_values()
     QCOMPARE(page->chart->renderer().points()[1].value, 7.0);
     QCOMPARE(items(page->walks_list), QStringList{"soon – 11:00"});
     QVERIFY(page->chart->renderer().bands().isEmpty());
-    QCOMPARE(items(page->spot_list), QStringList{"5 Mar · 08:00 — n/a mmol/L   (Random)"});
+    QCOMPARE(items(page->spot_list), QStringList{"5 Mar · 08:00 — n/a mmol/L · Random"});
     QVERIFY(ui::shown().isEmpty());
 }
 
@@ -636,7 +731,7 @@ void TestMonitoringPage::unit_in_any_letter_case()
                             "2024-03-05,08:00,90,MG/DL,Curve,,2024-03-05\r\n";
     dir.write(storage::READINGS_FILE, file);
     auto page = curve_page();
-    QCOMPARE(items(page->spot_list), QStringList{"5 Mar · 07:30 — 126 mg/dL   (Random)"});
+    QCOMPARE(items(page->spot_list), QStringList{"5 Mar · 07:30 — 126 mg/dL · Random"});
     QCOMPARE(items(page->readings_list), QStringList{"08:00 — 90 mg/dL"});
     QCOMPARE(page->chart->renderer().points().size(), 1);
     QCOMPARE(page->chart->renderer().points()[0].value, 5.0);   // shown in mmol/L

@@ -211,8 +211,7 @@ private slots:
         QVERIFY(!first.contains(QStringLiteral("\nSources\n")));
         QCOMPARE(anchors(page.reader), links_of(support_content::ARTICLES[0].links));
         if (support_content::COMMUNITY_GROUP_URL.isEmpty())
-            QVERIFY(first.contains(QStringLiteral("To find the Hollowmere group or another "
-                                                  "owners' group, search for")));
+            QVERIFY(first.contains(QStringLiteral("To find an owners' group, search for")));
 
         page.list->setCurrentRow(1);
         QCOMPARE(page.stack->currentWidget(), page.qol);

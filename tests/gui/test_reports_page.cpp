@@ -269,7 +269,7 @@ private slots:
         ui::queue_answer(true);
         restore->click();
         QCOMPARE(last().title, QStringLiteral("Backup restored"));
-        QCOMPARE(last().text, QStringLiteral("Restored 2 file(s). Please close and reopen the app to see "
+        QCOMPARE(last().text, QStringLiteral("Restored 2 files. Please close and reopen the app to see "
                                              "your restored data."));
         QCOMPARE(folder->read(storage::PROFILE_FILE), QByteArray("name,Fennick\r\n"));
 

@@ -13,6 +13,9 @@
 #include "pages/monitoring_page.h"
 #include "render/report.h"
 #include "pages/sensor_dialog.h"
+#include "widgets/inputs.h"
+#include "app/main_window.h"
+#include "app/sections.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,6 +24,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -422,6 +427,56 @@ private slots:
                                  sensor::parse_export_file(folder->path() + "/missing.csv"));
     }
 
+    // ---- the dialog -----------------------------------------------------------------
+    // "Tick all" and "Tick none" tick and clear every day, Import following;
+    // at the dialog's smallest size every date is shown whole, in the usual
+    // font and in the larger one an owner may set.
+    void dialog_ticks_and_whole_dates_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("usual font") << 1.0;
+        QTest::newRow("half as large again") << 1.5;
+    }
+    void dialog_ticks_and_whole_dates()
+    {
+        QFETCH(double, scale);
+        const QFont usual = QApplication::font();
+        QFont larger = usual;
+        larger.setPointSizeF(usual.pointSizeF() * scale);
+        QApplication::setFont(larger);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
+        QList<Day> days;
+        for (int i = 0; i < 12; ++i)
+            days.append({QDate(2019, 12, 11).addDays(i), 10261, "00:05", "23:58"});
+        SensorImportDialog dialog(days);
+        dialog.resize(dialog.minimumSizeHint());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.days_list->topLevelItem(0)->text(0), QString("Wed 11 Dec 2019"));
+        QCOMPARE(dialog.days_list->topLevelItem(0)->text(1), QString("10,261"));
+        const QFontMetrics metrics(dialog.days_list->font());
+        for (int i = 0; i < days.size(); ++i) {
+            QTreeWidgetItem* item = dialog.days_list->topLevelItem(i);
+            // The text's room in its column: the column less the check box.
+            const int room = dialog.days_list->columnWidth(0) -
+                             dialog.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, dialog.days_list);
+            QVERIFY2(metrics.horizontalAdvance(item->text(0)) < room,
+                     qPrintable(item->text(0) + " in " + QString::number(room)));
+            for (int c = 1; c < 4; ++c)
+                QVERIFY(metrics.horizontalAdvance(item->text(c)) < dialog.days_list->columnWidth(c));
+        }
+        dialog.set_ticked(3, false);
+        dialog.tick_all->click();
+        QCOMPARE(dialog.chosen_days().size(), days.size());
+        QVERIFY(dialog.import_button->isEnabled());
+        dialog.tick_none->click();
+        QVERIFY(dialog.chosen_days().isEmpty());
+        QVERIFY(!dialog.import_button->isEnabled());
+        dialog.tick_all->click();
+        QCOMPARE(dialog.chosen_days().size(), days.size());
+        QVERIFY(dialog.import_button->isEnabled());
+    }
+
     // ---- the Glucose curve tab ------------------------------------------------------
     // Two days from a UK export: the stored rows, byte for byte, the message,
     // and the curve tab showing the newest imported day.
@@ -468,7 +523,7 @@ private slots:
         QCOMPARE(ui::shown().size(), 1);
         QCOMPARE(ui::shown()[0].kind, QStringLiteral("info"));
         QCOMPARE(ui::shown()[0].title, QStringLiteral("Readings imported"));
-        QCOMPARE(ui::shown()[0].text, QStringLiteral("Imported 3 reading(s) for 2 day(s)."));
+        QCOMPARE(ui::shown()[0].text, QStringLiteral("Imported 3 readings for 2 days."));
         QCOMPARE(page.curve_date->date(), QDate(2019, 12, 6));
         QCOMPARE(page.readings_list->count(), 1);
         QVERIFY(QDir(folder->data_dir()).entryList({"*.tmp"}).isEmpty());
@@ -483,7 +538,7 @@ private slots:
         QCOMPARE(QFileInfo(folder->file(storage::READINGS_FILE)).lastModified(), written);
         QCOMPARE(ui::shown().size(), 1);
         QCOMPARE(ui::shown()[0].text,
-                 QStringLiteral("Imported 0 reading(s) for 2 day(s). 3 were already there."));
+                 QStringLiteral("Imported 0 readings for 2 days. 3 were already there."));
     }
 
     // "LO" and "HI" cells, and values a sensor can't read, are counted and
@@ -545,7 +600,7 @@ private slots:
                              "that low, which may have been a hypo. None of these is drawn on the curve.";
         QCOMPARE(shown_note, note);
         QCOMPARE(ui::shown().size(), 1);
-        QCOMPARE(ui::shown()[0].text, "Imported 1 reading(s) for 1 day(s). " + note);
+        QCOMPARE(ui::shown()[0].text, "Imported 1 reading for 1 day. " + note);
         QCOMPARE(page.readings_list->count(), 1);
     }
 
@@ -573,7 +628,7 @@ private slots:
         QCOMPARE(enabled, (QList<bool>{true, false}));  // nothing ticked: nothing to import
         QCOMPARE(folder->read(storage::READINGS_FILE), before + stored("2019-12-06", "00:25", "11.4"));
         QCOMPARE(ui::shown().last().text,
-                 QStringLiteral("Imported 1 reading(s) for 1 day(s). 1 were already there."));
+                 QStringLiteral("Imported 1 reading for 1 day. 1 was already there."));
     }
 
     // Nothing is written for a file that is no export, one that can't be
@@ -587,7 +642,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("not an export") << QByteArray("name,Fennick\r\nbreed,Collie\r\n") << true << "warn"
                                        << "Not a sensor export"
-                                       << "This file doesn't look like a glucose sensor export.";
+                                       << "This file doesn't look like a glucose sensor export";
         QTest::newRow("unreadable") << QByteArray() << true << "warn" << "Sorry, that couldn't be read."
                                     << "Sorry, that couldn't be read.\n\nCould not read";
         QTest::newRow("cancelled in the dialog")
@@ -625,10 +680,80 @@ private slots:
             if (title.startsWith("Sorry"))
                 QVERIFY2(ui::shown()[0].text.startsWith(text), qPrintable(ui::shown()[0].text));
             else {
+                // Not an export: the message says which exports work, by
+                // the columns looked for.
                 QCOMPARE(ui::shown()[0].title, title);
-                QCOMPARE(ui::shown()[0].text, text);
+                const QString shown = ui::shown()[0].text;
+                QVERIFY2(shown.startsWith(text), qPrintable(shown));
+                for (const char* column : {"“Device Timestamp”", "“Record Type”", "“Historic Glucose”",
+                                           "“Scan Glucose”", "CSV"})
+                    QVERIFY2(shown.contains(QString::fromUtf8(column)), column);
             }
         }
+    }
+
+    // In the window at a small screen's size: after an import the curve tab
+    // shows the newest day, Previous day steps back through the imported
+    // ones, and the dialog's dates show whole. Pictures of each.
+    void import_in_the_window_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1024x640") << QSize(1024, 640);
+    }
+    void import_in_the_window()
+    {
+        QFETCH(QSize, size);
+        const QString tag = QString("%1x%2").arg(size.width()).arg(size.height());
+        storage::set_setting("target_low", "5.00");
+        storage::set_setting("target_high", "14.00");
+        const QString path = export_file(lines(QStringList{PREAMBLE, UK_HEADER} + whole_day("03-12-2019") +
+                                               whole_day("04-12-2019") + whole_day("05-12-2019"))
+                                             .toUtf8());
+        MainWindow w;
+        w.resize(size);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.nav->setCurrentRow(int(dog_app::SectionId::Monitoring));
+        auto* page = qobject_cast<MonitoringPage*>(w.page(int(dog_app::SectionId::Monitoring)));
+        QVERIFY(page);
+        page->tabs->setCurrentIndex(1);
+        page->run_import_dialog = [&](SensorImportDialog& dialog) {
+            dialog.show();
+            if (!QTest::qWaitForWindowExposed(&dialog))
+                return false;
+            testing::save_png(&dialog, "import_dialog_" + tag);
+            return true;
+        };
+        ui::queue_file(path);
+        page->sensor_import->click();
+        QCOMPARE(ui::shown().last().text, QStringLiteral("Imported 288 readings for 3 days."));
+        QCOMPARE(page->curve_date->date(), QDate(2019, 12, 5));
+        QCOMPARE(page->curve_day_text->text(), QString("Thu 5 Dec 2019"));
+        QVERIFY(!page->next_day->isEnabled());
+        auto* scroll = page->tabs->currentWidget()->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        scroll->ensureWidgetVisible(page->chart);
+        testing::save_png(&w, "curve_after_import_" + tag);
+        page->previous_day->click();
+        QCOMPARE(page->curve_date->date(), QDate(2019, 12, 4));
+        QCOMPARE(page->chart->renderer().points().size(), 96);
+        scroll->ensureWidgetVisible(page->chart);
+        QVERIFY(QFile::exists(testing::save_png(&w, "curve_previous_day_" + tag)));
+        // A reading added by hand to that day shows beside its button.
+        scroll->ensureWidgetVisible(page->curve_add);
+        page->curve_value->setValue(6.4);
+        page->curve_add->click();
+        QVERIFY(page->curve_added->text().endsWith(" · 97 readings on 4 Dec"));
+        QCoreApplication::processEvents();  // the layout, as it settles on screen
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);  // as wide as the window, no wider
+        // Every row of the entry whole: nothing squeezed.
+        for (QWidget* box : QList<QWidget*>{page->curve_note, page->curve_add, page->curve_added, page->walk_add})
+            QVERIFY2(box->height() >= box->minimumSizeHint().height(), qPrintable(box->objectName()));
+        scroll->ensureWidgetVisible(page->preview);
+        QVERIFY(!page->curve_add->visibleRegion().isEmpty());
+        scroll->ensureWidgetVisible(page->curve_date);
+        QVERIFY(QFile::exists(testing::save_png(&w, "curve_reading_added_" + tag)));
     }
 
     // A whole sensor day on the curve tab, and the dialog that lists it, as
@@ -655,7 +780,7 @@ private slots:
         ui::queue_file(path);
         page.sensor_import->click();
         QVERIFY(QFile::exists(dialog_png));
-        QCOMPARE(ui::shown().last().text, QStringLiteral("Imported 192 reading(s) for 2 day(s)."));
+        QCOMPARE(ui::shown().last().text, QStringLiteral("Imported 192 readings for 2 days."));
 
         QCOMPARE(page.curve_date->date(), QDate(2019, 12, 5));
         QCOMPARE(page.chart->renderer().points().size(), 96);

@@ -139,6 +139,12 @@ private slots:
 
     void labels_never_collide_data();
     void labels_never_collide();
+    void target_labels_first_data();
+    void target_labels_first();
+    void point_label_moves_or_goes();
+    void hour_ticks_data();
+    void hour_ticks();
+    void hour_ticks_hostile();
     void long_history_axis_shows_years();
     void dense_points_drop_dots_keep_line();
     void hostile_values_data();
@@ -451,7 +457,7 @@ void TestCharts::curve_value_label_data()
     // Targets chosen so that no gridline or target line crosses the label.
     QTest::newRow("4.2 mmol/L in mg/dL") << 75.6 << 50.0 << 200.0 << 0 << "76" << QColor("#16293b");
     QTest::newRow("below low in its colour") << 75.6 << 80.0 << 200.0 << 0 << "76" << RED;
-    QTest::newRow("mmol/L half to even") << 6.25 << 5.0 << 14.0 << 1 << "6.2" << QColor("#16293b");
+    QTest::newRow("mmol/L half to even") << 6.25 << 1.0 << 180.0 << 1 << "6.2" << QColor("#16293b");
 }
 
 void TestCharts::curve_value_label()
@@ -767,9 +773,146 @@ void TestCharts::labels_never_collide()
         const CurvePoint nadir = chart.points()[chart.nadir_index()];
         const QStringList shown = texts(chart);
         QVERIFY2(shown.contains(num::fixed(nadir.value, 1)), qPrintable(shown.join(" | ")));
-        QVERIFY2(shown.contains(chart.points().first().time), qPrintable(shown.join(" | ")));
-        QVERIFY2(shown.contains(chart.points().last().time), qPrintable(shown.join(" | ")));
+        // The time axis is marked at even hours, never at the readings' times.
+        const QStringList axis = shown.filter(QRegularExpression("^\\d\\d:\\d\\d$"));
+        QVERIFY2(axis.size() >= 2, qPrintable(shown.join(" | ")));
+        for (const QString& mark : axis)
+            QVERIFY2(mark.endsWith(":00"), qPrintable(shown.join(" | ")));
     }
+}
+
+void TestCharts::target_labels_first_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QSize>("size");
+    // Readings that hug the target lines, the last ones under the targets'
+    // labels at the right edge ("13.5" under "high 14" in the report).
+    const QList<QList<double>> days = {
+        {8, 11, 13.5, 14.2, 13.8, 13.5},
+        {6, 5.2, 4.8, 5.0, 5.3, 4.9},
+        {14.4, 13.6, 5.1, 4.7, 13.9, 14.1, 5.2, 4.9},
+    };
+    for (int d = 0; d < days.size(); ++d)
+        for (const QSize& size : {QSize(700, 300), QSize(640, 300), QSize(900, 320), QSize(280, 280)})
+            QTest::addRow("day %d @%dx%d", d + 1, size.width(), size.height()) << days[d] << size;
+}
+
+// The target lines' labels are placed before any reading's, and no other
+// label comes within the clearance around them: a value label moves to
+// another side of its point, or goes.
+void TestCharts::target_labels_first()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(QSize, size);
+    QList<CurvePoint> points;
+    for (int i = 0; i < values.size(); ++i) {
+        const int m = 480 + i * 720 / int(values.size() - 1);
+        points.append({double(m), values[i], chart_scale::hour_label(m)});
+    }
+    GlucoseCurveRenderer chart;
+    chart.set_data(points, {}, 5, 14, 5, 14, false, 1);
+    const QImage drawn = chart.image(size);
+    if (const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT"); !out.isEmpty() && QDir().mkpath(out))
+        drawn.save(out + "/" + QString(QTest::currentDataTag()).replace(' ', '_') + ".png");
+    const QString fault = label_fault(chart, size);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QList<QRectF> targets;
+    for (const chart_text::Label& l : chart.labels())
+        if (l.text == "low 5" || l.text == "high 14")
+            targets << l.ink;
+    QCOMPARE(targets.size(), 2);
+    const double c = chart_text::CLEARANCE;
+    int values_shown = 0;
+    for (const chart_text::Label& l : chart.labels()) {
+        if (l.text == "low 5" || l.text == "high 14")
+            continue;
+        for (const QRectF& t : targets)
+            QVERIFY2(!t.adjusted(-c, -c, c, c).intersects(l.ink), qPrintable(l.text + " sits on a target's label"));
+        values_shown += values.contains(l.text.toDouble());
+    }
+    QVERIFY2(values_shown >= 3, qPrintable(texts(chart).join(" | ")));  // the nadir, the peak, the latest at least
+}
+
+// A value label takes the first free place beside its point: above, then
+// below, right and left; with none free it goes.
+void TestCharts::point_label_moves_or_goes()
+{
+    QImage device(400, 300, QImage::Format_ARGB32);
+    const QFont font = fonts::chart(9);
+    const QPointF point(200, 150);
+    const QList<QRectF> places = chart_text::point_label_places(point, QSizeF(48, 16), 7);
+    QCOMPARE(places.size(), 4);
+    QVERIFY(places[0].bottom() <= point.y() - 7);  // above
+    QVERIFY(places[1].top() >= point.y() + 7);     // below
+    QVERIFY(places[2].left() >= point.x() + 7);    // right
+    QVERIFY(places[3].right() <= point.x() - 7);   // left
+
+    // Each place taken in turn by another label's kept-clear room.
+    for (int blocked = 0; blocked <= 4; ++blocked) {
+        chart_text::Placer placer(QRectF(0, 0, 400, 300), &device);
+        for (int k = 0; k < blocked; ++k)
+            placer.keep_clear(places[k]);
+        const bool placed = placer.offer("13.5", font, Qt::black, places, Qt::AlignCenter);
+        QCOMPARE(placed, blocked < 4);
+        if (placed)
+            QCOMPARE(placer.labels().last().box, places[blocked]);
+    }
+}
+
+void TestCharts::hour_ticks_data()
+{
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("last");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QList<double>>("hours");  // the marks, in hours after midnight
+    // Readings at 00:12, 01:58 … 23:40, padded: marks every 3 hours on a
+    // report-wide chart, 2 on a wider one, 6 and 12 as it narrows.
+    QTest::newRow("day, 628 px") << -85.0 << 1525.0 << 628.0 << QList<double>{0, 3, 6, 9, 12, 15, 18, 21, 24};
+    QTest::newRow("day, 900 px") << -85.0 << 1525.0 << 900.0
+                                 << QList<double>{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24};
+    QTest::newRow("day, 400 px") << -85.0 << 1525.0 << 400.0 << QList<double>{0, 6, 12, 18, 24};
+    QTest::newRow("day, 200 px") << -85.0 << 1525.0 << 200.0 << QList<double>{0, 12, 24};
+    // A home curve of 07:00 to 19:30 readings, every hour where that fits.
+    QTest::newRow("12 hours, 900 px") << 375.0 << 1215.0 << 900.0
+                                      << QList<double>{7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+    QTest::newRow("12 hours, 500 px") << 375.0 << 1215.0 << 500.0 << QList<double>{8, 10, 12, 14, 16, 18, 20};
+    // Under an hour: half and quarter hours.
+    QTest::newRow("08:05 to 08:55") << 485.0 << 535.0 << 600.0 << QList<double>{8.25, 8.5, 8.75};
+    QTest::newRow("08:10 to 09:40") << 490.0 << 580.0 << 600.0 << QList<double>{8.5, 9, 9.5};
+    QTest::newRow("half an hour") << 530.0 << 560.0 << 600.0 << QList<double>{9, 9.25};
+    // Nothing to mark.
+    QTest::newRow("no span") << 600.0 << 600.0 << 600.0 << QList<double>{};
+    QTest::newRow("no width") << 0.0 << 1440.0 << 0.0 << QList<double>{};
+    QTest::newRow("not a number") << qQNaN() << 1440.0 << 600.0 << QList<double>{};
+}
+
+// Marks at even hours, the smallest step of 1, 2, 3, 6 or 12 hours that
+// keeps them 62 px apart, never at the readings' own times.
+void TestCharts::hour_ticks()
+{
+    QFETCH(double, first);
+    QFETCH(double, last);
+    QFETCH(double, width);
+    QList<double> hours;
+    for (double m : chart_scale::hour_ticks(first, last, width, 62))
+        hours << m / 60;
+    QTEST(hours, "hours");
+}
+
+// Marks stay few, whatever a hand-edited file's times.
+void TestCharts::hour_ticks_hostile()
+{
+    for (const auto& [first, last] : QList<QPair<double, double>>{{-1e300, 1e300}, {0, 1e12}, {-5e6, 5e6}}) {
+        const QList<double> marks = chart_scale::hour_ticks(first, last, 600, 62);
+        QVERIFY(marks.size() <= 10);
+        for (double m : marks)
+            QVERIFY(m >= first && m <= last);
+    }
+    QCOMPARE(chart_scale::hour_label(0), QString("00:00"));
+    QCOMPARE(chart_scale::hour_label(1440), QString("24:00"));
+    QCOMPARE(chart_scale::hour_label(1500), QString("01:00"));
+    QCOMPARE(chart_scale::hour_label(-60), QString("23:00"));
+    QCOMPARE(chart_scale::hour_label(510), QString("08:30"));
 }
 
 // Over a year of weigh-ins the axis carries the year, and a few dates in

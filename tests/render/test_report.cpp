@@ -469,11 +469,11 @@ private slots:
         const QString spots = section(html_now(), "Recent spot readings");
         QCOMPARE(spots.count("<li>"), 10);
         QVERIFY(!spots.contains("Curve"));
-        QVERIFY(spots.startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL (Nadir (lowest)) — "
+        QVERIFY(spots.startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL · Nadir (lowest) — "
                                  "<i>after &lt;tea&gt;</i></li>"
-                                 "<li>12 Feb 2025 19:05 — 6.2 mmol/L (Hypo episode)</li>"
-                                 "<li>12 Feb 2025 07:30 — 8.0 mmol/L (Random)</li>"));
-        QVERIFY(spots.endsWith("<li>5 Feb 2025 07:30 — 6.2 mmol/L (Random)</li></ul>"));
+                                 "<li>12 Feb 2025 19:05 — 6.2 mmol/L · Hypo episode</li>"
+                                 "<li>12 Feb 2025 07:30 — 8.0 mmol/L · Random</li>"));
+        QVERIFY(spots.endsWith("<li>5 Feb 2025 07:30 — 6.2 mmol/L · Random</li></ul>"));
         QVERIFY(!spots.contains("4 Feb 2025"));
     }
 
@@ -486,7 +486,7 @@ private slots:
         storage::add_reading("2025-03-01", "08:00", 5.0, "mmol/L", "Curve", "", "2025-03-01");
         storage::add_reading("2025-03-01", "10:00", 126.0, "MG/DL", "Curve", "", "2025-03-01");
         QVERIFY(section(html_now(), "Recent spot readings")
-                    .startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL (Random)</li>"));
+                    .startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL · Random</li>"));
         GlucoseCurveRenderer chart;
         QCOMPARE(reports::set_curve_chart(chart, "2025-03-01", storage::curve_readings("2025-03-01")),
                  QStringLiteral("Nadir (lowest): 90 mg/dL at 08:00."));
@@ -654,7 +654,7 @@ private slots:
               "In range 82 % · below 17 % · above 1 % · average 8.6 mmol/L",
               "Notes on the day: 14:00 a little wobbly.",
               "Recent daily records", "Quiet evening", "Recent spot readings",
-              "6 Mar 2025 07:25 — 11.0 mmol/L (Pre-injection (fasting))", "Created by Quillaby."})
+              "6 Mar 2025 07:25 — 11.0 mmol/L · Pre-injection (fasting)", "Created by Quillaby."})
             QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
 
         const QString images = run("pdfimages", {"-list", pdf});

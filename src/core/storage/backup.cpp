@@ -7,6 +7,7 @@
 // every member it will use is read and checked in full first, and if putting
 // the files in place fails part way, the files already replaced are put back.
 
+#include "core/numbers.h"
 #include "core/present.h"
 #include "core/storage/backup.h"
 
@@ -178,8 +179,7 @@ QList<ZipEntry> _verify_zip(const QString& zip_path)
     }
     if (entries.size() != total)
         damaged(zip_path, QStringLiteral("its end record counts %1 files but its list holds %2")
-                              .arg(total)
-                              .arg(entries.size()));
+                              .arg(num::whole(total), num::whole(entries.size())));
 
     // Each entry against its local header, and the members one after another.
     QList<QPair<qint64, qint64>> spans;
@@ -284,8 +284,7 @@ std::unique_ptr<TempFile> stage_member(QuaZip& zip, const QuaZipFileInfo64& info
                 too_large();
             throw StorageError(QStringLiteral("%1: the file inside the backup is damaged (it "
                                               "holds more than the %2 bytes it declares).")
-                                   .arg(where)
-                                   .arg(info.uncompressedSize));
+                                   .arg(where, num::whole(qint64(info.uncompressedSize))));
         }
         staged->write(chunk.constData(), n);
     }
@@ -300,9 +299,7 @@ std::unique_ptr<TempFile> stage_member(QuaZip& zip, const QuaZipFileInfo64& info
     if (quint64(total) != info.uncompressedSize)
         throw StorageError(QStringLiteral("%1: the file inside the backup is incomplete "
                                           "(%2 of %3 bytes).")
-                               .arg(where)
-                               .arg(total)
-                               .arg(info.uncompressedSize));
+                               .arg(where, num::whole(total), num::whole(qint64(info.uncompressedSize))));
     staged->finish();
     return staged;
 }
