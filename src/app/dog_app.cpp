@@ -3,6 +3,10 @@
 
 #include "app/install_check.h"
 #include "app/main_window.h"
+#include "app/single_copy.h"
+#include "app/tray.h"
+#include "core/autostart.h"
+#include "core/reminders.h"
 #include "content/about.h"
 #include "core/dates.h"
 #include "core/storage/file_set.h"
@@ -19,7 +23,9 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
@@ -159,6 +165,25 @@ std::unique_ptr<storage::FolderLock> take_data_folder()
     return lock;
 }
 
+void report_raise_for_tests(MainWindow& window)
+{
+    if (!qEnvironmentVariableIsSet(HAND_OVER_VARIABLE))
+        return;
+    // Says once the window is active, or after five seconds that it isn't.
+    auto* waited = new QElapsedTimer;
+    waited->start();
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, waited] {
+        if (!window.isActiveWindow() && waited->elapsed() < 5000)
+            return;
+        std::printf("raised visible=%d active=%d\n", int(window.isVisible()), int(window.isActiveWindow()));
+        std::fflush(stdout);
+        poll->deleteLater();
+        delete waited;
+    });
+    poll->start(20);
+}
+
 int main(int argc, char** argv)
 {
     // --version answers without a window and without touching the records.
@@ -172,15 +197,34 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("quillaby"));
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLABY_APP_ID));
     QApplication app(argc, argv);
+    const bool minimized = QCoreApplication::arguments().contains(autostart::MINIMIZED);
+    // A copy already running on these records shows its window instead, and
+    // this one ends before it touches them.
+    const QString copy_name = single_copy::server_name(storage::data_dir());
+    if (single_copy::hand_over(copy_name))
+        return 0;
     setup_application(app);
-    const std::unique_ptr<storage::FolderLock> lock = take_data_folder();
+    std::unique_ptr<storage::FolderLock> lock = take_data_folder();
     if (!lock)
         return 1;
+    single_copy::quit_on_signals();
+    // The window closes to the tray, and a dialog opened from the tray must
+    // not end the program when it closes: the window says when to quit.
+    app.setQuitOnLastWindowClosed(false);
     try {
         MainWindow window;
-        window.show();
+        SingleCopyServer copy_server(copy_name);
+        QObject::connect(&copy_server, &SingleCopyServer::raise_requested, &window, [&window] {
+            window.raise_window();
+            report_raise_for_tests(window);
+        });
+        // Started at login it waits in the tray, where there is one.
+        if (!(minimized && window.closes_to_tray()))
+            window.show();
         install_check::start(window);
-        return app.exec();
+        const int code = app.exec();
+        lock.reset();  // the records are let go before anything else ends
+        return code;
     } catch (const std::exception& e) {
         // The last net: handlers catch their own failures.
         ui::warn(nullptr, QStringLiteral("Quillaby"),

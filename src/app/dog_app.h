@@ -14,6 +14,7 @@ class FolderLock;
 }
 
 class QApplication;
+class MainWindow;
 
 namespace dog_app {
 
@@ -52,6 +53,12 @@ QString read_only_text(const QString& reason, bool change_pending);
 // folder held by another computer's copy that the owner chose not to take
 // over, or one that can't be locked, opens for reading only.
 std::unique_ptr<storage::FolderLock> take_data_folder();
+
+// When QUILLABY_TEST_HAND_OVER is set (the second-start test sets it; owners
+// never do), a copy asked by a second start to show its window prints
+// "raised visible=1 active=1" (or what is true instead) once it is shown.
+inline constexpr char HAND_OVER_VARIABLE[] = "QUILLABY_TEST_HAND_OVER";
+void report_raise_for_tests(MainWindow& window);
 
 // The whole program: builds the application, shows the window, runs the loop.
 int main(int argc, char** argv);

@@ -3,8 +3,11 @@
 // The main window: the header with the next-dose chip and the Emergency
 // button, the sidebar of sections and the page of the section chosen.
 
+#include "core/injections.h"
+
 #include <QList>
 #include <QMainWindow>
+#include <optional>
 
 namespace dog_app {
 struct Section;
@@ -19,6 +22,8 @@ class QStackedWidget;
 class QTabWidget;
 class QTimer;
 class HomePage;
+class ReminderClock;
+class Tray;
 class ProfilePage;
 class WeightPage;
 
@@ -40,6 +45,10 @@ public:
     ProfilePage* profile_page = nullptr;
     WeightPage* weight_page = nullptr;
     QTimer* timer = nullptr;
+    // The reminders at injection times, and the tray icon that keeps the
+    // program running for them while the window is closed.
+    ReminderClock* reminder_clock = nullptr;
+    Tray* tray = nullptr;
 
     // The page of a section, built the first time it is asked for.
     QWidget* page(int row);
@@ -52,6 +61,22 @@ public:
     // kept (false: stay on the tab).
     bool _leave_profile();
 
+    // The tray and the reminders as the stored settings say.
+    void apply_settings();
+    // Shows the window, raised and active (from the tray, a notification or
+    // a second start of the program).
+    void raise_window();
+    // Opens Record the injection for `slot` (the slot nearest now when none)
+    // over the window.
+    void record_injection(const std::optional<injections::DaySlot>& slot);
+    // Ends the program, whatever the tray setting.
+    void quit();
+    // True when closing the window leaves the program in the tray.
+    bool closes_to_tray() const;
+    // Why a reminder came to the window, added to the chip's tooltip until
+    // its slot is recorded.
+    QString chip_note;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -61,6 +86,12 @@ private:
 
     QWidget* _build_header();
     void _arm_timer();
+    void _records_changed();
+    void _reminder_not_delivered(const QString& summary, const QString& body,
+                                 const injections::DaySlot& slot);
+    bool quitting_ = false;
+    std::optional<injections::DaySlot> note_slot_;     // the slot chip_note is about
+    std::optional<injections::DaySlot> message_slot_;  // the tray message's slot
     QWidget* _build_page(const dog_app::Section& section);
     QWidget* _my_dog_tabs();
 
