@@ -33,9 +33,22 @@ Tray::~Tray()
     delete menu;  // a context menu is not owned by its icon
 }
 
+namespace {
+std::optional<bool>& available_for_tests()
+{
+    static std::optional<bool> available;
+    return available;
+}
+} // namespace
+
 bool Tray::available()
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return available_for_tests().value_or(QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+void Tray::set_available_for_tests(std::optional<bool> available)
+{
+    available_for_tests() = available;
 }
 
 void Tray::set_shown(bool on)

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -19,6 +20,9 @@ public:
 
     // Whether the desktop has a system tray at all.
     static bool available();
+    // Tests stand in for a desktop with (true) or without (false) a tray;
+    // absent asks the desktop again.
+    static void set_available_for_tests(std::optional<bool> available);
 
     void set_shown(bool shown);
     bool shown() const;
