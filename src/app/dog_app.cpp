@@ -219,7 +219,9 @@ int main(int argc, char** argv)
             report_raise_for_tests(window);
         });
         // Started at login it waits in the tray, where there is one.
-        if (!(minimized && window.closes_to_tray()))
+        if (minimized && window.closes_to_tray())
+            window.timer->stop();  // no chip to keep turning while nothing shows it
+        else
             window.show();
         install_check::start(window);
         const int code = app.exec();

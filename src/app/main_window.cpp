@@ -31,6 +31,8 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QStyle>
@@ -169,6 +171,7 @@ MainWindow::MainWindow()
         _show_emergency();
     });
     connect(tray, &Tray::quit_requested, this, &MainWindow::quit);
+    connect(tray, &Tray::tooltip_wanted, this, &MainWindow::_refresh_time);
     connect(tray, &Tray::message_clicked, this, [this] {
         if (message_slot_)
             record_injection(message_slot_);
@@ -456,6 +459,22 @@ bool MainWindow::_leave_profile()
         break;
     }
     return false;
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous() && !timer->isActive()) {
+        _refresh_time();
+        _arm_timer();
+    }
+}
+
+void MainWindow::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    if (!event->spontaneous() && !isVisible())
+        timer->stop();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -79,6 +79,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Hidden in the tray, the window keeps no minute's tick: the tray's
+    // tooltip is brought up to date when it is about to show, and the
+    // reminders keep their own timer.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     int nav_row_ = 0;

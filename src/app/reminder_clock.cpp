@@ -7,7 +7,14 @@
 #include "core/storage.h"
 
 #include <QDBusConnection>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <sys/timerfd.h>
+#include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <exception>
@@ -37,6 +44,13 @@ ReminderClock::ReminderClock(QObject* parent) : QObject(parent)
                 if (tags_.contains(tag))
                     emit not_delivered(summary, body, tags_.value(tag));
             });
+#ifdef Q_OS_LINUX
+    wall_fd_ = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (wall_fd_ >= 0) {
+        auto* wall = new QSocketNotifier(wall_fd_, QSocketNotifier::Read, this);
+        connect(wall, &QSocketNotifier::activated, this, &ReminderClock::_on_wall_clock);
+    }
+#endif
     // Not every system has logind; the wall-clock check in tick() covers that.
     QDBusConnection system = QDBusConnection::systemBus();
     if (system.isConnected())
@@ -44,6 +58,46 @@ ReminderClock::ReminderClock(QObject* parent) : QObject(parent)
                        QStringLiteral("/org/freedesktop/login1"),
                        QStringLiteral("org.freedesktop.login1.Manager"),
                        QStringLiteral("PrepareForSleep"), this, SLOT(_on_sleep(bool)));
+}
+
+ReminderClock::~ReminderClock()
+{
+#ifdef Q_OS_LINUX
+    if (wall_fd_ >= 0)
+        ::close(wall_fd_);
+#endif
+}
+
+void ReminderClock::_arm_wall_clock(const QDateTime& at)
+{
+#ifdef Q_OS_LINUX
+    if (wall_fd_ < 0)
+        return;
+    itimerspec spec = {};
+    if (at.isValid()) {
+        const qint64 ms = std::max<qint64>(at.toMSecsSinceEpoch(), 1);
+        spec.it_value.tv_sec = ms / 1000;
+        spec.it_value.tv_nsec = (ms % 1000) * 1000000;
+    }
+    ::timerfd_settime(wall_fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+#else
+    Q_UNUSED(at);
+#endif
+}
+
+void ReminderClock::_on_wall_clock()
+{
+#ifdef Q_OS_LINUX
+    quint64 expirations = 0;
+    const ssize_t n = ::read(wall_fd_, &expirations, sizeof expirations);
+    // ECANCELED: the clock was set; either way the moment is looked at again.
+    if (n < 0 && errno == EAGAIN)
+        return;
+    if (n < 0)
+        rearm();
+    else
+        _fire();
+#endif
 }
 
 void ReminderClock::_on_sleep(bool going)
@@ -86,6 +140,7 @@ void ReminderClock::rearm()
     } catch (const std::exception&) {
         next.reset();
         timer->start(RETRY_MS);
+        _arm_wall_clock(QDateTime());
     }
 }
 
@@ -94,10 +149,16 @@ void ReminderClock::_schedule(const std::optional<reminders::Next>& next_reminde
     next = next_reminder;
     armed_wall_ = QDateTime::currentDateTime();
     armed_steady_.start();
-    if (next)
-        timer->start(reminders::msecs_until(*next, now));
-    else
+    if (next) {
+        const int ms = reminders::msecs_until(*next, now);
+        timer->start(ms);
+        // The wall clock's own timer, for the real clock's moment (a test's
+        // pinned clock has only the steady timer).
+        _arm_wall_clock(ms > 0 ? QDateTime::currentDateTime().addMSecs(ms) : QDateTime());
+    } else {
         timer->stop();
+        _arm_wall_clock(QDateTime());
+    }
 }
 
 void ReminderClock::_fire()

@@ -2,9 +2,12 @@
 #pragma once
 // The reminders while the program runs: one timer set to the moment the next
 // reminder is due, re-armed when it fires, when the settings or the log
-// change, and after the computer wakes (logind's PrepareForSleep where the
-// system bus has it, and a jump of the wall clock against the steady one,
-// which also catches a clock set by hand). Before a reminder is shown the
+// change, and after the computer wakes. On Linux the moment is also set on
+// the wall clock itself (a CLOCK_REALTIME timerfd), which the kernel fires on
+// waking when the moment passed during a sleep and cancels when the clock is
+// set by hand, so nothing needs to look at the clock in between; logind's
+// PrepareForSleep, where the system bus has it, and a jump of the wall clock
+// against the steady one at the window's minute tick re-arm it as well. Before a reminder is shown the
 // settings, the profile and the log are read again, so a slot recorded by
 // another run of the program is never reminded of.
 
@@ -22,6 +25,7 @@ class ReminderClock : public QObject {
     Q_OBJECT
 public:
     explicit ReminderClock(QObject* parent = nullptr);
+    ~ReminderClock() override;
 
     // Reads the settings, the profile and the log, and sets the timer to the
     // next reminder (showing it at once when it is due).
@@ -51,7 +55,11 @@ private:
     void _on_action(const QString& tag, const QString& key);
     void _schedule(const std::optional<reminders::Next>& next_reminder, const QDateTime& now);
 
+    void _arm_wall_clock(const QDateTime& at);
+    void _on_wall_clock();
+
     QList<reminders::Shown> shown_;
+    int wall_fd_ = -1;
     QHash<QString, injections::DaySlot> tags_;
     QDateTime armed_wall_;
     QElapsedTimer armed_steady_;

@@ -2,6 +2,7 @@
 #include "app/tray.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -26,6 +27,15 @@ Tray::Tray(QObject* parent) : QObject(parent)
             emit open_requested();
     });
     connect(icon, &QSystemTrayIcon::messageClicked, this, &Tray::message_clicked);
+    // The X11 tray hands its tooltip event to the icon before showing it.
+    icon->installEventFilter(this);
+}
+
+bool Tray::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == icon && event->type() == QEvent::ToolTip)
+        emit tooltip_wanted();
+    return QObject::eventFilter(watched, event);
 }
 
 Tray::~Tray()

@@ -45,4 +45,9 @@ signals:
     void emergency_requested();
     void quit_requested();
     void message_clicked();
+    // The tooltip is about to show: its text can be brought up to date.
+    void tooltip_wanted();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -26,6 +26,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QFile>
+#include <QHelpEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -355,13 +356,16 @@ void TestRemindersDesktop::closing_leaves_it_in_the_tray_and_says_so_once()
     MainWindow window;
     window.show();
     QVERIFY(window.tray->shown());
+    QVERIFY(window.timer->isActive());
     window.close();
     QVERIFY(!window.isVisible());
+    QVERIFY(!window.timer->isActive());  // no minute's tick in the tray
     QVERIFY(window.tray->last_message.startsWith("Quillaby is still running\n"));
     QCOMPARE(storage::get_setting(reminders::KEY_TRAY_TOLD), std::optional<QString>("1"));
     window.tray->last_message.clear();
     window.tray->open_action->trigger();
     QVERIFY(window.isVisible());
+    QVERIFY(window.timer->isActive());
     window.close();
     QVERIFY(!window.isVisible());
     QVERIFY(window.tray->last_message.isEmpty());  // said once only
@@ -388,6 +392,11 @@ void TestRemindersDesktop::tray_menu()
                                  "Emergency steps", "Quit"}));
     window._refresh_time();
     QCOMPARE(window.tray->icon->toolTip(), window.chip->text());
+    // Hovered after the clock moved on, it says what the chip would.
+    present::pin(at("07:50"));
+    QHelpEvent hover(QEvent::ToolTip, QPoint(), QPoint());
+    QCoreApplication::sendEvent(window.tray->icon, &hover);
+    QCOMPARE(window.tray->icon->toolTip(), QString::fromUtf8("Morning dose not recorded  ·  20m late"));
     testing::save_png(window.tray->menu, "tray_menu");
 
     const auto record = answer<InjectionDialog>(reject_dialog);
