@@ -178,6 +178,8 @@ MainWindow::MainWindow()
         else
             raise_window();
     });
+    // Logging out ends the program, tray or not.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { quitting_ = true; });
     reminder_clock = new ReminderClock(this);
     connect(reminder_clock, &ReminderClock::record_requested, this,
             [this](const injections::DaySlot& slot) { record_injection(slot); });
