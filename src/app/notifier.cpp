@@ -28,15 +28,22 @@ QDBusMessage call(const QString& method)
 const QString Notifier::RECORD = QStringLiteral("record");
 const QString Notifier::LATER = QStringLiteral("later");
 
-Notifier::Notifier(QObject* parent) : QObject(parent)
+Notifier::Notifier(QObject* parent) : QObject(parent) {}
+
+bool Notifier::_listen()
 {
+    // The bus is reached with the first notification, not at start-up.
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
-        return;
-    bus.connect(SERVICE, PATH, INTERFACE, QStringLiteral("ActionInvoked"), this,
-                SLOT(_on_action(uint, QString)));
-    bus.connect(SERVICE, PATH, INTERFACE, QStringLiteral("NotificationClosed"), this,
-                SLOT(_on_closed(uint, uint)));
+        return false;
+    if (!listening_) {
+        bus.connect(SERVICE, PATH, INTERFACE, QStringLiteral("ActionInvoked"), this,
+                    SLOT(_on_action(uint, QString)));
+        bus.connect(SERVICE, PATH, INTERFACE, QStringLiteral("NotificationClosed"), this,
+                    SLOT(_on_closed(uint, uint)));
+        listening_ = true;
+    }
+    return true;
 }
 
 QString Notifier::icon()
@@ -47,13 +54,12 @@ QString Notifier::icon()
 
 void Notifier::show(const QString& summary, const QString& body, const QString& tag)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
+    if (!_listen()) {
         emit failed(summary, body, tag);
         return;
     }
     auto* watcher = new QDBusPendingCallWatcher(
-        bus.asyncCall(call(QStringLiteral("GetCapabilities")), TIMEOUT_MS), this);
+        QDBusConnection::sessionBus().asyncCall(call(QStringLiteral("GetCapabilities")), TIMEOUT_MS), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, summary, body, tag](QDBusPendingCallWatcher* w) {
                 w->deleteLater();

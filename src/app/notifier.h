@@ -41,5 +41,7 @@ private slots:
 
 private:
     void _notify(const QString& summary, const QString& body, const QString& tag, bool actions);
+    bool _listen();
     QHash<uint, QString> tags_;  // notification id → tag
+    bool listening_ = false;
 };

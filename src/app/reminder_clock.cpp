@@ -51,13 +51,16 @@ ReminderClock::ReminderClock(QObject* parent) : QObject(parent)
         connect(wall, &QSocketNotifier::activated, this, &ReminderClock::_on_wall_clock);
     }
 #endif
-    // Not every system has logind; the wall-clock check in tick() covers that.
-    QDBusConnection system = QDBusConnection::systemBus();
-    if (system.isConnected())
-        system.connect(QStringLiteral("org.freedesktop.login1"),
-                       QStringLiteral("/org/freedesktop/login1"),
-                       QStringLiteral("org.freedesktop.login1.Manager"),
-                       QStringLiteral("PrepareForSleep"), this, SLOT(_on_sleep(bool)));
+    // Not every system has logind; the wall-clock timer and the check in
+    // tick() cover that. The system bus is reached once the window is up.
+    QTimer::singleShot(2000, this, [this] {
+        QDBusConnection system = QDBusConnection::systemBus();
+        if (system.isConnected())
+            system.connect(QStringLiteral("org.freedesktop.login1"),
+                           QStringLiteral("/org/freedesktop/login1"),
+                           QStringLiteral("org.freedesktop.login1.Manager"),
+                           QStringLiteral("PrepareForSleep"), this, SLOT(_on_sleep(bool)));
+    });
 }
 
 ReminderClock::~ReminderClock()
