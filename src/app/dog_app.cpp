@@ -207,12 +207,15 @@ int main(int argc, char** argv)
     std::unique_ptr<storage::FolderLock> lock = take_data_folder();
     if (!lock)
         return 1;
-    single_copy::quit_on_signals();
     // The window closes to the tray, and a dialog opened from the tray must
     // not end the program when it closes: the window says when to quit.
     app.setQuitOnLastWindowClosed(false);
     try {
         MainWindow window;
+        // A logout's SIGTERM, Ctrl+C or a closed terminal: the program ends
+        // at once (Qt's own quit gives way to a window that closes to the
+        // tray), and the folder is let go below.
+        single_copy::quit_on_signals(&window, [&window] { window.end_now(); });
         SingleCopyServer copy_server(copy_name);
         QObject::connect(&copy_server, &SingleCopyServer::raise_requested, &window, [&window] {
             window.raise_window();

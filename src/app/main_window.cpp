@@ -245,6 +245,13 @@ void MainWindow::quit()
         quitting_ = false;
 }
 
+void MainWindow::end_now()
+{
+    quitting_ = ending_ = true;
+    close();
+    QCoreApplication::quit();
+}
+
 void MainWindow::_reminder_not_delivered(const QString& summary, const QString& body,
                                          const injections::DaySlot& slot)
 {
@@ -481,7 +488,7 @@ void MainWindow::hideEvent(QHideEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!_leave_profile()) {
+    if (!ending_ && !_leave_profile()) {
         event->ignore();
         return;
     }

@@ -69,8 +69,11 @@ public:
     // Opens Record the injection for `slot` (the slot nearest now when none)
     // over the window.
     void record_injection(const std::optional<injections::DaySlot>& slot);
-    // Ends the program, whatever the tray setting.
+    // Ends the program, whatever the tray setting (asking first about
+    // unsaved profile edits).
     void quit();
+    // Ends the program without asking anything (the system is ending it).
+    void end_now();
     // True when closing the window leaves the program in the tray.
     bool closes_to_tray() const;
     // Why a reminder came to the window, added to the chip's tooltip until
@@ -95,6 +98,7 @@ private:
     void _reminder_not_delivered(const QString& summary, const QString& body,
                                  const injections::DaySlot& slot);
     bool quitting_ = false;
+    bool ending_ = false;
     std::optional<injections::DaySlot> note_slot_;     // the slot chip_note is about
     std::optional<injections::DaySlot> message_slot_;  // the tray message's slot
     QWidget* _build_page(const dog_app::Section& section);

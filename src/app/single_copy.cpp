@@ -62,15 +62,15 @@ void on_signal(int)
 }
 } // namespace
 
-void quit_on_signals()
+void quit_on_signals(QObject* context, const std::function<void()>& quit)
 {
     if (signal_pipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, signal_pipe) != 0)
         return;
-    auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+    auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [quit] {
         char byte = 0;
         [[maybe_unused]] const ssize_t n = ::read(signal_pipe[0], &byte, 1);
-        QCoreApplication::quit();
+        quit();
     });
     struct sigaction action = {};
     action.sa_handler = on_signal;
@@ -80,7 +80,7 @@ void quit_on_signals()
         ::sigaction(sig, &action, nullptr);
 }
 #else
-void quit_on_signals() {}
+void quit_on_signals(QObject*, const std::function<void()>&) {}
 #endif
 
 } // namespace single_copy

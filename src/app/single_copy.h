@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QLocalServer;
 
@@ -18,8 +19,9 @@ QString server_name(const QString& data_dir);
 // Asks the copy listening on `name` to show its window. True when it said it
 // did; false when no copy listens there (or it didn't answer).
 bool hand_over(const QString& name);
-// Turns SIGTERM, SIGINT and SIGHUP into a quit of the event loop (Unix).
-void quit_on_signals();
+// Turns SIGTERM, SIGINT and SIGHUP into a call of `quit` from the event
+// loop (Unix), for as long as `context` lives.
+void quit_on_signals(QObject* context, const std::function<void()>& quit);
 
 } // namespace single_copy
 

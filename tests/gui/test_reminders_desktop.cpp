@@ -17,6 +17,7 @@
 #include "pages/emergency.h"
 #include "pages/injection_dialog.h"
 #include "pages/insulin_page.h"
+#include "pages/profile_page.h"
 #include "widgets/ui.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QHelpEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
@@ -369,10 +371,19 @@ void TestRemindersDesktop::closing_leaves_it_in_the_tray_and_says_so_once()
     window.close();
     QVERIFY(!window.isVisible());
     QVERIFY(window.tray->last_message.isEmpty());  // said once only
-    // Quit ends it, tray or not.
+    // Quit ends it, tray or not, and so does the system ending it (a
+    // logout's SIGTERM), even with unsaved profile edits.
     window.show();
     window.tray->quit_action->trigger();
     QVERIFY(!window.isVisible());
+    MainWindow other;
+    other.show();
+    other.page(1);
+    other.profile_page->name->setText("Edited, not saved");
+    QVERIFY(other.profile_page->has_unsaved_changes());
+    other.end_now();
+    QVERIFY(!other.isVisible());
+    QVERIFY(ui::shown().isEmpty());  // nothing asked
     // With the tray setting off, closing ends the program.
     storage::set_setting(reminders::KEY_TRAY, "0");
     window.apply_settings();
