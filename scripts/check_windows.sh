@@ -28,9 +28,6 @@ flags=(
   # Debian's zlib for MinGW-w64 (libz-mingw-w64-dev), not in /usr/include.
   -isystem /usr/include/QuaZip-Qt6-1.4 -isystem /usr/include/QuaZip-Qt6-1.4/quazip
 )
-# The launcher's id, as the build defines it for every file (CMakeLists.txt).
-app_id=$(sed -n 's/^set(QUILLABY_APP_ID "\(.*\)")$/\1/p' CMakeLists.txt)
-flags+=("-DQUILLABY_APP_ID=\"$app_id\"")
 sources=$(find src/core -name '*.cpp' | sort)
 pids=()
 for source in $sources; do  # all at once: each is parsed on its own

@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -117,7 +118,7 @@ QString read_only_text(const QString& reason, bool change_pending)
     return text;
 }
 
-std::unique_ptr<storage::FolderLock> take_data_folder()
+std::unique_ptr<storage::FolderLock> take_data_folder(const std::function<bool()>& hand_over)
 {
     const QString dir = storage::data_dir();
     auto lock = std::make_unique<storage::FolderLock>(dir);
@@ -139,6 +140,9 @@ std::unique_ptr<storage::FolderLock> take_data_folder()
     switch (lock->result()) {
     case storage::FolderLock::Result::HeldOnAnotherComputer:
     case storage::FolderLock::Result::HeldElsewhere:
+        // A copy that is still starting holds the folder before it listens.
+        if (lock->result() == storage::FolderLock::Result::HeldElsewhere && hand_over && hand_over())
+            return nullptr;
         ui::warn(nullptr, QStringLiteral("Quillaby is already open"), ALREADY_OPEN);
         return nullptr;
     case storage::FolderLock::Result::Failed:
@@ -204,9 +208,20 @@ int main(int argc, char** argv)
     if (single_copy::hand_over(copy_name))
         return 0;
     setup_application(app);
-    std::unique_ptr<storage::FolderLock> lock = take_data_folder();
+    bool handed_over = false;
+    std::unique_ptr<storage::FolderLock> lock = take_data_folder([&] {
+        for (int tries = 0; tries < 30 && !handed_over; ++tries) {
+            handed_over = single_copy::hand_over(copy_name);
+            if (!handed_over)
+                QThread::msleep(100);
+        }
+        return handed_over;
+    });
     if (!lock)
-        return 1;
+        return handed_over ? 0 : 1;
+    // Listening from now on: a second start in the moment it takes to build
+    // the window is answered once the window is there.
+    SingleCopyServer copy_server(copy_name);
     // The window closes to the tray, and a dialog opened from the tray must
     // not end the program when it closes: the window says when to quit.
     app.setQuitOnLastWindowClosed(false);
@@ -216,7 +231,6 @@ int main(int argc, char** argv)
         // at once (Qt's own quit gives way to a window that closes to the
         // tray), and the folder is let go below.
         single_copy::quit_on_signals(&window, [&window] { window.end_now(); });
-        SingleCopyServer copy_server(copy_name);
         QObject::connect(&copy_server, &SingleCopyServer::raise_requested, &window, [&window] {
             window.raise_window();
             report_raise_for_tests(window);

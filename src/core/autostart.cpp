@@ -12,12 +12,12 @@ namespace autostart {
 
 const QString MINIMIZED = QStringLiteral("--minimized");
 
-QString entry_path()
+QString entry_path(const QString& app_id)
 {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.isEmpty() || !QDir::isAbsolutePath(config))
         config = QDir::home().filePath(QStringLiteral(".config"));
-    return QDir(config).filePath(QStringLiteral("autostart/" QUILLABY_APP_ID ".desktop"));
+    return QDir(config).filePath(QStringLiteral("autostart/") + app_id + QStringLiteral(".desktop"));
 }
 
 QString exec_argument(const QString& arg)
@@ -41,27 +41,27 @@ QString exec_argument(const QString& arg)
     return out;
 }
 
-QString entry_text(const QString& program)
+QString entry_text(const QString& program, const QString& app_id)
 {
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Quillaby\n"
                           "Comment=Reminders at your dog's injection times\n"
                           "Exec=%1 %2\n"
-                          "Icon=" QUILLABY_APP_ID "\n"
+                          "Icon=%3\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(exec_argument(program), MINIMIZED);
+        .arg(exec_argument(program), MINIMIZED, app_id);
 }
 
-void set_enabled(bool on, const QString& program)
+void set_enabled(bool on, const QString& program, const QString& app_id)
 {
-    const QString path = entry_path();
+    const QString path = entry_path(app_id);
     if (on) {
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
             throw storage::StorageError(QStringLiteral("%1: the folder can't be made")
                                             .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
-        const QString text = entry_text(program);
+        const QString text = entry_text(program, app_id);
         storage::_atomic_write(path, [&](QString& out) { out += text; });
     } else if (QFileInfo::exists(path) && !QFile::remove(path)) {
         throw storage::StorageError(QStringLiteral("%1: it can't be removed")
@@ -69,9 +69,9 @@ void set_enabled(bool on, const QString& program)
     }
 }
 
-bool is_enabled()
+bool is_enabled(const QString& app_id)
 {
-    return QFileInfo::exists(entry_path());
+    return QFileInfo::exists(entry_path(app_id));
 }
 
 } // namespace autostart

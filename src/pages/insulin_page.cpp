@@ -176,6 +176,11 @@ void InsulinDosesPage::_build()
     column_->addStretch(1);
 }
 
+namespace {
+// The launcher's id, which names the start-at-login entry too.
+const QString APP_ID = QStringLiteral(QUILLABY_APP_ID);
+} // namespace
+
 void InsulinDosesPage::_build_reminders(QVBoxLayout* card)
 {
     remind_on = new QCheckBox(QStringLiteral("Remind me at injection times"));
@@ -229,13 +234,13 @@ void InsulinDosesPage::_build_reminders(QVBoxLayout* card)
     connect(at_login, &QCheckBox::toggled, this, [this](bool on) {
         // The entry starts this very program, wherever it was started from.
         if (ui::guarded(this, ui::Op::Save, [&] {
-                autostart::set_enabled(on, QCoreApplication::applicationFilePath());
+                autostart::set_enabled(on, QCoreApplication::applicationFilePath(), APP_ID);
                 storage::set_setting(reminders::KEY_AUTOSTART, on ? QStringLiteral("1") : QStringLiteral("0"));
             })) {
             emit settings_changed();
         } else {
             const QSignalBlocker block(at_login);
-            at_login->setChecked(autostart::is_enabled());
+            at_login->setChecked(autostart::is_enabled(APP_ID));
         }
     });
 }
@@ -278,7 +283,7 @@ void InsulinDosesPage::reload()
     bool login = false;
     ui::guarded(this, ui::Op::Read, [&] {
         remind = reminders::read_settings();
-        login = autostart::is_enabled();
+        login = autostart::is_enabled(APP_ID);
     });
     {
         const QSignalBlocker b1(remind_on), b2(lead), b3(repeat), b4(in_tray), b5(at_login);

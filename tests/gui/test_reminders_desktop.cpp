@@ -494,7 +494,7 @@ void TestRemindersDesktop::start_at_login_entry()
     // A program in a folder with blanks, quotes, a dollar and a percent is
     // still one argument, and the entry stays valid.
     const QString odd = "/opt/My \"dog\" $HOME 100%/quillaby";
-    autostart::set_enabled(true, odd);
+    autostart::set_enabled(true, odd, QUILLABY_APP_ID);
     QFile f(entry);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(f.readAll())
@@ -503,7 +503,7 @@ void TestRemindersDesktop::start_at_login_entry()
     check.start(QStandardPaths::findExecutable("desktop-file-validate"), {entry});
     QVERIFY(check.waitForFinished());
     QCOMPARE(check.exitCode(), 0);
-    autostart::set_enabled(false, odd);
+    autostart::set_enabled(false, odd, QUILLABY_APP_ID);
     QVERIFY(!QFile::exists(entry));
     qunsetenv("XDG_CONFIG_HOME");
 }
