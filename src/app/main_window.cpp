@@ -196,7 +196,8 @@ void MainWindow::apply_settings()
         settings = reminders::read_settings();
     } catch (const std::exception&) {
     }
-    tray->set_shown(settings.tray && Tray::available());
+    tray_wanted_ = settings.tray && Tray::available();
+    tray->set_shown(tray_wanted_);
     reminder_clock->rearm();
 }
 
@@ -209,7 +210,8 @@ void MainWindow::_records_changed()
 
 bool MainWindow::closes_to_tray() const
 {
-    return !quitting_ && tray->shown();
+    // A tray message shows the icon too; only the setting keeps it running.
+    return !quitting_ && tray_wanted_ && tray->shown();
 }
 
 void MainWindow::raise_window()

@@ -99,6 +99,7 @@ private:
                                  const injections::DaySlot& slot);
     bool quitting_ = false;
     bool ending_ = false;
+    bool tray_wanted_ = false;  // "Keep running in the tray", where there is one
     std::optional<injections::DaySlot> note_slot_;     // the slot chip_note is about
     std::optional<injections::DaySlot> message_slot_;  // the tray message's slot
     QWidget* _build_page(const dog_app::Section& section);

@@ -302,6 +302,7 @@ void TestRemindersDesktop::no_actions_where_the_server_offers_none()
 void TestRemindersDesktop::no_service_falls_back_to_the_tray()
 {
     Tray::set_available_for_tests(true);
+    storage::set_setting(reminders::KEY_TRAY, "0");  // a tray, but not to run in
     server_.stop();
     MainWindow window;
     QTRY_VERIFY(!window.tray->last_message.isEmpty());
@@ -309,6 +310,7 @@ void TestRemindersDesktop::no_service_falls_back_to_the_tray()
     QCOMPARE(window.tray->last_message,
              QString("Pip's morning injection is due at 07:30\nRecord it in Quillaby once it's given."));
     QVERIFY(window.tray->shown());
+    QVERIFY(!window.closes_to_tray());  // the message's icon keeps nothing running
     QVERIFY(server_.sent.isEmpty());
     // Its message clicked opens the slot's dialog.
     const auto seen = answer<InjectionDialog>(reject_dialog);
