@@ -5,7 +5,9 @@
 #   core < content < render < widgets < pages < app
 # Tests may include up to the layer they test (tests/core: core and content;
 # tests/render: up to render; tests/gui: everything); the fuzz targets only
-# the core.
+# the core. The desktop's services (Qt D-Bus, and Qt Network's local sockets
+# for the one running copy) are the app's alone: no page, widget or
+# calculation talks to the session bus.
 #   bash scripts/check_layers.sh [source root]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -44,3 +46,13 @@ find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) -print0 \
       }
       print "layers: every include points down the layers"
     }'
+
+services=$(find src -type f \( -name '*.cpp' -o -name '*.h' \) -not -path 'src/app/*' -print0 \
+  | xargs -0 grep -H -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(QtDBus|QtNetwork|QDBus[A-Za-z]*|QLocalServer|QLocalSocket|QTcpSocket|QTcpServer|QUdpSocket|QNetwork[A-Za-z]*)[/.>]' \
+  || true)
+if [ -n "$services" ]; then
+  printf '%s\n' "$services" | sed 's/^/layers: /'
+  echo "layers: the session bus and local sockets are used only in src/app"
+  exit 1
+fi
+echo "layers: the desktop's services are reached from src/app only"

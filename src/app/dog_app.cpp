@@ -3,6 +3,10 @@
 
 #include "app/install_check.h"
 #include "app/main_window.h"
+#include "app/single_copy.h"
+#include "app/tray.h"
+#include "core/autostart.h"
+#include "core/reminders.h"
 #include "content/about.h"
 #include "core/dates.h"
 #include "core/storage/file_set.h"
@@ -19,7 +23,10 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
@@ -111,7 +118,7 @@ QString read_only_text(const QString& reason, bool change_pending)
     return text;
 }
 
-std::unique_ptr<storage::FolderLock> take_data_folder()
+std::unique_ptr<storage::FolderLock> take_data_folder(const std::function<bool()>& hand_over)
 {
     const QString dir = storage::data_dir();
     auto lock = std::make_unique<storage::FolderLock>(dir);
@@ -133,6 +140,9 @@ std::unique_ptr<storage::FolderLock> take_data_folder()
     switch (lock->result()) {
     case storage::FolderLock::Result::HeldOnAnotherComputer:
     case storage::FolderLock::Result::HeldElsewhere:
+        // A copy that is still starting holds the folder before it listens.
+        if (lock->result() == storage::FolderLock::Result::HeldElsewhere && hand_over && hand_over())
+            return nullptr;
         ui::warn(nullptr, QStringLiteral("Quillaby is already open"), ALREADY_OPEN);
         return nullptr;
     case storage::FolderLock::Result::Failed:
@@ -159,6 +169,25 @@ std::unique_ptr<storage::FolderLock> take_data_folder()
     return lock;
 }
 
+void report_raise_for_tests(MainWindow& window)
+{
+    if (!qEnvironmentVariableIsSet(HAND_OVER_VARIABLE))
+        return;
+    // Says once the window is active, or after five seconds that it isn't.
+    auto* waited = new QElapsedTimer;
+    waited->start();
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, waited] {
+        if (!window.isActiveWindow() && waited->elapsed() < 5000)
+            return;
+        std::printf("raised visible=%d active=%d\n", int(window.isVisible()), int(window.isActiveWindow()));
+        std::fflush(stdout);
+        poll->deleteLater();
+        delete waited;
+    });
+    poll->start(20);
+}
+
 int main(int argc, char** argv)
 {
     // --version answers without a window and without touching the records.
@@ -172,15 +201,49 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("quillaby"));
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLABY_APP_ID));
     QApplication app(argc, argv);
+    const bool minimized = QCoreApplication::arguments().contains(autostart::MINIMIZED);
+    // A copy already running on these records shows its window instead, and
+    // this one ends before it touches them.
+    const QString copy_name = single_copy::server_name(storage::data_dir());
+    if (single_copy::hand_over(copy_name))
+        return 0;
     setup_application(app);
-    const std::unique_ptr<storage::FolderLock> lock = take_data_folder();
+    bool handed_over = false;
+    std::unique_ptr<storage::FolderLock> lock = take_data_folder([&] {
+        for (int tries = 0; tries < 30 && !handed_over; ++tries) {
+            handed_over = single_copy::hand_over(copy_name);
+            if (!handed_over)
+                QThread::msleep(100);
+        }
+        return handed_over;
+    });
     if (!lock)
-        return 1;
+        return handed_over ? 0 : 1;
+    // Listening from now on: a second start in the moment it takes to build
+    // the window is answered once the window is there.
+    SingleCopyServer copy_server(copy_name);
+    // The window closes to the tray, and a dialog opened from the tray must
+    // not end the program when it closes: the window says when to quit.
+    app.setQuitOnLastWindowClosed(false);
     try {
         MainWindow window;
-        window.show();
+        // A logout's SIGTERM, Ctrl+C or a closed terminal: the program ends
+        // at once (Qt's own quit gives way to a window that closes to the
+        // tray), and the folder is let go below.
+        single_copy::quit_on_signals(&window, [&window] { window.end_now(); });
+        QObject::connect(&copy_server, &SingleCopyServer::raise_requested, &window, [&window] {
+            window.raise_window();
+            report_raise_for_tests(window);
+        });
+        // Started at login it waits in the tray, where there is one.
+        if (minimized && window.closes_to_tray())
+            window.timer->stop();  // no chip to keep turning while nothing shows it
+        else
+            window.show();
         install_check::start(window);
-        return app.exec();
+        const int code = app.exec();
+        lock.reset();  // the records are let go before anything else ends
+        return code;
     } catch (const std::exception& e) {
         // The last net: handlers catch their own failures.
         ui::warn(nullptr, QStringLiteral("Quillaby"),

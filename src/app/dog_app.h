@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace storage {
@@ -14,6 +15,7 @@ class FolderLock;
 }
 
 class QApplication;
+class MainWindow;
 
 namespace dog_app {
 
@@ -50,8 +52,16 @@ QString read_only_text(const QString& reason, bool change_pending);
 // folder (after telling the owner); the program must then end without
 // touching the data. The folder stays locked while the result lives. A
 // folder held by another computer's copy that the owner chose not to take
-// over, or one that can't be locked, opens for reading only.
-std::unique_ptr<storage::FolderLock> take_data_folder();
+// over, or one that can't be locked, opens for reading only. When another
+// copy on this computer holds the folder, `hand_over` is tried first (it
+// asks that copy to show its window); true ends this start silently.
+std::unique_ptr<storage::FolderLock> take_data_folder(const std::function<bool()>& hand_over = {});
+
+// When QUILLABY_TEST_HAND_OVER is set (the second-start test sets it; owners
+// never do), a copy asked by a second start to show its window prints
+// "raised visible=1 active=1" (or what is true instead) once it is shown.
+inline constexpr char HAND_OVER_VARIABLE[] = "QUILLABY_TEST_HAND_OVER";
+void report_raise_for_tests(MainWindow& window);
 
 // The whole program: builds the application, shows the window, runs the loop.
 int main(int argc, char** argv);

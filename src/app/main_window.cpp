@@ -2,16 +2,20 @@
 #include "app/main_window.h"
 
 #include "app/dog_app.h"
+#include "app/reminder_clock.h"
 #include "app/sections.h"
+#include "app/tray.h"
 
 #include "core/dosing.h"
 #include "core/injections.h"
 #include "core/present.h"
+#include "core/reminders.h"
 #include "core/storage.h"
 #include "pages/about_dialog.h"
 #include "pages/diet_page.h"
 #include "pages/emergency.h"
 #include "pages/home_page.h"
+#include "pages/injection_dialog.h"
 #include "pages/insulin_page.h"
 #include "pages/learn_page.h"
 #include "pages/page.h"
@@ -27,6 +31,8 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QStyle>
@@ -153,8 +159,115 @@ MainWindow::MainWindow()
     connect(timer, &QTimer::timeout, this, [this] {
         _refresh_time();
         _arm_timer();
+        reminder_clock->tick();
     });
     _arm_timer();
+
+    tray = new Tray(this);
+    connect(tray, &Tray::open_requested, this, &MainWindow::raise_window);
+    connect(tray, &Tray::record_requested, this, [this] { record_injection(std::nullopt); });
+    connect(tray, &Tray::emergency_requested, this, [this] {
+        raise_window();
+        _show_emergency();
+    });
+    connect(tray, &Tray::quit_requested, this, &MainWindow::quit);
+    connect(tray, &Tray::tooltip_wanted, this, &MainWindow::_refresh_time);
+    connect(tray, &Tray::message_clicked, this, [this] {
+        if (message_slot_)
+            record_injection(message_slot_);
+        else
+            raise_window();
+    });
+    // Logging out ends the program, tray or not.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { quitting_ = true; });
+    reminder_clock = new ReminderClock(this);
+    connect(reminder_clock, &ReminderClock::record_requested, this,
+            [this](const injections::DaySlot& slot) { record_injection(slot); });
+    connect(reminder_clock, &ReminderClock::not_delivered, this,
+            &MainWindow::_reminder_not_delivered);
+    tray->set_tooltip(chip->text());
+    apply_settings();
+}
+
+void MainWindow::apply_settings()
+{
+    reminders::Settings settings;
+    try {
+        settings = reminders::read_settings();
+    } catch (const std::exception&) {
+    }
+    tray_wanted_ = settings.tray && Tray::available();
+    tray->set_shown(tray_wanted_);
+    reminder_clock->rearm();
+}
+
+void MainWindow::_records_changed()
+{
+    _refresh_time();
+    if (reminder_clock)
+        reminder_clock->rearm();
+}
+
+bool MainWindow::closes_to_tray() const
+{
+    // A tray message shows the icon too; only the setting keeps it running.
+    return !quitting_ && tray_wanted_ && tray->shown();
+}
+
+void MainWindow::raise_window()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::record_injection(const std::optional<injections::DaySlot>& slot)
+{
+    raise_window();
+    // Not from inside the tray's or the bus's own handler: the dialog runs
+    // its own loop.
+    QTimer::singleShot(0, this, [this, slot] {
+        if (QApplication::activeModalWidget())
+            return;  // a dialog is open already: that comes first
+        if (InjectionDialog::record(this, slot))
+            _refresh_time();
+        reminder_clock->rearm();
+    });
+}
+
+void MainWindow::quit()
+{
+    quitting_ = true;
+    if (close())
+        QCoreApplication::quit();
+    else
+        quitting_ = false;
+}
+
+void MainWindow::end_now()
+{
+    quitting_ = ending_ = true;
+    close();
+    QCoreApplication::quit();
+}
+
+void MainWindow::_reminder_not_delivered(const QString& summary, const QString& body,
+                                         const injections::DaySlot& slot)
+{
+    if (Tray::available()) {
+        message_slot_ = slot;
+        tray->show_message(summary, body);
+        return;
+    }
+    note_slot_ = slot;
+    chip_note = summary + QStringLiteral(". ") + body
+        + QStringLiteral("\n\nShown here because this desktop has neither a notification service "
+                         "nor a system tray for Quillaby's reminders.");
+    raise_window();
+    _refresh_time();
 }
 
 void MainWindow::_arm_timer()
@@ -212,7 +325,7 @@ QWidget* MainWindow::_build_page(const Section& section)
     switch (section.id) {
     case dog_app::SectionId::Home:
         home_page = new HomePage(stack);
-        connect(home_page, &Page::records_changed, this, &MainWindow::_refresh_time);
+        connect(home_page, &Page::records_changed, this, &MainWindow::_records_changed);
         return home_page;
     case dog_app::SectionId::MyDog:
         return _my_dog_tabs();
@@ -220,7 +333,8 @@ QWidget* MainWindow::_build_page(const Section& section)
         return new MonitoringPage(stack);
     case dog_app::SectionId::Insulin: {
         auto* insulin_page = new InsulinDosesPage(stack);
-        connect(insulin_page, &Page::records_changed, this, &MainWindow::_refresh_time);
+        connect(insulin_page, &Page::records_changed, this, &MainWindow::_records_changed);
+        connect(insulin_page, &Page::settings_changed, this, &MainWindow::apply_settings);
         return insulin_page;
     }
     case dog_app::SectionId::Diet:
@@ -288,7 +402,15 @@ void MainWindow::_refresh_time()
         chip->style()->unpolish(chip);
         chip->style()->polish(chip);
     }
-    chip->setToolTip(injections::MISSED_DOSE_RULE);
+    // A reminder that came to the window says so until its slot is recorded.
+    if (note_slot_ && log && injections::record_for(profile.value_or(storage::Profile()), *log, *note_slot_)) {
+        note_slot_.reset();
+        chip_note.clear();
+    }
+    chip->setToolTip(chip_note.isEmpty() ? injections::MISSED_DOSE_RULE
+                                         : chip_note + QStringLiteral("\n\n") + injections::MISSED_DOSE_RULE);
+    if (tray)
+        tray->set_tooltip(day.chip);
     chip->setAccessibleName(day.chip);
     chip->setAccessibleDescription(injections::MISSED_DOSE_RULE);
     // Home shows the same records, or reads them again to report the failure.
@@ -350,12 +472,52 @@ bool MainWindow::_leave_profile()
     return false;
 }
 
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous() && !timer->isActive()) {
+        _refresh_time();
+        _arm_timer();
+    }
+}
+
+void MainWindow::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    if (!event->spontaneous() && !isVisible())
+        timer->stop();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (_leave_profile())
-        event->accept();
-    else
+    if (!ending_ && !_leave_profile()) {
         event->ignore();
+        return;
+    }
+    if (!closes_to_tray()) {
+        event->accept();
+        // Dialogs opened from the tray must not end the program, so the
+        // application doesn't quit on its own when its last window closes.
+        if (!QGuiApplication::quitOnLastWindowClosed())
+            QCoreApplication::quit();
+        return;
+    }
+    event->ignore();
+    hide();
+    bool told = true;
+    try {
+        told = storage::get_setting_or(reminders::KEY_TRAY_TOLD, QString()) == QLatin1String("1");
+        if (!told)
+            storage::set_setting(reminders::KEY_TRAY_TOLD, QStringLiteral("1"));
+    } catch (const std::exception&) {
+    }
+    if (!told) {
+        message_slot_.reset();
+        tray->show_message(QStringLiteral("Quillaby is still running"),
+                           QStringLiteral("Quillaby keeps running in the tray so it can remind you "
+                                          "at injection times. To end it, choose Quit in the tray "
+                                          "icon's menu."));
+    }
 }
 
 void MainWindow::_show_about()

@@ -3,8 +3,11 @@
 // The main window: the header with the next-dose chip and the Emergency
 // button, the sidebar of sections and the page of the section chosen.
 
+#include "core/injections.h"
+
 #include <QList>
 #include <QMainWindow>
+#include <optional>
 
 namespace dog_app {
 struct Section;
@@ -19,6 +22,8 @@ class QStackedWidget;
 class QTabWidget;
 class QTimer;
 class HomePage;
+class ReminderClock;
+class Tray;
 class ProfilePage;
 class WeightPage;
 
@@ -40,6 +45,10 @@ public:
     ProfilePage* profile_page = nullptr;
     WeightPage* weight_page = nullptr;
     QTimer* timer = nullptr;
+    // The reminders at injection times, and the tray icon that keeps the
+    // program running for them while the window is closed.
+    ReminderClock* reminder_clock = nullptr;
+    Tray* tray = nullptr;
 
     // The page of a section, built the first time it is asked for.
     QWidget* page(int row);
@@ -52,8 +61,32 @@ public:
     // kept (false: stay on the tab).
     bool _leave_profile();
 
+    // The tray and the reminders as the stored settings say.
+    void apply_settings();
+    // Shows the window, raised and active (from the tray, a notification or
+    // a second start of the program).
+    void raise_window();
+    // Opens Record the injection for `slot` (the slot nearest now when none)
+    // over the window.
+    void record_injection(const std::optional<injections::DaySlot>& slot);
+    // Ends the program, whatever the tray setting (asking first about
+    // unsaved profile edits).
+    void quit();
+    // Ends the program without asking anything (the system is ending it).
+    void end_now();
+    // True when closing the window leaves the program in the tray.
+    bool closes_to_tray() const;
+    // Why a reminder came to the window, added to the chip's tooltip until
+    // its slot is recorded.
+    QString chip_note;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Hidden in the tray, the window keeps no minute's tick: the tray's
+    // tooltip is brought up to date when it is about to show, and the
+    // reminders keep their own timer.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     int nav_row_ = 0;
@@ -61,6 +94,14 @@ private:
 
     QWidget* _build_header();
     void _arm_timer();
+    void _records_changed();
+    void _reminder_not_delivered(const QString& summary, const QString& body,
+                                 const injections::DaySlot& slot);
+    bool quitting_ = false;
+    bool ending_ = false;
+    bool tray_wanted_ = false;  // "Keep running in the tray", where there is one
+    std::optional<injections::DaySlot> note_slot_;     // the slot chip_note is about
+    std::optional<injections::DaySlot> message_slot_;  // the tray message's slot
     QWidget* _build_page(const dog_app::Section& section);
     QWidget* _my_dog_tabs();
 

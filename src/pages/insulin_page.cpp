@@ -8,10 +8,16 @@
 #include "core/glucose.h"
 #include "core/insulin_setup.h"
 #include "core/numbers.h"
+#include "core/autostart.h"
+#include "core/reminders.h"
 #include "pages/injection_dialog.h"
 #include "widgets/ui.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QSignalBlocker>
+#include <QSystemTrayIcon>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -126,6 +132,8 @@ void InsulinDosesPage::_build()
                                                  "never changes it. You set it in My dog."),
                                   QStringLiteral("fieldHint"), true));
 
+    _build_reminders(_card(QStringLiteral("Reminders")));
+
     QVBoxLayout* part = _card(QStringLiteral("Just this injection — if your dog ate only part of its meal"));
     meal = new QComboBox;
     for (const insulin::MealOption& option : insulin::MEAL_OPTIONS)
@@ -168,6 +176,99 @@ void InsulinDosesPage::_build()
     column_->addStretch(1);
 }
 
+namespace {
+// The launcher's id, which names the start-at-login entry too.
+const QString APP_ID = QStringLiteral(QUILLABY_APP_ID);
+} // namespace
+
+void InsulinDosesPage::_build_reminders(QVBoxLayout* card)
+{
+    remind_on = new QCheckBox(QStringLiteral("Remind me at injection times"));
+    card->addWidget(remind_on);
+    lead = new QComboBox;
+    for (const int minutes : reminders::LEADS)
+        lead->addItem(QString::number(minutes), minutes);
+    lead->setMinimumWidth(0);
+    lead->setStyleSheet(QStringLiteral("min-width: 60px;"));
+    lead->setAccessibleName(QString::fromUtf8("Remind me … minutes before"));
+    auto* lead_row = new QHBoxLayout;
+    QLabel* before = ui::label(QStringLiteral("Remind me"));
+    before->setBuddy(lead);
+    lead_row->addWidget(before);
+    lead_row->addWidget(lead);
+    lead_row->addWidget(ui::label(QStringLiteral("minutes before")));
+    lead_row->addStretch(1);
+    card->addLayout(lead_row);
+    repeat = new QCheckBox(QStringLiteral("Keep reminding every 15 minutes until the injection is recorded"));
+    card->addWidget(repeat);
+    in_tray = new QCheckBox(QStringLiteral("Keep running in the tray when the window is closed"));
+    card->addWidget(in_tray);
+    at_login = new QCheckBox(QStringLiteral("Start Quillaby when I log in"));
+    card->addWidget(at_login);
+    reminder_hint = ui::label(QString(), QStringLiteral("fieldHint"), true);
+    card->addWidget(reminder_hint);
+
+    const auto flag = [this](QCheckBox* box, const QString& key) {
+        connect(box, &QCheckBox::toggled, this, [this, box, key](bool on) {
+            if (ui::guarded(this, ui::Op::Save, [&] {
+                    storage::set_setting(key, on ? QStringLiteral("1") : QStringLiteral("0"));
+                })) {
+                emit settings_changed();
+            } else {
+                const QSignalBlocker block(box);
+                box->setChecked(!on);
+            }
+            _refresh_reminders();
+        });
+    };
+    flag(remind_on, reminders::KEY_ON);
+    flag(repeat, reminders::KEY_REPEAT);
+    flag(in_tray, reminders::KEY_TRAY);
+    connect(lead, &QComboBox::currentIndexChanged, this, [this] {
+        if (ui::guarded(this, ui::Op::Save, [&] {
+                storage::set_setting(reminders::KEY_LEAD, QString::number(lead->currentData().toInt()));
+            }))
+            emit settings_changed();
+        _refresh_reminders();
+    });
+    connect(at_login, &QCheckBox::toggled, this, [this](bool on) {
+        // The entry starts this very program, wherever it was started from.
+        if (ui::guarded(this, ui::Op::Save, [&] {
+                autostart::set_enabled(on, QCoreApplication::applicationFilePath(), APP_ID);
+                storage::set_setting(reminders::KEY_AUTOSTART, on ? QStringLiteral("1") : QStringLiteral("0"));
+            })) {
+            emit settings_changed();
+        } else {
+            const QSignalBlocker block(at_login);
+            at_login->setChecked(autostart::is_enabled(APP_ID));
+        }
+    });
+}
+
+void InsulinDosesPage::_refresh_reminders()
+{
+    const bool on = remind_on->isChecked();
+    lead->setEnabled(on);
+    repeat->setEnabled(on);
+    QStringList times;
+    for (const injections::SlotTime& t : injections::day_slots(profile_))
+        times.append(t.time.toString(QStringLiteral("HH:mm")));
+    QString hint;
+    if (times.isEmpty())
+        hint = QStringLiteral("Set your dog's injection times in My dog and the reminders come at them.");
+    else if (on)
+        hint = QStringLiteral("Reminders come as desktop notifications at %1, with a button to record "
+                              "the injection. They stop once it is recorded as given, a part dose or "
+                              "skipped.")
+                   .arg(times.join(QStringLiteral(" and ")));
+    else
+        hint = QStringLiteral("No reminders: the header still shows when the next dose is due.");
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        hint += QStringLiteral(" This desktop has no system tray, so closing the window ends Quillaby "
+                               "and its reminders.");
+    reminder_hint->setText(hint);
+}
+
 void InsulinDosesPage::reload()
 {
     storage::Profile profile;
@@ -178,6 +279,22 @@ void InsulinDosesPage::reload()
         low = glucose::stored_targets().first;
         unit = glucose::stored_unit();
     });
+    reminders::Settings remind;
+    bool login = false;
+    ui::guarded(this, ui::Op::Read, [&] {
+        remind = reminders::read_settings();
+        login = autostart::is_enabled(APP_ID);
+    });
+    {
+        const QSignalBlocker b1(remind_on), b2(lead), b3(repeat), b4(in_tray), b5(at_login);
+        remind_on->setChecked(remind.on);
+        lead->setCurrentIndex(std::max<int>(0, int(reminders::LEADS.indexOf(remind.lead_minutes))));
+        repeat->setChecked(remind.repeat);
+        in_tray->setChecked(remind.tray);
+        at_login->setChecked(login);
+    }
+    profile_ = profile;
+    _refresh_reminders();
     dose_ = insulin::profile_dose(profile);
     const insulin::Setup setup = insulin::setup_of(profile);
     step_ = insulin::step(setup);

@@ -6,6 +6,7 @@
 
 #include "content/learn_content.h"
 #include "core/insulin.h"
+#include "core/storage.h"
 #include "pages/page.h"
 
 #include <QList>
@@ -13,6 +14,7 @@
 #include <QWidget>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -50,8 +52,19 @@ public:
     // The vet's and the out-of-hours numbers, beside what to do when a dose goes wrong.
     QLabel* vet_numbers = nullptr;
 
+    // The Reminders card: each change is stored and acted on at once.
+    QCheckBox* remind_on = nullptr;
+    QComboBox* lead = nullptr;
+    QCheckBox* repeat = nullptr;
+    QCheckBox* in_tray = nullptr;
+    QCheckBox* at_login = nullptr;
+    QLabel* reminder_hint = nullptr;
+
 private:
     void _build();
+    void _build_reminders(QVBoxLayout* card);
+    void _refresh_reminders();
+    storage::Profile profile_;
     void _refresh_meal();
     QVBoxLayout* _card(const QString& heading);
 

@@ -17,4 +17,6 @@ public:
 signals:
     // The page saved something other views show (the window's chip).
     void records_changed();
+    // The page changed a setting the window acts on (the tray, the reminders).
+    void settings_changed();
 };

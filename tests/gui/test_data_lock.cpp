@@ -194,6 +194,17 @@ void TestDataLock::second_start_is_refused_while_the_first_runs()
     QCOMPARE(ui::shown().first().title, QStringLiteral("Quillaby is already open"));
     QCOMPARE(ui::shown().first().text, dog_app::ALREADY_OPEN);
     QCOMPARE(dir.entries(), before);
+    // A first copy that answers the hand-over (its window shown) ends the
+    // second start without a word; one that doesn't answer is told of.
+    ui::shown().clear();
+    int asked = 0;
+    QVERIFY(!dog_app::take_data_folder([&] { return ++asked > 0; }));
+    QCOMPARE(asked, 1);
+    QVERIFY(ui::shown().isEmpty());
+    QVERIFY(!dog_app::take_data_folder([] { return false; }));
+    QCOMPARE(ui::shown().size(), 1);
+    QCOMPARE(ui::shown().first().text, dog_app::ALREADY_OPEN);
+    QCOMPARE(dir.entries(), before);
 
     // The first copy crashes: its lock is stale, and the next start takes over.
     first.kill();

@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/reminder_clock.h"
+
+#include "app/notifier.h"
+#include "core/dates.h"
+#include "core/present.h"
+#include "core/storage.h"
+
+#include <QDBusConnection>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <sys/timerfd.h>
+#include <unistd.h>
+#endif
+
+#include <cstdlib>
+#include <exception>
+
+namespace {
+// Tried again after this when the records can't be read.
+constexpr int RETRY_MS = 15 * 60 * 1000;
+// A wall clock this far from the steady one means a sleep or a clock set by hand.
+constexpr qint64 JUMP_MS = 60 * 1000;
+} // namespace
+
+QString reminder_tag(const injections::DaySlot& slot)
+{
+    return dates::iso(slot.day) + QLatin1Char(' ') + injections::slot_key(slot.slot);
+}
+
+ReminderClock::ReminderClock(QObject* parent) : QObject(parent)
+{
+    timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    connect(timer, &QTimer::timeout, this, &ReminderClock::_fire);
+    notifier = new Notifier(this);
+    connect(notifier, &Notifier::action, this, &ReminderClock::_on_action);
+    connect(notifier, &Notifier::failed, this,
+            [this](const QString& summary, const QString& body, const QString& tag) {
+                if (tags_.contains(tag))
+                    emit not_delivered(summary, body, tags_.value(tag));
+            });
+#ifdef Q_OS_LINUX
+    wall_fd_ = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (wall_fd_ >= 0) {
+        auto* wall = new QSocketNotifier(wall_fd_, QSocketNotifier::Read, this);
+        connect(wall, &QSocketNotifier::activated, this, &ReminderClock::_on_wall_clock);
+    }
+#endif
+    // Not every system has logind; the wall-clock timer and the check in
+    // tick() cover that. The system bus is reached once the window is up.
+    QTimer::singleShot(2000, this, [this] {
+        QDBusConnection system = QDBusConnection::systemBus();
+        if (system.isConnected())
+            system.connect(QStringLiteral("org.freedesktop.login1"),
+                           QStringLiteral("/org/freedesktop/login1"),
+                           QStringLiteral("org.freedesktop.login1.Manager"),
+                           QStringLiteral("PrepareForSleep"), this, SLOT(_on_sleep(bool)));
+    });
+}
+
+ReminderClock::~ReminderClock()
+{
+#ifdef Q_OS_LINUX
+    if (wall_fd_ >= 0)
+        ::close(wall_fd_);
+#endif
+}
+
+void ReminderClock::_arm_wall_clock(const QDateTime& at)
+{
+#ifdef Q_OS_LINUX
+    if (wall_fd_ < 0)
+        return;
+    itimerspec spec = {};
+    if (at.isValid()) {
+        const qint64 ms = std::max<qint64>(at.toMSecsSinceEpoch(), 1);
+        spec.it_value.tv_sec = ms / 1000;
+        spec.it_value.tv_nsec = (ms % 1000) * 1000000;
+    }
+    ::timerfd_settime(wall_fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+#else
+    Q_UNUSED(at);
+#endif
+}
+
+void ReminderClock::_on_wall_clock()
+{
+#ifdef Q_OS_LINUX
+    quint64 expirations = 0;
+    const ssize_t n = ::read(wall_fd_, &expirations, sizeof expirations);
+    // ECANCELED: the clock was set; either way the moment is looked at again.
+    if (n < 0 && errno == EAGAIN)
+        return;
+    if (n < 0)
+        rearm();
+    else
+        _fire();
+#endif
+}
+
+void ReminderClock::_on_sleep(bool going)
+{
+    if (!going)
+        woke();
+}
+
+void ReminderClock::woke()
+{
+    rearm();
+}
+
+void ReminderClock::tick()
+{
+    if (!armed_steady_.isValid())
+        return;
+    const qint64 wall = armed_wall_.msecsTo(QDateTime::currentDateTime());
+    if (std::llabs(wall - armed_steady_.elapsed()) > JUMP_MS)
+        rearm();
+}
+
+void ReminderClock::rearm()
+{
+    const QDateTime now = present::now();
+    try {
+        const reminders::Settings settings = reminders::read_settings();
+        const storage::Profile profile = storage::load_profile();
+        const auto log = injections::readable(storage::load_injections());
+        // A slot recorded since its reminder was shown: the reminder goes.
+        for (auto it = tags_.begin(); it != tags_.end();) {
+            if (injections::record_for(profile, log, *it)) {
+                notifier->withdraw(it.key());
+                it = tags_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        _schedule(reminders::next_reminder(settings, profile, log, shown_, now), now);
+    } catch (const std::exception&) {
+        next.reset();
+        timer->start(RETRY_MS);
+        _arm_wall_clock(QDateTime());
+    }
+}
+
+void ReminderClock::_schedule(const std::optional<reminders::Next>& next_reminder, const QDateTime& now)
+{
+    next = next_reminder;
+    armed_wall_ = QDateTime::currentDateTime();
+    armed_steady_.start();
+    if (next) {
+        const int ms = reminders::msecs_until(*next, now);
+        timer->start(ms);
+        // The wall clock's own timer, for the real clock's moment (a test's
+        // pinned clock has only the steady timer).
+        _arm_wall_clock(ms > 0 ? QDateTime::currentDateTime().addMSecs(ms) : QDateTime());
+    } else {
+        timer->stop();
+        _arm_wall_clock(QDateTime());
+    }
+}
+
+void ReminderClock::_fire()
+{
+    const QDateTime now = present::now();
+    reminders::Settings settings;
+    storage::Profile profile;
+    QList<injections::Injection> log;
+    try {
+        // Read afresh: another run of the program may have recorded the slot.
+        settings = reminders::read_settings();
+        profile = storage::load_profile();
+        log = injections::readable(storage::load_injections());
+    } catch (const std::exception&) {
+        next.reset();
+        timer->start(RETRY_MS);
+        return;
+    }
+    const auto due = reminders::next_reminder(settings, profile, log, shown_, now);
+    // A timer can come a moment early; within a second is due.
+    if (due && now.msecsTo(due->at) <= 1000) {
+        const reminders::Words w = reminders::words(profile, due->slot, now);
+        const QString tag = reminder_tag(due->slot);
+        tags_.insert(tag, due->slot);
+        reminders::mark_shown(shown_, due->slot, now);
+        notifier->show(w.summary, w.body, tag);
+        _schedule(reminders::next_reminder(settings, profile, log, shown_, now), now);
+        return;
+    }
+    _schedule(due, now);
+}
+
+void ReminderClock::_on_action(const QString& tag, const QString& key)
+{
+    const auto it = tags_.constFind(tag);
+    if (it == tags_.constEnd())
+        return;
+    const injections::DaySlot slot = *it;
+    if (key == Notifier::LATER) {
+        reminders::mark_put_off(shown_, slot, present::now());
+        rearm();
+    } else if (key == Notifier::RECORD || key == QLatin1String("default")) {
+        emit record_requested(slot);
+    }
+}

@@ -1,0 +1,522 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reminders as the desktop shows them, on a private session bus (the test
+// runs under dbus-run-session): a small notification server of the test's
+// own records every Notify it is sent and plays the owner's clicks. Also the
+// fallbacks with no service, the tray and closing to it, the Reminders card
+// and the start-at-login entry.
+
+#include "app/main_window.h"
+#include "app/notifier.h"
+#include "app/reminder_clock.h"
+#include "app/tray.h"
+#include "core/autostart.h"
+#include "core/present.h"
+#include "core/reminders.h"
+#include "core/storage.h"
+#include "gui_testing.h"
+#include "pages/emergency.h"
+#include "pages/injection_dialog.h"
+#include "pages/insulin_page.h"
+#include "pages/profile_page.h"
+#include "widgets/ui.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QFile>
+#include <QHelpEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString SERVICE = "org.freedesktop.Notifications";
+const QString PATH = "/org/freedesktop/Notifications";
+
+struct Notification {
+    QString app_name;
+    uint replaces = 0;
+    QString icon, summary, body;
+    QStringList actions;
+    QVariantMap hints;
+    int expire = -1;
+    uint id = 0;
+};
+
+// The desktop's notification service, as far as a reminder needs it.
+class NotificationServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QList<Notification> sent;
+    QList<uint> closed;
+    bool offers_actions = true;
+
+    bool start()
+    {
+        bus_ = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, "notification-server"));
+        return bus_->isConnected()
+            && bus_->registerObject(PATH, this, QDBusConnection::ExportAllSlots)
+            && bus_->registerService(SERVICE);
+    }
+    void stop() { bus_->unregisterService(SERVICE); }
+    bool resume() { return bus_->registerService(SERVICE); }
+
+    // The owner clicks an action of notification `id`.
+    void click(uint id, const QString& key)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(PATH, SERVICE, "ActionInvoked");
+        signal << id << key;
+        bus_->send(signal);
+        QDBusMessage gone = QDBusMessage::createSignal(PATH, SERVICE, "NotificationClosed");
+        gone << id << uint(2);
+        bus_->send(gone);
+    }
+
+public slots:
+    QStringList GetCapabilities()
+    {
+        return offers_actions ? QStringList{"actions", "body"} : QStringList{"body"};
+    }
+    uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon,
+                const QString& summary, const QString& body, const QStringList& actions,
+                const QVariantMap& hints, int expire_timeout)
+    {
+        const uint id = replaces_id ? replaces_id : ++last_id_;
+        sent.append({app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout, id});
+        return id;
+    }
+    void CloseNotification(uint id) { closed.append(id); }
+
+private:
+    std::unique_ptr<QDBusConnection> bus_;
+    uint last_id_ = 0;
+};
+
+storage::Profile pip()
+{
+    storage::Profile p;
+    p.set("name", "Pip");
+    p.set("frequency", "Twice daily");
+    p.set("time_am", "07:30");
+    p.set("time_pm", "19:30");
+    return p;
+}
+
+QDateTime at(const QString& hhmm)
+{
+    return QDateTime(QDate(2026, 6, 10), QTime::fromString(hhmm, "HH:mm"));
+}
+
+QString dialog_text(QWidget* dialog)
+{
+    QStringList texts;
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        texts.append(l->text());
+    return texts.join('\n');
+}
+
+// Answers the next modal dialog of type T from inside its own loop: `act`
+// gets it and closes it. Returns the dialog's texts (empty until then).
+template <typename T> std::shared_ptr<QString> answer(const std::function<void(T*)>& act)
+{
+    auto seen = std::make_shared<QString>();
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, seen, act] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            *seen = dialog_text(dialog);
+            act(dialog);
+        }
+    });
+    poll->start(20);
+    return seen;
+}
+void reject_dialog(QDialog* d)
+{
+    d->reject();
+}
+
+} // namespace
+
+class TestRemindersDesktop : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void reminder_shows_name_slot_icon_and_actions();
+    void repeats_until_recorded_then_never_again();
+    void record_action_opens_the_dialog_for_that_slot();
+    void remind_me_later_puts_it_off_fifteen_minutes();
+    void no_actions_where_the_server_offers_none();
+    void no_service_falls_back_to_the_tray();
+    void no_service_and_no_tray_comes_to_the_window();
+    void wake_from_sleep_shows_an_overdue_reminder_once();
+    void closing_leaves_it_in_the_tray_and_says_so_once();
+    void tray_menu();
+    void reminders_card_takes_effect_at_once();
+    void start_at_login_entry();
+
+private:
+    NotificationServer server_;
+    std::unique_ptr<testing::AppDir> dir_;
+};
+
+void TestRemindersDesktop::initTestCase()
+{
+    testing::setup_app();
+    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run under dbus-run-session");
+    QVERIFY(server_.start());
+}
+
+void TestRemindersDesktop::init()
+{
+    dir_ = std::make_unique<testing::AppDir>();
+    storage::save_profile(pip());
+    server_.sent.clear();
+    server_.closed.clear();
+    server_.offers_actions = true;
+    Tray::set_available_for_tests(false);
+    present::pin(at("07:30"));
+}
+
+void TestRemindersDesktop::cleanup()
+{
+    present::pin(QDateTime());
+    Tray::set_available_for_tests(std::nullopt);
+    dir_.reset();
+}
+
+void TestRemindersDesktop::reminder_shows_name_slot_icon_and_actions()
+{
+    MainWindow window;
+    QTRY_COMPARE(server_.sent.size(), 1);
+    const Notification& n = server_.sent.first();
+    QCOMPARE(n.app_name, QString("Quillaby"));
+    QCOMPARE(n.summary, QString("Pip's morning injection is due at 07:30"));
+    QCOMPARE(n.body, QString("Record it in Quillaby once it's given."));
+    QCOMPARE(n.actions, (QStringList{"record", "Record injection", "later", "Remind me in 15 minutes"}));
+    // The program's picture beside it, or its icon's name where there is none.
+    QCOMPARE(n.icon, Notifier::icon());
+    QVERIFY2(QFileInfo(n.icon).isAbsolute() ? QFile::exists(n.icon) : n.icon == QUILLABY_APP_ID,
+             qPrintable(n.icon));
+    QCOMPARE(n.hints.value("desktop-entry").toString(), QString(QUILLABY_APP_ID));
+    QCOMPARE(n.expire, 0);
+    // The next is the repeat, a quarter of an hour on.
+    QVERIFY(window.reminder_clock->next);
+    QCOMPARE(window.reminder_clock->next->at, at("07:45"));
+    QTest::qWait(100);
+    QCOMPARE(server_.sent.size(), 1);
+}
+
+void TestRemindersDesktop::repeats_until_recorded_then_never_again()
+{
+    MainWindow window;
+    QTRY_COMPARE(server_.sent.size(), 1);
+    present::pin(at("07:45"));
+    window.reminder_clock->timer->start(0);
+    QTRY_COMPARE(server_.sent.size(), 2);
+    QCOMPARE(server_.sent[1].replaces, server_.sent[0].id);  // one notification, brought back
+    QCOMPARE(server_.sent[1].summary, QString("Pip's morning injection was due at 07:30"));
+    QCOMPARE(server_.sent[1].body, QString("Not recorded yet, 15m late. Record it in Quillaby (given, "
+                                           "part dose or skipped) and the reminders stop."));
+
+    // Recorded by another run of the program: the file changes under it.
+    storage::save_injection({{"date", "2026-06-10"}, {"time", "07:52"}, {"slot", "morning"},
+                             {"units", "4"}, {"outcome", "skipped"}, {"by", "Sam"}, {"note", "sick"}});
+    present::pin(at("08:00"));
+    window.reminder_clock->timer->start(0);  // the timer set for 08:00 fires
+    QTest::qWait(200);
+    QCOMPARE(server_.sent.size(), 2);
+    QVERIFY(window.reminder_clock->next);
+    QCOMPARE(window.reminder_clock->next->at, at("19:30"));
+    // Told of the record, it takes the notification away.
+    window.reminder_clock->rearm();
+    QTRY_COMPARE(server_.closed, QList<uint>{server_.sent[1].id});
+}
+
+void TestRemindersDesktop::record_action_opens_the_dialog_for_that_slot()
+{
+    present::pin(at("19:35"));
+    MainWindow window;
+    QTRY_COMPARE(server_.sent.size(), 1);
+    QVERIFY(server_.sent[0].summary.startsWith("Pip's evening"));
+    bool shown_over_window = false;
+    const auto seen = answer<InjectionDialog>([&](InjectionDialog* d) {
+        shown_over_window = window.isVisible();
+        d->save_button->click();
+    });
+    server_.click(server_.sent[0].id, "record");
+    QTRY_VERIFY(!seen->isEmpty());
+    QVERIFY(shown_over_window);
+    QVERIFY2(seen->contains("Evening dose, Wednesday 10 June at 19:30."), qPrintable(*seen));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(storage::load_injections().size() == 1);
+    QCOMPARE(storage::load_injections()[0].value("slot"), QString("evening"));
+    // Recorded: no more reminders for it, and its notification is gone.
+    QVERIFY(window.reminder_clock->next);
+    QCOMPARE(window.reminder_clock->next->at, QDateTime(QDate(2026, 6, 11), QTime(7, 30)));
+    QTRY_COMPARE(server_.closed.size(), 0);  // the server closed it itself on the click
+}
+
+void TestRemindersDesktop::remind_me_later_puts_it_off_fifteen_minutes()
+{
+    storage::set_setting(reminders::KEY_REPEAT, "0");
+    MainWindow window;
+    QTRY_COMPARE(server_.sent.size(), 1);
+    QCOMPARE(window.reminder_clock->next->at, at("19:30"));  // no repeats
+    present::pin(at("07:33"));
+    server_.click(server_.sent[0].id, "later");
+    QTRY_VERIFY(window.reminder_clock->next && window.reminder_clock->next->at == at("07:48"));
+    QVERIFY(!QApplication::activeModalWidget());
+    const int left = window.reminder_clock->timer->remainingTime();
+    QVERIFY2(left > 14 * 60000 && left <= 15 * 60000, qPrintable(QString::number(left)));
+}
+
+void TestRemindersDesktop::no_actions_where_the_server_offers_none()
+{
+    server_.offers_actions = false;
+    MainWindow window;
+    QTRY_COMPARE(server_.sent.size(), 1);
+    QVERIFY(server_.sent[0].actions.isEmpty());
+    QCOMPARE(server_.sent[0].summary, QString("Pip's morning injection is due at 07:30"));
+}
+
+void TestRemindersDesktop::no_service_falls_back_to_the_tray()
+{
+    Tray::set_available_for_tests(true);
+    storage::set_setting(reminders::KEY_TRAY, "0");  // a tray, but not to run in
+    server_.stop();
+    MainWindow window;
+    QTRY_VERIFY(!window.tray->last_message.isEmpty());
+    server_.resume();
+    QCOMPARE(window.tray->last_message,
+             QString("Pip's morning injection is due at 07:30\nRecord it in Quillaby once it's given."));
+    QVERIFY(window.tray->shown());
+    QVERIFY(!window.closes_to_tray());  // the message's icon keeps nothing running
+    QVERIFY(server_.sent.isEmpty());
+    // Its message clicked opens the slot's dialog.
+    const auto seen = answer<InjectionDialog>(reject_dialog);
+    emit window.tray->message_clicked();
+    QTRY_VERIFY(!seen->isEmpty());
+    QVERIFY(seen->contains("Morning dose, Wednesday 10 June at 07:30."));
+}
+
+void TestRemindersDesktop::no_service_and_no_tray_comes_to_the_window()
+{
+    server_.stop();
+    MainWindow window;
+    QVERIFY(!window.isVisible());
+    QTRY_VERIFY(window.isVisible());
+    server_.resume();
+    QVERIFY2(window.chip->toolTip().startsWith("Pip's morning injection is due at 07:30. Record it"),
+             qPrintable(window.chip->toolTip()));
+    QVERIFY(window.chip->toolTip().contains("Shown here because this desktop has neither a "
+                                            "notification service nor a system tray"));
+    // Recorded, the chip's tooltip is its own again.
+    storage::save_injection({{"date", "2026-06-10"}, {"time", "07:31"}, {"slot", "morning"},
+                             {"units", "4"}, {"outcome", "given"}, {"by", "Sam"}, {"note", ""}});
+    window._refresh_time();
+    QVERIFY(!window.chip->toolTip().contains("Shown here"));
+}
+
+void TestRemindersDesktop::wake_from_sleep_shows_an_overdue_reminder_once()
+{
+    present::pin(at("06:00"));
+    MainWindow window;
+    QCOMPARE(window.reminder_clock->next->at, at("07:30"));
+    // Asleep from 06:00 to 10:40: the steady clock stood still, the wall
+    // clock didn't. On waking one reminder comes, not one per missed repeat.
+    present::pin(at("10:40"));
+    window.reminder_clock->woke();
+    QTRY_COMPARE(server_.sent.size(), 1);
+    QCOMPARE(server_.sent[0].summary, QString("Pip's morning injection was due at 07:30"));
+    QTest::qWait(200);
+    QCOMPARE(server_.sent.size(), 1);
+    QCOMPARE(window.reminder_clock->next->at, at("10:55"));
+}
+
+void TestRemindersDesktop::closing_leaves_it_in_the_tray_and_says_so_once()
+{
+    Tray::set_available_for_tests(true);
+    storage::set_setting(reminders::KEY_ON, "0");
+    MainWindow window;
+    window.show();
+    QVERIFY(window.tray->shown());
+    QVERIFY(window.timer->isActive());
+    window.close();
+    QVERIFY(!window.isVisible());
+    QVERIFY(!window.timer->isActive());  // no minute's tick in the tray
+    QVERIFY(window.tray->last_message.startsWith("Quillaby is still running\n"));
+    QCOMPARE(storage::get_setting(reminders::KEY_TRAY_TOLD), std::optional<QString>("1"));
+    window.tray->last_message.clear();
+    window.tray->open_action->trigger();
+    QVERIFY(window.isVisible());
+    QVERIFY(window.timer->isActive());
+    window.close();
+    QVERIFY(!window.isVisible());
+    QVERIFY(window.tray->last_message.isEmpty());  // said once only
+    // Quit ends it, tray or not, and so does the system ending it (a
+    // logout's SIGTERM), even with unsaved profile edits.
+    window.show();
+    window.tray->quit_action->trigger();
+    QVERIFY(!window.isVisible());
+    MainWindow other;
+    other.show();
+    other.page(1);
+    other.profile_page->name->setText("Edited, not saved");
+    QVERIFY(other.profile_page->has_unsaved_changes());
+    other.end_now();
+    QVERIFY(!other.isVisible());
+    QVERIFY(ui::shown().isEmpty());  // nothing asked
+    // With the tray setting off, closing ends the program.
+    storage::set_setting(reminders::KEY_TRAY, "0");
+    window.apply_settings();
+    QVERIFY(!window.tray->shown());
+    QVERIFY(!window.closes_to_tray());
+}
+
+void TestRemindersDesktop::tray_menu()
+{
+    Tray::set_available_for_tests(true);
+    MainWindow window;
+    QStringList texts;
+    for (QAction* a : window.tray->menu->actions())
+        if (!a->isSeparator())
+            texts.append(a->text());
+    QCOMPARE(texts, (QStringList{"Open Quillaby", QString::fromUtf8("Record injection…"),
+                                 "Emergency steps", "Quit"}));
+    window._refresh_time();
+    QCOMPARE(window.tray->icon->toolTip(), window.chip->text());
+    // Hovered after the clock moved on, it says what the chip would.
+    present::pin(at("07:50"));
+    QHelpEvent hover(QEvent::ToolTip, QPoint(), QPoint());
+    QCoreApplication::sendEvent(window.tray->icon, &hover);
+    QCOMPARE(window.tray->icon->toolTip(), QString::fromUtf8("Morning dose not recorded  ·  20m late"));
+    testing::save_png(window.tray->menu, "tray_menu");
+
+    const auto record = answer<InjectionDialog>(reject_dialog);
+    window.tray->record_action->trigger();
+    QTRY_VERIFY(!record->isEmpty());
+    QVERIFY(record->contains("Morning dose, Wednesday 10 June at 07:30."));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    const auto emergency = answer<EmergencyDialog>(reject_dialog);
+    window.tray->emergency_action->trigger();  // runs the card's own loop
+    QVERIFY(!emergency->isEmpty());
+    QVERIFY(window.isVisible());
+}
+
+void TestRemindersDesktop::reminders_card_takes_effect_at_once()
+{
+    present::pin(at("06:00"));
+    MainWindow window;
+    window.nav->setCurrentRow(3);  // Insulin & doses
+    auto* page = qobject_cast<InsulinDosesPage*>(window.stack->currentWidget());
+    QVERIFY(page);
+    QVERIFY(page->remind_on->isChecked());
+    QCOMPARE(page->lead->currentText(), QString("0"));
+    QVERIFY(page->reminder_hint->text().contains("07:30 and 19:30"));
+    window.resize(1180, 900);
+    testing::save_png(page, "reminders_card");
+    QCOMPARE(window.reminder_clock->next->at, at("07:30"));
+
+    page->lead->setCurrentIndex(2);
+    QCOMPARE(storage::get_setting(reminders::KEY_LEAD), std::optional<QString>("10"));
+    QCOMPARE(window.reminder_clock->next->at, at("07:20"));
+    page->remind_on->click();
+    QCOMPARE(storage::get_setting(reminders::KEY_ON), std::optional<QString>("0"));
+    QVERIFY(!window.reminder_clock->next);
+    QVERIFY(!window.reminder_clock->timer->isActive());
+    QVERIFY(!page->lead->isEnabled());
+    page->remind_on->click();
+    page->repeat->click();
+    QCOMPARE(storage::get_setting(reminders::KEY_REPEAT), std::optional<QString>("0"));
+    Tray::set_available_for_tests(true);
+    page->in_tray->click();
+    QCOMPARE(storage::get_setting(reminders::KEY_TRAY), std::optional<QString>("0"));
+    QVERIFY(!window.tray->shown());
+    page->in_tray->click();
+    QVERIFY(window.tray->shown());
+
+    // Read back as stored when the page is shown again.
+    window.nav->setCurrentRow(0);
+    window.nav->setCurrentRow(3);
+    QCOMPARE(page->lead->currentText(), QString("10"));
+    QVERIFY(!page->repeat->isChecked());
+    QVERIFY(page->remind_on->isChecked());
+}
+
+void TestRemindersDesktop::start_at_login_entry()
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString entry = config.filePath("autostart/" QUILLABY_APP_ID ".desktop");
+    {
+        MainWindow window;
+        window.nav->setCurrentRow(3);
+        auto* page = qobject_cast<InsulinDosesPage*>(window.stack->currentWidget());
+        QVERIFY(page && !page->at_login->isChecked());
+        page->at_login->click();
+        QVERIFY(QFile::exists(entry));
+        QCOMPARE(storage::get_setting(reminders::KEY_AUTOSTART), std::optional<QString>("1"));
+        QFile f(entry);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY2(text.contains("\nExec=" + autostart::exec_argument(QCoreApplication::applicationFilePath())
+                               + " --minimized\n"),
+                 qPrintable(text));
+        const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+        QVERIFY2(!validator.isEmpty(), "desktop-file-validate (desktop-file-utils)");
+        QProcess check;
+        check.start(validator, {entry});
+        QVERIFY(check.waitForFinished());
+        QVERIFY2(check.exitCode() == 0 && check.readAllStandardOutput().trimmed().isEmpty(),
+                 qPrintable(check.readAllStandardOutput()));
+        page->at_login->click();
+        QVERIFY(!QFile::exists(entry));
+        QCOMPARE(storage::get_setting(reminders::KEY_AUTOSTART), std::optional<QString>("0"));
+    }
+    // A program in a folder with blanks, quotes, a dollar and a percent is
+    // still one argument, and the entry stays valid.
+    const QString odd = "/opt/My \"dog\" $HOME 100%/quillaby";
+    autostart::set_enabled(true, odd, QUILLABY_APP_ID);
+    QFile f(entry);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(f.readAll())
+                .contains(R"(Exec="/opt/My \\"dog\\" \\$HOME 100%%/quillaby" --minimized)"));
+    QProcess check;
+    check.start(QStandardPaths::findExecutable("desktop-file-validate"), {entry});
+    QVERIFY(check.waitForFinished());
+    QCOMPARE(check.exitCode(), 0);
+    autostart::set_enabled(false, odd, QUILLABY_APP_ID);
+    QVERIFY(!QFile::exists(entry));
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+int main(int argc, char** argv)
+{
+    testing::use_uk_clock();
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TestRemindersDesktop t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_reminders_desktop.moc"
