@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QSize>
 
 namespace dog_app {
 struct Section;
@@ -19,6 +20,7 @@ class QStackedWidget;
 class QTabWidget;
 class QTimer;
 class HomePage;
+class Page;
 class ProfilePage;
 class WeightPage;
 
@@ -27,12 +29,18 @@ class MainWindow : public QMainWindow {
 public:
     MainWindow();
 
+    // The size the window opens at where the screen has room, and the least
+    // it shrinks to on a small one.
+    static constexpr QSize WANTED_SIZE{1180, 760};
+    static constexpr QSize LEAST_SIZE{720, 460};
+
     QListWidget* nav = nullptr;
     QStackedWidget* stack = nullptr;
     QLabel* chip = nullptr;
     QPushButton* emergency = nullptr;
     QPushButton* about_button = nullptr;  // under the sections: opens the About box
     QShortcut* emergency_shortcut = nullptr;  // Alt+E, from every page
+    QList<QShortcut*> section_shortcuts;      // Ctrl+1 … Ctrl+9, the sections in order
     // My dog and its tabs exist once that section has been chosen (or built
     // through page()).
     QTabWidget* my_dog = nullptr;
@@ -45,6 +53,8 @@ public:
     QWidget* page(int row);
 
     void _refresh_time();
+    // Every page built so far reads its records again, and the chip with it.
+    void reload_all();
     void _on_nav(int row);
     void _show_emergency();
     void _show_about();
@@ -61,8 +71,11 @@ private:
 
     QWidget* _build_header();
     void _arm_timer();
+    void _place();
+    void _remember_place();
     QWidget* _build_page(const dog_app::Section& section);
     QWidget* _my_dog_tabs();
+    Page* _listen(Page* page);
 
     QList<bool> built_;  // which sections' pages exist
 };

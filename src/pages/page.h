@@ -17,4 +17,7 @@ public:
 signals:
     // The page saved something other views show (the window's chip).
     void records_changed();
+    // Every record may have changed (a backup was restored): every page
+    // reads its data again.
+    void records_replaced();
 };

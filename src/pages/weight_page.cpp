@@ -80,7 +80,10 @@ WeightPage::WeightPage(QWidget* parent) : Page(parent)
     score_box = new QComboBox;
     for (const body_condition::BcsRow& row : body_condition::BCS)
         score_box->addItem(QString::number(row.score) + QStringLiteral(" — ") + row.name);
-    score_box->setCurrentIndex(4);
+    // No score until the owner has judged one by feel: a preset one would
+    // be one click from replacing the vet's ideal weight.
+    score_box->setPlaceholderText(QStringLiteral("Choose a score"));
+    score_box->setCurrentIndex(-1);
     QFormLayout* score_form = ui::form(10);
     score_form->addRow(QStringLiteral("Score (1–9)"), score_box);
     bcs->addLayout(score_form);
@@ -132,7 +135,8 @@ WeightPage::WeightPage(QWidget* parent) : Page(parent)
 
 int WeightPage::_score() const
 {
-    return std::clamp(score_box->currentIndex(), 0, 8) + 1;
+    const int index = score_box->currentIndex();
+    return index < 0 ? 0 : std::clamp(index, 0, 8) + 1;
 }
 
 void WeightPage::reload()
@@ -169,6 +173,17 @@ void WeightPage::reload()
 
 void WeightPage::_on_bcs()
 {
+    if (_score() == 0) {
+        description_line->setText(QStringLiteral("Feel the ribs, waist and tummy tuck, then choose "
+                                                 "the score that matches."));
+        description_line->setStyleSheet(QString());
+        double current = 0;
+        ui::guarded(this, ui::Op::Read, [&] { current = profile_weight(QStringLiteral("weight_now")); });
+        estimate_line->setText(current > 0
+                                   ? QStringLiteral("Choose a score to estimate an ideal weight.")
+                                   : QStringLiteral("Add a weigh-in first to estimate an ideal weight."));
+        return;
+    }
     const body_condition::BcsRow& row = body_condition::BCS[_score() - 1];
     description_line->setText(row.description);
     description_line->setStyleSheet(QStringLiteral("color:%1;").arg(body_condition::level_colour(row.level)));
@@ -224,18 +239,39 @@ void WeightPage::_add_weight()
 
 void WeightPage::_set_ideal()
 {
+    if (_score() == 0) {
+        ui::info(this, QStringLiteral("Pick one"),
+                 QStringLiteral("Choose the body condition score first."));
+        return;
+    }
     double estimate = 0;
+    double stored = 0;
     bool have_weight = false;
-    const bool saved = ui::guarded(this, ui::Op::Save, [&] {
-        const double current = profile_weight(QStringLiteral("weight_now"));
-        if (current <= 0)
-            return;
-        have_weight = true;
-        estimate = body_condition::estimate_ideal(current, _score());
+    if (!ui::guarded(this, ui::Op::Read, [&] {
+            const double current = profile_weight(QStringLiteral("weight_now"));
+            stored = profile_weight(QStringLiteral("weight_ideal"));
+            if (current <= 0)
+                return;
+            have_weight = true;
+            estimate = body_condition::estimate_ideal(current, _score());
+        }))
+        return;
+    // The ideal weight may be the vet's: replacing it, and the diet target
+    // worked out from it, is asked first.
+    if (have_weight && stored > 0 && kg(stored) != kg(estimate)
+        && !ui::ask_yes_no(this, QStringLiteral("Change the ideal weight?"),
+                           QStringLiteral("The ideal weight saved now is %1 kg. Change it to %2 kg?"
+                                          "\n\nThe diet's daily calorie target is worked out from "
+                                          "the ideal weight, so it follows the new one.")
+                               .arg(kg(stored), kg(estimate))))
+        return;
+    const bool saved = !have_weight || ui::guarded(this, ui::Op::Save, [&] {
         store_profile_weight(QStringLiteral("weight_ideal"), estimate);
     });
     if (!saved)
         return;
+    if (have_weight)
+        emit records_changed();
     if (!have_weight) {
         ui::warn(this, QStringLiteral("Weight needed"),
                  QStringLiteral("Add a weigh-in first, then set the ideal weight."));
