@@ -231,6 +231,7 @@ QWidget* MainWindow::_build_page(const Section& section)
     case dog_app::SectionId::Home:
         home_page = new HomePage(stack);
         _listen(home_page);
+        connect(home_page, &HomePage::start_here_chosen, this, [this] { nav->setCurrentRow(1); });
         return home_page;
     case dog_app::SectionId::MyDog:
         return _my_dog_tabs();

@@ -209,6 +209,8 @@ void WeightPage::_on_bcs()
 
 void WeightPage::_add_weight()
 {
+    if (!date_readable(date_box, this))
+        return;
     if (weight_box->value() <= 0) {
         ui::warn(this, QStringLiteral("Weight needed"), QStringLiteral("Please enter a weight above zero."));
         return;

@@ -146,6 +146,12 @@ bool DateBox::check(QWidget* parent) const
     return false;
 }
 
+bool date_readable(const QDateEdit* box, QWidget* parent)
+{
+    const auto* typed = qobject_cast<const DateBox*>(box);
+    return !typed || typed->check(parent);
+}
+
 QValidator::State DateBox::validate(QString& input, int&) const
 {
     if (_blank_text(input) || dates::typed(input))

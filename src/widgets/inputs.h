@@ -90,5 +90,8 @@ private:
     bool blank_allowed_ = false;
 };
 
+// DateBox::check for a date box (true for any other date edit).
+bool date_readable(const QDateEdit* box, QWidget* parent);
+
 // The unreadable-date warning's text for what was typed.
 QString unreadable_date_text(const QString& typed);
