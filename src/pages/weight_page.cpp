@@ -17,7 +17,9 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -43,6 +45,19 @@ void store_profile_weight(const QString& key, double kg)
 QString kg(double w)
 {
     return num::fixed(w, 1);
+}
+
+// The current weight is the newest day's weigh-in; of several on that day,
+// the one entered first. Nothing when no weigh-in has a date.
+std::optional<QPair<QString, QString>> current_weight_change(const QList<QPair<QString, double>>& all)
+{
+    const QList<Dated> weights = weigh_ins::dated(all);
+    if (weights.isEmpty())
+        return std::nullopt;
+    const QDate newest = weights.last().first;
+    const auto first_of_day = std::find_if(weights.begin(), weights.end(),
+                                           [&](const Dated& w) { return w.first == newest; });
+    return QPair<QString, QString>{QStringLiteral("weight_now"), num::fixed(first_of_day->second, 1)};
 }
 
 } // namespace
@@ -71,6 +86,13 @@ WeightPage::WeightPage(QWidget* parent) : Page(parent)
     record->addLayout(form);
     add_button = ui::button(QStringLiteral("Add weigh-in"), QStringLiteral("cta"));
     record->addLayout(ui::right_row({add_button}));
+    // The weigh-ins, newest first: a wrong one is removed on its own.
+    weigh_in_list = new QListWidget;
+    weigh_in_list->setAccessibleName(QStringLiteral("Weigh-ins"));
+    weigh_in_list->setMaximumHeight(150);
+    record->addWidget(weigh_in_list);
+    remove_button = ui::button(QStringLiteral("Remove selected"), QStringLiteral("danger"));
+    record->addLayout(ui::right_row({remove_button}));
 
     // Body condition score
     QVBoxLayout* bcs = nullptr;
@@ -124,6 +146,7 @@ WeightPage::WeightPage(QWidget* parent) : Page(parent)
     col->addStretch(1);
 
     connect(add_button, &QPushButton::clicked, this, &WeightPage::_add_weight);
+    connect(remove_button, &QPushButton::clicked, this, &WeightPage::_remove_selected);
     connect(score_box, &QComboBox::currentIndexChanged, this, [this] { _on_bcs(); });
     connect(ideal_button, &QPushButton::clicked, this, &WeightPage::_set_ideal);
     connect(range_box, &QComboBox::currentIndexChanged, this, [this] { reload(); });
@@ -153,7 +176,9 @@ void WeightPage::reload()
     _on_bcs();
 
     ui::guarded(this, ui::Op::Read, [&] {
-        const QList<Dated> weights = weigh_ins::dated(storage::load_weights());
+        const QList<QPair<QString, double>> stored = storage::load_weights();
+        _show_list(stored);
+        const QList<Dated> weights = weigh_ins::dated(stored);
         const std::optional<QDate> cutoff = weigh_ins::range_cutoff(range_box->currentText(), present::today());
         QList<Dated> points;
         for (const Dated& w : weights)
@@ -222,19 +247,12 @@ void WeightPage::_add_weight()
         // both or neither.
         auto all = storage::load_weights();
         all.append({date, num::parse_or(num::fixed(weight_box->value(), 1), 0.0)});
-        const QList<Dated> weights = weigh_ins::dated(all);
-        std::optional<QPair<QString, QString>> profile_change;
-        if (!weights.isEmpty()) {
-            const QDate newest = weights.last().first;
-            const auto first_of_day = std::find_if(
-                weights.begin(), weights.end(), [&](const Dated& w) { return w.first == newest; });
-            profile_change = {QStringLiteral("weight_now"), num::fixed(first_of_day->second, 1)};
-        }
-        storage::add_weight(date, weight_box->value(), profile_change);
+        storage::add_weight(date, weight_box->value(), current_weight_change(all));
     });
     if (!saved)
         return;
     ui::follow_clock(date_box, present::now().date(), true);
+    emit records_changed();
     ui::info(this, QStringLiteral("Added"), QStringLiteral("Weigh-in recorded."));
     reload();
 }
@@ -282,6 +300,63 @@ void WeightPage::_set_ideal()
     ui::info(this, QStringLiteral("Ideal weight set"),
              QStringLiteral("Ideal weight set to about ") + kg(estimate) +
                  QStringLiteral(" kg. Do check it with your vet."));
+    reload();
+}
+
+void WeightPage::_show_list(const QList<QPair<QString, double>>& stored)
+{
+    // Newest first; of one day's, the last entered first. A date that isn't
+    // a date goes last, as stored.
+    list_rows_.clear();
+    QHash<QPair<QString, double>, int> seen;
+    for (const auto& w : stored)
+        list_rows_.append({w.first, w.second, seen[w]++});
+    std::stable_sort(list_rows_.begin(), list_rows_.end(), [](const ListRow& a, const ListRow& b) {
+        return dates::parse_iso(a.date).value_or(QDate()) > dates::parse_iso(b.date).value_or(QDate());
+    });
+    weigh_in_list->clear();
+    QList<ListRow> shown;
+    for (qsizetype i = 0; i < list_rows_.size();) {
+        qsizetype j = i;
+        while (j < list_rows_.size() && list_rows_.at(j).date == list_rows_.at(i).date)
+            ++j;
+        for (qsizetype k = j - 1; k >= i; --k)
+            shown.append(list_rows_.at(k));
+        i = j;
+    }
+    list_rows_ = shown;
+    for (const ListRow& row : list_rows_) {
+        const std::optional<QDate> day = dates::parse_iso(row.date);
+        weigh_in_list->addItem(
+            (day ? dates::format(*day, QStringLiteral("d MMM yyyy")) : row.date)
+            + QStringLiteral("  ·  ") + kg(row.weight) + QStringLiteral(" kg"));
+    }
+    remove_button->setEnabled(!list_rows_.isEmpty());
+}
+
+void WeightPage::_remove_selected()
+{
+    const int index = weigh_in_list->currentRow();
+    if (index < 0 || index >= list_rows_.size() || weigh_in_list->selectedItems().isEmpty()) {
+        ui::info(this, QStringLiteral("Pick one"),
+                 QStringLiteral("Choose a weigh-in in the list first."));
+        return;
+    }
+    const ListRow row = list_rows_.at(index);
+    const bool saved = ui::guarded(this, ui::Op::Save, [&] {
+        // The current weight follows what is left.
+        QList<QPair<QString, double>> left = storage::load_weights();
+        int seen = 0;
+        for (qsizetype i = 0; i < left.size(); ++i)
+            if (left.at(i).first == row.date && left.at(i).second == row.weight && seen++ == row.occurrence) {
+                left.removeAt(i);
+                break;
+            }
+        storage::remove_weight(row.date, row.weight, row.occurrence, current_weight_change(left));
+    });
+    if (!saved)
+        return;
+    emit records_changed();
     reload();
 }
 

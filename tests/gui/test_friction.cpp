@@ -312,6 +312,44 @@ private slots:
         QCOMPARE(storage::load_profile().value("weight_ideal"), QString("16.7"));
     }
 
+    // The weigh-ins are listed newest first, and "Remove selected" removes
+    // exactly the chosen one; the current weight follows what is left.
+    void weigh_in_removed_on_its_own()
+    {
+        testing::AppDir dir;
+        storage::add_weight("2026-12-01", 20.0);
+        storage::add_weight("2026-12-10", 21.0);
+        storage::add_weight("2026-12-10", 21.5);
+        storage::add_weight("2026-12-05", 20.5);
+        storage::add_weight("2026-12-01", 20.0);
+        WeightPage page;
+        QStringList shown;
+        for (int i = 0; i < page.weigh_in_list->count(); ++i)
+            shown << page.weigh_in_list->item(i)->text();
+        QCOMPARE(shown, (QStringList{"10 Dec 2026  ·  21.5 kg", "10 Dec 2026  ·  21.0 kg",
+                                     "5 Dec 2026  ·  20.5 kg", "1 Dec 2026  ·  20.0 kg",
+                                     "1 Dec 2026  ·  20.0 kg"}));
+        page.remove_button->click();
+        QCOMPARE(ui::shown().last().title, QString("Pick one"));
+        QCOMPARE(storage::load_weights().size(), 5);
+
+        page.weigh_in_list->setCurrentRow(1);
+        page.remove_button->click();
+        using W = QList<QPair<QString, double>>;
+        QCOMPARE(storage::load_weights(), (W{{"2026-12-01", 20.0}, {"2026-12-10", 21.5},
+                                             {"2026-12-05", 20.5}, {"2026-12-01", 20.0}}));
+        QCOMPARE(storage::load_profile().value("weight_now"), QString("21.5"));
+        QCOMPARE(page.weigh_in_list->count(), 4);
+
+        page.weigh_in_list->setCurrentRow(0);
+        page.remove_button->click();
+        QCOMPARE(storage::load_profile().value("weight_now"), QString("20.5"));
+        // Of two alike, one goes.
+        page.weigh_in_list->setCurrentRow(2);
+        page.remove_button->click();
+        QCOMPARE(storage::load_weights(), (W{{"2026-12-05", 20.5}, {"2026-12-01", 20.0}}));
+    }
+
     // At its least height the Emergency card keeps Close in view, and the
     // steps scroll by keyboard.
     void emergency_card_on_a_small_screen()
