@@ -90,6 +90,8 @@ WeightPage::WeightPage(QWidget* parent) : Page(parent)
     weigh_in_list = new QListWidget;
     weigh_in_list->setAccessibleName(QStringLiteral("Weigh-ins"));
     weigh_in_list->setMaximumHeight(150);
+    // One line each: ten years of weigh-ins lay out at once.
+    weigh_in_list->setUniformItemSizes(true);
     record->addWidget(weigh_in_list);
     remove_button = ui::button(QStringLiteral("Remove selected"), QStringLiteral("danger"));
     record->addLayout(ui::right_row({remove_button}));
@@ -309,11 +311,11 @@ void WeightPage::_show_list(const QList<QPair<QString, double>>& stored)
     // a date goes last, as stored.
     list_rows_.clear();
     QHash<QPair<QString, double>, int> seen;
+    list_rows_.reserve(stored.size());
     for (const auto& w : stored)
-        list_rows_.append({w.first, w.second, seen[w]++});
-    std::stable_sort(list_rows_.begin(), list_rows_.end(), [](const ListRow& a, const ListRow& b) {
-        return dates::parse_iso(a.date).value_or(QDate()) > dates::parse_iso(b.date).value_or(QDate());
-    });
+        list_rows_.append({w.first, w.second, seen[w]++, dates::parse_iso(w.first).value_or(QDate())});
+    std::stable_sort(list_rows_.begin(), list_rows_.end(),
+                     [](const ListRow& a, const ListRow& b) { return a.day > b.day; });
     weigh_in_list->clear();
     QList<ListRow> shown;
     for (qsizetype i = 0; i < list_rows_.size();) {
@@ -325,12 +327,13 @@ void WeightPage::_show_list(const QList<QPair<QString, double>>& stored)
         i = j;
     }
     list_rows_ = shown;
+    QStringList lines;
+    lines.reserve(list_rows_.size());
     for (const ListRow& row : list_rows_) {
-        const std::optional<QDate> day = dates::parse_iso(row.date);
-        weigh_in_list->addItem(
-            (day ? dates::format(*day, QStringLiteral("d MMM yyyy")) : row.date)
-            + QStringLiteral("  ·  ") + kg(row.weight) + QStringLiteral(" kg"));
+        lines << (row.day.isValid() ? dates::format(row.day, QStringLiteral("d MMM yyyy")) : row.date)
+                     + QStringLiteral("  ·  ") + kg(row.weight) + QStringLiteral(" kg");
     }
+    weigh_in_list->addItems(lines);
     remove_button->setEnabled(!list_rows_.isEmpty());
 }
 

@@ -61,6 +61,7 @@ private:
         QString date;
         double weight = 0;
         int occurrence = 0;
+        QDate day;  // invalid for a date that isn't one
     };
     QList<ListRow> list_rows_;
 };

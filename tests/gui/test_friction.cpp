@@ -27,6 +27,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <cmath>
+
 Q_DECLARE_METATYPE(std::optional<QDate>)
 
 class TestFriction : public QObject {
@@ -348,6 +350,40 @@ private slots:
         page.weigh_in_list->setCurrentRow(2);
         page.remove_button->click();
         QCOMPARE(storage::load_weights(), (W{{"2026-12-05", 20.5}, {"2026-12-01", 20.0}}));
+    }
+
+    // The focus ring of the red Emergency button stands out from the button
+    // and from the header around it (3 : 1 at least, as for any control's
+    // outline), and the button's text from its focused background.
+    void emergency_focus_ring_is_clear()
+    {
+        testing::AppDir dir;
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto luminance = [](QColor c) {
+            auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+        };
+        auto ratio = [&](QColor a, QColor b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        const QImage plain = w.emergency->grab().toImage();
+        w.emergency->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(w.emergency->hasFocus());
+        const QImage focused = w.emergency->grab().toImage();
+        const QImage header = w.emergency->parentWidget()->grab().toImage();
+        const QPoint beside = w.emergency->geometry().topLeft() + QPoint(-3, w.emergency->height() / 2);
+        const int mid = focused.height() / 2;
+        const QColor ring = focused.pixelColor(1, mid);
+        const QColor inside = focused.pixelColor(6, mid);
+        QVERIFY2(ratio(ring, header.pixelColor(beside)) >= 3.0, qPrintable(ring.name()));
+        QVERIFY2(ratio(ring, inside) >= 3.0, qPrintable(ring.name() + " on " + inside.name()));
+        QVERIFY(ratio(ring, plain.pixelColor(1, mid)) >= 3.0);  // unlike the button unfocused
+        // Three pixels wide, not a hairline.
+        QCOMPARE(focused.pixelColor(2, mid), ring);
+        QCOMPARE(focused.pixelColor(focused.width() - 3, mid), ring);
     }
 
     // At its least height the Emergency card keeps Close in view, and the

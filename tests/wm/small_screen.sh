@@ -53,6 +53,10 @@ for size in "${sizes[@]}"; do
   read -r x y w h < <(frame_of "$win")
   inside "main window ($size)" "$x" "$y" "$w" "$h" "$sw" "$sh"
   shot "home_$size"
+  # The focus ring on the red Emergency button (just before the sections).
+  xdotool windowactivate --sync "$win" >/dev/null 2>&1; xdotool key shift+Tab; sleep 0.5
+  shot "emergency_focus_$size"
+  xdotool key Tab; sleep 0.3
   # Insulin & doses, its part-meal list opened from the keyboard.
   xdotool windowactivate --sync "$win" >/dev/null 2>&1; xdotool key ctrl+4; sleep 1
   xdotool key Tab Tab; sleep 0.3; xdotool key alt+Down; sleep 1
