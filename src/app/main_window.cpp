@@ -68,6 +68,9 @@ bool reload_page(QWidget* page)
 
 // ---- Main window ------------------------------------------------------------------------
 
+// "&&": a plain ampersand, not a shortcut
+const QString MainWindow::WEIGHT_TAB = QStringLiteral("Weight && body condition");
+
 
 MainWindow::MainWindow()
 {
@@ -268,10 +271,9 @@ QWidget* MainWindow::_my_dog_tabs()
     profile_page = new ProfilePage(my_dog);
     _listen(profile_page);
     my_dog->addTab(profile_page, QStringLiteral("Profile"));
-    weight_page = new WeightPage(my_dog);
-    _listen(weight_page);
-    // "&&": a plain ampersand, not a shortcut
-    my_dog->addTab(weight_page, QStringLiteral("Weight && body condition"));
+    // The weight tab is built the first time it is chosen, so years of
+    // weigh-ins cost the first visit to My dog nothing.
+    my_dog->addTab(new QWidget, WEIGHT_TAB);
     // Connected after both tabs exist, so building the widget reloads nothing.
     connect(my_dog, &QTabWidget::currentChanged, this, [this](int index) {
         if (dog_tab_ == 0 && index != 0 && !_leave_profile()) {
@@ -280,10 +282,31 @@ QWidget* MainWindow::_my_dog_tabs()
             return;
         }
         dog_tab_ = index;
-        reload_page(my_dog->widget(index));
+        const bool fresh = index == 1 && !weight_page;
+        if (fresh)
+            weight_tab();
+        else  // a page just built has just read its data
+            reload_page(my_dog->widget(index));
         ui::name_from_labels(my_dog->widget(index));
     });
     return my_dog;
+}
+
+WeightPage* MainWindow::weight_tab()
+{
+    if (weight_page || !my_dog)
+        return weight_page;
+    const QSignalBlocker block(my_dog);
+    const bool shown = my_dog->currentIndex() == 1;
+    QWidget* empty = my_dog->widget(1);
+    weight_page = new WeightPage(my_dog);
+    _listen(weight_page);
+    my_dog->removeTab(1);
+    my_dog->insertTab(1, weight_page, WEIGHT_TAB);
+    if (shown)
+        my_dog->setCurrentIndex(1);
+    delete empty;
+    return weight_page;
 }
 
 void MainWindow::_refresh_time()

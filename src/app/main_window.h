@@ -41,8 +41,8 @@ public:
     QPushButton* about_button = nullptr;  // under the sections: opens the About box
     QShortcut* emergency_shortcut = nullptr;  // Alt+E, from every page
     QList<QShortcut*> section_shortcuts;      // Ctrl+1 … Ctrl+9, the sections in order
-    // My dog and its tabs exist once that section has been chosen (or built
-    // through page()).
+    // My dog and its Profile tab exist once that section has been chosen (or
+    // built through page()); its weight tab once that is chosen (weight_tab()).
     QTabWidget* my_dog = nullptr;
     HomePage* home_page = nullptr;
     ProfilePage* profile_page = nullptr;
@@ -51,6 +51,10 @@ public:
 
     // The page of a section, built the first time it is asked for.
     QWidget* page(int row);
+    // My dog's weight tab, built the first time it is chosen or asked for
+    // (none before My dog is built).
+    WeightPage* weight_tab();
+    static const QString WEIGHT_TAB;
 
     void _refresh_time();
     // Every page built so far reads its records again, and the chip with it.

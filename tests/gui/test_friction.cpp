@@ -53,12 +53,11 @@ private slots:
         int opened = 0;
         for (int row = 0; row < w.nav->count(); ++row) {
             w.nav->setCurrentRow(row);
-            QList<QWidget*> views{w.stack->currentWidget()};
-            if (w.stack->currentWidget() == w.my_dog)
-                views = {w.profile_page, w.weight_page};
-            for (QWidget* page : views) {
-                if (w.my_dog && w.my_dog->indexOf(page) >= 0)
-                    w.my_dog->setCurrentWidget(page);
+            const bool tabs = w.stack->currentWidget() == w.my_dog;
+            for (int tab = 0; tab < (tabs ? w.my_dog->count() : 1); ++tab) {
+                if (tabs)
+                    w.my_dog->setCurrentIndex(tab);
+                QWidget* page = tabs ? w.my_dog->currentWidget() : w.stack->currentWidget();
                 for (QComboBox* box : page->findChildren<QComboBox*>()) {
                     if (box->count() < 2 || box->count() > 20 || !box->isVisibleTo(page))
                         continue;
