@@ -9,6 +9,7 @@
 #include "core/window_place.h"
 #include "gui_testing.h"
 #include "pages/emergency.h"
+#include "pages/home_page.h"
 #include "pages/monitoring_page.h"
 #include "pages/profile_page.h"
 #include "pages/weight_page.h"
@@ -311,6 +312,50 @@ private slots:
         fresh.ideal_button->click();
         QCOMPARE(ui::shown().last().title, QString("Pick one"));
         QCOMPARE(storage::load_profile().value("weight_ideal"), QString("16.7"));
+    }
+
+    // A restore shows at once on every page already built, the header's chip
+    // and Home, without closing the program.
+    void restore_reloads_every_page()
+    {
+        testing::AppDir dir;
+        present::pin(QDateTime(QDate(2026, 12, 21), QTime(6, 0)));
+        storage::Profile p;
+        p.set("name", "Fennick");
+        p.set("frequency", "Twice daily");
+        p.set("time_am", "07:30");
+        p.set("time_pm", "19:30");
+        storage::save_profile(p);
+        storage::add_weight("2026-12-20", 12.4);
+        const QString zip = dir.path() + "/backup.zip";
+        storage::export_backup(zip);
+        storage::save_profile(storage::Profile());
+        storage::clear_weights();
+
+        MainWindow w;
+        w.nav->setCurrentRow(1);
+        w.my_dog->setCurrentIndex(1);
+        w.my_dog->setCurrentIndex(0);
+        QCOMPARE(w.profile_page->name->text(), QString());
+        QCOMPARE(w.weight_page->weigh_in_list->count(), 0);
+        QCOMPARE(w.chip->text(), QString("Set dose times in My dog"));
+        w.nav->setCurrentRow(7);
+        auto* reports = w.stack->currentWidget();
+        QPushButton* restore = nullptr;
+        for (QPushButton* b : reports->findChildren<QPushButton*>())
+            if (b->text() == QString("Restore from a backup…"))
+                restore = b;
+        QVERIFY(restore);
+        ui::queue_file(zip);
+        ui::queue_answer(true);
+        restore->click();
+        QCOMPARE(ui::shown().last().title, QString("Backup restored"));
+        QVERIFY(!ui::shown().last().text.contains("reopen"));
+        QCOMPARE(w.profile_page->name->text(), QString("Fennick"));
+        QVERIFY(!w.profile_page->has_unsaved_changes());
+        QCOMPARE(w.weight_page->weigh_in_list->count(), 1);
+        QCOMPARE(w.chip->text(), QString("Next dose 07:30  ·  in 1h 30m"));
+        QVERIFY(w.home_page->subtitle->text().startsWith("Fennick"));
     }
 
     // The weigh-ins are listed newest first, and "Remove selected" removes
