@@ -166,6 +166,7 @@ void ProfilePage::_build()
     // Empty until the owner gives it: an invented date would be saved.
     auto* born = new DateBox(present::today());
     born->set_blank_allowed(true);
+    born->set_blank_page(present::today().addYears(-8));
     born->set_blank();
     dob = born;
 

@@ -109,6 +109,11 @@ DateBox::DateBox(const QDate& date, QWidget* parent) : QDateEdit(date, parent)
     });
 }
 
+void DateBox::set_blank_page(const QDate& month)
+{
+    blank_page_ = month;
+}
+
 void DateBox::set_blank_allowed(bool allowed)
 {
     blank_allowed_ = allowed;
@@ -215,6 +220,7 @@ void DateBox::keyPressEvent(QKeyEvent* event)
     case Qt::Key_F4:
         _build_calendar();
         QDateEdit::keyPressEvent(event);
+        _turn_blank_calendar();
         return;
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -227,6 +233,8 @@ void DateBox::keyPressEvent(QKeyEvent* event)
             QDateEdit::keyPressEvent(event);
         else
             event->accept();
+        if (alt)
+            _turn_blank_calendar();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -246,6 +254,14 @@ void DateBox::mousePressEvent(QMouseEvent* event)
 {
     _build_calendar();
     QDateEdit::mousePressEvent(event);
+    _turn_blank_calendar();
+}
+
+void DateBox::_turn_blank_calendar()
+{
+    // A blank box's calendar opens on the month given for it, not in 1900.
+    if (is_blank() && calendar_built_ && blank_page_.isValid())
+        calendarWidget()->setCurrentPage(blank_page_.year(), blank_page_.month());
 }
 
 void DateBox::focusInEvent(QFocusEvent* event)

@@ -61,6 +61,8 @@ public:
     void set_blank_allowed(bool allowed);
     bool is_blank() const;
     void set_blank();
+    // The month the calendar opens on while the box is blank.
+    void set_blank_page(const QDate& month);
 
     // True when the text in the box reads as a date (or is the allowed blank).
     bool readable() const;
@@ -81,6 +83,7 @@ protected:
 
 private:
     void _build_calendar();
+    void _turn_blank_calendar();
     // Reads the typed text into the date, when it can be read.
     void _commit();
     void _mark();
@@ -88,6 +91,7 @@ private:
 
     bool calendar_built_ = false;
     bool blank_allowed_ = false;
+    QDate blank_page_;
 };
 
 // DateBox::check for a date box (true for any other date edit).

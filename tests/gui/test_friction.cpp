@@ -17,6 +17,7 @@
 #include "widgets/ui.h"
 
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -238,6 +239,13 @@ private slots:
         QVERIFY(dob);
         QVERIFY(dob->is_blank());
         QCOMPARE(dob->text().trimmed(), QString());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        dob->setFocus();
+        QTest::keyClick(dob, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(dob->calendarWidget()->yearShown(), present::today().addYears(-8).year());
+        dob->calendarWidget()->window()->hide();
+        QVERIFY(dob->is_blank());  // opening it chose nothing
         page.name->setText("Fennick");
         QVERIFY(page.save());
         QCOMPARE(storage::load_profile().value("dob"), QString());
