@@ -87,7 +87,10 @@ WeightPage::WeightPage(QWidget* parent) : Page(parent)
     add_button = ui::button(QStringLiteral("Add weigh-in"), QStringLiteral("cta"));
     record->addLayout(ui::right_row({add_button}));
     // The weigh-ins, newest first: a wrong one is removed on its own.
+    QLabel* list_label = ui::label(QStringLiteral("Weigh-ins, newest first"), QStringLiteral("fieldHint"));
+    record->addWidget(list_label);
     weigh_in_list = new QListWidget;
+    list_label->setBuddy(weigh_in_list);
     weigh_in_list->setAccessibleName(QStringLiteral("Weigh-ins"));
     weigh_in_list->setMaximumHeight(150);
     // One line each: ten years of weigh-ins lay out at once.
