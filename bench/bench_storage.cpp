@@ -458,6 +458,49 @@ std::map<QString, Switch> switches(int rounds)
     return out;
 }
 
+// The first visits that cost the most (My dog, Monitoring), each in a new
+// window, against showing an empty page in the same window: the median of
+// `windows` windows, in ms.
+struct FirstVisits {
+    double empty = 0;
+    double my_dog = 0;
+    double monitoring = 0;
+};
+
+FirstVisits first_visits(int windows)
+{
+    QList<double> empty, my_dog, monitoring;
+    for (int i = 0; i < windows; ++i) {
+        for (int row : { 1, 2 }) {
+            MainWindow w;
+            w.show();
+            QCoreApplication::processEvents();
+            auto shown = [&](const std::function<void()>& go) {
+                return time_ms([&] {
+                    go();
+                    QCoreApplication::processEvents();
+                    w.repaint();
+                });
+            };
+            auto* blank = new QWidget;
+            w.stack->addWidget(blank);
+            empty << shown([&] { w.stack->setCurrentWidget(blank); });
+            (row == 1 ? my_dog : monitoring) << shown([&] { w.nav->setCurrentRow(row); });
+        }
+    }
+    return { median(empty), median(my_dog), median(monitoring) };
+}
+
+void print_first_visits(const FirstVisits& v)
+{
+    constexpr double TWO_FRAMES = 2 * 1000.0 / 60.0;
+    std::printf("first visits at ten years (median of new windows):\n");
+    std::printf("  an empty page in the same window %7.1f ms\n", v.empty);
+    for (const auto& [name, ms] : { std::pair { "My dog", v.my_dog }, { "Monitoring", v.monitoring } })
+        std::printf("  %-32s %7.1f ms  %.1f× the empty page  %s (two frames: %.1f ms)\n", name, ms,
+            ms / v.empty, ms <= TWO_FRAMES ? "ok" : "over", TWO_FRAMES);
+}
+
 // ---- The vet report --------------------------------------------------------------------
 
 QString newest_curve()
@@ -653,9 +696,20 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    if (argc == 2 && qstrcmp(argv[1], "--first-visits") == 0) {
+        QTemporaryDir folder;
+        storage::set_app_dir_for_tests(folder.path());
+        generate(10, QDate::currentDate());
+        int one = 1;
+        QApplication app(one, argv);
+        dog_app::setup_application(app);
+        ui::set_test_mode(true);
+        print_first_visits(first_visits(9));
+        return 0;
+    }
     if (argc != 1) {
         std::fprintf(stderr,
-            "usage: %s [--keep DIR [--years N] | --shots DIR OUT]\n", argv[0]);
+            "usage: %s [--keep DIR [--years N] | --shots DIR OUT | --first-visits]\n", argv[0]);
         return 2;
     }
 
@@ -762,6 +816,9 @@ int main(int argc, char** argv)
     goal("load_readings, 40 years / python csv", y40.load_readings, y40.python_csv, 0.2);
     goal("a day's curve of 10 years / 5 ms", y10.curve_day, 5.0, 1.0);
     goal("vet report, 10 years / printing alone", y10.report, y10.print_alone, 1.5);
+    std::printf("\n");
+    storage::set_app_dir_for_tests(temporary.filePath(QStringLiteral("y10")));
+    print_first_visits(first_visits(5));
     std::printf("\n%d goal%s over. Sections and tabs: the slower of the first visit and the "
                 "median of later ones; a switch within one 60 Hz frame (%.1f ms) is ok.\n",
         failures, failures == 1 ? "" : "s", FRAME_MS);

@@ -7,6 +7,7 @@ packages=(build-essential cmake ninja-build qt6-base-dev libquazip1-qt6-dev libg
           fonts-dejavu-core poppler-utils
           dpkg-dev desktop-file-utils appstream lintian
           unzip clang-14 libclang-rt-14-dev
+          xvfb openbox xdotool x11-utils imagemagick
           g++-mingw-w64-x86-64-posix libz-mingw-w64-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -17,6 +17,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -266,6 +268,34 @@ bool WheelGuard::eventFilter(QObject* watched, QEvent* event)
 
 // ---- Return presses buttons ------------------------------------------------------------
 
+namespace {
+
+// The one main button ("cta") of the card that holds `entry`; none when the
+// box is in a dialog (which has its own default button), outside a card, or
+// its card has no main button or more than one.
+QPushButton* card_button(QWidget* entry)
+{
+    if (qobject_cast<QDialog*>(entry->window()))
+        return nullptr;
+    // A line edit inside a spin box is the spin box's.
+    for (QWidget* w = entry->parentWidget(); w; w = w->parentWidget()) {
+        if (!(qobject_cast<QFrame*>(w) && w->objectName() == QStringLiteral("card")))
+            continue;
+        QPushButton* found = nullptr;
+        for (QPushButton* b : w->findChildren<QPushButton*>()) {
+            if (b->objectName() != QStringLiteral("cta") || !b->isVisible() || !b->isEnabled())
+                continue;
+            if (found)
+                return nullptr;
+            found = b;
+        }
+        return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool ReturnPresses::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
@@ -277,6 +307,13 @@ bool ReturnPresses::eventFilter(QObject* watched, QEvent* event)
             if (!key->isAutoRepeat())
                 button->click();
             return true;
+        }
+        auto* entry = qobject_cast<QWidget*>(watched);
+        if (enter && mods == Qt::NoModifier && !key->isAutoRepeat() && entry && entry->hasFocus()
+            && (qobject_cast<QLineEdit*>(entry) || qobject_cast<QAbstractSpinBox*>(entry))) {
+            if (QPushButton* main = card_button(entry))
+                // After the box has handled Return (a time tidied, a typed date read).
+                QMetaObject::invokeMethod(main, &QPushButton::click, Qt::QueuedConnection);
         }
     }
     return QObject::eventFilter(watched, event);

@@ -76,7 +76,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// Return or Enter presses the push button that has the focus, as Space does.
+// Return or Enter presses the push button that has the focus, as Space does;
+// in an entry box of a card (a line, number, date or time box) it presses
+// that card's main button (Add, Save), once the box has taken what was typed.
 class ReturnPresses : public QObject {
     Q_OBJECT
 public:

@@ -22,10 +22,10 @@ bool start(MainWindow& window)
     if (!qEnvironmentVariableIsSet(WEIGH_IN_VARIABLE))
         return false;
     QTimer::singleShot(0, &window, [&window] {
-        window.page(1);  // My dog, with its Weight tab, is built when first asked for
+        window.page(1);  // My dog and its Weight tab are built when first asked for
         bool ok = false;
         const double kg = qEnvironmentVariable(WEIGH_IN_VARIABLE).toDouble(&ok);
-        if (!ok || !window.weight_page) {
+        if (!ok || !window.weight_tab()) {
             std::fprintf(stderr, "%s: not a weight\n", WEIGH_IN_VARIABLE);
             QCoreApplication::exit(2);
             return;

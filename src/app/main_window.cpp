@@ -11,6 +11,9 @@
 #include "core/present.h"
 #include "core/reminders.h"
 #include "core/storage.h"
+#include "core/storage/atomic_file.h"
+#include "core/storage/data_folder.h"
+#include "core/window_place.h"
 #include "pages/about_dialog.h"
 #include "pages/diet_page.h"
 #include "pages/emergency.h"
@@ -47,6 +50,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -70,13 +74,16 @@ bool reload_page(QWidget* page)
 
 // ---- Main window ------------------------------------------------------------------------
 
+// "&&": a plain ampersand, not a shortcut
+const QString MainWindow::WEIGHT_TAB = QStringLiteral("Weight && body condition");
+
+
 MainWindow::MainWindow()
 {
     setWindowTitle(QStringLiteral("Quillaby"));
     // The window takes the application's icon, read once at start-up.
     if (qApp->windowIcon().isNull())
         setWindowIcon(QIcon(dog_app::_asset(dog_app::APP_ICON)));
-    resize(1180, 760);
 
     auto* central = new QWidget;
     central->setObjectName(QStringLiteral("central"));
@@ -118,8 +125,21 @@ MainWindow::MainWindow()
     nav = new QListWidget(sidebar);
     nav->setObjectName(QStringLiteral("nav"));
     nav->ensurePolished();  // item sizes then take the padded look
-    for (const Section& s : SECTIONS)
-        nav->addItem(s.title);
+    for (int row = 0; row < SECTIONS.size(); ++row) {
+        nav->addItem(SECTIONS.at(row).title);
+        if (row >= 9)
+            continue;
+        // Ctrl+1 … Ctrl+9 choose the sections from anywhere in the window.
+        const QKeySequence keys(Qt::CTRL | Qt::Key(Qt::Key_1 + row));
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, row] {
+            nav->setCurrentRow(row);
+            nav->setFocus(Qt::ShortcutFocusReason);
+        });
+        section_shortcuts.append(shortcut);
+        nav->item(row)->setToolTip(QStringLiteral("%1 (%2)").arg(
+            SECTIONS.at(row).title, keys.toString(QKeySequence::NativeText)));
+    }
     side_column->addWidget(nav, 1);
     about_button = ui::button(QStringLiteral("About Quillaby"), QStringLiteral("aboutLink"));
     about_button->setToolTip(QStringLiteral("The release, the licence and where your records are kept"));
@@ -150,6 +170,7 @@ MainWindow::MainWindow()
     connect(nav, &QListWidget::currentRowChanged, this, &MainWindow::_on_nav);
     nav->setFocus(Qt::OtherFocusReason);
     _refresh_time();
+    _place();
 
     // The chip turns with the clock's minute, not a minute after the window
     // was made: the timer is set afresh for the next minute each time.
@@ -325,30 +346,37 @@ QWidget* MainWindow::_build_page(const Section& section)
     switch (section.id) {
     case dog_app::SectionId::Home:
         home_page = new HomePage(stack);
-        connect(home_page, &Page::records_changed, this, &MainWindow::_records_changed);
+        _listen(home_page);
+        connect(home_page, &HomePage::start_here_chosen, this, [this] { nav->setCurrentRow(1); });
         return home_page;
     case dog_app::SectionId::MyDog:
         return _my_dog_tabs();
     case dog_app::SectionId::Monitoring:
-        return new MonitoringPage(stack);
-    case dog_app::SectionId::Insulin: {
-        auto* insulin_page = new InsulinDosesPage(stack);
-        connect(insulin_page, &Page::records_changed, this, &MainWindow::_records_changed);
-        connect(insulin_page, &Page::settings_changed, this, &MainWindow::apply_settings);
-        return insulin_page;
-    }
+        return _listen(new MonitoringPage(stack));
+    case dog_app::SectionId::Insulin:
+        return _listen(new InsulinDosesPage(stack));
     case dog_app::SectionId::Diet:
-        return new DietPage(stack);
+        return _listen(new DietPage(stack));
     case dog_app::SectionId::Learn:
         return new LearnPage(stack);
     case dog_app::SectionId::Support:
         return new SupportPage(stack);
     case dog_app::SectionId::Reports:
-        return new ReportsPage(stack);
+        return _listen(new ReportsPage(stack));
     case dog_app::SectionId::Sources:
         return new SourcesPage(stack);
     }
     return new QWidget(stack);
+}
+
+Page* MainWindow::_listen(Page* page)
+{
+    // A save that changes what the header or Home shows refreshes them at
+    // once, and the reminders follow the injection times and log.
+    connect(page, &Page::records_changed, this, &MainWindow::_records_changed);
+    connect(page, &Page::records_replaced, this, &MainWindow::reload_all);
+    connect(page, &Page::settings_changed, this, &MainWindow::apply_settings);
+    return page;
 }
 
 QWidget* MainWindow::_my_dog_tabs()
@@ -356,10 +384,11 @@ QWidget* MainWindow::_my_dog_tabs()
     my_dog = new QTabWidget(stack);
     my_dog->setObjectName(QStringLiteral("sub"));
     profile_page = new ProfilePage(my_dog);
+    _listen(profile_page);
     my_dog->addTab(profile_page, QStringLiteral("Profile"));
-    weight_page = new WeightPage(my_dog);
-    // "&&": a plain ampersand, not a shortcut
-    my_dog->addTab(weight_page, QStringLiteral("Weight && body condition"));
+    // The weight tab is built the first time it is chosen, so years of
+    // weigh-ins cost the first visit to My dog nothing.
+    my_dog->addTab(new QWidget, WEIGHT_TAB);
     // Connected after both tabs exist, so building the widget reloads nothing.
     connect(my_dog, &QTabWidget::currentChanged, this, [this](int index) {
         if (dog_tab_ == 0 && index != 0 && !_leave_profile()) {
@@ -368,10 +397,31 @@ QWidget* MainWindow::_my_dog_tabs()
             return;
         }
         dog_tab_ = index;
-        reload_page(my_dog->widget(index));
+        const bool fresh = index == 1 && !weight_page;
+        if (fresh)
+            weight_tab();
+        else  // a page just built has just read its data
+            reload_page(my_dog->widget(index));
         ui::name_from_labels(my_dog->widget(index));
     });
     return my_dog;
+}
+
+WeightPage* MainWindow::weight_tab()
+{
+    if (weight_page || !my_dog)
+        return weight_page;
+    const QSignalBlocker block(my_dog);
+    const bool shown = my_dog->currentIndex() == 1;
+    QWidget* empty = my_dog->widget(1);
+    weight_page = new WeightPage(my_dog);
+    _listen(weight_page);
+    my_dog->removeTab(1);
+    my_dog->insertTab(1, weight_page, WEIGHT_TAB);
+    if (shown)
+        my_dog->setCurrentIndex(1);
+    delete empty;
+    return weight_page;
 }
 
 void MainWindow::_refresh_time()
@@ -418,6 +468,26 @@ void MainWindow::_refresh_time()
         home_page->refresh_time(*profile, *log, now);
     else if (home_page)
         home_page->refresh_time();
+}
+
+void MainWindow::reload_all()
+{
+    // Pages not built yet read the records when they are first shown.
+    for (int row = 0; row < stack->count(); ++row) {
+        if (!built_.at(row))
+            continue;
+        QWidget* shown = stack->widget(row);
+        if (shown == my_dog) {
+            if (profile_page)
+                profile_page->reload();
+            if (weight_page)
+                weight_page->reload();
+        } else {
+            reload_page(shown);
+        }
+    }
+    _records_changed();
+    apply_settings();  // restored settings: the tray and the reminders follow them
 }
 
 QWidget* MainWindow::page(int row)
@@ -472,6 +542,41 @@ bool MainWindow::_leave_profile()
     return false;
 }
 
+void MainWindow::_place()
+{
+    QRect saved;
+    try {
+        saved = window_place::from_text(
+            storage::_read_text(storage::window_place_file()).value_or(QString()).trimmed());
+    } catch (const std::exception&) {
+    }
+    const QScreen* where = screen();
+    if (!where) {
+        resize(WANTED_SIZE);
+        return;
+    }
+    // A screen that has gone (a second monitor unplugged) or shrunk since:
+    // the saved place is used only where the whole window still shows.
+    const QRect available = where->availableGeometry();
+    const QRect r = window_place::place(available, WANTED_SIZE, minimumSize().expandedTo(LEAST_SIZE),
+                                        saved);
+    setGeometry(r);
+}
+
+void MainWindow::_remember_place()
+{
+    try {
+        const QString file = storage::window_place_file();
+        const QString text = window_place::to_text(normalGeometry());
+        if (storage::_read_text(file).value_or(QString()).trimmed() != text) {
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            storage::_atomic_write_bytes(file, text.toUtf8() + '\n');
+        }
+    } catch (const std::exception&) {
+        // A place that can't be kept only means the next start opens centred.
+    }
+}
+
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -495,6 +600,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     if (!closes_to_tray()) {
+        _remember_place();
         event->accept();
         // Dialogs opened from the tray must not end the program, so the
         // application doesn't quit on its own when its last window closes.
@@ -503,6 +609,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     event->ignore();
+    _remember_place();
     hide();
     bool told = true;
     try {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <optional>
+#include <QSize>
 
 namespace dog_app {
 struct Section;
@@ -24,6 +25,7 @@ class QTimer;
 class HomePage;
 class ReminderClock;
 class Tray;
+class Page;
 class ProfilePage;
 class WeightPage;
 
@@ -32,14 +34,20 @@ class MainWindow : public QMainWindow {
 public:
     MainWindow();
 
+    // The size the window opens at where the screen has room, and the least
+    // it shrinks to on a small one.
+    static constexpr QSize WANTED_SIZE{1180, 760};
+    static constexpr QSize LEAST_SIZE{720, 460};
+
     QListWidget* nav = nullptr;
     QStackedWidget* stack = nullptr;
     QLabel* chip = nullptr;
     QPushButton* emergency = nullptr;
     QPushButton* about_button = nullptr;  // under the sections: opens the About box
     QShortcut* emergency_shortcut = nullptr;  // Alt+E, from every page
-    // My dog and its tabs exist once that section has been chosen (or built
-    // through page()).
+    QList<QShortcut*> section_shortcuts;      // Ctrl+1 … Ctrl+9, the sections in order
+    // My dog and its Profile tab exist once that section has been chosen (or
+    // built through page()); its weight tab once that is chosen (weight_tab()).
     QTabWidget* my_dog = nullptr;
     HomePage* home_page = nullptr;
     ProfilePage* profile_page = nullptr;
@@ -52,8 +60,14 @@ public:
 
     // The page of a section, built the first time it is asked for.
     QWidget* page(int row);
+    // My dog's weight tab, built the first time it is chosen or asked for
+    // (none before My dog is built).
+    WeightPage* weight_tab();
+    static const QString WEIGHT_TAB;
 
     void _refresh_time();
+    // Every page built so far reads its records again, and the chip with it.
+    void reload_all();
     void _on_nav(int row);
     void _show_emergency();
     void _show_about();
@@ -102,8 +116,11 @@ private:
     bool tray_wanted_ = false;  // "Keep running in the tray", where there is one
     std::optional<injections::DaySlot> note_slot_;     // the slot chip_note is about
     std::optional<injections::DaySlot> message_slot_;  // the tray message's slot
+    void _place();
+    void _remember_place();
     QWidget* _build_page(const dog_app::Section& section);
     QWidget* _my_dog_tabs();
+    Page* _listen(Page* page);
 
     QList<bool> built_;  // which sections' pages exist
 };

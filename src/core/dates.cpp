@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/dates.h"
 
+#include <QRegularExpression>
+
 namespace dates {
 
 const QLocale& english()
@@ -105,6 +107,47 @@ QString span(const QDate& first, const QDate& last)
 QString iso(const QDate& d)
 {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace dates
+
+namespace dates {
+
+std::optional<QDate> typed(const QString& text)
+{
+    static const QRegularExpression numeric(
+        QStringLiteral("^\\s*(\\d{1,2})\\s*([/.\\-])\\s*(\\d{1,2})\\s*\\2\\s*(\\d{2}|\\d{4})\\s*$"));
+    static const QRegularExpression named(
+        QStringLiteral("^\\s*(\\d{1,2})\\s+([A-Za-z]{3,9})\\.?,?\\s+(\\d{4})\\s*$"));
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    if (const QRegularExpressionMatch m = numeric.match(text); m.hasMatch()) {
+        day = m.captured(1).toInt();
+        month = m.captured(3).toInt();
+        year = m.captured(4).toInt();
+        if (m.captured(4).size() == 2)
+            year += 2000;
+    } else if (const QRegularExpressionMatch n = named.match(text); n.hasMatch()) {
+        const QString name = n.captured(2).toLower();
+        const QLocale english = dates::english();
+        for (int i = 1; i <= 12 && month == 0; ++i) {
+            const QString full = english.monthName(i, QLocale::LongFormat).toLower();
+            if (name == full || (name.size() >= 3 && full.startsWith(name))
+                || name == english.monthName(i, QLocale::ShortFormat).toLower())
+                month = i;
+        }
+        if (month == 0)
+            return std::nullopt;
+        day = n.captured(1).toInt();
+        year = n.captured(3).toInt();
+    } else {
+        return std::nullopt;
+    }
+    const QDate d(year, month, day);
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
 }
 
 } // namespace dates

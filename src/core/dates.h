@@ -37,4 +37,11 @@ QString span(const QDate& first, const QDate& last);
 // ISO text of a date.
 QString iso(const QDate& d);
 
+// A date as an owner types it: as the date boxes show it ("14 Mar 2017",
+// any letter case, the month's name in full or its first three letters) or
+// day/month/year with "/", "-" or "." ("14/03/2017", "14-3-17"; a two-digit
+// year is 2000 to 2099). Nothing for anything else, or a day that doesn't
+// exist ("31/02/2017").
+std::optional<QDate> typed(const QString& text);
+
 } // namespace dates

@@ -30,11 +30,20 @@ QLabel* styled(const QString& text, const QString& style, Qt::TextFormat format 
 EmergencyDialog::EmergencyDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Emergency"));
-    setMinimumSize(560, 640);
+    // Small enough for a 1024 × 640 screen with its title bar: the steps
+    // scroll, the vet's number and Close stay in view.
+    setMinimumSize(560, MIN_HEIGHT);
     ui::guarded(this, ui::Op::Read, [&] { profile_ = storage::load_profile(); });
     _build();
     // Taller when the screen allows, so more of the card shows at once.
-    const auto* scroll = findChild<QScrollArea*>(QStringLiteral("scroll"));
+    auto* scroll = findChild<QScrollArea*>(QStringLiteral("scroll"));
+    if (scroll) {
+        // The steps are read by keyboard too: arrows and Page Up / Page Down
+        // scroll them, Return or Escape closes.
+        scroll->setFocusPolicy(Qt::StrongFocus);
+        scroll->setAccessibleName(QStringLiteral("Emergency steps"));
+        scroll->setFocus(Qt::OtherFocusReason);
+    }
     const int wanted = scroll && scroll->widget()
                            ? sizeHint().height() - scroll->sizeHint().height() +
                                  scroll->widget()->sizeHint().height()
@@ -90,6 +99,7 @@ void EmergencyDialog::_build()
     if (QWidget* strip = _vet_strip())
         outer->addWidget(strip);
     QPushButton* close = ui::button(QStringLiteral("Close"), QStringLiteral("cta"));
+    close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     outer->addLayout(ui::right_row({close}));
 }

@@ -18,6 +18,8 @@ class EmergencyDialog : public QDialog {
 public:
     explicit EmergencyDialog(QWidget* parent = nullptr);
 
+    static constexpr int MIN_HEIGHT = 420;
+
 private:
     void _build();
     QLabel* _banner(const QString& text, const QString& colour);

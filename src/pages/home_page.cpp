@@ -44,6 +44,17 @@ void HomePage::_build()
     column->addWidget(ui::label(QStringLiteral("Home"), QStringLiteral("pageTitle")));
     subtitle = plain(QStringLiteral("pageDesc"), true);
     column->addWidget(subtitle);
+    start_here = new QWidget;
+    auto* start_row = new QHBoxLayout(start_here);
+    start_row->setContentsMargins(0, 0, 0, 0);
+    start_row->addWidget(ui::label(QStringLiteral("Start here: fill in My dog"),
+                                   QStringLiteral("sectionTitle")));
+    start_button = ui::button(QStringLiteral("Open My dog"), QStringLiteral("action"));
+    connect(start_button, &QPushButton::clicked, this, &HomePage::start_here_chosen);
+    start_row->addWidget(start_button);
+    start_row->addStretch(1);
+    start_here->hide();
+    column->addWidget(start_here);
     caution = ui::caution_banner();
     column->addWidget(caution);
 
@@ -129,7 +140,9 @@ void HomePage::reload()
     const QString dog = profile.value(QStringLiteral("name")).trimmed();
     // A very long name folds within the cards instead of clipping them.
     const QString name = dog.isEmpty() ? QStringLiteral("your dog") : ui::breakable(dog);
-    subtitle->setText(QStringLiteral("%1 at a glance — and today's record for the vet.").arg(name));
+    subtitle->setText(QStringLiteral("%1 at a glance — and today's record for the vet.")
+                          .arg(dog.isEmpty() ? QStringLiteral("Your dog") : name));
+    start_here->setVisible(profile.items().isEmpty());
     card_subtitle->setText(
         QStringLiteral("A quick daily note on how %1 is doing — it builds up a history your vet can see.")
             .arg(name));
@@ -237,6 +250,12 @@ void HomePage::_update_status()
     QList<int> shown;
     for (const QComboBox* box : answers)
         shown << box->currentIndex();
+    // Nothing is claimed of a check that hasn't been given.
+    if (!saved_ && !edited_) {
+        status->setText(QStringLiteral("Today's check is not saved yet."));
+        status->setStyleSheet(QStringLiteral("color:#465d72; font-size:13px;"));
+        return;
+    }
     const home::Status s = home::status_for(shown);
     status->setText(s.text);
     status->setStyleSheet(QStringLiteral("color:%1; font-size:13px;").arg(s.colour));
@@ -253,6 +272,8 @@ void HomePage::_save_obs()
     if (!ui::guarded(this, ui::Op::Save, [&] { storage::save_observation(dates::iso(day), fields); }))
         return;
     edited_ = false;
+    saved_ = true;
+    _update_status();
     if (day == present::now().date()) {
         ui::info(this, QStringLiteral("Saved"), QStringLiteral("Today's check has been saved."));
     } else {
@@ -270,6 +291,7 @@ void HomePage::_load_today_obs()
     edited_ = false;
     ui::guarded(this, ui::Op::Read,
                 [&] { saved = storage::load_observation(dates::iso(check_day_)); });
+    saved_ = saved.has_value();
     for (int i = 0; i < home::OBS_ITEMS.size(); ++i) {
         QComboBox* box = answers[i];
         int index = 0;

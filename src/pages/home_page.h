@@ -70,6 +70,14 @@ public:
     // The day the daily check shown is for.
     QDate check_day() const { return check_day_; }
 
+    // Until a profile is saved: where to begin, with the way there.
+    QWidget* start_here = nullptr;
+    QPushButton* start_button = nullptr;
+
+signals:
+    // The owner asked to go to My dog.
+    void start_here_chosen();
+
 private:
     void _build();
     void _show_next_dose(const storage::Profile& profile);
@@ -82,4 +90,5 @@ private:
     injections::DayState day_;
     QDate check_day_;
     bool edited_ = false;   // the owner changed the check since it was shown
+    bool saved_ = false;    // the check shown is stored
 };

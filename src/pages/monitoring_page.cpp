@@ -401,6 +401,8 @@ void MonitoringPage::_on_unit(const QString& text)
 
 void MonitoringPage::_add_spot()
 {
+    if (!date_readable(spot_date, this))
+        return;
     if (spot_value->value() <= 0) {
         ui::warn(this, QStringLiteral("Reading needed"),
                  QStringLiteral("Please enter a reading above zero."));
@@ -623,6 +625,8 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
 
 void MonitoringPage::_add_curve_reading()
 {
+    if (!date_readable(curve_date, this))
+        return;
     if (curve_value->value() <= 0) {
         ui::warn(this, QStringLiteral("Reading needed"),
                  QStringLiteral("Please enter a reading above zero."));
@@ -653,6 +657,8 @@ void MonitoringPage::_add_curve_reading()
 
 void MonitoringPage::_add_curve_exercise()
 {
+    if (!date_readable(curve_date, this))
+        return;
     const QString start = walk_start->time().toString(QStringLiteral("HH:mm"));
     const QString end = walk_end->time().toString(QStringLiteral("HH:mm"));
     const std::optional<int> s = times::minutes(start), e = times::minutes(end);

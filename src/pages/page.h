@@ -19,4 +19,7 @@ signals:
     void records_changed();
     // The page changed a setting the window acts on (the tray, the reminders).
     void settings_changed();
+    // Every record may have changed (a backup was restored): every page
+    // reads its data again.
+    void records_replaced();
 };

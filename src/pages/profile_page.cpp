@@ -163,7 +163,12 @@ void ProfilePage::_build()
     breed->setPlaceholderText(QStringLiteral("e.g. Border Collie"));
     sex = combo({QStringLiteral("Female"), QStringLiteral("Male")});
     neutered = combo({QStringLiteral("Yes"), QStringLiteral("No")});
-    dob = ui::date_box(present::today().addYears(-8));
+    // Empty until the owner gives it: an invented date would be saved.
+    auto* born = new DateBox(present::today());
+    born->set_blank_allowed(true);
+    born->set_blank_page(present::today().addYears(-8));
+    born->set_blank();
+    dob = born;
 
     QFormLayout* about = form_card(column, QStringLiteral("About"));
     about->addRow(QStringLiteral("Name"), name);
@@ -344,6 +349,8 @@ void ProfilePage::_show(const storage::Profile& p)
 
     if (const auto born = dates::parse_iso(p.value(QStringLiteral("dob"))))
         dob->setDate(*born);
+    else if (p.value(QStringLiteral("dob")).trimmed().isEmpty())
+        static_cast<DateBox*>(dob)->set_blank();
 
     for (Unread& field : numbers_)
         _show_number(field, p);
@@ -362,7 +369,8 @@ QList<QPair<QString, QString>> ProfilePage::_form_record() const
         {QStringLiteral("breed"), breed->text().trimmed()},
         {QStringLiteral("sex"), sex->currentText()},
         {QStringLiteral("neutered"), neutered->currentText()},
-        {QStringLiteral("dob"), dates::iso(dob->date())},
+        {QStringLiteral("dob"),
+         static_cast<DateBox*>(dob)->is_blank() ? QString() : dates::iso(dob->date())},
         {QStringLiteral("weight_now"), _number_text(QStringLiteral("weight_now"), num::fixed(weight_now->value(), 1))},
         {QStringLiteral("weight_ideal"),
          _number_text(QStringLiteral("weight_ideal"), num::fixed(weight_ideal->value(), 1))},
@@ -404,6 +412,8 @@ void ProfilePage::_save()
 
 bool ProfilePage::save()
 {
+    if (!static_cast<DateBox*>(dob)->check(this))
+        return false;
     const insulin::Check result = insulin::check(_form_setup());
     if (result.verdict == insulin::Verdict::Refuse) {
         ui::warn(this, QStringLiteral("Not saved"), result.message);
@@ -423,6 +433,8 @@ bool ProfilePage::save()
     for (Unread& field : numbers_)
         _show_number(field, p);
     ui::set_caution(caution, insulin::caution_text(p));
+    // The header's chip and Home show the dose times and the name at once.
+    emit records_changed();
     ui::info(this, QStringLiteral("Saved"), QStringLiteral("Your dog's details have been saved."));
     return true;
 }

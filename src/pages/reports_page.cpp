@@ -240,7 +240,10 @@ void ReportsPage::_restore_backup()
         ui::warn(this, "Couldn't restore", sorry("Sorry, that backup couldn't be restored.", e));
         return;
     }
+    // Every page, the header and Home show the restored records before the
+    // owner is told.
+    emit records_replaced();
     ui::info(this, "Backup restored",
-             QStringLiteral("Restored %1. Please close and reopen the app to see your "
-                            "restored data.").arg(num::counted(restored, QStringLiteral("file"))));
+             QStringLiteral("Restored %1. Every page now shows the restored records.")
+                 .arg(num::counted(restored, QStringLiteral("file"))));
 }

@@ -17,7 +17,9 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -43,6 +45,19 @@ void store_profile_weight(const QString& key, double kg)
 QString kg(double w)
 {
     return num::fixed(w, 1);
+}
+
+// The current weight is the newest day's weigh-in; of several on that day,
+// the one entered first. Nothing when no weigh-in has a date.
+std::optional<QPair<QString, QString>> current_weight_change(const QList<QPair<QString, double>>& all)
+{
+    const QList<Dated> weights = weigh_ins::dated(all);
+    if (weights.isEmpty())
+        return std::nullopt;
+    const QDate newest = weights.last().first;
+    const auto first_of_day = std::find_if(weights.begin(), weights.end(),
+                                           [&](const Dated& w) { return w.first == newest; });
+    return QPair<QString, QString>{QStringLiteral("weight_now"), num::fixed(first_of_day->second, 1)};
 }
 
 } // namespace
@@ -71,6 +86,18 @@ WeightPage::WeightPage(QWidget* parent) : Page(parent)
     record->addLayout(form);
     add_button = ui::button(QStringLiteral("Add weigh-in"), QStringLiteral("cta"));
     record->addLayout(ui::right_row({add_button}));
+    // The weigh-ins, newest first: a wrong one is removed on its own.
+    QLabel* list_label = ui::label(QStringLiteral("Weigh-ins, newest first"), QStringLiteral("fieldHint"));
+    record->addWidget(list_label);
+    weigh_in_list = new QListWidget;
+    list_label->setBuddy(weigh_in_list);
+    weigh_in_list->setAccessibleName(QStringLiteral("Weigh-ins"));
+    weigh_in_list->setMaximumHeight(150);
+    // One line each: ten years of weigh-ins lay out at once.
+    weigh_in_list->setUniformItemSizes(true);
+    record->addWidget(weigh_in_list);
+    remove_button = ui::button(QStringLiteral("Remove selected"), QStringLiteral("danger"));
+    record->addLayout(ui::right_row({remove_button}));
 
     // Body condition score
     QVBoxLayout* bcs = nullptr;
@@ -80,7 +107,10 @@ WeightPage::WeightPage(QWidget* parent) : Page(parent)
     score_box = new QComboBox;
     for (const body_condition::BcsRow& row : body_condition::BCS)
         score_box->addItem(QString::number(row.score) + QStringLiteral(" — ") + row.name);
-    score_box->setCurrentIndex(4);
+    // No score until the owner has judged one by feel: a preset one would
+    // be one click from replacing the vet's ideal weight.
+    score_box->setPlaceholderText(QStringLiteral("Choose a score"));
+    score_box->setCurrentIndex(-1);
     QFormLayout* score_form = ui::form(10);
     score_form->addRow(QStringLiteral("Score (1–9)"), score_box);
     bcs->addLayout(score_form);
@@ -121,6 +151,7 @@ WeightPage::WeightPage(QWidget* parent) : Page(parent)
     col->addStretch(1);
 
     connect(add_button, &QPushButton::clicked, this, &WeightPage::_add_weight);
+    connect(remove_button, &QPushButton::clicked, this, &WeightPage::_remove_selected);
     connect(score_box, &QComboBox::currentIndexChanged, this, [this] { _on_bcs(); });
     connect(ideal_button, &QPushButton::clicked, this, &WeightPage::_set_ideal);
     connect(range_box, &QComboBox::currentIndexChanged, this, [this] { reload(); });
@@ -132,7 +163,8 @@ WeightPage::WeightPage(QWidget* parent) : Page(parent)
 
 int WeightPage::_score() const
 {
-    return std::clamp(score_box->currentIndex(), 0, 8) + 1;
+    const int index = score_box->currentIndex();
+    return index < 0 ? 0 : std::clamp(index, 0, 8) + 1;
 }
 
 void WeightPage::reload()
@@ -149,7 +181,9 @@ void WeightPage::reload()
     _on_bcs();
 
     ui::guarded(this, ui::Op::Read, [&] {
-        const QList<Dated> weights = weigh_ins::dated(storage::load_weights());
+        const QList<QPair<QString, double>> stored = storage::load_weights();
+        _show_list(stored);
+        const QList<Dated> weights = weigh_ins::dated(stored);
         const std::optional<QDate> cutoff = weigh_ins::range_cutoff(range_box->currentText(), present::today());
         QList<Dated> points;
         for (const Dated& w : weights)
@@ -169,6 +203,17 @@ void WeightPage::reload()
 
 void WeightPage::_on_bcs()
 {
+    if (_score() == 0) {
+        description_line->setText(QStringLiteral("Feel the ribs, waist and tummy tuck, then choose "
+                                                 "the score that matches."));
+        description_line->setStyleSheet(QString());
+        double current = 0;
+        ui::guarded(this, ui::Op::Read, [&] { current = profile_weight(QStringLiteral("weight_now")); });
+        estimate_line->setText(current > 0
+                                   ? QStringLiteral("Choose a score to estimate an ideal weight.")
+                                   : QStringLiteral("Add a weigh-in first to estimate an ideal weight."));
+        return;
+    }
     const body_condition::BcsRow& row = body_condition::BCS[_score() - 1];
     description_line->setText(row.description);
     description_line->setStyleSheet(QStringLiteral("color:%1;").arg(body_condition::level_colour(row.level)));
@@ -194,6 +239,8 @@ void WeightPage::_on_bcs()
 
 void WeightPage::_add_weight()
 {
+    if (!date_readable(date_box, this))
+        return;
     if (weight_box->value() <= 0) {
         ui::warn(this, QStringLiteral("Weight needed"), QStringLiteral("Please enter a weight above zero."));
         return;
@@ -205,37 +252,51 @@ void WeightPage::_add_weight()
         // both or neither.
         auto all = storage::load_weights();
         all.append({date, num::parse_or(num::fixed(weight_box->value(), 1), 0.0)});
-        const QList<Dated> weights = weigh_ins::dated(all);
-        std::optional<QPair<QString, QString>> profile_change;
-        if (!weights.isEmpty()) {
-            const QDate newest = weights.last().first;
-            const auto first_of_day = std::find_if(
-                weights.begin(), weights.end(), [&](const Dated& w) { return w.first == newest; });
-            profile_change = {QStringLiteral("weight_now"), num::fixed(first_of_day->second, 1)};
-        }
-        storage::add_weight(date, weight_box->value(), profile_change);
+        storage::add_weight(date, weight_box->value(), current_weight_change(all));
     });
     if (!saved)
         return;
     ui::follow_clock(date_box, present::now().date(), true);
+    emit records_changed();
     ui::info(this, QStringLiteral("Added"), QStringLiteral("Weigh-in recorded."));
     reload();
 }
 
 void WeightPage::_set_ideal()
 {
+    if (_score() == 0) {
+        ui::info(this, QStringLiteral("Pick one"),
+                 QStringLiteral("Choose the body condition score first."));
+        return;
+    }
     double estimate = 0;
+    double stored = 0;
     bool have_weight = false;
-    const bool saved = ui::guarded(this, ui::Op::Save, [&] {
-        const double current = profile_weight(QStringLiteral("weight_now"));
-        if (current <= 0)
-            return;
-        have_weight = true;
-        estimate = body_condition::estimate_ideal(current, _score());
+    if (!ui::guarded(this, ui::Op::Read, [&] {
+            const double current = profile_weight(QStringLiteral("weight_now"));
+            stored = profile_weight(QStringLiteral("weight_ideal"));
+            if (current <= 0)
+                return;
+            have_weight = true;
+            estimate = body_condition::estimate_ideal(current, _score());
+        }))
+        return;
+    // The ideal weight may be the vet's: replacing it, and the diet target
+    // worked out from it, is asked first.
+    if (have_weight && stored > 0 && kg(stored) != kg(estimate)
+        && !ui::ask_yes_no(this, QStringLiteral("Change the ideal weight?"),
+                           QStringLiteral("The ideal weight saved now is %1 kg. Change it to %2 kg?"
+                                          "\n\nThe diet's daily calorie target is worked out from "
+                                          "the ideal weight, so it follows the new one.")
+                               .arg(kg(stored), kg(estimate))))
+        return;
+    const bool saved = !have_weight || ui::guarded(this, ui::Op::Save, [&] {
         store_profile_weight(QStringLiteral("weight_ideal"), estimate);
     });
     if (!saved)
         return;
+    if (have_weight)
+        emit records_changed();
     if (!have_weight) {
         ui::warn(this, QStringLiteral("Weight needed"),
                  QStringLiteral("Add a weigh-in first, then set the ideal weight."));
@@ -244,6 +305,64 @@ void WeightPage::_set_ideal()
     ui::info(this, QStringLiteral("Ideal weight set"),
              QStringLiteral("Ideal weight set to about ") + kg(estimate) +
                  QStringLiteral(" kg. Do check it with your vet."));
+    reload();
+}
+
+void WeightPage::_show_list(const QList<QPair<QString, double>>& stored)
+{
+    // Newest first; of one day's, the last entered first. A date that isn't
+    // a date goes last, as stored.
+    list_rows_.clear();
+    QHash<QPair<QString, double>, int> seen;
+    list_rows_.reserve(stored.size());
+    for (const auto& w : stored)
+        list_rows_.append({w.first, w.second, seen[w]++, dates::parse_iso(w.first).value_or(QDate())});
+    std::stable_sort(list_rows_.begin(), list_rows_.end(),
+                     [](const ListRow& a, const ListRow& b) { return a.day > b.day; });
+    weigh_in_list->clear();
+    QList<ListRow> shown;
+    for (qsizetype i = 0; i < list_rows_.size();) {
+        qsizetype j = i;
+        while (j < list_rows_.size() && list_rows_.at(j).date == list_rows_.at(i).date)
+            ++j;
+        for (qsizetype k = j - 1; k >= i; --k)
+            shown.append(list_rows_.at(k));
+        i = j;
+    }
+    list_rows_ = shown;
+    QStringList lines;
+    lines.reserve(list_rows_.size());
+    for (const ListRow& row : list_rows_) {
+        lines << (row.day.isValid() ? dates::format(row.day, QStringLiteral("d MMM yyyy")) : row.date)
+                     + QStringLiteral("  ·  ") + kg(row.weight) + QStringLiteral(" kg");
+    }
+    weigh_in_list->addItems(lines);
+    remove_button->setEnabled(!list_rows_.isEmpty());
+}
+
+void WeightPage::_remove_selected()
+{
+    const int index = weigh_in_list->currentRow();
+    if (index < 0 || index >= list_rows_.size() || weigh_in_list->selectedItems().isEmpty()) {
+        ui::info(this, QStringLiteral("Pick one"),
+                 QStringLiteral("Choose a weigh-in in the list first."));
+        return;
+    }
+    const ListRow row = list_rows_.at(index);
+    const bool saved = ui::guarded(this, ui::Op::Save, [&] {
+        // The current weight follows what is left.
+        QList<QPair<QString, double>> left = storage::load_weights();
+        int seen = 0;
+        for (qsizetype i = 0; i < left.size(); ++i)
+            if (left.at(i).first == row.date && left.at(i).second == row.weight && seen++ == row.occurrence) {
+                left.removeAt(i);
+                break;
+            }
+        storage::remove_weight(row.date, row.weight, row.occurrence, current_weight_change(left));
+    });
+    if (!saved)
+        return;
+    emit records_changed();
     reload();
 }
 

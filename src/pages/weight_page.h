@@ -16,6 +16,7 @@ class EasySpin;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class WeightChart;
 
@@ -29,6 +30,8 @@ public:
     QDateEdit* date_box = nullptr;
     EasySpin* weight_box = nullptr;
     QPushButton* add_button = nullptr;
+    QListWidget* weigh_in_list = nullptr;   // newest first
+    QPushButton* remove_button = nullptr;
     QLabel* current_line = nullptr;
     QComboBox* score_box = nullptr;
     QLabel* description_line = nullptr;
@@ -46,9 +49,19 @@ public:
     void _save_chart();
     QImage _compose_image(const QString& name) const;
     void _clear_all();
+    void _remove_selected();
 
 
 private:
     // The score now chosen, 1 to 9.
     int _score() const;
+    void _show_list(const QList<QPair<QString, double>>& stored);
+    // A weigh-in of the list: as stored, and which of identical ones it is.
+    struct ListRow {
+        QString date;
+        double weight = 0;
+        int occurrence = 0;
+        QDate day;  // invalid for a date that isn't one
+    };
+    QList<ListRow> list_rows_;
 };

@@ -151,12 +151,7 @@ QHBoxLayout* right_row(const QList<QWidget*>& widgets)
 
 QDateEdit* date_box(const QDate& date)
 {
-    auto* box = new QDateEdit(date);
-    box->setLocale(dates::english());
-    box->setCalendarPopup(true);
-    box->setDisplayFormat(QStringLiteral("d MMM yyyy"));
-    box->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
-    return box;
+    return new DateBox(date);
 }
 
 int open_height(int wanted, int available, int minimum)

@@ -60,8 +60,8 @@ QFormLayout* form(int spacing = 10);
 // right end of its row).
 QHBoxLayout* right_row(const QList<QWidget*>& widgets);
 
-// A date box with a calendar pop-up showing "d MMM yyyy" with English month
-// names, weeks starting on Monday.
+// A date box (DateBox) with a calendar pop-up showing "d MMM yyyy" with
+// English month names, weeks starting on Monday.
 QDateEdit* date_box(const QDate& date);
 
 // The height a dialog opens at: all it wants, within the room the screen

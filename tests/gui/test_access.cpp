@@ -256,6 +256,7 @@ private slots:
         MainWindow w;
         for (int row = 0; row < w.nav->count(); ++row)
             w.page(row);  // sections are built when first shown
+        w.weight_tab();   // and My dog's weight tab when first chosen
         for (QListWidget* list : w.findChildren<QListWidget*>())
             QVERIFY2(!list->accessibleName().isEmpty(), qPrintable(describe(list)));
         QCOMPARE(w.nav->accessibleName(), QString("Sections"));

@@ -90,7 +90,7 @@ void TestEmergency::fixed_content_in_order()
 {
     EmergencyDialog dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Emergency"));
-    QCOMPARE(dialog.minimumSize(), QSize(560, 640));
+    QCOMPARE(dialog.minimumSize(), QSize(560, EmergencyDialog::MIN_HEIGHT));
 
     const QStringList texts = label_texts(dialog);
     const QStringList expected_order = {

@@ -60,7 +60,13 @@ private slots:
 void TestHomePage::first_run_shows_the_empty_state()
 {
     HomePage page;
-    QCOMPARE(page.subtitle->text(), QStringLiteral("your dog at a glance — and today's record for the vet."));
+    QCOMPARE(page.subtitle->text(), QStringLiteral("Your dog at a glance — and today's record for the vet."));
+    // Where to begin, and no verdict on a check nobody has given.
+    QVERIFY(!page.start_here->isHidden());
+    QCOMPARE(page.status->text(), QStringLiteral("Today's check is not saved yet."));
+    QSignalSpy chosen(&page, &HomePage::start_here_chosen);
+    page.start_button->click();
+    QCOMPARE(chosen.size(), 1);
     QCOMPARE(page.card_subtitle->text(),
              QStringLiteral("A quick daily note on how your dog is doing — it builds up a history your vet can see."));
     QCOMPARE(page.dog_value->text(), QStringLiteral("—"));
@@ -81,8 +87,13 @@ void TestHomePage::first_run_shows_the_empty_state()
         QVERIFY2(QKeySequence::mnemonic(label->text()).isEmpty(), qPrintable(label->text()));
         QCOMPARE(QString(label->text()).replace("&&", "&"), labels[i]);
     }
+    QCOMPARE(page.status->text(), QStringLiteral("Today's check is not saved yet."));
+    // Saved as it stands ("Normal" throughout), the check says so.
+    ui::set_test_mode(true);
+    page.save_button->click();
     QCOMPARE(page.status->text(), QStringLiteral("All normal today — lovely. Keep to the routine."));
     QCOMPARE(page.status->styleSheet(), QStringLiteral("color:#1f7a4d; font-size:13px;"));
+    ui::set_test_mode(false);
 }
 
 void TestHomePage::status_follows_the_worst_answer_data()

@@ -155,7 +155,7 @@ void TestProfilePage::untouched_form_saves_the_initial_values()
         {"breed", ""},
         {"sex", "Female"},
         {"neutered", "Yes"},
-        {"dob", dates::iso(QDate::currentDate().addYears(-8))},
+        {"dob", ""},  // not an invented date
         {"weight_now", "0.0"},
         {"weight_ideal", "0.0"},
         {"insulin_type", "Caninsulin (blue-top)"},

@@ -269,8 +269,8 @@ private slots:
         ui::queue_answer(true);
         restore->click();
         QCOMPARE(last().title, QStringLiteral("Backup restored"));
-        QCOMPARE(last().text, QStringLiteral("Restored 2 files. Please close and reopen the app to see "
-                                             "your restored data."));
+        QCOMPARE(last().text, QStringLiteral("Restored 2 files. Every page now shows the restored "
+                                             "records."));
         QCOMPARE(folder->read(storage::PROFILE_FILE), QByteArray("name,Fennick\r\n"));
 
         // Nothing saved yet: no file dialog, no archive over an earlier backup.

@@ -198,7 +198,9 @@ void TestWeightPage::estimate_lines()
     profile_with({{"weight_now", weight_now}});
     WeightPage page;
     QCOMPARE(page.score_box->count(), 9);
-    QCOMPARE(page.score_box->currentText(), QString("5 — Ideal"));
+    QCOMPARE(page.score_box->currentIndex(), -1);  // no score until the owner chooses one
+    if (weight_now.toDouble() > 0)
+        QCOMPARE(page.estimate_line->text(), QString("Choose a score to estimate an ideal weight."));
     page.score_box->setCurrentIndex(score - 1);
     QCOMPARE(page.estimate_line->text(), line);
     QCOMPARE(page.description_line->text(), body_condition::BCS[score - 1].description);
@@ -240,6 +242,7 @@ void TestWeightPage::set_ideal_needs_a_weight()
     profile_with({{"name", "Bramble"}, {"weight_ideal", "15.0"}});
     const QByteArray before = dir.read(storage::PROFILE_FILE);
     WeightPage page;
+    page.score_box->setCurrentIndex(4);
     click(page.ideal_button);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].kind, QString("warn"));

@@ -23,6 +23,14 @@ void set_app_dir_for_tests(const QString& dir)
     test_app_dir() = dir;
 }
 
+QString window_place_file()
+{
+    const QString dir = !test_app_dir().isEmpty()
+                            ? test_app_dir()
+                            : QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return QDir(dir).filePath(QStringLiteral("window_place.txt"));
+}
+
 QString app_dir()
 {
     if (!test_app_dir().isEmpty())

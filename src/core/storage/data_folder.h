@@ -27,5 +27,9 @@ bool _system_folder(const QString& dir);
 // the executable's folder and always holds the data (never the per-user
 // folder); an empty text goes back to the folder of the executable.
 void set_app_dir_for_tests(const QString& dir);
+// Where the main window's last place on the screen is kept: the per-user
+// settings folder (~/.config/quillaby), as it belongs to this computer's
+// screen and not to the records; under a test, the test's own folder.
+QString window_place_file();
 
 } // namespace storage

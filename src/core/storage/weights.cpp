@@ -116,11 +116,12 @@ QStringList weight_columns(const QString& path)
 
 } // namespace
 
-void add_weight(const QString& date_text, double weight,
-                const std::optional<QPair<QString, QString>>& profile_change)
+namespace {
+
+// The weigh-ins as rows to rewrite, refused when a rewrite couldn't keep
+// them as they are.
+RowsToRewrite weights_for_rewrite(const QString& path, const QStringList& columns)
 {
-    const QString path = data_path(WEIGHT_FILE);
-    const QStringList columns = weight_columns(path);
     RowsToRewrite file = rows_for_rewrite(WEIGHT_FILE, columns);
     // Weigh-ins are read by position: a file whose columns are in another
     // order shows other weigh-ins than a rewrite would keep.
@@ -150,7 +151,14 @@ void add_weight(const QString& date_text, double weight,
                          .arg(first),
                      records, true);
     }
-    file.rows << Record(columns, QStringList{date_text, num::fixed(weight, 1)});
+    return file;
+}
+
+// Writes the weigh-ins, and with a profile change the profile with them,
+// both or neither.
+void write_weights(const QString& path, const RowsToRewrite& file,
+                   const std::optional<QPair<QString, QString>>& profile_change)
+{
     if (!profile_change) {
         rewrite_path(path, file.fields, file.rows);
         return;
@@ -164,6 +172,39 @@ void add_weight(const QString& date_text, double weight,
     append_rows(weights_text, file.fields, file.rows);
     _write_files(data_dir(), {{WEIGHT_FILE, weights_text.toUtf8()},
                               {PROFILE_FILE, profile_text(profile).toUtf8()}});
+}
+
+} // namespace
+
+void add_weight(const QString& date_text, double weight,
+                const std::optional<QPair<QString, QString>>& profile_change)
+{
+    const QString path = data_path(WEIGHT_FILE);
+    const QStringList columns = weight_columns(path);
+    RowsToRewrite file = weights_for_rewrite(path, columns);
+    file.rows << Record(columns, QStringList{date_text, num::fixed(weight, 1)});
+    write_weights(path, file, profile_change);
+}
+
+bool remove_weight(const QString& date_text, double weight, int occurrence,
+                   const std::optional<QPair<QString, QString>>& profile_change)
+{
+    const QString path = data_path(WEIGHT_FILE);
+    const QStringList columns = weight_columns(path);
+    RowsToRewrite file = weights_for_rewrite(path, columns);
+    int seen = 0;
+    for (qsizetype i = 0; i < file.rows.size(); ++i) {
+        const Record& row = file.rows.at(i);
+        if (row.value(columns.at(0)) != date_text
+            || num::parse(row.value(columns.at(1))) != std::optional<double>(weight))
+            continue;
+        if (seen++ < occurrence)
+            continue;
+        file.rows.removeAt(i);
+        write_weights(path, file, profile_change);
+        return true;
+    }
+    return false;
 }
 
 void clear_weights()

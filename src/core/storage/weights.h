@@ -19,6 +19,11 @@ std::optional<QPair<QDate, double>> newest_weight();
 // together or not at all.
 void add_weight(const QString& date_text, double weight,
                 const std::optional<QPair<QString, QString>>& profile_change = std::nullopt);
+// Removes the weigh-in of load_weights with that date text and weight (of
+// several alike, the one `occurrence` places after the first), with the
+// profile change as add_weight; false when there is none such.
+bool remove_weight(const QString& date_text, double weight, int occurrence,
+                   const std::optional<QPair<QString, QString>>& profile_change = std::nullopt);
 void clear_weights();
 
 } // namespace storage
