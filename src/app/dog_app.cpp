@@ -277,6 +277,11 @@ QPushButton* card_button(QWidget* entry)
 {
     if (qobject_cast<QDialog*>(entry->window()))
         return nullptr;
+    // A box (or the spin box a line edit is part of) may name its button.
+    for (QWidget* w = entry; w && !(qobject_cast<QFrame*>(w) && w->objectName() == QStringLiteral("card"));
+         w = w->parentWidget())
+        if (QPushButton* named = ui::button_on_return(w))
+            return named->isVisible() && named->isEnabled() ? named : nullptr;
     // A line edit inside a spin box is the spin box's.
     for (QWidget* w = entry->parentWidget(); w; w = w->parentWidget()) {
         if (!(qobject_cast<QFrame*>(w) && w->objectName() == QStringLiteral("card")))

@@ -544,12 +544,12 @@ bool MainWindow::_leave_profile()
 
 void MainWindow::_place()
 {
-    QRect saved;
+    QString text;
     try {
-        saved = window_place::from_text(
-            storage::_read_text(storage::window_place_file()).value_or(QString()).trimmed());
+        text = storage::_read_text(storage::window_place_file()).value_or(QString()).trimmed();
     } catch (const std::exception&) {
     }
+    const QRect saved = window_place::from_text(text);
     const QScreen* where = screen();
     if (!where) {
         resize(WANTED_SIZE);
@@ -561,13 +561,16 @@ void MainWindow::_place()
     const QRect r = window_place::place(available, WANTED_SIZE, minimumSize().expandedTo(LEAST_SIZE),
                                         saved);
     setGeometry(r);
+    // Left maximised: it opens maximised, and goes back to its place.
+    if (window_place::maximized_in(text))
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MainWindow::_remember_place()
 {
     try {
         const QString file = storage::window_place_file();
-        const QString text = window_place::to_text(normalGeometry());
+        const QString text = window_place::to_text(normalGeometry(), isMaximized());
         if (storage::_read_text(file).value_or(QString()).trimmed() != text) {
             QDir().mkpath(QFileInfo(file).absolutePath());
             storage::_atomic_write_bytes(file, text.toUtf8() + '\n');

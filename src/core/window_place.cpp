@@ -23,14 +23,20 @@ QRect place(const QRect& available, const QSize& wanted, const QSize& minimum, c
     return r;
 }
 
-QString to_text(const QRect& r)
+QString to_text(const QRect& r, bool maximized)
 {
-    return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+           + (maximized ? QStringLiteral("\nmaximized") : QString());
+}
+
+bool maximized_in(const QString& text)
+{
+    return text.split(QLatin1Char('\n')).value(1).trimmed() == QLatin1String("maximized");
 }
 
 QRect from_text(const QString& text)
 {
-    const QStringList parts = text.split(QLatin1Char(','));
+    const QStringList parts = text.split(QLatin1Char('\n')).value(0).split(QLatin1Char(','));
     if (parts.size() != 4)
         return {};
     int v[4];

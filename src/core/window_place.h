@@ -20,9 +20,11 @@ inline constexpr int FRAME_HEIGHT = 40;
 // fit (never below `minimum`) and centred.
 QRect place(const QRect& available, const QSize& wanted, const QSize& minimum, const QRect& saved);
 
-// The stored form of a window's rectangle: "x,y,width,height"; an
-// unreadable text gives an invalid rectangle.
-QString to_text(const QRect& r);
+// The stored form of a window's rectangle: "x,y,width,height", and a second
+// line "maximized" when the window was left maximised (its rectangle is then
+// where it goes back to). An unreadable text gives an invalid rectangle.
+QString to_text(const QRect& r, bool maximized = false);
 QRect from_text(const QString& text);
+bool maximized_in(const QString& text);
 
 } // namespace window_place

@@ -337,6 +337,12 @@ QWidget* MonitoringPage::_curve_tab()
         connect(shortcut, &QShortcut::activated, this, [this, d = direction] { _step_day(d); });
     }
     connect(new_curve, &QPushButton::clicked, this, &MonitoringPage::_start_new_curve);
+    // The card has two buttons: Return in a reading's box adds the reading,
+    // in a walk's box the walk.
+    for (QWidget* box : std::initializer_list<QWidget*>{curve_time, curve_value, curve_note})
+        ui::presses_on_return(box, curve_add);
+    for (QWidget* box : std::initializer_list<QWidget*>{walk_start, walk_end})
+        ui::presses_on_return(box, walk_add);
     connect(curve_add, &QPushButton::clicked, this, &MonitoringPage::_add_curve_reading);
     connect(walk_add, &QPushButton::clicked, this, &MonitoringPage::_add_curve_exercise);
     // Saved when the owner finishes typing a value (or steps it), not on each

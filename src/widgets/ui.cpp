@@ -160,6 +160,16 @@ int open_height(int wanted, int available, int minimum)
     return std::max(minimum, std::min(wanted, available - TITLE_BAR));
 }
 
+void presses_on_return(QWidget* box, QPushButton* button)
+{
+    box->setProperty("quillaby_return_button", QVariant::fromValue(static_cast<QObject*>(button)));
+}
+
+QPushButton* button_on_return(const QWidget* box)
+{
+    return qobject_cast<QPushButton*>(box->property("quillaby_return_button").value<QObject*>());
+}
+
 QPushButton* button(const QString& text, const QString& role)
 {
     auto* b = new QPushButton(text);

@@ -70,6 +70,11 @@ int open_height(int wanted, int available, int minimum);
 
 // A push button with a role.
 QPushButton* button(const QString& text, const QString& role = QString());
+// Return in `box` presses `button`: for a card with more than one button
+// (Add reading, Add walk), where the card's one main button can't be meant.
+void presses_on_return(QWidget* box, QPushButton* button);
+// The button Return in `box` presses by presses_on_return(), if any.
+QPushButton* button_on_return(const QWidget* box);
 
 // The data folder's line, added to `column`: "Your data is kept in this
 // folder:" over a read-only box holding the folder (scrolling and copying

@@ -136,8 +136,24 @@ private slots:
             QVERIFY(w.close());
         }
         QVERIFY(dir.entries().isEmpty());  // the place is no record
-        MainWindow again;
-        QCOMPARE(again.geometry(), left_at);
+        {
+            MainWindow again;
+            QCOMPARE(again.geometry(), left_at);
+            QVERIFY(!again.isMaximized());
+            // Left maximised, it opens maximised and goes back to the same place.
+            again.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&again));
+            again.showMaximized();
+            QTRY_VERIFY(again.isMaximized());
+            QVERIFY(again.close());
+        }
+        MainWindow maximised;
+        QVERIFY(maximised.windowState() & Qt::WindowMaximized);
+        maximised.showNormal();
+        QTRY_COMPARE(maximised.geometry(), left_at);
+        QCOMPARE(window_place::from_text(window_place::to_text(left_at, true)), left_at);
+        QVERIFY(window_place::maximized_in(window_place::to_text(left_at, true)));
+        QVERIFY(!window_place::maximized_in(window_place::to_text(left_at)));
         for (const QString& text : {QString("12,x,3,4"), QString("1,2,3"), QString("1,2,0,5")})
             QVERIFY2(!window_place::from_text(text).isValid(), qPrintable(text));
     }
@@ -290,6 +306,30 @@ private slots:
         QTRY_COMPARE(storage::load_weights().size(), 1);
         QCOMPARE(storage::load_weights().first().second, 12.4);
         QCOMPARE(ui::shown().last().title, QString("Added"));
+    }
+
+    // The curve card has two buttons: Return in a reading's box adds the
+    // reading, in a walk's box the walk.
+    void return_on_the_curve_card()
+    {
+        testing::AppDir dir;
+        present::pin(QDateTime(QDate(2026, 12, 21), QTime(9, 0)));
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.nav->setCurrentRow(2);
+        auto* page = w.findChild<MonitoringPage*>();
+        QVERIFY(page);
+        page->tabs->setCurrentIndex(1);
+        page->curve_value->setValue(6.4);
+        page->curve_note->setFocus();
+        QTest::keyClick(page->curve_note, Qt::Key_Return);
+        QTRY_COMPARE(storage::curve_readings("2026-12-21").size(), 1);
+        QVERIFY(storage::load_exercise("2026-12-21").isEmpty());
+        page->walk_end->setFocus();
+        QTest::keyClick(page->walk_end, Qt::Key_Return);
+        QTRY_COMPARE(storage::load_exercise("2026-12-21").size(), 1);
+        QCOMPARE(storage::curve_readings("2026-12-21").size(), 1);
     }
 
     // Setting an ideal weight over a different saved one asks first, naming
