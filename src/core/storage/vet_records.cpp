@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/storage/vet_records.h"
 
+#include "core/dose_history.h"
 #include "core/storage/data_folder.h"
 #include "core/storage/detail.h"
+#include "core/storage/file_set.h"
+#include "core/storage/key_values.h"
 #include "core/storage/readings.h"
 #include "core/storage/row_files.h"
 
@@ -19,6 +22,23 @@ void add_urine_test(const Record& row) { _append_row(URINE_FILE, URINE_FIELDS, r
 void add_water(const Record& row) { _append_row(WATER_FILE, WATER_FIELDS, row); }
 void add_lab(const Record& row) { _append_row(LABS_FILE, LAB_FIELDS, row); }
 void add_dose_change(const Record& row) { _append_row(DOSE_HISTORY_FILE, DOSE_HISTORY_FIELDS, row); }
+
+void save_profile_keeping_dose_history(const Profile& record, const QDate& today)
+{
+    const QList<Record> added =
+        dose_history::changes(load_profile(), record, today, load_dose_history());
+    if (added.isEmpty()) {
+        save_profile(record);
+        return;
+    }
+    RowsToRewrite history = rows_for_rewrite(DOSE_HISTORY_FILE, DOSE_HISTORY_FIELDS);
+    (void)key_values_for_rewrite(data_path(PROFILE_FILE), true);
+    history.rows << added;
+    QString history_text;
+    append_rows(history_text, history.fields, history.rows);
+    _write_files(data_dir(), {{DOSE_HISTORY_FILE, history_text.toUtf8()},
+                              {PROFILE_FILE, profile_text(record).toUtf8()}});
+}
 
 bool remove_vet_record(const QString& file, const Record& row)
 {

@@ -7,6 +7,7 @@
 
 #include "core/storage/records.h"
 
+#include <QDate>
 #include <QList>
 
 namespace storage {
@@ -23,6 +24,11 @@ void add_urine_test(const Record& row);
 void add_water(const Record& row);
 void add_lab(const Record& row);
 void add_dose_change(const Record& row);
+
+// Saves the profile, and when its dose, frequency or an injection time
+// changed from the profile stored, the change in the dose history dated
+// `today`: both files together or neither.
+void save_profile_keeping_dose_history(const Profile& record, const QDate& today);
 
 // Takes out the first stored row equal to `row` in every field; false when
 // none is.
