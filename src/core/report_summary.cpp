@@ -123,14 +123,34 @@ SpotSummary summarise_spots(const QList<Spot>& spots)
     return s;
 }
 
-QList<SpotWeek> spot_weeks(const QList<Spot>& spots)
+Grouping grouping_for(qsizetype lines, const Period& period)
 {
-    QMap<QDate, QList<Spot>> weeks;
+    if (lines <= LIST_LIMIT)
+        return Grouping::Each;
+    return (period.days() + 6) / 7 <= LIST_LIMIT ? Grouping::Week : Grouping::Month;
+}
+
+QDate group_start(const QDate& d, Grouping grouping)
+{
+    switch (grouping) {
+    case Grouping::Week:
+        return d.addDays(1 - d.dayOfWeek());
+    case Grouping::Month:
+        return QDate(d.year(), d.month(), 1);
+    case Grouping::Each:
+        break;
+    }
+    return d;
+}
+
+QList<SpotGroup> spot_groups(const QList<Spot>& spots, Grouping grouping)
+{
+    QMap<QDate, QList<Spot>> groups;
     for (const Spot& p : spots)
-        weeks[p.date.addDays(1 - p.date.dayOfWeek())] << p;
-    QList<SpotWeek> out;
-    for (auto it = weeks.cbegin(); it != weeks.cend(); ++it)
-        out << SpotWeek{it.key(), summarise_spots(it.value())};
+        groups[group_start(p.date, grouping)] << p;
+    QList<SpotGroup> out;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+        out << SpotGroup{it.key(), summarise_spots(it.value())};
     return out;
 }
 

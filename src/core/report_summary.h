@@ -65,13 +65,21 @@ struct SpotSummary {
 };
 SpotSummary summarise_spots(const QList<Spot>& spots);
 
-// A spot reading's summary for one week (Monday to Sunday), for a period
-// too long to list reading by reading.
-struct SpotWeek {
-    QDate monday;
+// How a list of the period is shown: line by line up to LIST_LIMIT lines;
+// beyond that summed up per week (Monday to Sunday), or per calendar month
+// when even the weeks would be more than LIST_LIMIT.
+enum class Grouping { Each, Week, Month };
+Grouping grouping_for(qsizetype lines, const Period& period);
+// The first day of the week or month `d` is in (`d` itself for Each).
+QDate group_start(const QDate& d, Grouping grouping);
+
+// The spot readings' summary for each week or month that has any, oldest
+// first.
+struct SpotGroup {
+    QDate start;
     SpotSummary summary;
 };
-QList<SpotWeek> spot_weeks(const QList<Spot>& spots);
+QList<SpotGroup> spot_groups(const QList<Spot>& spots, Grouping grouping);
 
 // One curve of the period: its day, nadir and time in range (in mmol/L),
 // and the dose in force that day.
@@ -134,7 +142,7 @@ QList<storage::Record> labs_in(const QList<storage::Record>& labs, const Period&
 QList<storage::Record> rows_in(const QList<storage::Record>& rows, const Period& period);
 
 // How many lines of one kind the report lists one by one before it sums
-// them up per week.
-inline constexpr qsizetype LIST_LIMIT = 60;
+// them up per week (twelve weeks of days still fit).
+inline constexpr qsizetype LIST_LIMIT = 100;
 
 } // namespace report_summary

@@ -207,18 +207,28 @@ private slots:
         QTEST(level_colour(l), "colour");
     }
 
-    // Per-week sums start on Monday.
-    void spot_weeks_start_on_monday()
+    // Lists longer than a vet would read are summed per week (starting on
+    // Monday), and per month when even the weeks are too many.
+    void long_lists_are_grouped()
     {
+        const Period twelve{d("2026-09-29"), d("2026-12-21")};
+        const Period ten_years{d("2016-12-22"), d("2026-12-21")};
+        QCOMPARE(grouping_for(LIST_LIMIT, ten_years), Grouping::Each);
+        QCOMPARE(grouping_for(LIST_LIMIT + 1, twelve), Grouping::Week);
+        QCOMPARE(grouping_for(LIST_LIMIT + 1, ten_years), Grouping::Month);
+        QCOMPARE(group_start(d("2026-12-06"), Grouping::Week), d("2026-11-30"));
+        QCOMPARE(group_start(d("2026-12-07"), Grouping::Week), d("2026-12-07"));
+        QCOMPARE(group_start(d("2026-12-31"), Grouping::Month), d("2026-12-01"));
+
         const QList<Spot> spots = spots_in({reading("2026-12-06", "08:00", "3.0"),   // Sunday
                                             reading("2026-12-07", "08:00", "16"),    // Monday
                                             reading("2026-12-13", "08:00", "7")},
                                            {d("2026-12-01"), d("2026-12-21")}, 5, 14);
-        const QList<SpotWeek> weeks = spot_weeks(spots);
+        const QList<SpotGroup> weeks = spot_groups(spots, Grouping::Week);
         QCOMPARE(weeks.size(), 2);
-        QCOMPARE(weeks[0].monday, d("2026-11-30"));
+        QCOMPARE(weeks[0].start, d("2026-11-30"));
         QCOMPARE(weeks[0].summary.hypo, 1);
-        QCOMPARE(weeks[1].monday, d("2026-12-07"));
+        QCOMPARE(weeks[1].start, d("2026-12-07"));
         QCOMPARE(weeks[1].summary.count, 2);
         QCOMPARE(weeks[1].summary.above_high, 1);
     }

@@ -33,6 +33,8 @@ using storage::Record;
 
 namespace {
 
+const report_summary::Period FOUR_WEEKS{TODAY.addDays(-27), TODAY};
+
 QString run(const QString& program, const QStringList& args)
 {
     QProcess p;
@@ -188,17 +190,26 @@ private slots:
     }
 
     // ---- the document ---------------------------------------------------------
-    // Nothing saved at all: the first block with all eight rows, and the footer.
+    // Nothing saved at all: the title, the period's summary saying so, the
+    // About block with all its rows, and the footer.
     void html_with_nothing_saved()
     {
         const QString expected =
             "<h2 style='color:#16293b;'>Dog — diabetes report</h2>"
-            "<p style='color:#5d7488;'>For the vet · 07 Mar 2025</p>"
-            "<h3 style='color:#16293b;'>About</h3><table>"
+            "<p style='color:#5d7488;'>For the vet · 07 Mar 2025 · covering 8 Feb 2025 to 7 Mar 2025</p>"
+            "<h3 style='color:#16293b;'>Summary of the period</h3><table>"
+            + about_row("Days covered", "8 Feb 2025 to 7 Mar 2025 (28 days)")
+            + about_row("Injections", "no injection times set in the profile")
+            + about_row("Spot readings", "none") + about_row("Curves", "none")
+            + about_row("Ketones", "none above negative") + about_row("Water drunk", "not measured")
+            + about_row("Weight", "no weigh-in in the period")
+            + about_row("Latest lab results", "none recorded") + about_row("Dose changes", "none in the period")
+            + "</table><h3 style='color:#16293b;'>About</h3><table>"
             + about_row("Breed", "") + about_row("Sex", " (entire)") + about_row("Date of birth", "")
             + about_row("Current weight", "not recorded") + about_row("Ideal weight", "not recorded")
             + about_row("Insulin", "") + about_row("Given with", "not recorded")
-            + about_row("Dose", "not recorded") + about_row("Vet", "  ")
+            + about_row("Dose", "not recorded — in force on 7 Mar 2025 (no change recorded)")
+            + about_row("Vet", "") + about_row("Practice", "") + about_row("Phone", "")
             + "</table><hr><p style='color:#9bb0c4; font-size:9px;'>Created by Quillaby. "
               "Readings and observations are the owner's own records.</p>";
         QCOMPARE(html_now(), expected);
@@ -231,8 +242,9 @@ private slots:
                             + about_row("Current weight", "21.5 kg") + about_row("Ideal weight", "19.5 kg")
                             + about_row("Insulin", "Lente &lt;40&gt;")
                             + about_row("Given with", "not recorded")
-                            + about_row("Dose", "4 units, twice daily")
-                            + about_row("Vet", "Dr Ames  01632 960000") + "</table>");
+                            + about_row("Dose", "4 units, twice daily — in force on 7 Mar 2025 (no change recorded)")
+                            + about_row("Vet", "Dr Ames") + about_row("Practice", "")
+                            + about_row("Phone", "01632 960000") + "</table>");
         p.set("neutered", "Yes");
         QVERIFY(html_now(p).contains(about_row("Sex", "Female (neutered)")));
     }
@@ -247,25 +259,28 @@ private slots:
         QTest::addColumn<QString>("dose");
         QTest::newRow("matched") << QStringList{"insulin_type", "ProZinc", "device", "U-40 syringe",
                                                 "dose", "4.5", "frequency", "Once daily"}
-                                 << "ProZinc, U-40" << "U-40 syringe" << "4.5 units, once daily";
+                                 << "ProZinc, U-40" << "U-40 syringe"
+                                 << "4.5 units, once daily — in force on 7 Mar 2025 (no change recorded)";
         QTest::newRow("mismatched") << QStringList{"insulin_type", "Caninsulin (blue-top)", "syringe",
                                                    "U-100", "dose", "10.0"}
                                     << "Caninsulin (blue-top), U-40"
                                     << "U-100 syringe — <b>Caninsulin is U-40: it must be drawn up with a "
                                        "U-40 syringe. A U-100 syringe would give the wrong dose.</b>"
-                                    << "10 units";
+                                    << "10 units — in force on 7 Mar 2025 (no change recorded)";
         QTest::newRow("pen") << QStringList{"insulin_type", "Other", "insulin_strength", "U-100", "device",
                                             "Another pen", "pen_step", "0.5", "dose", "12.25"}
                              << "Other insulin, U-100" << "pen that dials in steps of 0.5 units"
-                             << "12.25 units";
+                             << "12.25 units — in force on 7 Mar 2025 (no change recorded)";
     }
     void html_out_of_hours_vet()
     {
         storage::Profile p = with_pairs(storage::Profile(), {"vet_name", "Dr Ames", "vet_phone", "01632 960000"});
-        QVERIFY(section(html_now(p), "About").contains(about_row("Vet", "Dr Ames  01632 960000")));
+        QVERIFY(section(html_now(p), "About").contains(about_row("Vet", "Dr Ames") + about_row("Practice", "")
+                                                       + about_row("Phone", "01632 960000") + "</table>"));
         p = with_pairs(p, {"vet_oh_name", "Night & Day", "vet_oh_phone", "01632 960999"});
         QVERIFY(section(html_now(p), "About")
-                    .contains(about_row("Vet", "Dr Ames  01632 960000 · out of hours: Night &amp; Day 01632 960999")));
+                    .endsWith(about_row("Phone", "01632 960000")
+                              + about_row("Out of hours", "Night &amp; Day 01632 960999") + "</table>"));
     }
     void html_insulin_rows()
     {
@@ -352,7 +367,8 @@ private slots:
                  "<p style='color:#5d7488;'>Nadir (lowest): 4.2 mmol/L at 14:00.</p>"
                  "<img src='curve' width='700'>"
                  "<p style='color:#5d7488;'>Notes on the day: 09:30 a first; 09:30 b second; "
-                 "14:00 lunch &lt;late&gt;; 8.30 off the chart; 9:30 walk &amp; sniff.</p>");
+                 "14:00 lunch &lt;late&gt;; 8.30 off the chart; 9:30 walk &amp; sniff.</p>"
+                 "<p style='color:#5d7488;'>Dose in force that day: not recorded.</p>");
 
         // The time-in-range line stands between the nadir and the chart.
         QVERIFY(section(reports::_html(storage::Profile(), "Dog", false, true, day, "N",
@@ -384,25 +400,28 @@ private slots:
         inject("2025-03-06", "07:40", "morning", "skipped", "", "Alex", "not eating <at all>");
         inject("2025-03-06", "19:40", "evening", "part", "2", "Jo");
         inject("2025-03-06", "00:20", "evening", "given", "4", "");  // the 5th's evening
-        inject("2025-02-21", "07:30", "morning", "given", "4", "Sam");  // before the fourteen days
+        inject("2025-02-07", "07:30", "morning", "given", "4", "Sam");  // before the four weeks
 
         const QString html = html_now(storage::load_profile(), false, true, "2025-03-07", "N");
         const QString injections = section(html, "Injections");
-        QVERIFY2(injections.startsWith("<p style='color:#5d7488;'>2 given, 1 part dose, 1 skipped, 24 not "
-                                       "recorded, over the last 14 days.</p><table>"),
+        QVERIFY2(injections.startsWith("<p style='color:#5d7488;'>2 given, 1 part dose, 1 skipped, 52 not "
+                                       "recorded, over the period.</p><table>"),
                  qPrintable(injections));
-        QCOMPARE(injections.count("<tr>"), 14);
+        QCOMPARE(injections.count("<tr>"), 28);
+        QVERIFY(section(html, "Summary of the period")
+                    .contains(about_row("Injections", "2 given, 1 part dose, 1 skipped, 52 not recorded")));
         QVERIFY(injections.indexOf(about_row("Fri 7 Mar", "Morning: given 07:34, 4 units, Sam · Evening: "
                                                          "not recorded"))
                 == injections.indexOf("<tr>"));
         QVERIFY(injections.contains(about_row("Thu 6 Mar", "Morning: skipped 07:40, Alex — not eating "
                                                            "&lt;at all&gt; · Evening: part dose 19:40, 2 units, Jo")));
         QVERIFY(injections.contains(about_row("Wed 5 Mar", "Morning: not recorded · Evening: given 00:20, 4 units")));
-        QVERIFY(injections.endsWith(about_row("Sat 22 Feb", "Morning: not recorded · Evening: not recorded")
+        QVERIFY(injections.endsWith(about_row("Sat 8 Feb", "Morning: not recorded · Evening: not recorded")
                                     + "</table>"));
-        // The injections come before the curve, whose heading says the morning's dose.
+        // The curve, whose heading says the morning's dose, comes before the log.
+        QVERIFY(html.indexOf("Glucose curve — 7 Mar 2025 · 4 units given at 07:34</h3>") > 0);
         QVERIFY(html.indexOf("<h3 style='color:#16293b;'>Injections</h3>")
-                < html.indexOf("Glucose curve — 7 Mar 2025 · 4 units given at 07:34</h3>"));
+                > html.indexOf("Glucose curve — 7 Mar 2025 · 4 units given at 07:34</h3>"));
 
         GlucoseCurveRenderer chart;
         reports::set_curve_chart(chart, "2025-03-07", storage::curve_readings("2025-03-07"));
@@ -411,7 +430,7 @@ private slots:
         storage::Profile no_times = storage::load_profile();
         no_times.set("time_am", "");
         no_times.set("time_pm", "");
-        QVERIFY(!html_now(no_times).contains(">Injections<"));
+        QVERIFY(!html_now(no_times).contains("<h3 style='color:#16293b;'>Injections</h3>"));
     }
 
     // The report's injection log read back from the PDF, counted to the
@@ -427,7 +446,7 @@ private slots:
         present::pin(QDateTime());
         const QString text = run("pdftotext", {"-layout", pdf, "-"}).simplified();
         for (const QString& expected :
-             QStringList{"Injections", "1 given, 0 part doses, 0 skipped, 26 not recorded, over the last 14 days.",
+             QStringList{"Injections", "1 given, 0 part doses, 0 skipped, 54 not recorded, over the period.",
                          "Fri 7 Mar Morning: given 07:34, 4 units, Sam · Evening: not due yet",
                          "Glucose curve — 7 Mar 2025 · 4 units given at 07:34"})
             QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
@@ -436,26 +455,31 @@ private slots:
         run("pdftoppm", {"-png", "-r", "80", pdf, out + "/injections_report_page"});
     }
 
-    // Eight observations give the newest seven, in date order newest first.
+    // The daily records of the period, newest first: one dated after the
+    // report's day or before the period is left out.
     void html_daily_records()
     {
         for (int d : {3, 1, 8, 5, 2, 7, 4, 6})
-            add_obs(QStringLiteral("2025-03-0%1").arg(d), d == 8 ? "Ate <half> & slept" : "");
-        const QString daily = section(html_now(), "Recent daily records");
+            add_obs(QStringLiteral("2025-03-0%1").arg(d), d == 7 ? "Ate <half> & slept" : "");
+        add_obs("2025-02-07");
+        const QString daily = section(html_now(), "Daily records");
         QCOMPARE(daily.count("<tr>"), 7);
-        QVERIFY(!daily.contains("1 Mar 2025"));
+        QVERIFY(!daily.contains("8 Mar 2025"));
+        QVERIFY(!daily.contains("7 Feb 2025"));
         const QString td = "<td style='color:#5d7488; padding:2px 14px 2px 0;'>";
-        QVERIFY(daily.startsWith("<table><tr>" + td + "8 Mar 2025</td><td>eating Normal, drinking A bit "
+        QVERIFY(daily.startsWith("<table><tr>" + td + "7 Mar 2025</td><td>eating Normal, drinking A bit "
                                  "off, weeing Normal, energy Worse. Ate &lt;half&gt; &amp; slept</td></tr>"
-                                 "<tr>" + td + "7 Mar 2025</td><td>eating Normal, drinking A bit off, "
+                                 "<tr>" + td + "6 Mar 2025</td><td>eating Normal, drinking A bit off, "
                                  "weeing Normal, energy Worse</td></tr>"));
-        QVERIFY(daily.endsWith(td + "2 Mar 2025</td><td>eating Normal, drinking A bit off, weeing "
+        QVERIFY(daily.endsWith(td + "1 Mar 2025</td><td>eating Normal, drinking A bit off, weeing "
                                "Normal, energy Worse</td></tr></table>"));
-        QVERIFY(!html_now().contains("<h3 style='color:#16293b;'>Recent spot readings"));
+        QVERIFY(!html_now().contains("<h3 style='color:#16293b;'>Spot readings"));
     }
 
-    // Twelve spot readings give the newest ten; each keeps its own unit; curve
-    // readings are never among them.
+    // The spot readings of the period, newest first, each in its own unit;
+    // curve readings are never among them; a reading below the low target is
+    // marked in the caution colour and a hypo-level one in the danger colour,
+    // each with its words, in the list and in the summary.
     void html_spot_readings()
     {
         storage::set_setting("glucose_unit", "mmol/L");
@@ -465,16 +489,30 @@ private slots:
         storage::add_reading("2025-02-12", "19:05", 120.0, "mg/dL", "Nadir (lowest)", "after <tea>");
         storage::add_reading("2025-02-12", "19:05", 6.25, "mmol/L", "Hypo episode");
         storage::add_reading("2025-03-01", "08:00", 7.0, "mmol/L", "Curve", "", "2025-03-01");
+        storage::add_reading("2025-03-02", "08:00", 3.0, "mmol/L", "Random");
+        storage::add_reading("2025-03-03", "08:00", 81, "mg/dL", "Random");
 
-        const QString spots = section(html_now(), "Recent spot readings");
-        QCOMPARE(spots.count("<li>"), 10);
+        const QString html = html_now();
+        const QString spots = section(html, "Spot readings");
+        QCOMPARE(spots.count("<li>"), 9);  // 8 to 12 Feb, two more on the 12th, 2 and 3 Mar
         QVERIFY(!spots.contains("Curve"));
-        QVERIFY(spots.startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL (Nadir (lowest)) — "
-                                 "<i>after &lt;tea&gt;</i></li>"
-                                 "<li>12 Feb 2025 19:05 — 6.2 mmol/L (Hypo episode)</li>"
-                                 "<li>12 Feb 2025 07:30 — 8.0 mmol/L (Random)</li>"));
-        QVERIFY(spots.endsWith("<li>5 Feb 2025 07:30 — 6.2 mmol/L (Random)</li></ul>"));
-        QVERIFY(!spots.contains("4 Feb 2025"));
+        QVERIFY2(spots.startsWith("<ul><li>3 Mar 2025 08:00 — <span style='color:#8f5b06; font-weight:600;'>81 "
+                                  "mg/dL (below target)</span> (Random)</li>"
+                                  "<li>2 Mar 2025 08:00 — <span style='color:#c0392b; font-weight:600;'>3.0 "
+                                  "mmol/L (hypo)</span> (Random)</li>"
+                                  "<li>12 Feb 2025 19:05 — 120 mg/dL (Nadir (lowest)) — "
+                                  "<i>after &lt;tea&gt;</i></li>"
+                                  "<li>12 Feb 2025 19:05 — 6.2 mmol/L (Hypo episode)</li>"),
+                 qPrintable(spots));
+        QVERIFY(spots.endsWith("<li>8 Feb 2025 07:30 — 7.0 mmol/L (Random)</li></ul>"));
+        QVERIFY(!spots.contains("7 Feb 2025"));
+        const QString summary = section(html, "Summary of the period");
+        QVERIFY2(summary.contains(about_row(
+                     "Spot readings",
+                     "9 readings · lowest <span style='color:#c0392b; font-weight:600;'>3.0 mmol/L on 2 Mar "
+                     "(hypo)</span> · highest 8.0 mmol/L on 12 Feb · <span style='color:#c0392b; "
+                     "font-weight:600;'>2 below the low target (1 at hypo level)</span> · 0 above the high target")),
+                 qPrintable(summary));
     }
 
     // A unit stored as "mg/dl" is mg/dL in the report: in the spot list and
@@ -485,7 +523,7 @@ private slots:
         storage::add_reading("2025-02-12", "19:05", 120.0, "mg/dl", "Random");
         storage::add_reading("2025-03-01", "08:00", 5.0, "mmol/L", "Curve", "", "2025-03-01");
         storage::add_reading("2025-03-01", "10:00", 126.0, "MG/DL", "Curve", "", "2025-03-01");
-        QVERIFY(section(html_now(), "Recent spot readings")
+        QVERIFY(section(html_now(), "Spot readings")
                     .startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL (Random)</li>"));
         GlucoseCurveRenderer chart;
         QCOMPARE(reports::set_curve_chart(chart, "2025-03-01", storage::curve_readings("2025-03-01")),
@@ -637,7 +675,7 @@ private slots:
     {
         fill_fixture();
         const QString pdf = folder->path() + "/Fennick vet report.pdf";
-        reports::write_pdf(pdf, "2025-03-07");
+        reports::write_pdf(pdf, "2025-03-07", FOUR_WEEKS);
 
         // Every page is A4 (595 x 842 points).
         const QString info = run("pdfinfo", {"-f", "1", "-l", "99", pdf});
@@ -653,7 +691,9 @@ private slots:
               "Nadir (lowest): 4.2 mmol/L at 14:00.",
               "In range 82 % · below 17 % · above 1 % · average 8.6 mmol/L",
               "Notes on the day: 14:00 a little wobbly.",
-              "Recent daily records", "Quiet evening", "Recent spot readings",
+              "Summary of the period", "Days covered", "8 Feb 2025 to 7 Mar 2025 (28 days)",
+              "Dr Ames", "Brook Vets", "01632 960000",
+              "Daily records", "Quiet evening", "Spot readings",
               "6 Mar 2025 07:25 — 11.0 mmol/L (Pre-injection (fasting))", "Created by Quillaby."})
             QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
 
@@ -666,15 +706,18 @@ private slots:
 
         // Each chart stands on its own line under its heading: the heading of
         // the next section follows one picture's height (230 px = 172.5 pt) later.
-        const QString boxes = run("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+        QString boxes;
+        for (const QString& page : run("pdftotext", {"-bbox", pdf, "-"}).split("<page"))
+            if (page.contains(">Weight<"))
+                boxes = page;
         auto top_of = [&](const QString& word) {
             const auto m = QRegularExpression("yMin=\"([0-9.]+)\"[^>]*>" + word + "<").match(boxes);
             return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
         };
         const double weight_top = top_of("Weight");
-        const double diet_top = top_of("diet");
-        QVERIFY2(weight_top > 0 && diet_top > weight_top, qPrintable(boxes));
-        QVERIFY2(diet_top - weight_top < 172.5 + 50, qPrintable(QString::number(diet_top - weight_top)));
+        const double next_top = top_of("Injections");
+        QVERIFY2(weight_top > 0 && next_top > weight_top, qPrintable(boxes));
+        QVERIFY2(next_top - weight_top < 172.5 + 50, qPrintable(QString::number(next_top - weight_top)));
 
         // pages as PNG, for a person to look at
         const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
@@ -804,9 +847,9 @@ private slots:
     {
         add_obs("2025-03-06");
         const QString pdf = folder->path() + "/plain.pdf";
-        reports::write_pdf(pdf, QString());
+        reports::write_pdf(pdf, QString(), FOUR_WEEKS);
         const QString text = run("pdftotext", {pdf, "-"});
-        QVERIFY2(text.contains("Dog — diabetes report") && text.contains("Recent daily records"),
+        QVERIFY2(text.contains("Dog — diabetes report") && text.contains("Daily records"),
                  qPrintable(text));
         QVERIFY(!text.contains("Weight over time"));
         QVERIFY(!text.contains("Glucose curve"));
