@@ -197,6 +197,9 @@ QString curve_block(const QString& curve_date, const QString& dose, const QStrin
 }
 
 using report_summary::Grouping;
+
+// How many curves the summary gives a line each, the newest.
+constexpr qsizetype SUMMARY_CURVES = 12;
 using report_summary::Period;
 
 // A glucose value held in mmol/L, in the display unit with its unit.
@@ -282,7 +285,9 @@ QString curve_line(const report_summary::CurveLine& c)
                    + marked(esc(glucose_text(c.nadir_mmol) + " at " + c.nadir_time), level);
     if (c.range.known_minutes > 0)
         text += QStringLiteral(" · in range %1 %").arg(num::fixed(c.range.in_range * 100, 0));
-    text += " · " + esc(dose_history::describe(c.dose));
+    // The dose alone: how often and when are in the About block and the dose changes.
+    if (c.dose.known && !c.dose.dose.trimmed().isEmpty())
+        text += " · " + esc(injections::units_text(c.dose.dose.trimmed()));
     return text;
 }
 
@@ -344,7 +349,7 @@ QString summary_block(const Period& period, const QList<injections::DayLog>& day
         rows.append({"Curves", QStringLiteral("none")});
     } else {
         QStringList lines;
-        const qsizetype shown = std::min<qsizetype>(curves.size(), report_summary::LIST_LIMIT);
+        const qsizetype shown = std::min<qsizetype>(curves.size(), SUMMARY_CURVES);
         for (qsizetype i = curves.size() - shown; i < curves.size(); ++i)
             lines << curve_line(curves.at(i));
         QString cell = lines.join("<br>");
@@ -557,8 +562,10 @@ QString others_block(const QList<QStringList>& captions)
     QString html = H3.arg("Other curves of the period");
     html += MUTED_P.arg("Drawn small, on one scale, newest first.");
     for (qsizetype i = 0; i < captions.size(); ++i)
-        html += "<h4 style='color:#5d7488; font-weight:normal;'>" + esc(captions.at(i).join(QString::fromUtf8("   |   ")))
-                + "</h4><img src='others" + QString::number(i) + "' width='700'>";
+        // A caption is a small heading, so it is kept on the page of its charts.
+        html += "<h4 style='color:#5d7488; font-weight:normal;'>"
+                + esc(captions.at(i).join(QString::fromUtf8("   |   "))) + "</h4><img src='others"
+                + QString::number(i) + "' width='700'>";
     return html;
 }
 
@@ -806,6 +813,10 @@ void keep_headings_with_next(QTextDocument& doc)
         QTextBlockFormat format = b.blockFormat();
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         QTextCursor(b).setBlockFormat(format);
+        // Laid out afresh from here on: the layout's own update after a
+        // change of format can leave the blocks after a moved picture with no
+        // height, and they would be lost from the printed pages.
+        doc.markContentsDirty(b.position(), doc.characterCount() - b.position());
     }
 }
 

@@ -119,6 +119,75 @@ void fill_ten_years()
     storage::save_profile(p);
 }
 
+// Twelve weeks before TODAY as a vet would be shown them: a weekly curve
+// (12), both injections of every day (168: one a part dose, one skipped),
+// two spot readings a day with a hypo among them, weekly weigh-ins, water
+// and urine strips (one with moderate ketones), two fructosamine results, a
+// dose change half-way and a daily check.
+void fill_twelve_weeks()
+{
+    const QDate first = TODAY.addDays(-83);
+    QList<Record> weights, obs, readings, inj, urine, water, labs;
+    for (QDate d = first; d <= TODAY; d = d.addDays(1)) {
+        const QString iso = d.toString(Qt::ISODate);
+        const int n = int(first.daysTo(d));
+        for (const QString& slot : {QStringLiteral("morning"), QStringLiteral("evening")})
+            inj.append({{"date", iso}, {"time", slot == "morning" ? "07:3" + QString::number(n % 10) : "19:35"},
+                        {"slot", slot}, {"units", n < 42 ? "4" : "4.5"},
+                        {"outcome", n == 20 && slot == "evening" ? "part" : n == 33 && slot == "morning" ? "skipped" : "given"},
+                        {"by", n % 2 ? "Sam" : "Jo"}, {"note", n == 33 && slot == "morning" ? "not eating" : ""}});
+        readings.append({{"date", iso}, {"time", "07:25"}, {"value", QString::number(9 + n % 7, 'f', 1)},
+                         {"unit", "mmol/L"}, {"context", "Pre-injection (fasting)"}, {"note", ""}, {"curve", ""}});
+        readings.append({{"date", iso}, {"time", "15:00"}, {"value", n == 50 ? "2.9" : QString::number(5 + n % 9, 'f', 1)},
+                         {"unit", "mmol/L"}, {"context", "Random"}, {"note", n == 50 ? "wobbly, honey given" : ""}, {"curve", ""}});
+        if (n % 7 == 6) {
+            for (int h = 8; h <= 20; h += 2)
+                readings.append({{"date", iso}, {"time", QStringLiteral("%1:00").arg(h, 2, 10, QChar('0'))},
+                                 {"value", QString::number(4 + (h * 7 + n) % 12, 'f', 1)}, {"unit", "mmol/L"},
+                                 {"context", "Curve"}, {"note", ""}, {"curve", iso}});
+            weights.append({{"date", iso}, {"weight_kg", QString::number(21.6 - n * 0.01, 'f', 1)}});
+            water.append({{"date", iso}, {"ml", QString::number(1900 - n * 10)}, {"note", ""}});
+            urine.append({{"date", iso}, {"time", "07:20"}, {"glucose", n < 40 ? "++" : "+"},
+                          {"ketones", n == 27 ? "moderate" : "negative"}, {"note", n == 27 ? "off food" : ""}});
+        }
+        obs.append({{"date", iso}, {"eating", n == 27 ? "Worse" : "Normal"}, {"drinking", "Normal"},
+                    {"weeing", "Normal"}, {"energy", "Normal"}, {"notes", ""}});
+    }
+    labs.append({{"date", first.addDays(3).toString(Qt::ISODate)}, {"test", "Fructosamine"}, {"value", "512"},
+                 {"unit", "µmol/L"}, {"note", "at the practice"}});
+    labs.append({{"date", TODAY.addDays(-10).toString(Qt::ISODate)}, {"test", "Fructosamine"}, {"value", "431"},
+                 {"unit", "µmol/L"}, {"note", ""}});
+    storage::_rewrite(storage::WEIGHT_FILE, storage::WEIGHT_FIELDS, weights);
+    storage::_rewrite(storage::OBS_FILE, storage::OBS_FIELDS, obs);
+    storage::_rewrite(storage::READINGS_FILE, storage::READING_FIELDS, readings);
+    storage::_rewrite(storage::INJECTIONS_FILE, storage::INJECTION_FIELDS, inj);
+    storage::_rewrite(storage::URINE_FILE, storage::URINE_FIELDS, urine);
+    storage::_rewrite(storage::WATER_FILE, storage::WATER_FIELDS, water);
+    storage::_rewrite(storage::LABS_FILE, storage::LAB_FIELDS, labs);
+    storage::_rewrite(storage::DOSE_HISTORY_FILE, storage::DOSE_HISTORY_FIELDS,
+                      {{{"date", ""}, {"dose", "4"}, {"frequency", "Twice daily"}, {"time_am", "07:30"}, {"time_pm", "19:30"}},
+                       {{"date", first.addDays(42).toString(Qt::ISODate)}, {"dose", "4.5"}, {"frequency", "Twice daily"},
+                        {"time_am", "07:30"}, {"time_pm", "19:30"}}});
+    storage::Profile p;
+    for (const auto& [k, v] : QList<QPair<QString, QString>>{
+             {"name", "Fennick"}, {"breed", "Collie"}, {"sex", "Male"}, {"neutered", "Yes"},
+             {"insulin_type", "Caninsulin (blue-top)"}, {"device", "U-40 syringe"}, {"dose", "4.5"},
+             {"frequency", "Twice daily"}, {"time_am", "07:30"}, {"time_pm", "19:30"},
+             {"weight_ideal", "19.5"}, {"vet_name", "Dr Ames"}, {"vet_practice", "Brook Vets"},
+             {"vet_phone", "01632 960000"}})
+        p.set(k, v);
+    storage::save_profile(p);
+}
+
+// Each page's text as pdftotext gives it.
+QStringList page_texts(const QString& pdf)
+{
+    QStringList pages = run("pdftotext", {"-layout", pdf, "-"}).split('\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
 } // namespace
 
 class TestReport : public QObject {
@@ -1099,6 +1168,139 @@ private slots:
     }
 
     // Ten years of records: the report, a backup and a restore each under a second.
+    // Reports of 2 weeks, 12 weeks and ten years read back from the PDF: the
+    // summary on page 1 with the About block, every figure the vet needs, the
+    // other curves drawn small (each picture once, never split), no heading
+    // left at the foot of a page, and long lists summed up.
+    void period_reports_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("absent");
+        QTest::addColumn<int>("images");
+        QTest::newRow("2 weeks") << "two_weeks" << 14
+            << QStringList{"Days covered 22 Feb 2025 to 7 Mar 2025 (14 days)",
+                           "Injections 28 given, 0 part doses, 0 skipped, 0 not recorded",
+                           "Curves (2)", "Ketones none above negative", "Water drunk 51–55 ml/kg/day over 2 days measured",
+                           "Fructosamine 431 µmol/L (25 Feb 2025)", "Dose changes none in the period",
+                           "4.5 units, twice daily (07:30 and 19:30) — set on 25 Jan 2025",
+                           "Other curves of the period", "Spot readings"}
+            << QStringList{"summed up"} << 3;
+        QTest::newRow("12 weeks") << "twelve_weeks" << 84
+            << QStringList{"Days covered 14 Dec 2024 to 7 Mar 2025 (84 days)",
+                           "Injections 166 given, 1 part dose, 1 skipped, 0 not recorded",
+                           "Curves (12)", "Ketones above negative", "moderate — above trace",
+                           "2.9 mmol/L on 2 Feb (hypo)", "25 Jan: 4.5 units, twice daily (07:30 and 19:30)",
+                           "Fructosamine 512 µmol/L", "Urine glucose and ketones", "Lab results",
+                           "Water drunk", "168 entries, summed up per week",
+                           "w/c 27 Jan 2025: 14 readings · lowest 2.9 mmol/L on 2 Feb (hypo)", "Dr Ames", "Brook Vets", "01632 960000",
+                           "skipped 07:33, Sam — not eating"}
+            << QStringList{} << 8;
+        QTest::newRow("ten years") << "ten_years" << 3653
+            << QStringList{"Days covered", "summed up per month", "Curves (120)", "120 curves; the newest 12:"}
+            << QStringList{} << 14;
+    }
+    void period_reports()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, days);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, absent);
+        QFETCH(int, images);
+        if (name == "ten_years")
+            fill_ten_years();
+        else
+            fill_twelve_weeks();
+        const report_summary::Period period{TODAY.addDays(1 - days), TODAY};
+        const QString pdf = folder->path() + "/" + name + ".pdf";
+        QElapsedTimer t;
+        t.start();
+        reports::write_pdf(pdf, storage::curve_dates().value(0), period);
+        qInfo("%s: %lld ms", qPrintable(name), t.elapsed());
+        // The PDF and its pages as PNG, for a person to look at.
+        const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
+        QDir().mkpath(out);
+        QFile::remove(out + "/" + name + ".pdf");
+        QFile::copy(pdf, out + "/" + name + ".pdf");
+
+        const QStringList pages = page_texts(pdf);
+        QString all;
+        for (const QString& page : pages)
+            all += page.simplified() + " ";
+        for (const QString& e : expected)
+            QVERIFY2(all.contains(e, Qt::CaseInsensitive), qPrintable(e + "\n---\n" + all.left(6000)));
+        for (const QString& a : absent)
+            QVERIFY2(!all.contains(a), qPrintable(a));
+        // Page 1 holds the summary and the About block together.
+        QVERIFY2(pages.value(0).contains("Summary of the period") && pages.value(0).contains("Phone"),
+                 qPrintable(pages.value(0)));
+        // No page ends with a heading.
+        static const QStringList headings = {"Summary of the period", "About", "Other curves of the period",
+                                             "Injections", "Spot readings", "Urine glucose and ketones",
+                                             "Water drunk", "Lab results", "Daily records", "Current diet"};
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            QStringList lines = pages.at(i).split('\n', Qt::SkipEmptyParts);
+            while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+                lines.removeLast();
+            const QString last = lines.isEmpty() ? QString() : lines.last().trimmed();
+            QVERIFY2(!headings.contains(last), qPrintable(QStringLiteral("page %1 ends with %2").arg(i + 1).arg(last)));
+        }
+        // Every picture drawn once: none split over a page break.
+        const QStringList list = run("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+        QCOMPARE(list.size(), images);
+
+        run("pdftoppm", {"-png", "-r", "60", pdf, out + "/" + name});
+    }
+
+    // The small charts of the other curves: one vertical scale for all, and
+    // labels that never overlap, at the size they are drawn.
+    void other_curves_share_a_scale()
+    {
+        fill_twelve_weeks();
+        const report_summary::Period period{TODAY.addDays(-83), TODAY};
+        const QString chosen = storage::curve_dates().value(0);
+        const auto images = reports::other_curve_images(period, chosen, storage::load_readings());
+        QCOMPARE(images.size(), 6);   // 11 other curves, two to a picture
+        QCOMPARE(images.first().second.size(), 2);
+        QCOMPARE(images.last().second.size(), 1);
+        QVERIFY2(images.first().second.first().startsWith("28 Feb 2025 · nadir "), qPrintable(images.first().second.first()));
+        QVERIFY(!images.first().second.join("").contains(dates::day_month_year(chosen)));
+        for (const auto& [image, captions] : images)
+            QCOMPARE(image.width(), 700);
+
+        // Two curves of very different heights drawn small: the same ticks.
+        auto chart_for = [&](const QString& day, double lo, double hi) {
+            auto chart = std::make_unique<GlucoseCurveRenderer>();
+            reports::set_curve_chart(*chart, day, storage::curve_readings(day));
+            chart->set_data(chart->points(), chart->bands(), chart->low(), chart->high(), lo, hi, false,
+                            chart->decimals(), chart->marks());
+            chart->image(QSize(345, 200));
+            return chart;
+        };
+        const QStringList days = storage::curve_dates();
+        const auto a = chart_for(days.at(1), 4, 15);   // the lowest and highest of every curve of the period
+        const auto b = chart_for(days.at(2), 4, 15);
+        // The scale's figures down the left-hand side are the same in both.
+        auto axis = [](const GlucoseCurveRenderer& c) {
+            QStringList out;
+            for (const auto& l : c.labels())
+                if (l.box.right() < 60)
+                    out << l.text + "@" + QString::number(qRound(l.box.center().y()));
+            return out;
+        };
+        QVERIFY(axis(*a).size() >= 3);
+        QCOMPARE(axis(*a), axis(*b));
+        for (const auto& l : a->labels())
+            for (const auto& m : a->labels())
+                if (&l != &m)
+                    QVERIFY2(!l.ink.intersects(m.ink), qPrintable(l.text + " / " + m.text));
+        for (const auto& l : b->labels())
+            for (const auto& m : b->labels())
+                if (&l != &m)
+                    QVERIFY2(!l.ink.intersects(m.ink), qPrintable(l.text + " / " + m.text));
+    }
+
     void ten_years_is_quick()
     {
         fill_ten_years();
