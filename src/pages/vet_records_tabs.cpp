@@ -289,6 +289,10 @@ void WaterTab::reload()
 
 void WaterTab::_save()
 {
+    if (ml->value() <= 0) {
+        ui::warn(this, QStringLiteral("Not saved"), QStringLiteral("Enter how much was drunk in the 24 hours first."));
+        return;
+    }
     const Record row{{"date", dates::iso(date->date())}, {"ml", num::fixed(ml->value(), 0)},
                      {"note", note->text().trimmed()}};
     if (!ui::guarded(this, ui::Op::Save, [&] { storage::add_water(row); }))
