@@ -12,6 +12,7 @@
 #include <QAbstractListModel>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFormLayout>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QListView>
@@ -47,40 +48,27 @@ void ReportsPage::_build()
 
     QVBoxLayout* box = nullptr;
     QFrame* report_card = ui::card("Vet report", &box);
-    auto* pick_row = new QHBoxLayout;
-    auto* pick_label = ui::label("Glucose curve to include:");
-    curve_box = new QComboBox;
-    pick_label->setBuddy(curve_box);
-    pick_row->addWidget(pick_label);
-    pick_row->addWidget(curve_box);
-    pick_row->addStretch(1);
-
-    auto* period_row = new QHBoxLayout;
-    auto* period_label = ui::label("Period the report covers:");
+    // One form, so the three choices line up and fit a small window.
+    QFormLayout* choices = ui::form(10);
     period_box = new QComboBox;
     period_box->addItem("Since the last visit", int(report_summary::Choice::SinceLastVisit));
     period_box->addItem("The last 2 weeks", int(report_summary::Choice::Weeks2));
     period_box->addItem("The last 4 weeks", int(report_summary::Choice::Weeks4));
     period_box->addItem("The last 12 weeks", int(report_summary::Choice::Weeks12));
-    period_label->setBuddy(period_box);
-    auto* visit_label = ui::label("Last visit:");
     visit_box = ui::date_box(present::today().addDays(-27));
     visit_box->setMaximumDate(present::today());
     visit_box->setAccessibleName("Date of the last visit");
-    visit_label->setBuddy(visit_box);
-    period_row->addWidget(period_label);
-    period_row->addWidget(period_box);
-    period_row->addSpacing(12);
-    period_row->addWidget(visit_label);
-    period_row->addWidget(visit_box);
-    period_row->addStretch(1);
+    curve_box = new QComboBox;
+    choices->addRow("Period the report covers:", period_box);
+    choices->addRow("Last visit:", visit_box);
+    choices->addRow("Glucose curve to include:", curve_box);
+    QWidget* visit_label = choices->labelForField(visit_box);
     connect(period_box, &QComboBox::currentIndexChanged, this, [this, visit_label] {
         const bool since = period_box->currentData().toInt() == int(report_summary::Choice::SinceLastVisit);
         visit_box->setEnabled(since);
         visit_label->setEnabled(since);
     });
-    box->addLayout(period_row);
-    box->addLayout(pick_row);
+    box->addLayout(choices);
     box->addWidget(ui::label("The report opens with a summary of the period — injections, readings, "
                              "curves, urine tests, water, weight, lab results and any change of dose "
                              "— then shows the curve you pick here, the period's other curves and its "
