@@ -261,13 +261,19 @@ QString table(const QList<QPair<QString, QString>>& rows)
     return html + "</table>";
 }
 
-QString spot_figures(const report_summary::SpotSummary& s)
+// A day within the period: with its year when the period spans more than one.
+QString day_text(const QDate& d, bool with_year)
+{
+    return dates::format(d, with_year ? "d MMM yyyy" : "d MMM");
+}
+
+QString spot_figures(const report_summary::SpotSummary& s, bool with_year)
 {
     if (s.count == 0)
         return QStringLiteral("none");
     QString text = QStringLiteral("%1 reading%2").arg(s.count).arg(s.count == 1 ? "" : "s");
-    text += " · lowest " + marked(esc(glucose_text(s.lowest->mmol)) + " on " + esc(dates::format(s.lowest->date, "d MMM")), s.lowest->level);
-    text += " · highest " + esc(glucose_text(s.highest->mmol)) + " on " + esc(dates::format(s.highest->date, "d MMM"));
+    text += " · lowest " + marked(esc(glucose_text(s.lowest->mmol)) + " on " + esc(day_text(s.lowest->date, with_year)), s.lowest->level);
+    text += " · highest " + esc(glucose_text(s.highest->mmol)) + " on " + esc(day_text(s.highest->date, with_year));
     QString below = QStringLiteral("%1 below the low target").arg(s.below_low);
     if (s.hypo > 0)
         below = danger(below + QStringLiteral(" (%1 at hypo level)").arg(s.hypo));
@@ -277,11 +283,11 @@ QString spot_figures(const report_summary::SpotSummary& s)
     return text;
 }
 
-QString curve_line(const report_summary::CurveLine& c)
+QString curve_line(const report_summary::CurveLine& c, bool with_year)
 {
     const report_summary::Level level = report_summary::level_of(c.nadir_mmol, glucose::stored_targets().first,
                                                                  glucose::stored_targets().second);
-    QString text = esc(dates::format(c.date, "d MMM")) + ": nadir "
+    QString text = esc(day_text(c.date, with_year)) + ": nadir "
                    + marked(esc(glucose_text(c.nadir_mmol) + " at " + c.nadir_time), level);
     if (c.range.known_minutes > 0)
         text += QStringLiteral(" · in range %1 %").arg(num::fixed(c.range.in_range * 100, 0));
@@ -336,6 +342,7 @@ QString summary_block(const Period& period, const QList<injections::DayLog>& day
                       const QList<QPair<QDate, double>>& weights, const QList<storage::Record>& labs,
                       const QList<dose_history::InForce>& dose_changes)
 {
+    const bool with_year = period.from.year() != period.to.year();
     QList<QPair<QString, QString>> rows;
     rows.append({"Days covered", esc(QStringLiteral("%1 to %2 (%3 days)")
                                          .arg(nice(period.from), nice(period.to))
@@ -344,14 +351,14 @@ QString summary_block(const Period& period, const QList<injections::DayLog>& day
         rows.append({"Injections", esc(injections::tally_text(days))});
     else
         rows.append({"Injections", QStringLiteral("no injection times set in the profile")});
-    rows.append({"Spot readings", spot_figures(report_summary::summarise_spots(spots))});
+    rows.append({"Spot readings", spot_figures(report_summary::summarise_spots(spots), with_year)});
     if (curves.isEmpty()) {
         rows.append({"Curves", QStringLiteral("none")});
     } else {
         QStringList lines;
         const qsizetype shown = std::min<qsizetype>(curves.size(), SUMMARY_CURVES);
         for (qsizetype i = curves.size() - shown; i < curves.size(); ++i)
-            lines << curve_line(curves.at(i));
+            lines << curve_line(curves.at(i), with_year);
         QString cell = lines.join("<br>");
         if (shown < curves.size())
             cell = esc(QStringLiteral("%1 curves; the newest %2:").arg(curves.size()).arg(shown)) + "<br>" + cell;
@@ -362,7 +369,7 @@ QString summary_block(const Period& period, const QList<injections::DayLog>& day
     } else {
         QStringList lines;
         for (const storage::Record& r : ketones)
-            lines << esc(dates::day_month(r.value("date"))) + " " + urine_text(r);
+            lines << esc(day_text(dates::parse_iso(r.value("date")).value_or(QDate()), with_year)) + " " + urine_text(r);
         rows.append({"Ketones above negative", lines.join("<br>")});
     }
     if (water.isEmpty()) {
@@ -381,10 +388,10 @@ QString summary_block(const Period& period, const QList<injections::DayLog>& day
     if (!w.start) {
         rows.append({"Weight", QStringLiteral("no weigh-in in the period")});
     } else {
-        QString text = num::fixed(w.start->second, 1) + " kg on " + dates::format(w.start->first, "d MMM");
+        QString text = num::fixed(w.start->second, 1) + " kg on " + day_text(w.start->first, with_year);
         if (w.end->first != w.start->first) {
             const double change = w.end->second - w.start->second;
-            text += " → " + num::fixed(w.end->second, 1) + " kg on " + dates::format(w.end->first, "d MMM")
+            text += " → " + num::fixed(w.end->second, 1) + " kg on " + day_text(w.end->first, with_year)
                     + " (" + (change > 0 ? "+" : change < 0 ? "−" : "±") + num::fixed(std::abs(change), 1) + " kg)";
         }
         rows.append({"Weight", esc(text)});
@@ -402,7 +409,7 @@ QString summary_block(const Period& period, const QList<injections::DayLog>& day
     } else {
         QStringList lines;
         for (const dose_history::InForce& d : dose_changes)
-            lines << esc(dates::format(*d.since, "d MMM") + ": " + dose_history::describe(d));
+            lines << esc(day_text(*d.since, with_year) + ": " + dose_history::describe(d));
         rows.append({"Dose changes", lines.join("<br>")});
     }
     return H3.arg("Summary of the period") + table(rows);
@@ -504,7 +511,8 @@ QString spot_block(const QList<report_summary::Spot>& spots, const Period& perio
     } else {
         const QList<report_summary::SpotGroup> groups = report_summary::spot_groups(spots, grouping);
         for (auto it = groups.crbegin(); it != groups.crend(); ++it)
-            items += "<li>" + esc(group_label(it->start, grouping)) + ": " + spot_figures(it->summary) + "</li>";
+            items += "<li>" + esc(group_label(it->start, grouping)) + ": "
+                     + spot_figures(it->summary, period.from.year() != period.to.year()) + "</li>";
     }
     return H3.arg("Spot readings") + grouping_note(grouping, spots.size()) + "<ul>" + items + "</ul>";
 }

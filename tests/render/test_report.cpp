@@ -1191,10 +1191,10 @@ private slots:
             << QStringList{"Days covered 14 Dec 2024 to 7 Mar 2025 (84 days)",
                            "Injections 166 given, 1 part dose, 1 skipped, 0 not recorded",
                            "Curves (12)", "Ketones above negative", "moderate — above trace",
-                           "2.9 mmol/L on 2 Feb (hypo)", "25 Jan: 4.5 units, twice daily (07:30 and 19:30)",
+                           "2.9 mmol/L on 2 Feb 2025 (hypo)", "25 Jan 2025: 4.5 units, twice daily (07:30 and 19:30)", "10 Jan 2025 07:20 glucose ++, ketones moderate — above trace",
                            "Fructosamine 512 µmol/L", "Urine glucose and ketones", "Lab results",
                            "Water drunk", "168 entries, summed up per week",
-                           "w/c 27 Jan 2025: 14 readings · lowest 2.9 mmol/L on 2 Feb (hypo)", "Dr Ames", "Brook Vets", "01632 960000",
+                           "w/c 27 Jan 2025: 14 readings · lowest 2.9 mmol/L on 2 Feb 2025 (hypo)", "Dr Ames", "Brook Vets", "01632 960000",
                            "skipped 07:33, Sam — not eating"}
             << QStringList{} << 8;
         QTest::newRow("ten years") << "ten_years" << 3653
