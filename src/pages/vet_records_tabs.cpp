@@ -168,6 +168,24 @@ void UrineTab::_show_ketone_alert()
                           + emergency::DKA_ADVICE.toHtmlEscaped() + "<br><b>"
                           + emergency::numbers_line(profile).toHtmlEscaped() + "</b>");
     ketone_alert->show();
+    _fit_alert();
+}
+
+void UrineTab::_fit_alert()
+{
+    // A wrapped label asks for too little height inside a scrolling column:
+    // it is given the height its text needs at its width, so nothing is
+    // squeezed or cut off.
+    if (ketone_alert->isHidden())
+        return;
+    const int width = std::max(ketone_alert->width(), 280);
+    ketone_alert->setMinimumHeight(ketone_alert->heightForWidth(width));
+}
+
+void UrineTab::resizeEvent(QResizeEvent* event)
+{
+    RecordsTab::resizeEvent(event);
+    _fit_alert();
 }
 
 void UrineTab::reload()

@@ -62,6 +62,12 @@ public:
     QLineEdit* note = nullptr;
     QPushButton* save = nullptr;
     QLabel* ketone_alert = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _fit_alert();
 };
 
 class WaterTab : public RecordsTab {

@@ -64,9 +64,14 @@ private slots:
         p.set("vet_phone", "01632 960000");
         storage::save_profile(p);
         UrineTab tab;
+        tab.resize(824, 580);
         tab.show();
         tab.ketones->setCurrentText(ketones);
         QCOMPARE(tab.ketone_alert->isVisible(), alert);
+        if (ketones == "large") {
+            QTest::qWait(30);   // the layout takes in the alert's height
+            testing::save_png(&tab, "urine_ketone_alert");
+        }
         if (alert) {
             const QString text = tab.ketone_alert->text();
             for (const QString& part : {QStringLiteral("phone your vet now (out of hours if needed)"),
