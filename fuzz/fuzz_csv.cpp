@@ -190,6 +190,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             broken("a recorded injection lost or added a row");
     }
 
+    // The vet's record files holding these bytes: an added row keeps every
+    // row the file had, or is refused with the file left as it was.
+    {
+        const QString urine_path = storage::data_path(storage::URINE_FILE);
+        {
+            QFile f(urine_path);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+                broken("the fixture could not be written");
+        }
+        qsizetype rows = -1;
+        try {
+            rows = storage::load_urine_tests().size();
+        } catch (const storage::StorageError&) {
+            // Not UTF-8: the add below must be refused.
+        }
+        bool saved = true;
+        try {
+            storage::add_urine_test(storage::Record{{"date", "2026-12-21"}, {"time", "07:20"}, {"glucose", "++"},
+                                                    {"ketones", "small"}, {"note", ""}});
+        } catch (const storage::StorageError&) {
+            saved = false;
+            if (read(urine_path) != bytes)
+                broken("a refused urine test save changed the file");
+        }
+        if (saved && rows < 0)
+            broken("a urine file that couldn't be read was rewritten");
+        if (saved && storage::load_urine_tests().size() != rows + 1)
+            broken("an added urine test lost or added a row");
+    }
+
     // The rewrite of a weight file holding these bytes.
     const QString path = storage::data_path(storage::WEIGHT_FILE);
     {

@@ -32,6 +32,9 @@ const QString HYPO_SIGNS = QStringLiteral(
 const QString DKA_SIGNS = QStringLiteral(
     "vomiting, not eating, a pear-drop / nail-varnish smell on the breath, fast or laboured "
     "breathing, lethargy, and ketones over 'trace' on a urine strip.");
+const QString DKA_ADVICE = QStringLiteral(
+    "Left unchecked these can build to a dangerous state (ketoacidosis). If you see them, or ketones over "
+    "'trace' on a urine strip, phone your vet now (out of hours if needed).");
 
 const QString HYPO_TITLE = QStringLiteral("Hypo — low blood sugar — act now");
 const QString DKA_TITLE =

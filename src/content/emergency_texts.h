@@ -16,6 +16,9 @@ extern const QString UNCONSCIOUS;
 extern const QStringList HYPO_STEPS;
 extern const QString HYPO_SIGNS;
 extern const QString DKA_SIGNS;
+// What to do about them: "Left unchecked these can build … phone your vet
+// now (out of hours if needed)."
+extern const QString DKA_ADVICE;
 // The card's two banners; the sitter sheet heads the same steps and signs
 // with the same words.
 extern const QString HYPO_TITLE;

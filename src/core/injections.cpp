@@ -317,24 +317,30 @@ QString report_entry(const SlotState& state)
     return text;
 }
 
-QString tally_text(const QList<DayLog>& days)
+Tally tally(const QList<DayLog>& days)
 {
-    int given = 0, part = 0, skipped = 0, missing = 0;
+    Tally t;
     for (const DayLog& d : days)
         for (const SlotState& e : d.entries) {
             if (e.record)
-                ++(e.record->outcome == Outcome::Given  ? given
-                   : e.record->outcome == Outcome::Part ? part
-                                                        : skipped);
+                ++(e.record->outcome == Outcome::Given  ? t.given
+                   : e.record->outcome == Outcome::Part ? t.part
+                                                        : t.skipped);
             else if (e.passed)
-                ++missing;
+                ++t.not_recorded;
         }
+    return t;
+}
+
+QString tally_text(const QList<DayLog>& days)
+{
+    const Tally t = tally(days);
     return QStringLiteral("%1 given, %2 part dose%3, %4 skipped, %5 not recorded")
-        .arg(given)
-        .arg(part)
-        .arg(part == 1 ? QString() : QStringLiteral("s"))
-        .arg(skipped)
-        .arg(missing);
+        .arg(t.given)
+        .arg(t.part)
+        .arg(t.part == 1 ? QString() : QStringLiteral("s"))
+        .arg(t.skipped)
+        .arg(t.not_recorded);
 }
 
 std::optional<Injection> morning_dose(const storage::Profile& profile, const QList<Injection>& log,

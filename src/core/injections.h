@@ -119,6 +119,13 @@ QList<DayLog> log_days(const storage::Profile& profile, const QList<Injection>& 
 // "Evening: skipped 19:40, Alex — not eating", "Evening: not recorded",
 // "Evening: not due yet".
 QString report_entry(const SlotState& state);
+// How many slots of those days were given, given in part, skipped, and
+// passed with no record (slots not yet due are left out).
+struct Tally {
+    int given = 0, part = 0, skipped = 0, not_recorded = 0;
+    bool operator==(const Tally&) const = default;
+};
+Tally tally(const QList<DayLog>& days);
 // How the slots of those days went: "26 given, 1 part dose, 1 skipped, 0 not
 // recorded" (slots not yet due are left out).
 QString tally_text(const QList<DayLog>& days);

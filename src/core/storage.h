@@ -22,6 +22,7 @@
 #include "core/storage/records.h"
 #include "core/storage/refusals.h"
 #include "core/storage/row_files.h"
+#include "core/storage/vet_records.h"
 #include "core/storage/weights.h"
 
 // What callers have always had from this header.

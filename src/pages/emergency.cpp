@@ -82,11 +82,7 @@ void EmergencyDialog::_build()
     column->addWidget(_banner(emergency::DKA_TITLE, palette::AMBER_TEXT));
     QVBoxLayout* ketones = _card(column);
     ketones->addWidget(styled(QStringLiteral("Watch for: ") + emergency::DKA_SIGNS, BODY_STYLE));
-    ketones->addWidget(ui::label(
-        QStringLiteral("Left unchecked these can build to a dangerous state (ketoacidosis). If you see "
-                       "them, or ketones over 'trace' on a urine strip, phone your vet now (out of hours if "
-                       "needed)."),
-        QStringLiteral("fieldHint"), true));
+    ketones->addWidget(ui::label(emergency::DKA_ADVICE, QStringLiteral("fieldHint"), true));
 
     QVBoxLayout* mishaps = _card(column, QStringLiteral("If something goes wrong with a dose"));
     mishaps->addWidget(styled(emergency::mishaps_html(), BODY_STYLE, Qt::RichText));

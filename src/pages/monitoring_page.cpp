@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/monitoring_page.h"
+#include "pages/vet_records_tabs.h"
 
 #include "core/dates.h"
 #include "core/file_names.h"
@@ -116,6 +117,9 @@ MonitoringPage::MonitoringPage(QWidget* parent) : Page(parent)
     tabs->setObjectName(QStringLiteral("sub"));
     tabs->addTab(_spot_tab(), QStringLiteral("Spot check"));
     tabs->addTab(_curve_tab(), QStringLiteral("Glucose curve"));
+    tabs->addTab(urine_tab = new UrineTab, QStringLiteral("Urine && ketones"));
+    tabs->addTab(water_tab = new WaterTab, QStringLiteral("Water"));
+    tabs->addTab(labs_tab = new LabsTab, QStringLiteral("Lab results"));
     outer->addWidget(tabs, 1);
 
     connect(unit_box, &QComboBox::currentTextChanged, this, &MonitoringPage::_on_unit);
@@ -477,6 +481,8 @@ void MonitoringPage::_start_new_curve()
 
 void MonitoringPage::reload()
 {
+    for (RecordsTab* tab : std::initializer_list<RecordsTab*>{urine_tab, water_tab, labs_tab})
+        tab->reload();
     _follow_clock(false);
     // One read of the readings file serves both tabs, and only the rows shown
     // are made into records: the file can hold years of them, and this runs

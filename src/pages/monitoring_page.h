@@ -26,6 +26,9 @@ class QPushButton;
 class SensorImportDialog;
 class QTabWidget;
 class QVBoxLayout;
+class UrineTab;
+class WaterTab;
+class LabsTab;
 
 class MonitoringPage : public Page {
     Q_OBJECT
@@ -39,6 +42,10 @@ public:
 
     QComboBox* unit_box = nullptr;
     QTabWidget* tabs = nullptr;
+    // The records vets ask for besides glucose, each on a tab of its own.
+    UrineTab* urine_tab = nullptr;
+    WaterTab* water_tab = nullptr;
+    LabsTab* labs_tab = nullptr;
 
     // Spot check tab
     QDateEdit* spot_date = nullptr;

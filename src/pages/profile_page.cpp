@@ -426,7 +426,10 @@ bool ProfilePage::save()
         p.set(key, value);
     for (const auto& [key, value] : record)
         p.set(key, value);
-    if (!ui::guarded(this, ui::Op::Save, [&] { storage::save_profile(p); }))
+    // A change of the vet's dose or times is kept in the dose history, so a
+    // past day is read with the dose it had.
+    if (!ui::guarded(this, ui::Op::Save,
+                     [&] { storage::save_profile_keeping_dose_history(p, present::today()); }))
         return false;
     saved_ = record;
     stored_ = p.items();

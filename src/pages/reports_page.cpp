@@ -3,6 +3,7 @@
 
 #include "core/dates.h"
 #include "core/numbers.h"
+#include "core/present.h"
 #include "core/storage.h"
 #include "render/chart_image.h"
 #include "render/report.h"
@@ -11,6 +12,8 @@
 
 #include <QAbstractListModel>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QListView>
@@ -18,6 +21,9 @@
 #include <algorithm>
 
 namespace {
+
+// The setting that remembers the day of the last visit.
+const QString LAST_VISIT = QStringLiteral("report_last_visit");
 
 QString sorry(const QString& first_line, const std::exception& e)
 {
@@ -43,17 +49,32 @@ void ReportsPage::_build()
 
     QVBoxLayout* box = nullptr;
     QFrame* report_card = ui::card("Vet report", &box);
-    auto* pick_row = new QHBoxLayout;
-    auto* pick_label = ui::label("Glucose curve to include:");
+    // One form, so the three choices line up and fit a small window.
+    QFormLayout* choices = ui::form(10);
+    period_box = new QComboBox;
+    period_box->addItem("Since the last visit", int(report_summary::Choice::SinceLastVisit));
+    period_box->addItem("The last 2 weeks", int(report_summary::Choice::Weeks2));
+    period_box->addItem("The last 4 weeks", int(report_summary::Choice::Weeks4));
+    period_box->addItem("The last 12 weeks", int(report_summary::Choice::Weeks12));
+    visit_box = ui::date_box(present::today().addDays(-27));
+    visit_box->setMaximumDate(present::today());
+    visit_box->setAccessibleName("Date of the last visit");
     curve_box = new QComboBox;
-    pick_label->setBuddy(curve_box);
-    pick_row->addWidget(pick_label);
-    pick_row->addWidget(curve_box);
-    pick_row->addStretch(1);
-    box->addLayout(pick_row);
-    box->addWidget(ui::label("The report includes whichever curve you pick here, plus the weight "
-                             "chart, the dog's details, your saved diet, and recent daily records "
-                             "and spot readings.",
+    choices->addRow("Period the report covers:", period_box);
+    choices->addRow("Last visit:", visit_box);
+    choices->addRow("Glucose curve to include:", curve_box);
+    QWidget* visit_label = choices->labelForField(visit_box);
+    connect(period_box, &QComboBox::currentIndexChanged, this, [this, visit_label] {
+        const bool since = period_box->currentData().toInt() == int(report_summary::Choice::SinceLastVisit);
+        visit_box->setEnabled(since);
+        visit_label->setEnabled(since);
+    });
+    box->addLayout(choices);
+    box->addWidget(ui::label("The report opens with a summary of the period — injections, readings, "
+                             "curves, urine tests, water, weight, lab results and any change of dose "
+                             "— then shows the curve you pick here, the period's other curves and its "
+                             "records in full. The day of the last visit is remembered from the last "
+                             "report you made.",
                              "fieldHint", true));
     QPushButton* create = ui::button("Create vet report (PDF)…", "cta");
     connect(create, &QPushButton::clicked, this, [this] { _create_report(); });
@@ -113,8 +134,20 @@ private:
 };
 } // namespace
 
+report_summary::Period ReportsPage::chosen_period() const
+{
+    return report_summary::period_for(report_summary::Choice(period_box->currentData().toInt()),
+                                      visit_box->date(), present::today());
+}
+
 void ReportsPage::reload()
 {
+    // The last visit, as the last report made remembered it.
+    std::optional<QString> visit;
+    ui::guarded(this, ui::Op::Read, [&] { visit = storage::get_setting(LAST_VISIT); });
+    visit_box->setMaximumDate(present::today());
+    if (const std::optional<QDate> d = visit ? dates::parse_iso(*visit) : std::nullopt)
+        visit_box->setDate(*d);
     QStringList curves;
     ui::guarded(this, ui::Op::Read, [&] { curves = storage::curve_dates(); });
     // A model of its own replaces the box's (the box deletes the one it
@@ -162,9 +195,14 @@ void ReportsPage::_create_report()
     if (!ui::guarded(this, ui::Op::Read, [&] { name = chart_image::dog_name(storage::load_profile()); }))
         return;
     const QString curve_date = curve_box->currentData().toString();
+    const report_summary::Period period = chosen_period();
     _save_pdf({"Save vet report", reports::report_file_name(name), "Sorry, the report couldn't be saved.",
                "Report saved", "vet report"},
-              [&](const QString& path) { reports::write_pdf(path, curve_date); });
+              [&](const QString& path) {
+                  reports::write_pdf(path, curve_date, period);
+                  // This report's day is the next one's "last visit".
+                  storage::set_setting(LAST_VISIT, dates::iso(present::today()));
+              });
 }
 
 void ReportsPage::_create_sitter_sheet()

@@ -5,6 +5,7 @@
 // rendering layer, render/report.h and render/sitter_sheet.h), and the
 // backup card.
 
+#include "core/report_summary.h"
 #include "pages/page.h"
 #include "widgets/ui.h"
 
@@ -13,6 +14,7 @@
 #include <functional>
 
 class QComboBox;
+class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
@@ -34,6 +36,13 @@ public:
     void _restore_backup();
 
     QComboBox* curve_box = nullptr;
+    // Which period the report covers ("Since the last visit", the last 2, 4
+    // or 12 weeks), and the day of the last visit, remembered from the last
+    // report made.
+    QComboBox* period_box = nullptr;
+    QDateEdit* visit_box = nullptr;
+    // The days the report will cover, as the choice stands.
+    report_summary::Period chosen_period() const;
     // The backup card's data folder line and its "Open data folder" button.
     QLineEdit* data_folder_box = nullptr;
     QPushButton* open_folder_button = nullptr;

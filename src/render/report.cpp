@@ -5,6 +5,9 @@
 #include "core/insulin_setup.h"
 
 #include "core/dates.h"
+#include "core/dose_history.h"
+#include "core/palette.h"
+#include "core/report_summary.h"
 #include "core/file_names.h"
 #include "core/glucose.h"
 #include "core/html.h"
@@ -29,7 +32,11 @@
 #include <QTextDocument>
 #include <QTextFormat>
 #include <QUrl>
+#include <QMap>
 #include <algorithm>
+#include <limits>
+#include <memory>
+#include <vector>
 
 namespace reports {
 
@@ -65,29 +72,35 @@ QString device_text(const storage::Profile& p)
     return text.isEmpty() ? QStringLiteral("not recorded") : text;
 }
 
-QString dose_text(const storage::Profile& p)
+// The dose in force at the end of the period, with the day it was set when
+// that is known.
+QString dose_text(const dose_history::InForce& dose, const QDate& end)
 {
-    const double dose = insulin::profile_dose(p);
-    const QString frequency = p.value("frequency").toLower();
-    const QString units = dose > 0 ? insulin::units_text(dose) : QStringLiteral("not recorded");
-    return frequency.isEmpty() ? units : units + ", " + esc(frequency);
+    QString text = esc(dose_history::describe(dose));
+    if (!dose.known)
+        return text;
+    if (dose.since)
+        text += esc(QStringLiteral(" — set on %1").arg(dates::format(*dose.since, "d MMM yyyy")));
+    else
+        text += esc(QStringLiteral(" — in force on %1 (no change recorded)").arg(dates::format(end, "d MMM yyyy")));
+    return text;
 }
 
-// " · out of hours: Night Vets 01632 960999" when an out-of-hours number is saved.
+// "Night Vets 01632 960999" when an out-of-hours number is saved.
 QString out_of_hours_text(const storage::Profile& p)
 {
     const QString phone = p.value("vet_oh_phone").trimmed();
     if (phone.isEmpty())
         return {};
     const QString name = p.value("vet_oh_name").trimmed();
-    return QString::fromUtf8(" · out of hours: ") + esc(name.isEmpty() ? phone : name + " " + phone);
+    return esc(name.isEmpty() ? phone : name + " " + phone);
 }
 
-QString about_block(const storage::Profile& p)
+QString about_block(const storage::Profile& p, const dose_history::InForce& dose, const QDate& end)
 {
     const QString sex = esc(p.value("sex")) + " ("
                         + (p.value("neutered") == QLatin1String("Yes") ? "neutered" : "entire") + ")";
-    const QList<QPair<QString, QString>> rows = {
+    QList<QPair<QString, QString>> rows = {
         {"Breed", esc(p.value("breed"))},
         {"Sex", sex},
         {"Date of birth", esc(dates::day_month_year(p.value("dob")))},
@@ -95,10 +108,13 @@ QString about_block(const storage::Profile& p)
         {"Ideal weight", weight_text(p.value("weight_ideal"))},
         {"Insulin", insulin_text(p)},
         {"Given with", device_text(p)},
-        {"Dose", dose_text(p)},
-        {"Vet", esc(p.value("vet_name") + " " + p.value("vet_practice") + " " + p.value("vet_phone"))
-                    + out_of_hours_text(p)},
+        {"Dose", dose_text(dose, end)},
+        {"Vet", esc(p.value("vet_name").trimmed())},
+        {"Practice", esc(p.value("vet_practice").trimmed())},
+        {"Phone", esc(p.value("vet_phone").trimmed())},
     };
+    if (const QString oh = out_of_hours_text(p); !oh.isEmpty())
+        rows.append({"Out of hours", oh});
     QString html = H3.arg("About") + "<table>";
     for (const auto& [label, value] : rows)
         html += "<tr>" + LABEL_TD.arg(label) + "<td>" + value + "</td></tr>";
@@ -180,62 +196,385 @@ QString curve_block(const QString& curve_date, const QString& dose, const QStrin
     return html;
 }
 
-QString daily_block()
+using report_summary::Grouping;
+
+// How many curves the summary gives a line each, the newest.
+constexpr qsizetype SUMMARY_CURVES = 12;
+using report_summary::Period;
+
+// A glucose value held in mmol/L, in the display unit with its unit.
+QString glucose_text(double mmol)
 {
-    const QList<storage::Record> obs = storage::newest_observations(7);
+    const QString unit = glucose::stored_unit();
+    return num::fixed(glucose::_convert(mmol, glucose::MMOL, unit), glucose::decimals(unit)) + " " + unit;
+}
+
+// A text in the colour of its level, with the level's words after it, so
+// the mark never rests on colour alone.
+QString marked(const QString& html_text, report_summary::Level level)
+{
+    const QString colour = report_summary::level_colour(level);
+    if (colour.isEmpty())
+        return html_text;
+    return "<span style='color:" + colour + "; font-weight:600;'>" + html_text + " ("
+           + report_summary::level_words(level) + ")</span>";
+}
+
+QString danger(const QString& html_text)
+{
+    return "<span style='color:" + palette::DANGER + "; font-weight:600;'>" + html_text + "</span>";
+}
+
+QString nice(const QDate& d)
+{
+    return dates::format(d, "d MMM yyyy");
+}
+
+// The heading of a group of lines: "w/c 1 Dec 2026", "Dec 2026", or the day.
+QString group_label(const QDate& start, Grouping grouping)
+{
+    switch (grouping) {
+    case Grouping::Week:
+        return "w/c " + nice(start);
+    case Grouping::Month:
+        return dates::format(start, "MMM yyyy");
+    case Grouping::Each:
+        break;
+    }
+    return nice(start);
+}
+
+QString grouping_note(Grouping grouping, qsizetype lines)
+{
+    if (grouping == Grouping::Each)
+        return QString();
+    return MUTED_P.arg(QStringLiteral("%1 entries, summed up per %2.")
+                           .arg(lines)
+                           .arg(grouping == Grouping::Week ? "week (w/c: week commencing Monday)" : "month"));
+}
+
+QString table(const QList<QPair<QString, QString>>& rows)
+{
+    QString html = "<table>";
+    for (const auto& [label, value] : rows)
+        html += "<tr>" + LABEL_TD.arg(label) + "<td>" + value + "</td></tr>";
+    return html + "</table>";
+}
+
+// A day within the period: with its year when the period spans more than one.
+QString day_text(const QDate& d, bool with_year)
+{
+    return dates::format(d, with_year ? "d MMM yyyy" : "d MMM");
+}
+
+QString spot_figures(const report_summary::SpotSummary& s, bool with_year)
+{
+    if (s.count == 0)
+        return QStringLiteral("none");
+    QString text = QStringLiteral("%1 reading%2").arg(s.count).arg(s.count == 1 ? "" : "s");
+    text += " · lowest " + marked(esc(glucose_text(s.lowest->mmol)) + " on " + esc(day_text(s.lowest->date, with_year)), s.lowest->level);
+    text += " · highest " + esc(glucose_text(s.highest->mmol)) + " on " + esc(day_text(s.highest->date, with_year));
+    QString below = QStringLiteral("%1 below the low target").arg(s.below_low);
+    if (s.hypo > 0)
+        below = danger(below + QStringLiteral(" (%1 at hypo level)").arg(s.hypo));
+    else if (s.below_low > 0)
+        below = "<span style='color:" + palette::AMBER_TEXT + "; font-weight:600;'>" + below + "</span>";
+    text += " · " + below + QStringLiteral(" · %1 above the high target").arg(s.above_high);
+    return text;
+}
+
+QString curve_line(const report_summary::CurveLine& c, bool with_year)
+{
+    const report_summary::Level level = report_summary::level_of(c.nadir_mmol, glucose::stored_targets().first,
+                                                                 glucose::stored_targets().second);
+    QString text = esc(day_text(c.date, with_year)) + ": nadir "
+                   + marked(esc(glucose_text(c.nadir_mmol) + " at " + c.nadir_time), level);
+    if (c.range.known_minutes > 0)
+        text += QStringLiteral(" · in range %1 %").arg(num::fixed(c.range.in_range * 100, 0));
+    // The dose alone: how often and when are in the About block and the dose changes.
+    if (c.dose.known && !c.dose.dose.trimmed().isEmpty())
+        text += " · " + esc(injections::units_text(c.dose.dose.trimmed()));
+    return text;
+}
+
+QString urine_text(const storage::Record& r)
+{
+    const QString ketones = r.value("ketones").trimmed();
+    QString text = esc(r.value("time").trimmed().isEmpty() ? QString() : r.value("time") + " ");
+    QStringList parts;
+    if (!r.value("glucose").trimmed().isEmpty())
+        parts << "glucose " + esc(r.value("glucose"));
+    if (!ketones.isEmpty()) {
+        const QString k = "ketones " + esc(ketones);
+        parts << (report_summary::ketones_urgent(ketones) ? danger(k + " — above trace") : k);
+    }
+    text += parts.join(", ");
+    if (!r.value("note").trimmed().isEmpty())
+        text += " — <i>" + esc(r.value("note")) + "</i>";
+    return text;
+}
+
+QString water_text(const report_summary::WaterDay& w)
+{
+    QString text = esc(num::fixed(w.ml, 0)) + " ml in 24 hours";
+    if (w.ml_per_kg)
+        text += " (" + esc(num::fixed(*w.ml_per_kg, 0)) + " ml/kg/day)";
+    if (!w.note.trimmed().isEmpty())
+        text += " — <i>" + esc(w.note) + "</i>";
+    return text;
+}
+
+QString lab_text(const storage::Record& r)
+{
+    QString text = esc(r.value("test")) + " " + esc(r.value("value"));
+    if (!r.value("unit").trimmed().isEmpty())
+        text += " " + esc(r.value("unit"));
+    if (!r.value("note").trimmed().isEmpty())
+        text += " — <i>" + esc(r.value("note")) + "</i>";
+    return text;
+}
+
+QString summary_block(const Period& period, const QList<injections::DayLog>& days,
+                      const QList<report_summary::Spot>& spots,
+                      const QList<report_summary::CurveLine>& curves,
+                      const QList<storage::Record>& ketones,
+                      const QList<report_summary::WaterDay>& water,
+                      const QList<QPair<QDate, double>>& weights, const QList<storage::Record>& labs,
+                      const QList<dose_history::InForce>& dose_changes)
+{
+    const bool with_year = period.from.year() != period.to.year();
+    QList<QPair<QString, QString>> rows;
+    rows.append({"Days covered", esc(QStringLiteral("%1 to %2 (%3 days)")
+                                         .arg(nice(period.from), nice(period.to))
+                                         .arg(period.days()))});
+    if (!days.isEmpty() && !days.first().entries.isEmpty())
+        rows.append({"Injections", esc(injections::tally_text(days))});
+    else
+        rows.append({"Injections", QStringLiteral("no injection times set in the profile")});
+    rows.append({"Spot readings", spot_figures(report_summary::summarise_spots(spots), with_year)});
+    if (curves.isEmpty()) {
+        rows.append({"Curves", QStringLiteral("none")});
+    } else {
+        QStringList lines;
+        const qsizetype shown = std::min<qsizetype>(curves.size(), SUMMARY_CURVES);
+        for (qsizetype i = curves.size() - shown; i < curves.size(); ++i)
+            lines << curve_line(curves.at(i), with_year);
+        QString cell = lines.join("<br>");
+        if (shown < curves.size())
+            cell = esc(QStringLiteral("%1 curves; the newest %2:").arg(curves.size()).arg(shown)) + "<br>" + cell;
+        rows.append({QStringLiteral("Curves (%1)").arg(curves.size()), cell});
+    }
+    if (ketones.isEmpty()) {
+        rows.append({"Ketones", QStringLiteral("none above negative")});
+    } else {
+        QStringList lines;
+        for (const storage::Record& r : ketones)
+            lines << esc(day_text(dates::parse_iso(r.value("date")).value_or(QDate()), with_year)) + " " + urine_text(r);
+        rows.append({"Ketones above negative", lines.join("<br>")});
+    }
+    if (water.isEmpty()) {
+        rows.append({"Water drunk", QStringLiteral("not measured")});
+    } else if (const auto range = report_summary::ml_per_kg_range(water)) {
+        rows.append({"Water drunk", esc(QStringLiteral("%1–%2 ml/kg/day over %3 day%4 measured")
+                                            .arg(num::fixed(range->first, 0), num::fixed(range->second, 0))
+                                            .arg(water.size())
+                                            .arg(water.size() == 1 ? "" : "s"))});
+    } else {
+        rows.append({"Water drunk", esc(QStringLiteral("%1 day%2 measured, no weigh-in to give ml/kg")
+                                            .arg(water.size())
+                                            .arg(water.size() == 1 ? "" : "s"))});
+    }
+    const report_summary::WeightChange w = report_summary::weight_change(weights, period);
+    if (!w.start) {
+        rows.append({"Weight", QStringLiteral("no weigh-in in the period")});
+    } else {
+        QString text = num::fixed(w.start->second, 1) + " kg on " + day_text(w.start->first, with_year);
+        if (w.end->first != w.start->first) {
+            const double change = w.end->second - w.start->second;
+            text += " → " + num::fixed(w.end->second, 1) + " kg on " + day_text(w.end->first, with_year)
+                    + " (" + (change > 0 ? "+" : change < 0 ? "−" : "±") + num::fixed(std::abs(change), 1) + " kg)";
+        }
+        rows.append({"Weight", esc(text)});
+    }
+    if (labs.isEmpty()) {
+        rows.append({"Latest lab results", QStringLiteral("none recorded")});
+    } else {
+        QStringList lines;
+        for (const storage::Record& r : labs)
+            lines << lab_text(r) + " (" + esc(dates::day_month_year(r.value("date"))) + ")";
+        rows.append({"Latest lab results", lines.join("<br>")});
+    }
+    if (dose_changes.isEmpty()) {
+        rows.append({"Dose changes", QStringLiteral("none in the period")});
+    } else {
+        QStringList lines;
+        for (const dose_history::InForce& d : dose_changes)
+            lines << esc(day_text(*d.since, with_year) + ": " + dose_history::describe(d));
+        rows.append({"Dose changes", lines.join("<br>")});
+    }
+    return H3.arg("Summary of the period") + table(rows);
+}
+
+QString daily_block(const Period& period)
+{
+    QList<storage::Record> obs;
+    for (const storage::Record& o : storage::load_observations())
+        if (period.contains(dates::parse_iso(o.value("date")).value_or(QDate())))
+            obs << o;  // newest first
     if (obs.isEmpty())
         return QString();
-    QString rows;
-    for (const storage::Record& o : obs) {
-        const QString notes = o.value("notes");
-        rows += "<tr>" + LABEL_TD.arg(esc(dates::day_month_year(o.value("date")))) + "<td>"
-                + esc(QStringLiteral("eating %1, drinking %2, weeing %3, energy %4")
-                          .arg(o.value("eating"), o.value("drinking"), o.value("weeing"),
-                               o.value("energy")))
-                + (notes.isEmpty() ? QString() : ". " + esc(notes)) + "</td></tr>";
+    const Grouping grouping = report_summary::grouping_for(obs.size(), period);
+    QList<QPair<QString, QString>> rows;
+    if (grouping == Grouping::Each) {
+        for (const storage::Record& o : obs) {
+            const QString notes = o.value("notes");
+            rows.append({esc(dates::day_month_year(o.value("date"))),
+                         esc(QStringLiteral("eating %1, drinking %2, weeing %3, energy %4")
+                                 .arg(o.value("eating"), o.value("drinking"), o.value("weeing"), o.value("energy")))
+                             + (notes.isEmpty() ? QString() : ". " + esc(notes))});
+        }
+    } else {
+        // Per week or month, newest first: the days recorded and how many
+        // were other than normal for each observation.
+        QMap<QDate, QList<storage::Record>> groups;
+        for (const storage::Record& o : obs)
+            groups[report_summary::group_start(*dates::parse_iso(o.value("date")), grouping)] << o;
+        for (auto it = groups.cend(); it != groups.cbegin();) {
+            --it;
+            QStringList off;
+            for (const QString& key : {QStringLiteral("eating"), QStringLiteral("drinking"),
+                                      QStringLiteral("weeing"), QStringLiteral("energy")}) {
+                const auto n = std::count_if(it->cbegin(), it->cend(), [&](const storage::Record& o) {
+                    return !o.value(key).isEmpty() && o.value(key) != QLatin1String("Normal");
+                });
+                if (n > 0)
+                    off << QStringLiteral("%1 %2").arg(key).arg(n);
+            }
+            rows.append({esc(group_label(it.key(), grouping)),
+                         esc(QStringLiteral("%1 day%2 recorded; ").arg(it->size()).arg(it->size() == 1 ? "" : "s")
+                             + (off.isEmpty() ? QStringLiteral("all normal") : "not normal: " + off.join(", ")))});
+        }
     }
-    return H3.arg("Recent daily records") + "<table>" + rows + "</table>";
+    return H3.arg("Daily records") + grouping_note(grouping, obs.size()) + table(rows);
 }
 
-// One line a day for the days the report covers, the newest first, and how
-// they went.
-QString injections_block(const storage::Profile& profile, const QList<injections::Injection>& log,
-                         const QDate& today)
+// The log of the period's days, newest first, or per week or month for a
+// long period.
+QString injections_block(const QList<injections::DayLog>& days, const Period& period)
 {
-    const QDateTime now = today == present::today() ? present::now() : QDateTime(today, QTime(23, 59, 59));
-    QList<injections::DayLog> days =
-        injections::log_days(profile, log, today.addDays(1 - INJECTION_DAYS), today, now);
     if (days.isEmpty() || days.first().entries.isEmpty())
         return QString();
-    QString rows;
-    for (auto d = days.crbegin(); d != days.crend(); ++d) {
-        QStringList entries;
-        for (const injections::SlotState& e : d->entries)
-            entries << injections::report_entry(e);
-        rows += "<tr>" + LABEL_TD.arg(esc(dates::format(d->day, "ddd d MMM"))) + "<td>"
-                + esc(entries.join(QString::fromUtf8(" · "))) + "</td></tr>";
+    const Grouping grouping = report_summary::grouping_for(days.size(), period);
+    QList<QPair<QString, QString>> rows;
+    if (grouping == Grouping::Each) {
+        for (auto d = days.crbegin(); d != days.crend(); ++d) {
+            QStringList entries;
+            for (const injections::SlotState& e : d->entries)
+                entries << injections::report_entry(e);
+            rows.append({esc(dates::format(d->day, "ddd d MMM")), esc(entries.join(QString::fromUtf8(" · ")))});
+        }
+    } else {
+        QMap<QDate, QList<injections::DayLog>> groups;
+        for (const injections::DayLog& d : days)
+            groups[report_summary::group_start(d.day, grouping)] << d;
+        for (auto it = groups.cend(); it != groups.cbegin();) {
+            --it;
+            rows.append({esc(group_label(it.key(), grouping)), esc(injections::tally_text(it.value()))});
+        }
     }
-    return H3.arg("Injections") + MUTED_P.arg(esc(injections::tally_text(days)) + QStringLiteral(", over the last %1 days.").arg(INJECTION_DAYS))
-           + "<table>" + rows + "</table>";
+    return H3.arg("Injections") + MUTED_P.arg(esc(injections::tally_text(days)) + ", over the period.")
+           + grouping_note(grouping, days.size()) + table(rows);
 }
 
-// The newest spot checks, newest first.
-QString spot_block(const QList<storage::Record>& spots)
+// The period's spot checks, newest first, hypo-level ones marked.
+QString spot_block(const QList<report_summary::Spot>& spots, const Period& period)
 {
     if (spots.isEmpty())
         return QString();
+    const Grouping grouping = report_summary::grouping_for(spots.size(), period);
     QString items;
-    for (const storage::Record& r : spots) {
-        const QString note = r.value("note");
-        items += "<li>"
-                 + esc(QStringLiteral("%1 %2 — %3 %4 · %5")
-                           .arg(dates::day_month_year(r.value("date")), r.value("time"),
-                                glucose::_disp(r.value("value"), r.value("unit")),
-                                glucose::unit_name(r.value("unit")),
-                                r.value("context")))
-                 + (note.isEmpty() ? QString() : " — <i>" + esc(note) + "</i>") + "</li>";
+    if (grouping == Grouping::Each) {
+        // Newest first; readings of one date and time in stored order.
+        QList<report_summary::Spot> newest = spots;
+        std::stable_sort(newest.begin(), newest.end(), [](const auto& x, const auto& y) {
+            return x.date != y.date ? x.date > y.date : x.time > y.time;
+        });
+        for (auto it = newest.cbegin(); it != newest.cend(); ++it) {
+            const storage::Record& r = it->row;
+            const QString note = r.value("note");
+            const QString reading = esc(glucose::_disp(r.value("value"), r.value("unit")) + " "
+                                        + glucose::unit_name(r.value("unit")));
+            items += "<li>" + esc(dates::day_month_year(r.value("date")) + " " + r.value("time")) + " — "
+                     + marked(reading, it->level) + esc(" · " + r.value("context"))
+                     + (note.isEmpty() ? QString() : " — <i>" + esc(note) + "</i>") + "</li>";
+        }
+    } else {
+        const QList<report_summary::SpotGroup> groups = report_summary::spot_groups(spots, grouping);
+        for (auto it = groups.crbegin(); it != groups.crend(); ++it)
+            items += "<li>" + esc(group_label(it->start, grouping)) + ": "
+                     + spot_figures(it->summary, period.from.year() != period.to.year()) + "</li>";
     }
-    return H3.arg("Recent spot readings") + "<ul>" + items + "</ul>";
+    return H3.arg("Spot readings") + grouping_note(grouping, spots.size()) + "<ul>" + items + "</ul>";
+}
+
+QString urine_block(const QList<storage::Record>& urine)
+{
+    if (urine.isEmpty())
+        return QString();
+    QList<QPair<QString, QString>> rows;
+    for (auto it = urine.crbegin(); it != urine.crend(); ++it)
+        rows.append({esc(dates::day_month_year(it->value("date"))), urine_text(*it)});
+    return H3.arg("Urine glucose and ketones") + table(rows);
+}
+
+QString water_block(const QList<report_summary::WaterDay>& water, const Period& period)
+{
+    if (water.isEmpty())
+        return QString();
+    const Grouping grouping = report_summary::grouping_for(water.size(), period);
+    QList<QPair<QString, QString>> rows;
+    if (grouping == Grouping::Each) {
+        for (auto it = water.crbegin(); it != water.crend(); ++it)
+            rows.append({esc(nice(it->date)), water_text(*it)});
+    } else {
+        QMap<QDate, QList<report_summary::WaterDay>> groups;
+        for (const report_summary::WaterDay& w : water)
+            groups[report_summary::group_start(w.date, grouping)] << w;
+        for (auto it = groups.cend(); it != groups.cbegin();) {
+            --it;
+            const auto range = report_summary::ml_per_kg_range(it.value());
+            rows.append({esc(group_label(it.key(), grouping)),
+                         esc(QStringLiteral("%1 day%2 measured").arg(it->size()).arg(it->size() == 1 ? "" : "s")
+                             + (range ? QStringLiteral(", %1–%2 ml/kg/day")
+                                            .arg(num::fixed(range->first, 0), num::fixed(range->second, 0))
+                                      : QString()))});
+        }
+    }
+    return H3.arg("Water drunk") + grouping_note(grouping, water.size()) + table(rows);
+}
+
+QString labs_block(const QList<storage::Record>& labs)
+{
+    if (labs.isEmpty())
+        return QString();
+    QList<QPair<QString, QString>> rows;
+    for (auto it = labs.crbegin(); it != labs.crend(); ++it)
+        rows.append({esc(dates::day_month_year(it->value("date"))), lab_text(*it)});
+    return H3.arg("Lab results") + table(rows);
+}
+
+QString others_block(const QList<QStringList>& captions)
+{
+    if (captions.isEmpty())
+        return QString();
+    QString html = H3.arg("Other curves of the period");
+    html += MUTED_P.arg("Drawn small, on one scale, newest first.");
+    for (qsizetype i = 0; i < captions.size(); ++i)
+        // A caption is a small heading, so it is kept on the page of its charts.
+        html += "<h4 style='color:#5d7488; font-weight:normal;'>"
+                + esc(captions.at(i).join(QString::fromUtf8("   |   "))) + "</h4><img src='others"
+                + QString::number(i) + "' width='700'>";
+    return html;
 }
 
 } // namespace
@@ -333,28 +672,57 @@ QString report_file_name(const QString& name, const std::optional<QDate>& today)
 QString _html(const storage::Profile& profile, const QString& name, bool has_weight, bool has_curve,
               const QString& curve_date, const QString& nadir,
               const storage::ReadingsShown& readings, const std::optional<QDate>& today,
-              const QString& time_in_range, const QList<QPair<QDate, double>>* dated_weights)
+              const QString& time_in_range, const QList<QPair<QDate, double>>* dated_weights,
+              const std::optional<PeriodParts>& parts)
 {
     const QDate day = today.value_or(present::today());
+    const Period period =
+        parts ? parts->period : report_summary::period_for(report_summary::Choice::Weeks4, std::nullopt, day);
+    const QList<QPair<QDate, double>> weights =
+        dated_weights ? *dated_weights : weigh_ins::dated(storage::load_weights());
+    const QList<storage::Record> dose_rows = storage::load_dose_history();
+    const auto [low, high] = glucose::stored_targets();
+    const QList<storage::Record> all_readings = storage::load_readings();
+    const QList<report_summary::Spot> spots = report_summary::spots_in(all_readings, period, low, high);
+    const QList<report_summary::CurveLine> curves =
+        report_summary::curve_lines(all_readings, period, low, high, dose_rows, profile);
+    const QList<storage::Record> urine = report_summary::rows_in(storage::load_urine_tests(), period);
+    const QList<report_summary::WaterDay> water =
+        report_summary::water_days(storage::load_water(), weights, period);
+    const QList<storage::Record> labs = storage::load_labs();
+    const QList<injections::Injection> log = injections::readable(storage::load_injections());
+    // Counted to the moment the report is made: a slot still to come today is not missed.
+    const QDateTime now = period.to == present::today() ? present::now() : QDateTime(period.to, QTime(23, 59, 59));
+    const QList<injections::DayLog> days = injections::log_days(profile, log, period.from, period.to, now);
+
     QString html = "<h2 style='color:#16293b;'>" + esc(name) + " — diabetes report</h2>"
-                   + MUTED_P.arg("For the vet · " + dates::format(day, "dd MMM yyyy"))
-                   + about_block(profile);
+                   + MUTED_P.arg("For the vet · " + dates::format(day, "dd MMM yyyy") + " · covering "
+                                 + nice(period.from) + " to " + nice(period.to))
+                   + summary_block(period, days, spots, curves,
+                                   report_summary::ketones_above_negative(urine, period), water, weights,
+                                   report_summary::latest_labs(labs, period),
+                                   dose_history::changes_between(dose_rows, period.from, period.to))
+                   + about_block(profile, dose_history::in_force(dose_rows, profile, period.to), period.to);
+    if (has_curve) {
+        QString block = curve_block(curve_date, curve_dose(profile, log, curve_date), nadir, time_in_range,
+                                    readings.curve);
+        if (const std::optional<QDate> d = dates::parse_iso(curve_date))
+            block += MUTED_P.arg("Dose in force that day: "
+                                 + esc(dose_history::describe(dose_history::in_force(dose_rows, profile, *d))) + ".");
+        html += block;
+    }
+    if (parts)
+        html += others_block(parts->other_captions);
     if (has_weight) {
         // The chart shows the whole history: its span is said in words.
-        const QList<QPair<QDate, double>> weights =
-            dated_weights ? *dated_weights : weigh_ins::dated(storage::load_weights());
         const QString span = weights.isEmpty()
                                  ? QString()
-                                 : " — " + dates::span(weights.first().first,
-                                                                    weights.last().first);
+                                 : " — " + dates::span(weights.first().first, weights.last().first);
         html += H3.arg("Weight over time" + span) + "<img src='weight' width='700'>";
     }
-    const QList<injections::Injection> log = injections::readable(storage::load_injections());
-    html += diet_block() + injections_block(profile, log, day);
-    if (has_curve)
-        html += curve_block(curve_date, curve_dose(profile, log, curve_date), nadir, time_in_range,
-                            readings.curve);
-    html += daily_block() + spot_block(readings.spots);
+    html += injections_block(days, period) + spot_block(spots, period) + urine_block(urine)
+            + water_block(water, period) + labs_block(report_summary::labs_in(labs, period))
+            + daily_block(period) + diet_block();
     return html + "<hr><p style='color:#9bb0c4; font-size:9px;'>Created by Quillaby. Readings and "
                   "observations are the owner's own records.</p>";
 }
@@ -453,6 +821,10 @@ void keep_headings_with_next(QTextDocument& doc)
         QTextBlockFormat format = b.blockFormat();
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         QTextCursor(b).setBlockFormat(format);
+        // Laid out afresh from here on: the layout's own update after a
+        // change of format can leave the blocks after a moved picture with no
+        // height, and they would be lost from the printed pages.
+        doc.markContentsDirty(b.position(), doc.characterCount() - b.position());
     }
 }
 
@@ -523,10 +895,65 @@ QPair<std::optional<QImage>, QString> curve_image(const QString& curve_date,
     return {render_offscreen(chart, QSize(700, 300)), nadir};
 }
 
-void write_pdf(const QString& path, const QString& curve_date)
+QList<QPair<QImage, QStringList>> other_curve_images(const Period& period, const QString& chosen,
+                                                     const QList<storage::Record>& readings)
+{
+    QMap<QString, QList<storage::Record>> by_curve;
+    for (const storage::Record& r : readings) {
+        const QString c = r.value("curve");
+        if (!c.isEmpty() && c != chosen && period.contains(dates::parse_iso(c).value_or(QDate())))
+            by_curve[c] << r;
+    }
+    // Newest first, at most OTHERS_MAX, each with a plottable reading.
+    std::vector<std::unique_ptr<GlucoseCurveRenderer>> charts;
+    QStringList captions;
+    double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
+    for (auto it = by_curve.cend(); it != by_curve.cbegin() && int(charts.size()) < OTHERS_MAX;) {
+        --it;
+        auto chart = std::make_unique<GlucoseCurveRenderer>();
+        const QString nadir = set_curve_chart(*chart, it.key(), it.value());
+        if (nadir.isEmpty())
+            continue;
+        for (const CurvePoint& p : chart->points()) {
+            lo = std::min(lo, p.value);
+            hi = std::max(hi, p.value);
+        }
+        lo = std::min(lo, chart->low());
+        hi = std::max(hi, chart->high());
+        QString short_nadir = nadir;
+        short_nadir.remove(QStringLiteral("Nadir (lowest): ")).chop(1);
+        captions << dates::day_month_year(it.key()) + " · nadir " + short_nadir;
+        charts.push_back(std::move(chart));
+    }
+    QList<QPair<QImage, QStringList>> images;
+    const QSize each(345, 200);
+    for (size_t i = 0; i < charts.size(); i += OTHERS_PER_IMAGE) {
+        QImage image(700, each.height(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStringList caption;
+        for (size_t j = i; j < std::min(charts.size(), i + OTHERS_PER_IMAGE); ++j) {
+            GlucoseCurveRenderer& c = *charts[j];
+            // One vertical scale for every small chart, so their heights compare.
+            const QList<CurvePoint> points = c.points();
+            const QList<ExerciseBand> bands = c.bands();
+            const QList<glucose::FeedMark> marks = c.marks();
+            c.set_data(points, bands, c.low(), c.high(), lo, hi, false, c.decimals(), marks);
+            painter.drawImage(int(j - i) * (each.width() + 10), 0, render_offscreen(c, each));
+            caption << captions.at(qsizetype(j));
+        }
+        painter.end();
+        images.append({image, caption});
+    }
+    return images;
+}
+
+void write_pdf(const QString& path, const QString& curve_date, const std::optional<Period>& period_given)
 {
     const storage::Profile profile = storage::load_profile();
     const QString name = chart_image::dog_name(profile);
+    const Period period =
+        period_given.value_or(report_summary::period_for(report_summary::Choice::Weeks4, std::nullopt, present::today()));
     // Each file is read once for the whole report: the weigh-ins the chart
     // shows are the ones its heading names the span of.
     const QList<QPair<QDate, double>> dated = weigh_ins::dated(storage::load_weights());
@@ -543,8 +970,14 @@ void write_pdf(const QString& path, const QString& curve_date)
         doc.addResource(QTextDocument::ImageResource, QUrl("weight"), *weight);
     if (curve)
         doc.addResource(QTextDocument::ImageResource, QUrl("curve"), *curve);
+    PeriodParts parts{period, {}};
+    const auto others = other_curve_images(period, curve ? curve_date : QString(), storage::load_readings());
+    for (qsizetype i = 0; i < others.size(); ++i) {
+        doc.addResource(QTextDocument::ImageResource, QUrl("others" + QString::number(i)), others.at(i).first);
+        parts.other_captions << others.at(i).second;
+    }
     doc.setHtml(_html(profile, name, weight.has_value(), curve.has_value(), curve_date, nadir, readings,
-                      std::nullopt, time_in_range, &dated));
+                      std::nullopt, time_in_range, &dated, parts));
     images_on_own_lines(doc);
     print_pdf(doc, path, name + " — diabetes report", [](QTextDocument& d) {
         fit_images_to_width(d);

@@ -5,6 +5,7 @@
 // to an A4 PDF. Its charts are painted by the chart renderers directly.
 // Widget-free.
 
+#include "core/report_summary.h"
 #include "core/storage.h"
 
 #include <QDate>
@@ -64,13 +65,31 @@ QPair<std::optional<QImage>, QString> curve_image(const QString& curve_date,
                                                   const QList<storage::Record>& readings,
                                                   QString* time_in_range = nullptr);
 
-// How many days of the injection log the report lists, today the last.
-inline constexpr int INJECTION_DAYS = 14;
-
-// How many of the newest spot checks the report lists.
+// How many of the newest spot checks the report reads for its chosen curve's
+// day (the period's own are read whole).
 inline constexpr qsizetype SPOT_COUNT = 10;
 
-// The whole report as HTML. The images it refers to ("weight", "curve") are
+// The period a report covers and the small charts of its other curves: the
+// images "others0", "others1"… each hold OTHERS_PER_IMAGE curves side by
+// side, with their captions (one list per image) written above them.
+inline constexpr int OTHERS_PER_IMAGE = 2;
+// At most this many of the period's other curves are drawn (the newest);
+// every curve still has its line in the summary.
+inline constexpr int OTHERS_MAX = 24;
+struct PeriodParts {
+    report_summary::Period period;
+    QList<QStringList> other_captions;
+};
+// The period's curves other than `chosen` drawn small, OTHERS_PER_IMAGE to
+// an image 700 wide, all on one vertical scale, with each one's caption
+// ("7 Dec 2026 · nadir 4.2 mmol/L at 14:00"): newest first, at most
+// OTHERS_MAX.
+QList<QPair<QImage, QStringList>> other_curve_images(const report_summary::Period& period,
+                                                     const QString& chosen,
+                                                     const QList<storage::Record>& readings);
+
+// The whole report as HTML, for the period of `parts` (the four weeks to
+// `today` when none is given). The images it refers to ("weight", "curve") are
 // attached by the caller when has_weight / has_curve say they exist. Reads the
 // saved diet and the observations from the data store; the curve's readings
 // and the newest spot checks are handed in. `time_in_range` is the curve's
@@ -82,13 +101,15 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
               const storage::ReadingsShown& readings,
               const std::optional<QDate>& today = std::nullopt,
               const QString& time_in_range = QString(),
-              const QList<QPair<QDate, double>>* dated_weights = nullptr);
+              const QList<QPair<QDate, double>>* dated_weights = nullptr,
+              const std::optional<PeriodParts>& parts = std::nullopt);
 
-// Writes the whole vet report at path, with the curve of `curve_date` (none
-// when it is empty), from what the data store holds now. Throws
-// storage::StorageError when the file can't be written (nothing is left at
-// path then).
-void write_pdf(const QString& path, const QString& curve_date);
+// Writes the whole vet report at path for the period (the last four weeks
+// when none is given), with the curve of `curve_date` (none when it is
+// empty), from what the data store holds now. Throws storage::StorageError
+// when the file can't be written (nothing is left at path then).
+void write_pdf(const QString& path, const QString& curve_date,
+               const std::optional<report_summary::Period>& period = std::nullopt);
 
 // Shows every image wider than the document's text scaled down to fit.
 void fit_images_to_width(QTextDocument& doc);

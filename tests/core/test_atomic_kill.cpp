@@ -31,25 +31,29 @@ namespace {
 const char CHILD_ENV[] = "QUILLABY_KILL_CHILD_DIR";
 const QString ROUND_KEY = QStringLiteral("round");
 
-// What the three files hold after k settings saves, m added readings and n
-// recorded injections.
+// What the files hold after k settings saves, m added readings, n recorded
+// injections and r rows added to the vet's record files (urine tests, water,
+// lab results and dose history in turn).
 struct State {
     int settings = 0;
     int readings = 0;
     int injections = 0;
+    int records = 0;
     bool operator==(const State&) const = default;
 };
 
 // The child's next save from a given state: settings, a reading, an
-// injection, in turn.
+// injection, a record, in turn.
 State next(State s)
 {
-    if (s.settings == s.injections)
+    if (s.settings == s.records)
         ++s.settings;
     else if (s.readings < s.settings)
         ++s.readings;
-    else
+    else if (s.injections < s.settings)
         ++s.injections;
+    else
+        ++s.records;
     return s;
 }
 
@@ -141,10 +145,66 @@ QByteArray expected_injections(int n)
     return out;
 }
 
+// The vet's record files, in the order record rows go to them, and the
+// rows: record i goes to file i % 4, with a note that needs quoting.
+struct RecordFile {
+    QString name;
+    QStringList fields;
+};
+const QList<RecordFile>& record_files()
+{
+    static const QList<RecordFile> files = {{storage::URINE_FILE, storage::URINE_FIELDS},
+                                            {storage::WATER_FILE, storage::WATER_FIELDS},
+                                            {storage::LABS_FILE, storage::LAB_FIELDS},
+                                            {storage::DOSE_HISTORY_FILE, storage::DOSE_HISTORY_FIELDS}};
+    return files;
+}
+storage::Record record_row(int i)
+{
+    storage::Record r;
+    const QStringList& fields = record_files().at(i % 4).fields;
+    r.insert(fields.first(), QDate(2021, 1, 1).addDays(i).toString(Qt::ISODate));
+    for (qsizetype f = 1; f < fields.size(); ++f)
+        r.insert(fields.at(f), f + 1 == fields.size() ? QStringLiteral("kept, \"whole\" %1").arg(i)
+                                                      : QString::number(i * 10 + f));
+    return r;
+}
+void add_record(int i)
+{
+    const storage::Record r = record_row(i);
+    switch (i % 4) {
+    case 0: storage::add_urine_test(r); break;
+    case 1: storage::add_water(r); break;
+    case 2: storage::add_lab(r); break;
+    default: storage::add_dose_change(r); break;
+    }
+}
+// What record file k holds after r record rows.
+template <int K>
+QByteArray expected_records(int r)
+{
+    if (r <= K)
+        return QByteArray();
+    QString out = record_files().at(K).fields.join(QLatin1Char(',')) + "\r\n";
+    for (int i = K; i < r; i += 4) {
+        const storage::Record row = record_row(i);
+        QStringList values = row.values();
+        values.last() = "\"" + values.last().replace("\"", "\"\"") + "\"";
+        out += values.join(QLatin1Char(',')) + "\r\n";
+    }
+    return out.toUtf8();
+}
+int stored_records()
+{
+    return int(storage::load_urine_tests().size() + storage::load_water().size()
+               + storage::load_labs().size() + storage::load_dose_history().size());
+}
+
 QByteArray state_line(const char* what, const State& s)
 {
     return QByteArray(what) + ' ' + QByteArray::number(s.settings) + ' '
-        + QByteArray::number(s.readings) + ' ' + QByteArray::number(s.injections);
+        + QByteArray::number(s.readings) + ' ' + QByteArray::number(s.injections) + ' '
+        + QByteArray::number(s.records);
 }
 
 void report(const QByteArray& line)
@@ -171,6 +231,7 @@ int run_child(const QString& dir)
             s.settings = v->section(QLatin1Char(','), 0, 0).toInt();
         s.readings = int(storage::load_readings().size());
         s.injections = int(storage::load_injections().size());
+        s.records = stored_records();
         report(state_line("start", s));
         const QDeadlineTimer give_up(20000);
         while (!give_up.hasExpired()) {
@@ -179,6 +240,8 @@ int run_child(const QString& dir)
                 storage::set_setting(ROUND_KEY, round_value(n.settings));
             } else if (n.injections != s.injections) {
                 storage::save_injection(injection_row(s.injections));
+            } else if (n.records != s.records) {
+                add_record(s.records);
             } else {
                 const int i = s.readings;
                 const bool curve = i % 3 == 0;
@@ -204,11 +267,11 @@ State last_reported(const QByteArray& output, State from, bool* started)
     State s = from;
     for (const QByteArray& line : output.split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() != 4 && parts.size() != 3)
+        if (parts.size() != 5)
             continue; // empty, or cut off by the kill
         if (parts[0] == "start")
             *started = true;
-        s = State { parts[1].toInt(), parts[2].toInt(), parts.value(3, "0").toInt() };
+        s = State { parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt() };
     }
     return s;
 }
@@ -228,14 +291,18 @@ State whole_files(const testing::AppDir& dir, const State& reported, int round)
     for (const Check& c :
         { Check { storage::SETTINGS_FILE, &State::settings, expected_settings },
             Check { storage::READINGS_FILE, &State::readings, expected_readings },
-            Check { storage::INJECTIONS_FILE, &State::injections, expected_injections } }) {
+            Check { storage::INJECTIONS_FILE, &State::injections, expected_injections },
+            Check { storage::URINE_FILE, &State::records, expected_records<0> },
+            Check { storage::WATER_FILE, &State::records, expected_records<1> },
+            Check { storage::LABS_FILE, &State::records, expected_records<2> },
+            Check { storage::DOSE_HISTORY_FILE, &State::records, expected_records<3> } }) {
         const QByteArray bytes = dir.read(c.file);
         const int last = reported.*c.count;
         const int ahead = being_saved.*c.count;
         if (bytes == c.expected(last)) {
-            found.*c.count = last;
+            found.*c.count = std::max(found.*c.count, last);
         } else if (bytes == c.expected(ahead)) {
-            found.*c.count = ahead;
+            found.*c.count = std::max(found.*c.count, ahead);
         } else {
             QTest::qFail(qPrintable(QStringLiteral("round %1: %2 is neither save %3 nor %4 (%5 bytes)")
                                         .arg(round)
@@ -252,6 +319,7 @@ State whole_files(const testing::AppDir& dir, const State& reported, int round)
         QTest::qFail(qPrintable(QStringLiteral("round %1: two saves ahead").arg(round)), __FILE__, __LINE__);
     else if (storage::load_readings().size() != qsizetype(found.readings)
         || storage::load_injections().size() != qsizetype(found.injections)
+        || stored_records() != found.records
         || storage::get_setting(ROUND_KEY).value_or(QString())
             != (found.settings ? round_value(found.settings) : QString())
         || storage::get_setting_or("target_low", "?") != QString("4.50"))
@@ -509,7 +577,7 @@ void TestAtomicKill::killed_saves_leave_whole_files()
         // clear it away so the next round's count starts afresh.
         for (const QString& name : dir.entries()) {
             if (name == storage::SETTINGS_FILE || name == storage::READINGS_FILE
-                || name == storage::INJECTIONS_FILE)
+                || name == storage::INJECTIONS_FILE || storage::known_files().contains(name))
                 continue;
             QVERIFY2(name.endsWith(".tmp"), qPrintable(name));
             ++stray_tmp;
@@ -518,14 +586,15 @@ void TestAtomicKill::killed_saves_leave_whole_files()
         known = found;
     }
 
-    qInfo("%d rounds in %lld ms: %d settings saves, %d readings, %d injections; %d kills "
+    qInfo("%d rounds in %lld ms: %d settings saves, %d readings, %d injections, %d records; %d kills "
           "inside a write, %d between the rename and the report",
-        rounds, clock.elapsed(), known.settings, known.readings, known.injections, stray_tmp,
+        rounds, clock.elapsed(), known.settings, known.readings, known.injections, known.records, stray_tmp,
         mid_save);
     // The kills must really have landed while saves were under way, or the
     // checks above proved nothing.
     QVERIFY2(known.readings >= rounds / 6, "the readings hardly grew");
     QVERIFY2(known.injections >= rounds / 6, "the injection log hardly grew");
+    QVERIFY2(known.records >= rounds / 6, "the record files hardly grew");
     QVERIFY2(stray_tmp > 0, "no kill landed inside a write");
 }
 

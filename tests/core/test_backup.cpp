@@ -271,23 +271,43 @@ private slots:
         QCOMPARE(read_all(dir.filePath(storage::WEIGHT_FILE)), weights);
     }
 
-    // A backup made before the injection log existed restores as "no
-    // injections yet": the log the folder had is gone, and nothing fails.
-    void backup_without_the_injection_log()
+    // A backup made before a record file existed (the injection log, the
+    // urine tests, water, lab results, dose history) restores as "none of
+    // those yet": the file the folder had is gone, and nothing fails.
+    void backup_without_later_files_data()
     {
+        QTest::addColumn<QStringList>("missing");
+        QTest::newRow("before the injection log") << QStringList{storage::INJECTIONS_FILE, storage::URINE_FILE,
+                                                                 storage::WATER_FILE, storage::LABS_FILE,
+                                                                 storage::DOSE_HISTORY_FILE};
+        QTest::newRow("before the vet's records") << QStringList{storage::URINE_FILE, storage::WATER_FILE,
+                                                                 storage::LABS_FILE, storage::DOSE_HISTORY_FILE};
+    }
+    void backup_without_later_files()
+    {
+        QFETCH(QStringList, missing);
         const QDir dir(storage::data_dir());
         fill_data(*folder, sample_files("now"));
-        QVERIFY(folder->exists(storage::INJECTIONS_FILE));
+        for (const QString& name : missing)
+            QVERIFY(folder->exists(name));
         QList<Member> old;
         const auto files = sample_files("older");
         for (auto it = files.begin(); it != files.end(); ++it)
-            if (it.key() != storage::INJECTIONS_FILE)
+            if (!missing.contains(it.key()))
                 old.append({it.key(), it.value()});
         make_zip(zip_path("older.zip"), old);
 
         QCOMPARE(storage::restore_backup(zip_path("older.zip")), int(old.size()));
-        QVERIFY(!folder->exists(storage::INJECTIONS_FILE));
-        QVERIFY(storage::load_injections().isEmpty());
+        for (const QString& name : missing)
+            QVERIFY2(!folder->exists(name), qPrintable(name));
+        QVERIFY(storage::load_urine_tests().isEmpty());
+        QVERIFY(storage::load_water().isEmpty());
+        QVERIFY(storage::load_labs().isEmpty());
+        QVERIFY(storage::load_dose_history().isEmpty());
+        if (missing.contains(storage::INJECTIONS_FILE))
+            QVERIFY(storage::load_injections().isEmpty());
+        else
+            QCOMPARE(read_all(dir.filePath(storage::INJECTIONS_FILE)), files.value(storage::INJECTIONS_FILE));
         QCOMPARE(read_all(dir.filePath(storage::WEIGHT_FILE)), files.value(storage::WEIGHT_FILE));
     }
 

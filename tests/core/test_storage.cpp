@@ -230,6 +230,19 @@ private slots:
             << "first line";
         QTest::newRow("settings saved with semicolons")
             << SETTINGS_FILE << QByteArray("glucose_unit;mg/dL\r\n") << "row 1 isn't a name and a value";
+        QTest::newRow("urine tests with a row longer than its header")
+            << URINE_FILE
+            << QByteArray("date,time,glucose,ketones,note\r\n2026-12-01,08:00,++,small,fed,late\r\n")
+            << "row 2 holds more values";
+        QTest::newRow("water without the ml column")
+            << WATER_FILE << QByteArray("date,note\r\n2026-12-01,hot day\r\n") << "column “ml”";
+        QTest::newRow("lab results saved with semicolons")
+            << LABS_FILE << QByteArray("date;test;value;unit;note\r\n2026-12-01;Fructosamine;420;umol/L;\r\n")
+            << "first line";
+        QTest::newRow("dose history naming the dose column twice")
+            << DOSE_HISTORY_FILE
+            << QByteArray("date,dose,frequency,time_am,time_pm,dose\r\n2026-12-01,4.5,Twice daily,07:30,19:30,5\r\n")
+            << "column “dose” twice";
         QTest::newRow("profile row of three values")
             << PROFILE_FILE << QByteArray("name,Fennick\r\nvet_phone,01632,960001\r\n") << "row 2";
     }
@@ -247,6 +260,10 @@ private slots:
             {USER_FOODS_FILE, [] { save_user_food("Other", "Wet", 1.0, {}, {}); }},
             {SETTINGS_FILE, [] { set_setting("target_low", "4.0"); }},
             {PROFILE_FILE, [] { save_profile(load_profile()); }},
+            {URINE_FILE, [] { add_urine_test({{"date", "2026-12-21"}, {"ketones", "negative"}}); }},
+            {WATER_FILE, [] { add_water({{"date", "2026-12-21"}, {"ml", "900"}}); }},
+            {LABS_FILE, [] { add_lab({{"date", "2026-12-21"}, {"test", "Fructosamine"}}); }},
+            {DOSE_HISTORY_FILE, [] { add_dose_change({{"date", "2026-12-21"}, {"dose", "5"}}); }},
         };
         try {
             saves.value(file)();
@@ -321,6 +338,58 @@ private slots:
         QCOMPARE(load_readings().size(), 3);
         QCOMPARE(load_readings().first().value("time"), QString("08:00"));
         QCOMPARE(dir.entries(), (QStringList{READINGS_FILE, copy}));
+    }
+
+    // The vet's record files take the same offer: lines a rewrite can't keep
+    // go to a dated copy, and the new row is then added after the good ones.
+    void refused_record_lines_set_aside_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("good");
+        QTest::addColumn<QByteArray>("bad");
+        QTest::newRow("urine") << URINE_FILE << QByteArray("date,time,glucose,ketones,note\r\n")
+                               << QByteArray("2026-12-01,08:00,+,negative,\r\n")
+                               << QByteArray("2026-12-02,08:00,+,trace,a,b,c\r\n");
+        QTest::newRow("water") << WATER_FILE << QByteArray("date,ml,note\r\n")
+                               << QByteArray("2026-12-01,900,\r\n") << QByteArray("2026-12-02,1,200,ml\r\n");
+        QTest::newRow("labs") << LABS_FILE << QByteArray("date,test,value,unit,note\r\n")
+                              << QByteArray("2026-12-01,Fructosamine,420,umol/L,\r\n")
+                              << QByteArray("2026-12-02,Fructosamine,4,20,umol/L,\r\n");
+        QTest::newRow("dose history") << DOSE_HISTORY_FILE << QByteArray("date,dose,frequency,time_am,time_pm\r\n")
+                                      << QByteArray("2026-12-01,4.5,Twice daily,07:30,19:30\r\n")
+                                      << QByteArray("2026-12-02,4,5,Twice daily,07:30,19:30\r\n");
+    }
+    void refused_record_lines_set_aside()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, good);
+        QFETCH(QByteArray, bad);
+        testing::AppDir dir;
+        present::pin(QDateTime(QDate(2026, 12, 21), QTime(9, 0)));
+        dir.write(file, header + bad + good);
+        const QMap<QString, std::function<void()>> add = {
+            {URINE_FILE, [] { add_urine_test({{"date", "2026-12-21"}, {"ketones", "negative"}}); }},
+            {WATER_FILE, [] { add_water({{"date", "2026-12-21"}, {"ml", "900"}}); }},
+            {LABS_FILE, [] { add_lab({{"date", "2026-12-21"}, {"test", "Fructosamine"}}); }},
+            {DOSE_HISTORY_FILE, [] { add_dose_change({{"date", "2026-12-21"}, {"dose", "5"}}); }},
+        };
+        try {
+            add.value(file)();
+            QFAIL("the rewrite was accepted");
+        } catch (const LinesRefused& e) {
+            QCOMPARE(e.records, QList<qsizetype>{1});
+            QCOMPARE(dir.read(file), header + bad + good);
+            set_aside_lines(e);
+        }
+        add.value(file)();
+        const QString copy = QFileInfo(_set_aside_name(dir.file(file))).fileName();
+        present::pin(QDateTime());
+        QCOMPARE(dir.read(copy), header + bad);
+        QVERIFY(dir.read(file).startsWith(header + good));
+        QCOMPARE(_load_rows(file).size(), 2);
+        QCOMPARE(_load_rows(file).last().value("date"), QString("2026-12-21"));
     }
 
     // A weigh-in whose weight the program can't read is refused like any row

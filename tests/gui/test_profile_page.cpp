@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/present.h"
 #include "gui_testing.h"
 
 #include "app/dog_app.h"
@@ -8,6 +7,7 @@
 #include "widgets/ui.h"
 #include "core/dates.h"
 #include "core/numbers.h"
+#include "core/present.h"
 #include "core/storage.h"
 #include "pages/profile_page.h"
 
@@ -127,6 +127,7 @@ private slots:
     void load_takes_only_usable_values();
     void nothing_saved_changes_nothing();
     void keys_the_form_does_not_show_are_kept_in_place();
+    void dose_changes_are_kept_in_the_dose_history();
     void unreadable_number_is_kept_until_changed_data();
     void unreadable_number_is_kept_until_changed();
     void failed_save_says_sorry_and_not_saved();
@@ -302,6 +303,31 @@ void TestProfilePage::nothing_saved_changes_nothing()
     QCOMPARE(page.name->text(), QStringLiteral("Old name"));
     QCOMPARE(page.time_am->text(), QStringLiteral("06:00"));
     QCOMPARE(page.sex->currentText(), QStringLiteral("Male"));
+}
+
+// A save that changes the dose or a time adds to the dose history (the dose
+// before the first change kept undated); a save of anything else adds nothing.
+void TestProfilePage::dose_changes_are_kept_in_the_dose_history()
+{
+    present::pin(QDateTime(QDate(2026, 12, 21), QTime(9, 0)));
+    save_items({{"name", "Fen"}, {"dose", "4"}, {"frequency", "Twice daily"}, {"time_am", "07:30"},
+                {"time_pm", "19:30"}});
+    ProfilePage page;
+    page.breed->setText(QStringLiteral("Collie"));
+    QVERIFY(page.save());
+    QVERIFY(!dir_->exists(storage::DOSE_HISTORY_FILE));
+
+    page.dose->setValue(4.5);
+    QVERIFY(page.save());
+    page.time_am->setText(QStringLiteral("08:00"));
+    QVERIFY(page.save());
+    present::pin(QDateTime());
+    QCOMPARE(dir_->read(storage::DOSE_HISTORY_FILE),
+             QByteArray("date,dose,frequency,time_am,time_pm\r\n"
+                        ",4,Twice daily,07:30,19:30\r\n"
+                        "2026-12-21,4.5,Twice daily,07:30,19:30\r\n"
+                        "2026-12-21,4.5,Twice daily,08:00,19:30\r\n"));
+    QCOMPARE(storage::load_profile().value("time_am"), QStringLiteral("08:00"));
 }
 
 // A key added by hand or by a newer version is written back as it was, where

@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDateEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -196,6 +198,41 @@ private slots:
             QVERIFY(QFile::exists(path));
         QVERIFY(!QFile::exists(folder->path() + "/report"));
         QVERIFY(QDir(folder->path()).entryList({"*.tmp"}, QDir::Files).isEmpty());
+    }
+
+    // The period: "Since the last visit" from the day the last report was
+    // made (editable), or the last 2, 4 or 12 weeks; a report made remembers
+    // its day as the next one's last visit, and covers the chosen days.
+    void period_choice()
+    {
+        fill_fixture();
+        const QDate today = QDate::currentDate();
+        storage::set_setting("report_last_visit", dates::iso(today.addDays(-40)));
+        ReportsPage page;
+        QCOMPARE(page.period_box->currentText(), QStringLiteral("Since the last visit"));
+        QCOMPARE(page.visit_box->date(), today.addDays(-40));
+        QVERIFY(page.visit_box->isEnabled());
+        QCOMPARE(page.chosen_period().from, today.addDays(-40));
+        QCOMPARE(page.chosen_period().days(), 41);
+        page.visit_box->setDate(today.addDays(-10));
+        QCOMPARE(page.chosen_period().days(), 11);
+        page.period_box->setCurrentIndex(3);
+        QCOMPARE(page.period_box->currentText(), QStringLiteral("The last 12 weeks"));
+        QVERIFY(!page.visit_box->isEnabled());
+        QCOMPARE(page.chosen_period().days(), 84);
+
+        page.period_box->setCurrentIndex(1);
+        page.open_file = [](const QString&) { return true; };
+        ui::queue_file(folder->path() + "/two.pdf");
+        ::button(page, "Create vet report (PDF)…")->click();
+        QVERIFY(QFile::exists(folder->path() + "/two.pdf"));
+        QCOMPARE(storage::get_setting("report_last_visit").value_or(QString()), dates::iso(today));
+        QProcess text;
+        text.start("pdftotext", {folder->path() + "/two.pdf", "-"});
+        QVERIFY(text.waitForFinished(20000));
+        QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains("(14 days)"));
+        page.reload();
+        QCOMPARE(page.visit_box->date(), today);
     }
 
     // ---- the backup card --------------------------------------------------------

@@ -33,6 +33,8 @@ using storage::Record;
 
 namespace {
 
+const report_summary::Period FOUR_WEEKS{TODAY.addDays(-27), TODAY};
+
 QString run(const QString& program, const QStringList& args)
 {
     QProcess p;
@@ -117,6 +119,75 @@ void fill_ten_years()
     storage::save_profile(p);
 }
 
+// Twelve weeks before TODAY as a vet would be shown them: a weekly curve
+// (12), both injections of every day (168: one a part dose, one skipped),
+// two spot readings a day with a hypo among them, weekly weigh-ins, water
+// and urine strips (one with moderate ketones), two fructosamine results, a
+// dose change half-way and a daily check.
+void fill_twelve_weeks()
+{
+    const QDate first = TODAY.addDays(-83);
+    QList<Record> weights, obs, readings, inj, urine, water, labs;
+    for (QDate d = first; d <= TODAY; d = d.addDays(1)) {
+        const QString iso = d.toString(Qt::ISODate);
+        const int n = int(first.daysTo(d));
+        for (const QString& slot : {QStringLiteral("morning"), QStringLiteral("evening")})
+            inj.append({{"date", iso}, {"time", slot == "morning" ? "07:3" + QString::number(n % 10) : "19:35"},
+                        {"slot", slot}, {"units", n < 42 ? "4" : "4.5"},
+                        {"outcome", n == 20 && slot == "evening" ? "part" : n == 33 && slot == "morning" ? "skipped" : "given"},
+                        {"by", n % 2 ? "Sam" : "Jo"}, {"note", n == 33 && slot == "morning" ? "not eating" : ""}});
+        readings.append({{"date", iso}, {"time", "07:25"}, {"value", QString::number(9 + n % 7, 'f', 1)},
+                         {"unit", "mmol/L"}, {"context", "Pre-injection (fasting)"}, {"note", ""}, {"curve", ""}});
+        readings.append({{"date", iso}, {"time", "15:00"}, {"value", n == 50 ? "2.9" : QString::number(5 + n % 9, 'f', 1)},
+                         {"unit", "mmol/L"}, {"context", "Random"}, {"note", n == 50 ? "wobbly, honey given" : ""}, {"curve", ""}});
+        if (n % 7 == 6) {
+            for (int h = 8; h <= 20; h += 2)
+                readings.append({{"date", iso}, {"time", QStringLiteral("%1:00").arg(h, 2, 10, QChar('0'))},
+                                 {"value", QString::number(4 + (h * 7 + n) % 12, 'f', 1)}, {"unit", "mmol/L"},
+                                 {"context", "Curve"}, {"note", ""}, {"curve", iso}});
+            weights.append({{"date", iso}, {"weight_kg", QString::number(21.6 - n * 0.01, 'f', 1)}});
+            water.append({{"date", iso}, {"ml", QString::number(1900 - n * 10)}, {"note", ""}});
+            urine.append({{"date", iso}, {"time", "07:20"}, {"glucose", n < 40 ? "++" : "+"},
+                          {"ketones", n == 27 ? "moderate" : "negative"}, {"note", n == 27 ? "off food" : ""}});
+        }
+        obs.append({{"date", iso}, {"eating", n == 27 ? "Worse" : "Normal"}, {"drinking", "Normal"},
+                    {"weeing", "Normal"}, {"energy", "Normal"}, {"notes", ""}});
+    }
+    labs.append({{"date", first.addDays(3).toString(Qt::ISODate)}, {"test", "Fructosamine"}, {"value", "512"},
+                 {"unit", "µmol/L"}, {"note", "at the practice"}});
+    labs.append({{"date", TODAY.addDays(-10).toString(Qt::ISODate)}, {"test", "Fructosamine"}, {"value", "431"},
+                 {"unit", "µmol/L"}, {"note", ""}});
+    storage::_rewrite(storage::WEIGHT_FILE, storage::WEIGHT_FIELDS, weights);
+    storage::_rewrite(storage::OBS_FILE, storage::OBS_FIELDS, obs);
+    storage::_rewrite(storage::READINGS_FILE, storage::READING_FIELDS, readings);
+    storage::_rewrite(storage::INJECTIONS_FILE, storage::INJECTION_FIELDS, inj);
+    storage::_rewrite(storage::URINE_FILE, storage::URINE_FIELDS, urine);
+    storage::_rewrite(storage::WATER_FILE, storage::WATER_FIELDS, water);
+    storage::_rewrite(storage::LABS_FILE, storage::LAB_FIELDS, labs);
+    storage::_rewrite(storage::DOSE_HISTORY_FILE, storage::DOSE_HISTORY_FIELDS,
+                      {{{"date", ""}, {"dose", "4"}, {"frequency", "Twice daily"}, {"time_am", "07:30"}, {"time_pm", "19:30"}},
+                       {{"date", first.addDays(42).toString(Qt::ISODate)}, {"dose", "4.5"}, {"frequency", "Twice daily"},
+                        {"time_am", "07:30"}, {"time_pm", "19:30"}}});
+    storage::Profile p;
+    for (const auto& [k, v] : QList<QPair<QString, QString>>{
+             {"name", "Fennick"}, {"breed", "Collie"}, {"sex", "Male"}, {"neutered", "Yes"},
+             {"insulin_type", "Caninsulin (blue-top)"}, {"device", "U-40 syringe"}, {"dose", "4.5"},
+             {"frequency", "Twice daily"}, {"time_am", "07:30"}, {"time_pm", "19:30"},
+             {"weight_ideal", "19.5"}, {"vet_name", "Dr Ames"}, {"vet_practice", "Brook Vets"},
+             {"vet_phone", "01632 960000"}})
+        p.set(k, v);
+    storage::save_profile(p);
+}
+
+// Each page's text as pdftotext gives it.
+QStringList page_texts(const QString& pdf)
+{
+    QStringList pages = run("pdftotext", {"-layout", pdf, "-"}).split('\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
 } // namespace
 
 class TestReport : public QObject {
@@ -188,17 +259,26 @@ private slots:
     }
 
     // ---- the document ---------------------------------------------------------
-    // Nothing saved at all: the first block with all eight rows, and the footer.
+    // Nothing saved at all: the title, the period's summary saying so, the
+    // About block with all its rows, and the footer.
     void html_with_nothing_saved()
     {
         const QString expected =
             "<h2 style='color:#16293b;'>Dog — diabetes report</h2>"
-            "<p style='color:#5d7488;'>For the vet · 07 Mar 2025</p>"
-            "<h3 style='color:#16293b;'>About</h3><table>"
+            "<p style='color:#5d7488;'>For the vet · 07 Mar 2025 · covering 8 Feb 2025 to 7 Mar 2025</p>"
+            "<h3 style='color:#16293b;'>Summary of the period</h3><table>"
+            + about_row("Days covered", "8 Feb 2025 to 7 Mar 2025 (28 days)")
+            + about_row("Injections", "no injection times set in the profile")
+            + about_row("Spot readings", "none") + about_row("Curves", "none")
+            + about_row("Ketones", "none above negative") + about_row("Water drunk", "not measured")
+            + about_row("Weight", "no weigh-in in the period")
+            + about_row("Latest lab results", "none recorded") + about_row("Dose changes", "none in the period")
+            + "</table><h3 style='color:#16293b;'>About</h3><table>"
             + about_row("Breed", "") + about_row("Sex", " (entire)") + about_row("Date of birth", "")
             + about_row("Current weight", "not recorded") + about_row("Ideal weight", "not recorded")
             + about_row("Insulin", "") + about_row("Given with", "not recorded")
-            + about_row("Dose", "not recorded") + about_row("Vet", "  ")
+            + about_row("Dose", "not recorded — in force on 7 Mar 2025 (no change recorded)")
+            + about_row("Vet", "") + about_row("Practice", "") + about_row("Phone", "")
             + "</table><hr><p style='color:#9bb0c4; font-size:9px;'>Created by Quillaby. "
               "Readings and observations are the owner's own records.</p>";
         QCOMPARE(html_now(), expected);
@@ -231,8 +311,9 @@ private slots:
                             + about_row("Current weight", "21.5 kg") + about_row("Ideal weight", "19.5 kg")
                             + about_row("Insulin", "Lente &lt;40&gt;")
                             + about_row("Given with", "not recorded")
-                            + about_row("Dose", "4 units, twice daily")
-                            + about_row("Vet", "Dr Ames  01632 960000") + "</table>");
+                            + about_row("Dose", "4 units, twice daily — in force on 7 Mar 2025 (no change recorded)")
+                            + about_row("Vet", "Dr Ames") + about_row("Practice", "")
+                            + about_row("Phone", "01632 960000") + "</table>");
         p.set("neutered", "Yes");
         QVERIFY(html_now(p).contains(about_row("Sex", "Female (neutered)")));
     }
@@ -247,25 +328,28 @@ private slots:
         QTest::addColumn<QString>("dose");
         QTest::newRow("matched") << QStringList{"insulin_type", "ProZinc", "device", "U-40 syringe",
                                                 "dose", "4.5", "frequency", "Once daily"}
-                                 << "ProZinc, U-40" << "U-40 syringe" << "4.5 units, once daily";
+                                 << "ProZinc, U-40" << "U-40 syringe"
+                                 << "4.5 units, once daily — in force on 7 Mar 2025 (no change recorded)";
         QTest::newRow("mismatched") << QStringList{"insulin_type", "Caninsulin (blue-top)", "syringe",
                                                    "U-100", "dose", "10.0"}
                                     << "Caninsulin (blue-top), U-40"
                                     << "U-100 syringe — <b>Caninsulin is U-40: it must be drawn up with a "
                                        "U-40 syringe. A U-100 syringe would give the wrong dose.</b>"
-                                    << "10 units";
+                                    << "10 units — in force on 7 Mar 2025 (no change recorded)";
         QTest::newRow("pen") << QStringList{"insulin_type", "Other", "insulin_strength", "U-100", "device",
                                             "Another pen", "pen_step", "0.5", "dose", "12.25"}
                              << "Other insulin, U-100" << "pen that dials in steps of 0.5 units"
-                             << "12.25 units";
+                             << "12.25 units — in force on 7 Mar 2025 (no change recorded)";
     }
     void html_out_of_hours_vet()
     {
         storage::Profile p = with_pairs(storage::Profile(), {"vet_name", "Dr Ames", "vet_phone", "01632 960000"});
-        QVERIFY(section(html_now(p), "About").contains(about_row("Vet", "Dr Ames  01632 960000")));
+        QVERIFY(section(html_now(p), "About").contains(about_row("Vet", "Dr Ames") + about_row("Practice", "")
+                                                       + about_row("Phone", "01632 960000") + "</table>"));
         p = with_pairs(p, {"vet_oh_name", "Night & Day", "vet_oh_phone", "01632 960999"});
         QVERIFY(section(html_now(p), "About")
-                    .contains(about_row("Vet", "Dr Ames  01632 960000 · out of hours: Night &amp; Day 01632 960999")));
+                    .endsWith(about_row("Phone", "01632 960000")
+                              + about_row("Out of hours", "Night &amp; Day 01632 960999") + "</table>"));
     }
     void html_insulin_rows()
     {
@@ -352,7 +436,8 @@ private slots:
                  "<p style='color:#5d7488;'>Nadir (lowest): 4.2 mmol/L at 14:00.</p>"
                  "<img src='curve' width='700'>"
                  "<p style='color:#5d7488;'>Notes on the day: 09:30 a first; 09:30 b second; "
-                 "14:00 lunch &lt;late&gt;; 8.30 off the chart; 9:30 walk &amp; sniff.</p>");
+                 "14:00 lunch &lt;late&gt;; 8.30 off the chart; 9:30 walk &amp; sniff.</p>"
+                 "<p style='color:#5d7488;'>Dose in force that day: not recorded.</p>");
 
         // The time-in-range line stands between the nadir and the chart.
         QVERIFY(section(reports::_html(storage::Profile(), "Dog", false, true, day, "N",
@@ -384,25 +469,28 @@ private slots:
         inject("2025-03-06", "07:40", "morning", "skipped", "", "Alex", "not eating <at all>");
         inject("2025-03-06", "19:40", "evening", "part", "2", "Jo");
         inject("2025-03-06", "00:20", "evening", "given", "4", "");  // the 5th's evening
-        inject("2025-02-21", "07:30", "morning", "given", "4", "Sam");  // before the fourteen days
+        inject("2025-02-07", "07:30", "morning", "given", "4", "Sam");  // before the four weeks
 
         const QString html = html_now(storage::load_profile(), false, true, "2025-03-07", "N");
         const QString injections = section(html, "Injections");
-        QVERIFY2(injections.startsWith("<p style='color:#5d7488;'>2 given, 1 part dose, 1 skipped, 24 not "
-                                       "recorded, over the last 14 days.</p><table>"),
+        QVERIFY2(injections.startsWith("<p style='color:#5d7488;'>2 given, 1 part dose, 1 skipped, 52 not "
+                                       "recorded, over the period.</p><table>"),
                  qPrintable(injections));
-        QCOMPARE(injections.count("<tr>"), 14);
+        QCOMPARE(injections.count("<tr>"), 28);
+        QVERIFY(section(html, "Summary of the period")
+                    .contains(about_row("Injections", "2 given, 1 part dose, 1 skipped, 52 not recorded")));
         QVERIFY(injections.indexOf(about_row("Fri 7 Mar", "Morning: given 07:34, 4 units, Sam · Evening: "
                                                          "not recorded"))
                 == injections.indexOf("<tr>"));
         QVERIFY(injections.contains(about_row("Thu 6 Mar", "Morning: skipped 07:40, Alex — not eating "
                                                            "&lt;at all&gt; · Evening: part dose 19:40, 2 units, Jo")));
         QVERIFY(injections.contains(about_row("Wed 5 Mar", "Morning: not recorded · Evening: given 00:20, 4 units")));
-        QVERIFY(injections.endsWith(about_row("Sat 22 Feb", "Morning: not recorded · Evening: not recorded")
+        QVERIFY(injections.endsWith(about_row("Sat 8 Feb", "Morning: not recorded · Evening: not recorded")
                                     + "</table>"));
-        // The injections come before the curve, whose heading says the morning's dose.
+        // The curve, whose heading says the morning's dose, comes before the log.
+        QVERIFY(html.indexOf("Glucose curve — 7 Mar 2025 · 4 units given at 07:34</h3>") > 0);
         QVERIFY(html.indexOf("<h3 style='color:#16293b;'>Injections</h3>")
-                < html.indexOf("Glucose curve — 7 Mar 2025 · 4 units given at 07:34</h3>"));
+                > html.indexOf("Glucose curve — 7 Mar 2025 · 4 units given at 07:34</h3>"));
 
         GlucoseCurveRenderer chart;
         reports::set_curve_chart(chart, "2025-03-07", storage::curve_readings("2025-03-07"));
@@ -411,7 +499,7 @@ private slots:
         storage::Profile no_times = storage::load_profile();
         no_times.set("time_am", "");
         no_times.set("time_pm", "");
-        QVERIFY(!html_now(no_times).contains(">Injections<"));
+        QVERIFY(!html_now(no_times).contains("<h3 style='color:#16293b;'>Injections</h3>"));
     }
 
     // The report's injection log read back from the PDF, counted to the
@@ -427,7 +515,7 @@ private slots:
         present::pin(QDateTime());
         const QString text = run("pdftotext", {"-layout", pdf, "-"}).simplified();
         for (const QString& expected :
-             QStringList{"Injections", "1 given, 0 part doses, 0 skipped, 26 not recorded, over the last 14 days.",
+             QStringList{"Injections", "1 given, 0 part doses, 0 skipped, 54 not recorded, over the period.",
                          "Fri 7 Mar Morning: given 07:34, 4 units, Sam · Evening: not due yet",
                          "Glucose curve — 7 Mar 2025 · 4 units given at 07:34"})
             QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
@@ -436,26 +524,31 @@ private slots:
         run("pdftoppm", {"-png", "-r", "80", pdf, out + "/injections_report_page"});
     }
 
-    // Eight observations give the newest seven, in date order newest first.
+    // The daily records of the period, newest first: one dated after the
+    // report's day or before the period is left out.
     void html_daily_records()
     {
         for (int d : {3, 1, 8, 5, 2, 7, 4, 6})
-            add_obs(QStringLiteral("2025-03-0%1").arg(d), d == 8 ? "Ate <half> & slept" : "");
-        const QString daily = section(html_now(), "Recent daily records");
+            add_obs(QStringLiteral("2025-03-0%1").arg(d), d == 7 ? "Ate <half> & slept" : "");
+        add_obs("2025-02-07");
+        const QString daily = section(html_now(), "Daily records");
         QCOMPARE(daily.count("<tr>"), 7);
-        QVERIFY(!daily.contains("1 Mar 2025"));
+        QVERIFY(!daily.contains("8 Mar 2025"));
+        QVERIFY(!daily.contains("7 Feb 2025"));
         const QString td = "<td style='color:#5d7488; padding:2px 14px 2px 0;'>";
-        QVERIFY(daily.startsWith("<table><tr>" + td + "8 Mar 2025</td><td>eating Normal, drinking A bit "
+        QVERIFY(daily.startsWith("<table><tr>" + td + "7 Mar 2025</td><td>eating Normal, drinking A bit "
                                  "off, weeing Normal, energy Worse. Ate &lt;half&gt; &amp; slept</td></tr>"
-                                 "<tr>" + td + "7 Mar 2025</td><td>eating Normal, drinking A bit off, "
+                                 "<tr>" + td + "6 Mar 2025</td><td>eating Normal, drinking A bit off, "
                                  "weeing Normal, energy Worse</td></tr>"));
-        QVERIFY(daily.endsWith(td + "2 Mar 2025</td><td>eating Normal, drinking A bit off, weeing "
+        QVERIFY(daily.endsWith(td + "1 Mar 2025</td><td>eating Normal, drinking A bit off, weeing "
                                "Normal, energy Worse</td></tr></table>"));
-        QVERIFY(!html_now().contains("<h3 style='color:#16293b;'>Recent spot readings"));
+        QVERIFY(!html_now().contains("<h3 style='color:#16293b;'>Spot readings"));
     }
 
-    // Twelve spot readings give the newest ten; each keeps its own unit; curve
-    // readings are never among them.
+    // The spot readings of the period, newest first, each in its own unit;
+    // curve readings are never among them; a reading below the low target is
+    // marked in the caution colour and a hypo-level one in the danger colour,
+    // each with its words, in the list and in the summary.
     void html_spot_readings()
     {
         storage::set_setting("glucose_unit", "mmol/L");
@@ -465,16 +558,30 @@ private slots:
         storage::add_reading("2025-02-12", "19:05", 120.0, "mg/dL", "Nadir (lowest)", "after <tea>");
         storage::add_reading("2025-02-12", "19:05", 6.25, "mmol/L", "Hypo episode");
         storage::add_reading("2025-03-01", "08:00", 7.0, "mmol/L", "Curve", "", "2025-03-01");
+        storage::add_reading("2025-03-02", "08:00", 3.0, "mmol/L", "Random");
+        storage::add_reading("2025-03-03", "08:00", 81, "mg/dL", "Random");
 
-        const QString spots = section(html_now(), "Recent spot readings");
-        QCOMPARE(spots.count("<li>"), 10);
+        const QString html = html_now();
+        const QString spots = section(html, "Spot readings");
+        QCOMPARE(spots.count("<li>"), 9);  // 8 to 12 Feb, two more on the 12th, 2 and 3 Mar
         QVERIFY(!spots.contains("Curve"));
-        QVERIFY(spots.startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL · Nadir (lowest) — "
-                                 "<i>after &lt;tea&gt;</i></li>"
-                                 "<li>12 Feb 2025 19:05 — 6.2 mmol/L · Hypo episode</li>"
-                                 "<li>12 Feb 2025 07:30 — 8.0 mmol/L · Random</li>"));
-        QVERIFY(spots.endsWith("<li>5 Feb 2025 07:30 — 6.2 mmol/L · Random</li></ul>"));
-        QVERIFY(!spots.contains("4 Feb 2025"));
+        QVERIFY2(spots.startsWith("<ul><li>3 Mar 2025 08:00 — <span style='color:#8f5b06; font-weight:600;'>81 "
+                                  "mg/dL (below target)</span> · Random</li>"
+                                  "<li>2 Mar 2025 08:00 — <span style='color:#c0392b; font-weight:600;'>3.0 "
+                                  "mmol/L (hypo)</span> · Random</li>"
+                                  "<li>12 Feb 2025 19:05 — 120 mg/dL · Nadir (lowest) — "
+                                  "<i>after &lt;tea&gt;</i></li>"
+                                  "<li>12 Feb 2025 19:05 — 6.2 mmol/L · Hypo episode</li>"),
+                 qPrintable(spots));
+        QVERIFY(spots.endsWith("<li>8 Feb 2025 07:30 — 7.0 mmol/L · Random</li></ul>"));
+        QVERIFY(!spots.contains("7 Feb 2025"));
+        const QString summary = section(html, "Summary of the period");
+        QVERIFY2(summary.contains(about_row(
+                     "Spot readings",
+                     "9 readings · lowest <span style='color:#c0392b; font-weight:600;'>3.0 mmol/L on 2 Mar "
+                     "(hypo)</span> · highest 8.0 mmol/L on 12 Feb · <span style='color:#c0392b; "
+                     "font-weight:600;'>2 below the low target (1 at hypo level)</span> · 0 above the high target")),
+                 qPrintable(summary));
     }
 
     // A unit stored as "mg/dl" is mg/dL in the report: in the spot list and
@@ -485,7 +592,7 @@ private slots:
         storage::add_reading("2025-02-12", "19:05", 120.0, "mg/dl", "Random");
         storage::add_reading("2025-03-01", "08:00", 5.0, "mmol/L", "Curve", "", "2025-03-01");
         storage::add_reading("2025-03-01", "10:00", 126.0, "MG/DL", "Curve", "", "2025-03-01");
-        QVERIFY(section(html_now(), "Recent spot readings")
+        QVERIFY(section(html_now(), "Spot readings")
                     .startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL · Random</li>"));
         GlucoseCurveRenderer chart;
         QCOMPARE(reports::set_curve_chart(chart, "2025-03-01", storage::curve_readings("2025-03-01")),
@@ -637,7 +744,7 @@ private slots:
     {
         fill_fixture();
         const QString pdf = folder->path() + "/Fennick vet report.pdf";
-        reports::write_pdf(pdf, "2025-03-07");
+        reports::write_pdf(pdf, "2025-03-07", FOUR_WEEKS);
 
         // Every page is A4 (595 x 842 points).
         const QString info = run("pdfinfo", {"-f", "1", "-l", "99", pdf});
@@ -653,7 +760,9 @@ private slots:
               "Nadir (lowest): 4.2 mmol/L at 14:00.",
               "In range 82 % · below 17 % · above 1 % · average 8.6 mmol/L",
               "Notes on the day: 14:00 a little wobbly.",
-              "Recent daily records", "Quiet evening", "Recent spot readings",
+              "Summary of the period", "Days covered", "8 Feb 2025 to 7 Mar 2025 (28 days)",
+              "Dr Ames", "Brook Vets", "01632 960000",
+              "Daily records", "Quiet evening", "Spot readings",
               "6 Mar 2025 07:25 — 11.0 mmol/L · Pre-injection (fasting)", "Created by Quillaby."})
             QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
 
@@ -666,15 +775,18 @@ private slots:
 
         // Each chart stands on its own line under its heading: the heading of
         // the next section follows one picture's height (230 px = 172.5 pt) later.
-        const QString boxes = run("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+        QString boxes;
+        for (const QString& page : run("pdftotext", {"-bbox", pdf, "-"}).split("<page"))
+            if (page.contains(">Weight<"))
+                boxes = page;
         auto top_of = [&](const QString& word) {
             const auto m = QRegularExpression("yMin=\"([0-9.]+)\"[^>]*>" + word + "<").match(boxes);
             return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
         };
         const double weight_top = top_of("Weight");
-        const double diet_top = top_of("diet");
-        QVERIFY2(weight_top > 0 && diet_top > weight_top, qPrintable(boxes));
-        QVERIFY2(diet_top - weight_top < 172.5 + 50, qPrintable(QString::number(diet_top - weight_top)));
+        const double next_top = top_of("Injections");
+        QVERIFY2(weight_top > 0 && next_top > weight_top, qPrintable(boxes));
+        QVERIFY2(next_top - weight_top < 172.5 + 50, qPrintable(QString::number(next_top - weight_top)));
 
         // pages as PNG, for a person to look at
         const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
@@ -804,9 +916,9 @@ private slots:
     {
         add_obs("2025-03-06");
         const QString pdf = folder->path() + "/plain.pdf";
-        reports::write_pdf(pdf, QString());
+        reports::write_pdf(pdf, QString(), FOUR_WEEKS);
         const QString text = run("pdftotext", {pdf, "-"});
-        QVERIFY2(text.contains("Dog — diabetes report") && text.contains("Recent daily records"),
+        QVERIFY2(text.contains("Dog — diabetes report") && text.contains("Daily records"),
                  qPrintable(text));
         QVERIFY(!text.contains("Weight over time"));
         QVERIFY(!text.contains("Glucose curve"));
@@ -1056,6 +1168,139 @@ private slots:
     }
 
     // Ten years of records: the report, a backup and a restore each under a second.
+    // Reports of 2 weeks, 12 weeks and ten years read back from the PDF: the
+    // summary on page 1 with the About block, every figure the vet needs, the
+    // other curves drawn small (each picture once, never split), no heading
+    // left at the foot of a page, and long lists summed up.
+    void period_reports_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("absent");
+        QTest::addColumn<int>("images");
+        QTest::newRow("2 weeks") << "two_weeks" << 14
+            << QStringList{"Days covered 22 Feb 2025 to 7 Mar 2025 (14 days)",
+                           "Injections 28 given, 0 part doses, 0 skipped, 0 not recorded",
+                           "Curves (2)", "Ketones none above negative", "Water drunk 51–55 ml/kg/day over 2 days measured",
+                           "Fructosamine 431 µmol/L (25 Feb 2025)", "Dose changes none in the period",
+                           "4.5 units, twice daily (07:30 and 19:30) — set on 25 Jan 2025",
+                           "Other curves of the period", "Spot readings"}
+            << QStringList{"summed up"} << 3;
+        QTest::newRow("12 weeks") << "twelve_weeks" << 84
+            << QStringList{"Days covered 14 Dec 2024 to 7 Mar 2025 (84 days)",
+                           "Injections 166 given, 1 part dose, 1 skipped, 0 not recorded",
+                           "Curves (12)", "Ketones above negative", "moderate — above trace",
+                           "2.9 mmol/L on 2 Feb 2025 (hypo)", "25 Jan 2025: 4.5 units, twice daily (07:30 and 19:30)", "10 Jan 2025 07:20 glucose ++, ketones moderate — above trace",
+                           "Fructosamine 512 µmol/L", "Urine glucose and ketones", "Lab results",
+                           "Water drunk", "168 entries, summed up per week",
+                           "w/c 27 Jan 2025: 14 readings · lowest 2.9 mmol/L on 2 Feb 2025 (hypo)", "Dr Ames", "Brook Vets", "01632 960000",
+                           "skipped 07:33, Sam — not eating"}
+            << QStringList{} << 8;
+        QTest::newRow("ten years") << "ten_years" << 3653
+            << QStringList{"Days covered", "summed up per month", "Curves (120)", "120 curves; the newest 12:"}
+            << QStringList{} << 14;
+    }
+    void period_reports()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, days);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, absent);
+        QFETCH(int, images);
+        if (name == "ten_years")
+            fill_ten_years();
+        else
+            fill_twelve_weeks();
+        const report_summary::Period period{TODAY.addDays(1 - days), TODAY};
+        const QString pdf = folder->path() + "/" + name + ".pdf";
+        QElapsedTimer t;
+        t.start();
+        reports::write_pdf(pdf, storage::curve_dates().value(0), period);
+        qInfo("%s: %lld ms", qPrintable(name), t.elapsed());
+        // The PDF and its pages as PNG, for a person to look at.
+        const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
+        QDir().mkpath(out);
+        QFile::remove(out + "/" + name + ".pdf");
+        QFile::copy(pdf, out + "/" + name + ".pdf");
+
+        const QStringList pages = page_texts(pdf);
+        QString all;
+        for (const QString& page : pages)
+            all += page.simplified() + " ";
+        for (const QString& e : expected)
+            QVERIFY2(all.contains(e, Qt::CaseInsensitive), qPrintable(e + "\n---\n" + all.left(6000)));
+        for (const QString& a : absent)
+            QVERIFY2(!all.contains(a), qPrintable(a));
+        // Page 1 holds the summary and the About block together.
+        QVERIFY2(pages.value(0).contains("Summary of the period") && pages.value(0).contains("Phone"),
+                 qPrintable(pages.value(0)));
+        // No page ends with a heading.
+        static const QStringList headings = {"Summary of the period", "About", "Other curves of the period",
+                                             "Injections", "Spot readings", "Urine glucose and ketones",
+                                             "Water drunk", "Lab results", "Daily records", "Current diet"};
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            QStringList lines = pages.at(i).split('\n', Qt::SkipEmptyParts);
+            while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+                lines.removeLast();
+            const QString last = lines.isEmpty() ? QString() : lines.last().trimmed();
+            QVERIFY2(!headings.contains(last), qPrintable(QStringLiteral("page %1 ends with %2").arg(i + 1).arg(last)));
+        }
+        // Every picture drawn once: none split over a page break.
+        const QStringList list = run("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+        QCOMPARE(list.size(), images);
+
+        run("pdftoppm", {"-png", "-r", "60", pdf, out + "/" + name});
+    }
+
+    // The small charts of the other curves: one vertical scale for all, and
+    // labels that never overlap, at the size they are drawn.
+    void other_curves_share_a_scale()
+    {
+        fill_twelve_weeks();
+        const report_summary::Period period{TODAY.addDays(-83), TODAY};
+        const QString chosen = storage::curve_dates().value(0);
+        const auto images = reports::other_curve_images(period, chosen, storage::load_readings());
+        QCOMPARE(images.size(), 6);   // 11 other curves, two to a picture
+        QCOMPARE(images.first().second.size(), 2);
+        QCOMPARE(images.last().second.size(), 1);
+        QVERIFY2(images.first().second.first().startsWith("28 Feb 2025 · nadir "), qPrintable(images.first().second.first()));
+        QVERIFY(!images.first().second.join("").contains(dates::day_month_year(chosen)));
+        for (const auto& [image, captions] : images)
+            QCOMPARE(image.width(), 700);
+
+        // Two curves of very different heights drawn small: the same ticks.
+        auto chart_for = [&](const QString& day, double lo, double hi) {
+            auto chart = std::make_unique<GlucoseCurveRenderer>();
+            reports::set_curve_chart(*chart, day, storage::curve_readings(day));
+            chart->set_data(chart->points(), chart->bands(), chart->low(), chart->high(), lo, hi, false,
+                            chart->decimals(), chart->marks());
+            chart->image(QSize(345, 200));
+            return chart;
+        };
+        const QStringList days = storage::curve_dates();
+        const auto a = chart_for(days.at(1), 4, 15);   // the lowest and highest of every curve of the period
+        const auto b = chart_for(days.at(2), 4, 15);
+        // The scale's figures down the left-hand side are the same in both.
+        auto axis = [](const GlucoseCurveRenderer& c) {
+            QStringList out;
+            for (const auto& l : c.labels())
+                if (l.box.right() < 60)
+                    out << l.text + "@" + QString::number(qRound(l.box.center().y()));
+            return out;
+        };
+        QVERIFY(axis(*a).size() >= 3);
+        QCOMPARE(axis(*a), axis(*b));
+        for (const auto& l : a->labels())
+            for (const auto& m : a->labels())
+                if (&l != &m)
+                    QVERIFY2(!l.ink.intersects(m.ink), qPrintable(l.text + " / " + m.text));
+        for (const auto& l : b->labels())
+            for (const auto& m : b->labels())
+                if (&l != &m)
+                    QVERIFY2(!l.ink.intersects(m.ink), qPrintable(l.text + " / " + m.text));
+    }
+
     void ten_years_is_quick()
     {
         fill_ten_years();

@@ -168,7 +168,8 @@ const QStringList& known_files()
 {
     static const QStringList files = {PROFILE_FILE,  WEIGHT_FILE, OBS_FILE,        READINGS_FILE,
                                       EXERCISE_FILE, DIET_FILE,   USER_FOODS_FILE, SETTINGS_FILE,
-                                      INJECTIONS_FILE};
+                                      INJECTIONS_FILE, URINE_FILE, WATER_FILE, LABS_FILE,
+                                      DOSE_HISTORY_FILE};
     return files;
 }
 

@@ -104,6 +104,10 @@ inline const QString DIET_FILE = QStringLiteral("diet_plan.csv");
 inline const QString USER_FOODS_FILE = QStringLiteral("my_foods.csv");
 inline const QString SETTINGS_FILE = QStringLiteral("app_settings.csv");
 inline const QString INJECTIONS_FILE = QStringLiteral("injections.csv");
+inline const QString URINE_FILE = QStringLiteral("urine_tests.csv");
+inline const QString WATER_FILE = QStringLiteral("water_intake.csv");
+inline const QString LABS_FILE = QStringLiteral("lab_results.csv");
+inline const QString DOSE_HISTORY_FILE = QStringLiteral("dose_history.csv");
 
 // The data files, in catalogue order.
 const QStringList& known_files();
@@ -114,6 +118,10 @@ inline const QStringList READING_FIELDS = {"date", "time", "value", "unit", "con
 inline const QStringList EXERCISE_FIELDS = {"curve", "start", "end"};
 inline const QStringList DIET_FIELDS = {"name", "grams", "kcal", "fat", "moist"};
 inline const QStringList INJECTION_FIELDS = {"date", "time", "slot", "units", "outcome", "by", "note"};
+inline const QStringList URINE_FIELDS = {"date", "time", "glucose", "ketones", "note"};
+inline const QStringList WATER_FIELDS = {"date", "ml", "note"};
+inline const QStringList LAB_FIELDS = {"date", "test", "value", "unit", "note"};
+inline const QStringList DOSE_HISTORY_FIELDS = {"date", "dose", "frequency", "time_am", "time_pm"};
 inline const QStringList USER_FOODS_FIELDS = {"name", "type", "cals_per_g", "fat", "moist"};
 
 } // namespace storage

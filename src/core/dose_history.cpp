@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/dose_history.h"
+
+#include "core/dates.h"
+#include "core/injections.h"
+#include "core/numbers.h"
+
+#include <algorithm>
+
+namespace dose_history {
+
+namespace {
+
+const QString DATE = QStringLiteral("date");
+const QString DOSE = QStringLiteral("dose");
+const QString FREQUENCY = QStringLiteral("frequency");
+const QString TIME_AM = QStringLiteral("time_am");
+const QString TIME_PM = QStringLiteral("time_pm");
+
+// A dose compares by its number when it reads as one ("4.50" is "4.5").
+QString dose_key(const QString& text)
+{
+    const std::optional<double> n = num::parse(text.trimmed());
+    return n ? num::shortest(*n) : text.trimmed();
+}
+
+bool same_dose(const storage::Profile& a, const storage::Profile& b)
+{
+    return dose_key(a.value(DOSE)) == dose_key(b.value(DOSE))
+           && a.value(FREQUENCY).trimmed() == b.value(FREQUENCY).trimmed()
+           && a.value(TIME_AM).trimmed() == b.value(TIME_AM).trimmed()
+           && a.value(TIME_PM).trimmed() == b.value(TIME_PM).trimmed();
+}
+
+storage::Record row_of(const QString& date, const storage::Profile& p)
+{
+    return storage::Record{{DATE, date},
+                           {DOSE, p.value(DOSE).trimmed()},
+                           {FREQUENCY, p.value(FREQUENCY).trimmed()},
+                           {TIME_AM, p.value(TIME_AM).trimmed()},
+                           {TIME_PM, p.value(TIME_PM).trimmed()}};
+}
+
+InForce of_row(const storage::Record& r, std::optional<QDate> since)
+{
+    return InForce{r.value(DOSE), r.value(FREQUENCY), r.value(TIME_AM), r.value(TIME_PM), since, true};
+}
+
+// The dated rows, oldest first (rows of one day in stored order).
+QList<QPair<QDate, storage::Record>> dated(const QList<storage::Record>& history)
+{
+    QList<QPair<QDate, storage::Record>> out;
+    for (const storage::Record& r : history)
+        if (const std::optional<QDate> d = dates::parse_iso(r.value(DATE)))
+            out.append({*d, r});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
+}
+
+} // namespace
+
+QList<storage::Record> changes(const storage::Profile& before, const storage::Profile& after,
+                               const QDate& today, const QList<storage::Record>& history)
+{
+    if (same_dose(before, after))
+        return {};
+    QList<storage::Record> rows;
+    if (history.isEmpty() && !before.value(DOSE).trimmed().isEmpty())
+        rows << row_of(QString(), before);
+    rows << row_of(dates::iso(today), after);
+    return rows;
+}
+
+InForce in_force(const QList<storage::Record>& history, const storage::Profile& profile,
+                 const QDate& day)
+{
+    if (history.isEmpty())
+        return InForce{profile.value(DOSE), profile.value(FREQUENCY), profile.value(TIME_AM),
+                       profile.value(TIME_PM), std::nullopt, true};
+    std::optional<InForce> found;
+    for (const auto& [d, r] : dated(history))
+        if (d <= day)
+            found = of_row(r, d);
+    if (found)
+        return *found;
+    // Before the first change: the dose kept from before it, if one was.
+    for (const storage::Record& r : history)
+        if (r.value(DATE).trimmed().isEmpty())
+            return of_row(r, std::nullopt);
+    InForce unknown;
+    unknown.known = false;
+    return unknown;
+}
+
+QList<InForce> changes_between(const QList<storage::Record>& history, const QDate& from,
+                               const QDate& to)
+{
+    QList<InForce> out;
+    for (const auto& [d, r] : dated(history))
+        if (d >= from && d <= to)
+            out << of_row(r, d);
+    return out;
+}
+
+QString describe(const InForce& dose)
+{
+    if (!dose.known)
+        return QStringLiteral("not known");
+    QString text = dose.dose.trimmed().isEmpty() ? QStringLiteral("not recorded")
+                                                 : injections::units_text(dose.dose.trimmed());
+    if (!dose.frequency.trimmed().isEmpty())
+        text += ", " + dose.frequency.trimmed().toLower();
+    QStringList times;
+    for (const QString& t : {dose.time_am, dose.time_pm})
+        if (!t.trimmed().isEmpty())
+            times << t.trimmed();
+    const bool once = dose.frequency.trimmed().toLower().startsWith(QLatin1String("once"));
+    if (once && times.size() > 1)
+        times = times.mid(0, 1);
+    if (!times.isEmpty())
+        text += " (" + times.join(QStringLiteral(" and ")) + ")";
+    return text;
+}
+
+} // namespace dose_history

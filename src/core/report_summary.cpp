@@ -1,0 +1,307 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/report_summary.h"
+
+#include "core/dates.h"
+#include "core/glucose.h"
+#include "core/numbers.h"
+#include "core/palette.h"
+#include "core/times.h"
+
+#include <QMap>
+#include <algorithm>
+
+namespace report_summary {
+
+Period period_for(Choice choice, const std::optional<QDate>& last_visit, const QDate& today)
+{
+    switch (choice) {
+    case Choice::Weeks2:
+        return {today.addDays(-13), today};
+    case Choice::Weeks12:
+        return {today.addDays(-83), today};
+    case Choice::SinceLastVisit:
+        if (last_visit && last_visit->isValid() && *last_visit <= today)
+            return {*last_visit, today};
+        break;
+    case Choice::Weeks4:
+        break;
+    }
+    return {today.addDays(-27), today};
+}
+
+Level level_of(double mmol, double low_mmol, double high_mmol)
+{
+    if (mmol < glucose::HYPO_MMOL)
+        return Level::Hypo;
+    if (mmol < low_mmol)
+        return Level::Low;
+    if (mmol > high_mmol)
+        return Level::High;
+    return Level::InRange;
+}
+
+QString level_words(Level level)
+{
+    switch (level) {
+    case Level::Hypo:
+        return QStringLiteral("hypo");
+    case Level::Low:
+        return QStringLiteral("below target");
+    default:
+        return {};
+    }
+}
+
+QString level_colour(Level level)
+{
+    switch (level) {
+    case Level::Hypo:
+        return palette::DANGER;
+    case Level::Low:
+        return palette::AMBER_TEXT;
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+std::optional<double> mmol_of(const storage::Record& r)
+{
+    const std::optional<double> v = num::parse(r.value(QStringLiteral("value")));
+    if (!v)
+        return std::nullopt;
+    return glucose::_convert(*v, r.value(QStringLiteral("unit")), glucose::MMOL);
+}
+
+template <typename T, typename DateOf>
+void sort_by_date(QList<T>& rows, DateOf date_of)
+{
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const T& a, const T& b) { return date_of(a) < date_of(b); });
+}
+
+QDate date_of_row(const storage::Record& r)
+{
+    return dates::parse_iso(r.value(QStringLiteral("date"))).value_or(QDate());
+}
+
+} // namespace
+
+QList<Spot> spots_in(const QList<storage::Record>& readings, const Period& period, double low_mmol,
+                     double high_mmol)
+{
+    QList<Spot> out;
+    for (const storage::Record& r : readings) {
+        if (!r.value(QStringLiteral("curve")).isEmpty())
+            continue;
+        const QDate d = date_of_row(r);
+        const std::optional<double> mmol = mmol_of(r);
+        if (!period.contains(d) || !mmol)
+            continue;
+        out << Spot{d, r.value(QStringLiteral("time")), *mmol, level_of(*mmol, low_mmol, high_mmol), r};
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Spot& a, const Spot& b) {
+        return a.date != b.date ? a.date < b.date : a.time < b.time;
+    });
+    return out;
+}
+
+SpotSummary summarise_spots(const QList<Spot>& spots)
+{
+    SpotSummary s;
+    for (const Spot& p : spots) {
+        ++s.count;
+        if (!s.lowest || p.mmol < s.lowest->mmol)
+            s.lowest = p;
+        if (!s.highest || p.mmol > s.highest->mmol)
+            s.highest = p;
+        s.below_low += p.level == Level::Hypo || p.level == Level::Low;
+        s.hypo += p.level == Level::Hypo;
+        s.above_high += p.level == Level::High;
+    }
+    return s;
+}
+
+Grouping grouping_for(qsizetype lines, const Period& period)
+{
+    if (lines <= LIST_LIMIT)
+        return Grouping::Each;
+    return (period.days() + 6) / 7 <= LIST_LIMIT ? Grouping::Week : Grouping::Month;
+}
+
+QDate group_start(const QDate& d, Grouping grouping)
+{
+    switch (grouping) {
+    case Grouping::Week:
+        return d.addDays(1 - d.dayOfWeek());
+    case Grouping::Month:
+        return QDate(d.year(), d.month(), 1);
+    case Grouping::Each:
+        break;
+    }
+    return d;
+}
+
+QList<SpotGroup> spot_groups(const QList<Spot>& spots, Grouping grouping)
+{
+    QMap<QDate, QList<Spot>> groups;
+    for (const Spot& p : spots)
+        groups[group_start(p.date, grouping)] << p;
+    QList<SpotGroup> out;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+        out << SpotGroup{it.key(), summarise_spots(it.value())};
+    return out;
+}
+
+QList<CurveLine> curve_lines(const QList<storage::Record>& readings, const Period& period,
+                             double low_mmol, double high_mmol,
+                             const QList<storage::Record>& dose_rows,
+                             const storage::Profile& profile)
+{
+    struct Points {
+        QList<tir::Sample> samples;
+        double nadir = 0;
+        QString nadir_time;
+    };
+    QMap<QDate, Points> curves;
+    for (const storage::Record& r : readings) {
+        const std::optional<QDate> d = dates::parse_iso(r.value(QStringLiteral("curve")));
+        if (!d || !period.contains(*d))
+            continue;
+        const std::optional<int> minute = times::minutes(r.value(QStringLiteral("time")));
+        const std::optional<double> mmol = mmol_of(r);
+        if (!minute || !mmol)
+            continue;
+        Points& p = curves[*d];
+        if (p.samples.isEmpty() || *mmol < p.nadir) {
+            p.nadir = *mmol;
+            p.nadir_time = r.value(QStringLiteral("time"));
+        }
+        p.samples << tir::Sample{double(*minute), *mmol};
+    }
+    QList<CurveLine> out;
+    for (auto it = curves.cbegin(); it != curves.cend(); ++it)
+        out << CurveLine{it.key(), it->nadir, it->nadir_time,
+                         tir::time_in_range(it->samples, low_mmol, high_mmol),
+                         dose_history::in_force(dose_rows, profile, it.key())};
+    return out;
+}
+
+int ketone_rank(const QString& result)
+{
+    static const QStringList order = {"negative", "trace", "small", "moderate", "large"};
+    return int(order.indexOf(result.trimmed().toLower()));
+}
+
+bool ketones_urgent(const QString& result)
+{
+    return ketone_rank(result) > ketone_rank(QStringLiteral("trace"));
+}
+
+QList<storage::Record> ketones_above_negative(const QList<storage::Record>& urine,
+                                              const Period& period)
+{
+    QList<storage::Record> out;
+    for (const storage::Record& r : rows_in(urine, period)) {
+        const QString k = r.value(QStringLiteral("ketones")).trimmed();
+        if (!k.isEmpty() && ketone_rank(k) != 0)
+            out << r;
+    }
+    return out;
+}
+
+std::optional<double> nearest_weight(const QList<QPair<QDate, double>>& dated, const QDate& day)
+{
+    std::optional<QPair<qint64, double>> best;
+    for (const auto& [d, kg] : dated) {
+        const qint64 gap = qAbs(d.daysTo(day));
+        if (kg > 0 && (!best || gap < best->first))
+            best = {gap, kg};
+    }
+    if (!best)
+        return std::nullopt;
+    return best->second;
+}
+
+QList<WaterDay> water_days(const QList<storage::Record>& water,
+                           const QList<QPair<QDate, double>>& dated,
+                           const std::optional<Period>& period)
+{
+    QList<WaterDay> out;
+    for (const storage::Record& r : water) {
+        const QDate d = date_of_row(r);
+        const std::optional<double> ml = num::parse(r.value(QStringLiteral("ml")));
+        if (!d.isValid() || !ml || (period && !period->contains(d)))
+            continue;
+        WaterDay day{d, *ml, std::nullopt, r.value(QStringLiteral("note"))};
+        if (const std::optional<double> kg = nearest_weight(dated, d))
+            day.ml_per_kg = *ml / *kg;
+        out << day;
+    }
+    sort_by_date(out, [](const WaterDay& w) { return w.date; });
+    return out;
+}
+
+std::optional<QPair<double, double>> ml_per_kg_range(const QList<WaterDay>& days)
+{
+    std::optional<QPair<double, double>> range;
+    for (const WaterDay& d : days) {
+        if (!d.ml_per_kg)
+            continue;
+        if (!range)
+            range = {*d.ml_per_kg, *d.ml_per_kg};
+        range->first = std::min(range->first, *d.ml_per_kg);
+        range->second = std::max(range->second, *d.ml_per_kg);
+    }
+    return range;
+}
+
+WeightChange weight_change(const QList<QPair<QDate, double>>& dated, const Period& period)
+{
+    WeightChange c;
+    for (const auto& w : dated) {
+        if (!period.contains(w.first))
+            continue;
+        if (!c.start)
+            c.start = w;
+        c.end = w;
+    }
+    return c;
+}
+
+QList<storage::Record> rows_in(const QList<storage::Record>& rows, const Period& period)
+{
+    QList<storage::Record> out;
+    for (const storage::Record& r : rows)
+        if (period.contains(date_of_row(r)))
+            out << r;
+    sort_by_date(out, date_of_row);
+    return out;
+}
+
+QList<storage::Record> labs_in(const QList<storage::Record>& labs, const Period& period)
+{
+    return rows_in(labs, period);
+}
+
+QList<storage::Record> latest_labs(const QList<storage::Record>& labs, const Period& period)
+{
+    QMap<QString, storage::Record> newest;
+    for (const storage::Record& r : labs) {
+        const QDate d = date_of_row(r);
+        if (!d.isValid() || d > period.to)
+            continue;
+        const QString test = r.value(QStringLiteral("test")).trimmed().toLower();
+        const auto it = newest.constFind(test);
+        if (it == newest.cend() || date_of_row(*it) <= d)
+            newest.insert(test, r);
+    }
+    QList<storage::Record> out = newest.values();
+    std::stable_sort(out.begin(), out.end(), [](const storage::Record& a, const storage::Record& b) {
+        return date_of_row(a) > date_of_row(b);
+    });
+    return out;
+}
+
+} // namespace report_summary

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The figures of the vet report's summary of a period: what happened with
+// the injections, the spot readings and curves, the urine strips, water,
+// weight and lab results between two days. Plain functions over records
+// already read, so each can be checked on a small table of rows.
+
+#include "core/dose_history.h"
+#include "core/storage/records.h"
+#include "core/time_in_range.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <optional>
+
+namespace report_summary {
+
+// The days a report covers, both ends included.
+struct Period {
+    QDate from, to;
+    int days() const { return int(from.daysTo(to)) + 1; }
+    bool contains(const QDate& d) const { return d.isValid() && d >= from && d <= to; }
+};
+
+// The Reports page's choice of period.
+enum class Choice { SinceLastVisit, Weeks2, Weeks4, Weeks12 };
+// The last 2, 4 or 12 weeks end today (14, 28 or 84 days); "since the last
+// visit" runs from the visit's day to today. A visit not given, or after
+// today, counts as the last 4 weeks.
+Period period_for(Choice choice, const std::optional<QDate>& last_visit, const QDate& today);
+
+// Where a glucose reading stands, in mmol/L against the targets: under the
+// hypo level, under the low target, within, over the high target.
+enum class Level { Hypo, Low, InRange, High };
+Level level_of(double mmol, double low_mmol, double high_mmol);
+// The words that go with a marked reading ("hypo", "below target"), empty
+// for the others.
+QString level_words(Level level);
+// The colour a marked reading is written in (danger, caution), empty for
+// the others.
+QString level_colour(Level level);
+
+// A spot reading of the period that could be read.
+struct Spot {
+    QDate date;
+    QString time;
+    double mmol = 0;
+    Level level = Level::InRange;
+    storage::Record row;
+};
+// The spot readings (rows without a curve) of the period whose date and
+// value can be read, oldest first (by date, then time as text; equal ones
+// in stored order).
+QList<Spot> spots_in(const QList<storage::Record>& readings, const Period& period, double low_mmol,
+                     double high_mmol);
+
+struct SpotSummary {
+    int count = 0;
+    std::optional<Spot> lowest, highest;  // the first of equal ones
+    int below_low = 0;                    // hypo-level ones included
+    int hypo = 0;
+    int above_high = 0;
+};
+SpotSummary summarise_spots(const QList<Spot>& spots);
+
+// How a list of the period is shown: line by line up to LIST_LIMIT lines;
+// beyond that summed up per week (Monday to Sunday), or per calendar month
+// when even the weeks would be more than LIST_LIMIT.
+enum class Grouping { Each, Week, Month };
+Grouping grouping_for(qsizetype lines, const Period& period);
+// The first day of the week or month `d` is in (`d` itself for Each).
+QDate group_start(const QDate& d, Grouping grouping);
+
+// The spot readings' summary for each week or month that has any, oldest
+// first.
+struct SpotGroup {
+    QDate start;
+    SpotSummary summary;
+};
+QList<SpotGroup> spot_groups(const QList<Spot>& spots, Grouping grouping);
+
+// One curve of the period: its day, nadir and time in range (in mmol/L),
+// and the dose in force that day.
+struct CurveLine {
+    QDate date;
+    double nadir_mmol = 0;
+    QString nadir_time;
+    tir::Result range;
+    dose_history::InForce dose;
+};
+// The curves of the period with a readable time and value, oldest first.
+QList<CurveLine> curve_lines(const QList<storage::Record>& readings, const Period& period,
+                             double low_mmol, double high_mmol,
+                             const QList<storage::Record>& dose_rows,
+                             const storage::Profile& profile);
+
+// Ketone strip results in the order of strength; a result the program
+// doesn't know gives -1.
+int ketone_rank(const QString& result);
+// A ketone result above trace: phone the vet now.
+bool ketones_urgent(const QString& result);
+// The urine tests of the period whose ketones are above negative (or can't
+// be read as negative), oldest first.
+QList<storage::Record> ketones_above_negative(const QList<storage::Record>& urine,
+                                              const Period& period);
+
+// The weight of the weigh-in nearest `day` (of two equally near, the
+// earlier); nothing without a weigh-in. `dated` as weigh_ins::dated gives.
+std::optional<double> nearest_weight(const QList<QPair<QDate, double>>& dated, const QDate& day);
+
+// A day's water: millilitres drunk in 24 hours and, with a weigh-in to
+// go by, millilitres per kilogram.
+struct WaterDay {
+    QDate date;
+    double ml = 0;
+    std::optional<double> ml_per_kg;
+    QString note;
+};
+// The water rows whose date and amount can be read, oldest first; only
+// those of `period` when it is given.
+QList<WaterDay> water_days(const QList<storage::Record>& water,
+                           const QList<QPair<QDate, double>>& dated,
+                           const std::optional<Period>& period = std::nullopt);
+// The lowest and highest ml/kg of those days; nothing when none has one.
+std::optional<QPair<double, double>> ml_per_kg_range(const QList<WaterDay>& days);
+
+// The first and last weigh-in of the period.
+struct WeightChange {
+    std::optional<QPair<QDate, double>> start, end;
+};
+WeightChange weight_change(const QList<QPair<QDate, double>>& dated, const Period& period);
+
+// The newest result of each test dated on or before the period's end, the
+// newest first.
+QList<storage::Record> latest_labs(const QList<storage::Record>& labs, const Period& period);
+// The lab results dated in the period, oldest first.
+QList<storage::Record> labs_in(const QList<storage::Record>& labs, const Period& period);
+// Rows of a dated file (urine tests) dated in the period, oldest first
+// (equal dates in stored order).
+QList<storage::Record> rows_in(const QList<storage::Record>& rows, const Period& period);
+
+// How many lines of one kind the report lists one by one before it sums
+// them up per week (twelve weeks of days still fit).
+inline constexpr qsizetype LIST_LIMIT = 100;
+
+} // namespace report_summary

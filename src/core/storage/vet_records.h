@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The records vets ask owners to keep besides glucose, one row file each:
+// urine strip tests (urine_tests.csv), water drunk in 24 hours
+// (water_intake.csv), results from the practice's lab (lab_results.csv), and
+// the history of the vet's dose and injection times (dose_history.csv).
+
+#include "core/storage/records.h"
+
+#include <QDate>
+#include <QList>
+
+namespace storage {
+
+// Every row, in stored order; none when the file doesn't exist yet.
+QList<Record> load_urine_tests();
+QList<Record> load_water();
+QList<Record> load_labs();
+QList<Record> load_dose_history();
+
+// Adds one row (fields as URINE_FIELDS, WATER_FIELDS, LAB_FIELDS,
+// DOSE_HISTORY_FIELDS) after those stored.
+void add_urine_test(const Record& row);
+void add_water(const Record& row);
+void add_lab(const Record& row);
+void add_dose_change(const Record& row);
+
+// Saves the profile, and when its dose, frequency or an injection time
+// changed from the profile stored, the change in the dose history dated
+// `today`: both files together or neither.
+void save_profile_keeping_dose_history(const Profile& record, const QDate& today);
+
+// Takes out the first stored row equal to `row` in every field; false when
+// none is.
+bool remove_vet_record(const QString& file, const Record& row);
+
+} // namespace storage

@@ -1,0 +1,392 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "pages/vet_records_tabs.h"
+
+#include "content/emergency_texts.h"
+#include "core/dates.h"
+#include "core/numbers.h"
+#include "core/palette.h"
+#include "core/present.h"
+#include "core/report_summary.h"
+#include "core/weigh_ins.h"
+#include "widgets/chart_view.h"
+#include "widgets/inputs.h"
+#include "widgets/ui.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+using storage::Record;
+
+const QStringList URINE_GLUCOSE = {"negative", "trace", "+", "++", "+++", "++++"};
+const QStringList KETONES = {"negative", "trace", "small", "moderate", "large"};
+const QStringList LAB_TESTS = {"Fructosamine", "Blood glucose at the practice", "Other"};
+const QStringList LAB_UNITS = {"µmol/L", "mmol/L", "mg/dL"};
+
+// A column in a scroll area, titled, with its description.
+QVBoxLayout* tab_column(QWidget* page, const QString& title, const QString& description)
+{
+    QVBoxLayout* col = ui::scroll_page(page, QMargins(2, 12, 2, 12), 14);
+    col->addWidget(ui::label(title, QStringLiteral("pageTitle")));
+    col->addWidget(ui::label(description, QStringLiteral("pageDesc"), true));
+    return col;
+}
+
+QString when(const Record& r)
+{
+    const QString time = r.value(QStringLiteral("time")).trimmed();
+    return dates::day_month_year(r.value(QStringLiteral("date"))) + (time.isEmpty() ? QString() : " " + time);
+}
+
+QString with_note(QString text, const Record& r)
+{
+    const QString note = r.value(QStringLiteral("note")).trimmed();
+    return note.isEmpty() ? text : text + QString::fromUtf8(" — ") + note;
+}
+
+QComboBox* choices(const QStringList& items, bool editable, const QString& name)
+{
+    auto* box = new QComboBox;
+    box->addItems(items);
+    box->setEditable(editable);
+    box->setAccessibleName(name);
+    return box;
+}
+
+} // namespace
+
+// ---- the list every tab has ----------------------------------------------------
+
+RecordsTab::RecordsTab(const QString& file, QWidget* parent) : QWidget(parent), file_(file) {}
+
+void RecordsTab::_add_list(QVBoxLayout* column, const QString& heading)
+{
+    QVBoxLayout* box = nullptr;
+    column->addWidget(ui::card(heading, &box));
+    list = new QListWidget;
+    list->setMinimumHeight(150);
+    list->setAccessibleName(heading);
+    box->addWidget(list);
+    remove = ui::button(QStringLiteral("Remove selected"), QStringLiteral("danger"));
+    box->addLayout(ui::right_row({remove}));
+    connect(remove, &QPushButton::clicked, this, [this] { _remove_selected(); });
+}
+
+void RecordsTab::_show(const QList<Record>& rows, const std::function<QString(const Record&)>& text)
+{
+    // Newest first by date and time; rows of one moment in stored order.
+    rows_ = rows;
+    std::stable_sort(rows_.begin(), rows_.end(), [](const Record& a, const Record& b) {
+        const QString ka = a.value(QStringLiteral("date")) + " " + a.value(QStringLiteral("time"));
+        const QString kb = b.value(QStringLiteral("date")) + " " + b.value(QStringLiteral("time"));
+        return ka > kb;
+    });
+    list->clear();
+    for (const Record& r : rows_)
+        list->addItem(text(r));
+}
+
+void RecordsTab::_remove_selected()
+{
+    const int row = list->currentRow();
+    if (row < 0 || row >= rows_.size())
+        return;
+    if (!ui::ask_yes_no(this, QStringLiteral("Remove?"), QStringLiteral("Remove the selected entry?")))
+        return;
+    ui::guarded(this, ui::Op::Save, [&] { storage::remove_vet_record(file_, rows_.at(row)); });
+    reload();
+}
+
+// ---- urine strip tests ------------------------------------------------------------
+
+UrineTab::UrineTab(QWidget* parent) : RecordsTab(storage::URINE_FILE, parent)
+{
+    QVBoxLayout* col = tab_column(
+        this, QStringLiteral("Urine glucose and ketones"),
+        QStringLiteral("What a urine strip shows, as your vet asked you to test. Ketones above "
+                       "'trace' need your vet the same day."));
+    QVBoxLayout* log = nullptr;
+    col->addWidget(ui::card(QStringLiteral("Log a urine test"), &log));
+    date = ui::date_box(present::today());
+    date->setAccessibleName(QStringLiteral("Test date"));
+    time = new EasyTime;
+    time->setAccessibleName(QStringLiteral("Test time"));
+    glucose = choices(URINE_GLUCOSE, true, QStringLiteral("Urine glucose"));
+    glucose->setToolTip(QStringLiteral("As the strip reads; type your strip's own scale if it differs."));
+    ketones = choices(KETONES, false, QStringLiteral("Ketones"));
+    note = new QLineEdit;
+    note->setPlaceholderText(QStringLiteral("Optional"));
+    note->setAccessibleName(QStringLiteral("Test note"));
+    QFormLayout* form = ui::form(10);
+    form->addRow(QStringLiteral("Date"), date);
+    form->addRow(QStringLiteral("Time"), time);
+    form->addRow(QStringLiteral("Urine glucose"), glucose);
+    form->addRow(QStringLiteral("Ketones"), ketones);
+    form->addRow(QStringLiteral("Note"), note);
+    log->addLayout(form);
+    ketone_alert = ui::label(QString(), QString(), true);
+    ketone_alert->setTextFormat(Qt::RichText);
+    ketone_alert->setAccessibleName(QStringLiteral("Ketones above trace"));
+    ketone_alert->setStyleSheet(QStringLiteral("background:%1; color:#ffffff; padding:10px 12px; "
+                                               "border-radius:8px; font-size:14px;")
+                                    .arg(palette::DANGER));
+    ketone_alert->hide();
+    log->addWidget(ketone_alert);
+    save = ui::button(QStringLiteral("Save urine test"), QStringLiteral("cta"));
+    log->addLayout(ui::right_row({save}));
+    _add_list(col, QStringLiteral("Urine tests"));
+    col->addStretch(1);
+
+    connect(ketones, &QComboBox::currentTextChanged, this, [this] { _show_ketone_alert(); });
+    connect(save, &QPushButton::clicked, this, [this] { _save(); });
+    setTabOrder(date, time);
+    setTabOrder(time, glucose);
+    setTabOrder(glucose, ketones);
+    setTabOrder(ketones, note);
+    setTabOrder(note, save);
+    reload();
+}
+
+void UrineTab::_show_ketone_alert()
+{
+    if (!report_summary::ketones_urgent(ketones->currentText())) {
+        ketone_alert->hide();
+        return;
+    }
+    storage::Profile profile;
+    ui::guarded(this, ui::Op::Read, [&] { profile = storage::load_profile(); });
+    ketone_alert->setText(QStringLiteral("<b>") + emergency::DKA_TITLE.toHtmlEscaped() + "</b><br>"
+                          + QStringLiteral("Watch for: ") + emergency::DKA_SIGNS.toHtmlEscaped() + "<br>"
+                          + emergency::DKA_ADVICE.toHtmlEscaped() + "<br><b>"
+                          + emergency::numbers_line(profile).toHtmlEscaped() + "</b>");
+    ketone_alert->show();
+    _fit_alert();
+}
+
+void UrineTab::_fit_alert()
+{
+    // A wrapped label asks for too little height inside a scrolling column:
+    // it is given the height its text needs at its width, so nothing is
+    // squeezed or cut off.
+    if (ketone_alert->isHidden())
+        return;
+    const int width = std::max(ketone_alert->width(), 280);
+    ketone_alert->setMinimumHeight(ketone_alert->heightForWidth(width));
+}
+
+void UrineTab::resizeEvent(QResizeEvent* event)
+{
+    RecordsTab::resizeEvent(event);
+    _fit_alert();
+}
+
+void UrineTab::reload()
+{
+    const QDateTime now = present::now();
+    ui::follow_clock(date, now.date());
+    ui::follow_clock(time, now.time());
+    QList<Record> rows;
+    ui::guarded(this, ui::Op::Read, [&] { rows = storage::load_urine_tests(); });
+    _show(rows, [](const Record& r) {
+        const QString k = r.value(QStringLiteral("ketones"));
+        QString text = when(r) + QString::fromUtf8(" — glucose ") + r.value(QStringLiteral("glucose"))
+                       + ", ketones " + k;
+        if (report_summary::ketones_urgent(k))
+            text += QStringLiteral(" (above trace: phone the vet)");
+        return with_note(text, r);
+    });
+}
+
+void UrineTab::_save()
+{
+    const Record row{{"date", dates::iso(date->date())},
+                     {"time", time->time().toString(QStringLiteral("HH:mm"))},
+                     {"glucose", glucose->currentText().trimmed()},
+                     {"ketones", ketones->currentText()},
+                     {"note", note->text().trimmed()}};
+    if (!ui::guarded(this, ui::Op::Save, [&] { storage::add_urine_test(row); }))
+        return;
+    note->clear();
+    const QDateTime now = present::now();
+    ui::follow_clock(date, now.date(), true);
+    ui::follow_clock(time, now.time(), true);
+    reload();
+    _show_ketone_alert();
+}
+
+// ---- water drunk ---------------------------------------------------------------------
+
+WaterTab::WaterTab(QWidget* parent) : RecordsTab(storage::WATER_FILE, parent)
+{
+    QVBoxLayout* col = tab_column(
+        this, QStringLiteral("Water drunk"),
+        QStringLiteral("Fill the bowl to a mark, measure what is left 24 hours later and enter what "
+                       "was drunk. It is shown per kilogram from the nearest weigh-in: thirst that "
+                       "falls as the glucose comes under control, or rises again, is worth telling "
+                       "your vet about. Ask your vet what amount they want to see for your dog."));
+    QVBoxLayout* log = nullptr;
+    col->addWidget(ui::card(QStringLiteral("Log a day's water"), &log));
+    date = ui::date_box(present::today());
+    date->setAccessibleName(QStringLiteral("Day measured"));
+    ml = new EasySpin;
+    ml->setRange(0, 20000);
+    ml->setDecimals(0);
+    ml->setSingleStep(50);
+    ml->setSuffix(QStringLiteral(" ml"));
+    ml->setAccessibleName(QStringLiteral("Millilitres drunk in 24 hours"));
+    note = new QLineEdit;
+    note->setPlaceholderText(QStringLiteral("Optional"));
+    note->setAccessibleName(QStringLiteral("Water note"));
+    QFormLayout* form = ui::form(10);
+    form->addRow(QStringLiteral("Day"), date);
+    form->addRow(QStringLiteral("Drunk in 24 hours"), ml);
+    form->addRow(QStringLiteral("Note"), note);
+    log->addLayout(form);
+    save = ui::button(QStringLiteral("Save water"), QStringLiteral("cta"));
+    log->addLayout(ui::right_row({save}));
+
+    QVBoxLayout* over_time = nullptr;
+    col->addWidget(ui::card(QStringLiteral("Water over time (ml per kg per day)"), &over_time));
+    per_kg = ui::label(QString(), QStringLiteral("fieldHint"), true);
+    over_time->addWidget(per_kg);
+    chart = new WeightChart;
+    chart->setAccessibleName(QStringLiteral("Water drunk over time, ml per kg per day"));
+    over_time->addWidget(chart);
+    _add_list(col, QStringLiteral("Days measured"));
+    col->addStretch(1);
+
+    connect(save, &QPushButton::clicked, this, [this] { _save(); });
+    setTabOrder(date, ml);
+    setTabOrder(ml, note);
+    setTabOrder(note, save);
+    reload();
+}
+
+void WaterTab::reload()
+{
+    ui::follow_clock(date, present::today());
+    QList<Record> rows;
+    QList<QPair<QDate, double>> weights;
+    ui::guarded(this, ui::Op::Read, [&] {
+        rows = storage::load_water();
+        weights = weigh_ins::dated(storage::load_weights());
+    });
+    const QList<report_summary::WaterDay> days = report_summary::water_days(rows, weights);
+    _show(rows, [&](const Record& r) {
+        QString text = when(r) + QString::fromUtf8(" — ") + r.value(QStringLiteral("ml")) + " ml";
+        const std::optional<QDate> d = dates::parse_iso(r.value(QStringLiteral("date")));
+        const std::optional<double> ml_value = num::parse(r.value(QStringLiteral("ml")));
+        const std::optional<double> kg = d ? report_summary::nearest_weight(weights, *d) : std::nullopt;
+        if (ml_value && kg)
+            text += " (" + num::fixed(*ml_value / *kg, 0) + " ml/kg/day)";
+        return with_note(text, r);
+    });
+    QList<QPair<QDate, double>> points;
+    for (const report_summary::WaterDay& w : days)
+        if (w.ml_per_kg)
+            points.append({w.date, *w.ml_per_kg});
+    chart->set_dated(points);
+    if (days.isEmpty())
+        per_kg->setText(QStringLiteral("No days measured yet."));
+    else if (points.isEmpty())
+        per_kg->setText(QStringLiteral("Add a weigh-in on the Weight page to see the water per kilogram."));
+    else
+        per_kg->setText(QStringLiteral("Latest: %1 ml/kg/day on %2.")
+                            .arg(num::fixed(points.last().second, 0), dates::format(points.last().first, "d MMM yyyy")));
+    const QString said = per_kg->text();
+    chart->setAccessibleDescription(said);
+}
+
+void WaterTab::_save()
+{
+    if (ml->value() <= 0) {
+        ui::warn(this, QStringLiteral("Not saved"), QStringLiteral("Enter how much was drunk in the 24 hours first."));
+        return;
+    }
+    const Record row{{"date", dates::iso(date->date())}, {"ml", num::fixed(ml->value(), 0)},
+                     {"note", note->text().trimmed()}};
+    if (!ui::guarded(this, ui::Op::Save, [&] { storage::add_water(row); }))
+        return;
+    note->clear();
+    ui::follow_clock(date, present::today(), true);
+    reload();
+}
+
+// ---- lab results --------------------------------------------------------------------
+
+LabsTab::LabsTab(QWidget* parent) : RecordsTab(storage::LABS_FILE, parent)
+{
+    QVBoxLayout* col = tab_column(
+        this, QStringLiteral("Lab results"),
+        QStringLiteral("Results from the vet's letter or the practice's print-out, such as "
+                       "fructosamine, so the report can show them beside your own readings."));
+    QVBoxLayout* log = nullptr;
+    col->addWidget(ui::card(QStringLiteral("Add a result"), &log));
+    date = ui::date_box(present::today());
+    date->setAccessibleName(QStringLiteral("Result date"));
+    test = choices(LAB_TESTS, true, QStringLiteral("Test"));
+    value = new QLineEdit;
+    value->setAccessibleName(QStringLiteral("Result value"));
+    value->setPlaceholderText(QStringLiteral("As on the letter, e.g. 420"));
+    unit = choices(LAB_UNITS, true, QStringLiteral("Result unit"));
+    note = new QLineEdit;
+    note->setPlaceholderText(QStringLiteral("Optional"));
+    note->setAccessibleName(QStringLiteral("Result note"));
+    QFormLayout* form = ui::form(10);
+    form->addRow(QStringLiteral("Date"), date);
+    form->addRow(QStringLiteral("Test"), test);
+    form->addRow(QStringLiteral("Value"), value);
+    form->addRow(QStringLiteral("Unit"), unit);
+    form->addRow(QStringLiteral("Note"), note);
+    log->addLayout(form);
+    save = ui::button(QStringLiteral("Save result"), QStringLiteral("cta"));
+    log->addLayout(ui::right_row({save}));
+    _add_list(col, QStringLiteral("Results"));
+    col->addStretch(1);
+
+    connect(save, &QPushButton::clicked, this, [this] { _save(); });
+    setTabOrder(date, test);
+    setTabOrder(test, value);
+    setTabOrder(value, unit);
+    setTabOrder(unit, note);
+    setTabOrder(note, save);
+    reload();
+}
+
+void LabsTab::reload()
+{
+    ui::follow_clock(date, present::today());
+    QList<Record> rows;
+    ui::guarded(this, ui::Op::Read, [&] { rows = storage::load_labs(); });
+    _show(rows, [](const Record& r) {
+        QString text = when(r) + QString::fromUtf8(" — ") + r.value(QStringLiteral("test")) + " "
+                       + r.value(QStringLiteral("value"));
+        if (!r.value(QStringLiteral("unit")).trimmed().isEmpty())
+            text += " " + r.value(QStringLiteral("unit"));
+        return with_note(text, r);
+    });
+}
+
+void LabsTab::_save()
+{
+    if (value->text().trimmed().isEmpty()) {
+        ui::warn(this, QStringLiteral("Not saved"), QStringLiteral("Enter the result's value first."));
+        return;
+    }
+    const Record row{{"date", dates::iso(date->date())}, {"test", test->currentText().trimmed()},
+                     {"value", value->text().trimmed()}, {"unit", unit->currentText().trimmed()},
+                     {"note", note->text().trimmed()}};
+    if (!ui::guarded(this, ui::Op::Save, [&] { storage::add_lab(row); }))
+        return;
+    value->clear();
+    note->clear();
+    reload();
+}

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Monitoring's tabs for the records vets ask owners to keep besides glucose:
+// urine strip tests (glucose and ketones), water drunk in 24 hours (shown
+// per kilogram from the nearest weigh-in, and charted), and results from
+// the vet's lab. Each tab logs a dated row and lists what is stored, newest
+// first, with a button to remove the selected one.
+
+#include "core/storage.h"
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+class EasySpin;
+class EasyTime;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class WeightChart;
+
+// What the three tabs share: the list of stored rows and its remove button.
+class RecordsTab : public QWidget {
+    Q_OBJECT
+public:
+    // Reads the file again and shows its rows; date and time boxes the owner
+    // has not changed follow the clock.
+    virtual void reload() = 0;
+
+    QListWidget* list = nullptr;
+    QPushButton* remove = nullptr;
+
+protected:
+    RecordsTab(const QString& file, QWidget* parent);
+    // The list card, headed `heading`, added to `column`.
+    void _add_list(class QVBoxLayout* column, const QString& heading);
+    // Shows `rows` (stored order) newest first, each as `text` gives it.
+    void _show(const QList<storage::Record>& rows, const std::function<QString(const storage::Record&)>& text);
+    void _remove_selected();
+
+    QString file_;
+    QList<storage::Record> rows_;  // in list order
+};
+
+class UrineTab : public RecordsTab {
+    Q_OBJECT
+public:
+    explicit UrineTab(QWidget* parent = nullptr);
+    void reload() override;
+    void _save();
+    // Shows the urgent words and the ketone steps at once for a result above
+    // trace, and hides them otherwise.
+    void _show_ketone_alert();
+
+    QDateEdit* date = nullptr;
+    EasyTime* time = nullptr;
+    QComboBox* glucose = nullptr;
+    QComboBox* ketones = nullptr;
+    QLineEdit* note = nullptr;
+    QPushButton* save = nullptr;
+    QLabel* ketone_alert = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _fit_alert();
+};
+
+class WaterTab : public RecordsTab {
+    Q_OBJECT
+public:
+    explicit WaterTab(QWidget* parent = nullptr);
+    void reload() override;
+    void _save();
+
+    QDateEdit* date = nullptr;
+    EasySpin* ml = nullptr;
+    QLineEdit* note = nullptr;
+    QPushButton* save = nullptr;
+    QLabel* per_kg = nullptr;   // the latest day in ml/kg/day, or why not
+    WeightChart* chart = nullptr;
+};
+
+class LabsTab : public RecordsTab {
+    Q_OBJECT
+public:
+    explicit LabsTab(QWidget* parent = nullptr);
+    void reload() override;
+    void _save();
+
+    QDateEdit* date = nullptr;
+    QComboBox* test = nullptr;
+    QLineEdit* value = nullptr;
+    QComboBox* unit = nullptr;
+    QLineEdit* note = nullptr;
+    QPushButton* save = nullptr;
+};

@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Monitoring's tabs for urine tests, water and lab results as an owner uses
+// them: what is saved, how it is listed, the ketone alert, water per
+// kilogram, the keyboard and screen-reader names, and a small window.
+#include "content/emergency_texts.h"
+#include "core/present.h"
+#include "core/storage.h"
+#include "gui_testing.h"
+#include "pages/monitoring_page.h"
+#include "pages/vet_records_tabs.h"
+#include "widgets/chart_view.h"
+#include "widgets/inputs.h"
+#include "widgets/ui.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QtTest>
+#include <memory>
+
+class TestVetRecordsTabs : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::AppDir> dir_;
+
+private slots:
+    void initTestCase() { testing::setup_app(); }
+    void init()
+    {
+        dir_ = std::make_unique<testing::AppDir>();
+        ui::shown().clear();
+        present::pin(QDateTime(QDate(2026, 12, 21), QTime(8, 15)));
+    }
+    void cleanup()
+    {
+        present::pin(QDateTime());
+        dir_.reset();
+    }
+
+    // Ketones above trace show the urgent words, the ketone steps and the
+    // vet's numbers at once, before anything is saved; trace and negative
+    // don't.
+    void ketone_alert_data()
+    {
+        QTest::addColumn<QString>("ketones");
+        QTest::addColumn<bool>("alert");
+        QTest::newRow("negative") << "negative" << false;
+        QTest::newRow("trace") << "trace" << false;
+        QTest::newRow("small") << "small" << true;
+        QTest::newRow("large") << "large" << true;
+    }
+    void ketone_alert()
+    {
+        QFETCH(QString, ketones);
+        QFETCH(bool, alert);
+        storage::Profile p;
+        p.set("vet_phone", "01632 960000");
+        storage::save_profile(p);
+        UrineTab tab;
+        tab.resize(824, 580);
+        tab.show();
+        tab.ketones->setCurrentText(ketones);
+        QCOMPARE(tab.ketone_alert->isVisible(), alert);
+        if (ketones == "large") {
+            QTest::qWait(30);   // the layout takes in the alert's height
+            testing::save_png(&tab, "urine_ketone_alert");
+        }
+        if (alert) {
+            const QString text = tab.ketone_alert->text();
+            for (const QString& part : {QStringLiteral("phone your vet now (out of hours if needed)"),
+                                        emergency::DKA_SIGNS.left(40), QStringLiteral("01632 960000")})
+                QVERIFY2(text.contains(part.toHtmlEscaped()), qPrintable(text));
+        }
+    }
+
+    // A test is saved with the clock's date and time, listed newest first
+    // (above-trace ones said in words), and can be removed.
+    void urine_tests_saved_and_listed()
+    {
+        dir_->write(storage::URINE_FILE, "date,time,glucose,ketones,note\r\n2026-12-20,07:00,+,negative,\r\n");
+        UrineTab tab;
+        QCOMPARE(tab.date->date(), QDate(2026, 12, 21));
+        QCOMPARE(tab.time->time(), QTime(8, 15));
+        tab.glucose->setCurrentText("2 (my strip)");
+        tab.ketones->setCurrentText("moderate");
+        tab.note->setText("off food");
+        tab.save->click();
+        QCOMPARE(dir_->read(storage::URINE_FILE),
+                 QByteArray("date,time,glucose,ketones,note\r\n2026-12-20,07:00,+,negative,\r\n"
+                            "2026-12-21,08:15,2 (my strip),moderate,off food\r\n"));
+        QCOMPARE(tab.list->count(), 2);
+        QCOMPARE(tab.list->item(0)->text(),
+                 QString("21 Dec 2026 08:15 — glucose 2 (my strip), ketones moderate (above trace: phone the vet) — off food"));
+        QVERIFY(tab.ketone_alert->isVisibleTo(&tab));
+        QVERIFY(tab.note->text().isEmpty());
+
+        tab.list->setCurrentRow(1);
+        ui::queue_answer(true);
+        tab.remove->click();
+        QCOMPARE(storage::load_urine_tests().size(), 1);
+        QCOMPARE(tab.list->count(), 1);
+    }
+
+    // Water per kilogram comes from the weigh-in nearest the day, listed,
+    // said and charted.
+    void water_per_kilogram()
+    {
+        storage::add_weight("2026-12-01", 25.0);
+        storage::add_weight("2026-12-19", 20.0);
+        WaterTab tab;
+        QCOMPARE(tab.per_kg->text(), QString("No days measured yet."));
+        tab.ml->setValue(1000);
+        tab.save->click();
+        tab.date->setDate(QDate(2026, 12, 2));
+        tab.ml->setValue(1500);
+        tab.save->click();
+        QCOMPARE(dir_->read(storage::WATER_FILE),
+                 QByteArray("date,ml,note\r\n2026-12-21,1000,\r\n2026-12-02,1500,\r\n"));
+        QCOMPARE(tab.list->item(0)->text(), QString("21 Dec 2026 — 1000 ml (50 ml/kg/day)"));
+        QCOMPARE(tab.list->item(1)->text(), QString("2 Dec 2026 — 1500 ml (60 ml/kg/day)"));
+        QCOMPARE(tab.per_kg->text(), QString("Latest: 50 ml/kg/day on 21 Dec 2026."));
+        QCOMPARE(tab.chart->renderer().points().size(), 2);
+        QCOMPARE(tab.chart->accessibleDescription(), tab.per_kg->text());
+        // After a save the date follows the clock again.
+        QCOMPARE(tab.date->date(), QDate(2026, 12, 21));
+    }
+
+    void water_without_a_weigh_in()
+    {
+        WaterTab tab;
+        tab.ml->setValue(900);
+        tab.save->click();
+        QCOMPARE(tab.list->item(0)->text(), QString("21 Dec 2026 — 900 ml"));
+        QVERIFY(tab.per_kg->text().startsWith("Add a weigh-in"));
+    }
+
+    // A result needs its value; it is saved as typed with its test and unit.
+    void lab_results()
+    {
+        LabsTab tab;
+        tab.save->click();
+        QCOMPARE(ui::shown().size(), 1);
+        QVERIFY(!dir_->exists(storage::LABS_FILE));
+        tab.date->setDate(QDate(2026, 12, 12));
+        tab.value->setText("420");
+        tab.note->setText("vet's letter");
+        tab.save->click();
+        QCOMPARE(dir_->read(storage::LABS_FILE),
+                 QByteArray("date,test,value,unit,note\r\n2026-12-12,Fructosamine,420,µmol/L,vet's letter\r\n"));
+        QCOMPARE(tab.list->item(0)->text(), QString("12 Dec 2026 — Fructosamine 420 µmol/L — vet's letter"));
+        QVERIFY(tab.value->text().isEmpty());
+    }
+
+    // Every field has a label that is its buddy or a name of its own; Tab
+    // goes through the form in order; at 1024 × 640 nothing is cut off or
+    // needs scrolling sideways.
+    void keyboard_names_and_a_small_window()
+    {
+        MonitoringPage page;
+        page.resize(1024 - 200, 640 - 60);   // the window less its sidebar and header
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QList<QPair<QString, RecordsTab*>> tabs = {
+            {"Urine & ketones", page.urine_tab}, {"Water", page.water_tab}, {"Lab results", page.labs_tab}};
+        for (const auto& [title, tab] : tabs) {
+            const int index = page.tabs->indexOf(tab);
+            QVERIFY2(index >= 0, qPrintable(title));
+            QCOMPARE(page.tabs->tabText(index).replace("&&", "&"), title);
+            page.tabs->setCurrentIndex(index);
+            QTest::qWait(20);
+            for (QWidget* w : tab->findChildren<QWidget*>()) {
+                if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)
+                                         || qobject_cast<QDateEdit*>(w) || qobject_cast<QListWidget*>(w)))
+                    continue;
+                if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget()))
+                    continue;   // an editable box's own line
+                if (qobject_cast<QLineEdit*>(w) && qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+                    continue;
+                QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(title + ": " + w->metaObject()->className()));
+                QVERIFY2(w->focusPolicy() & Qt::TabFocus, qPrintable(title));
+            }
+            for (QScrollArea* area : tab->findChildren<QScrollArea*>()) {
+                QVERIFY2(!area->horizontalScrollBar()->isVisible(), qPrintable(title));
+                QWidget* content = area->widget();
+                QVERIFY2(content->width() <= area->viewport()->width(), qPrintable(title));
+                for (QPushButton* b : content->findChildren<QPushButton*>())
+                    if (b->isVisible())
+                        QVERIFY2(b->mapTo(content, QPoint(b->width(), 0)).x() <= area->viewport()->width(),
+                                 qPrintable(title + ": " + b->text()));
+            }
+            testing::save_png(&page, QStringLiteral("monitoring_%1").arg(index));
+        }
+        // Tab from the date box runs down the urine form to its button.
+        QList<QWidget*> order;
+        QWidget* w = page.urine_tab->date;
+        for (int i = 0; i < 5; ++i) {
+            w = w->nextInFocusChain();
+            while (w && w->focusPolicy() == Qt::NoFocus)
+                w = w->nextInFocusChain();
+            order << w;
+        }
+        QVERIFY(order.contains(page.urine_tab->time));
+        QVERIFY(order.indexOf(page.urine_tab->ketones) > order.indexOf(page.urine_tab->glucose));
+    }
+};
+
+QTEST_MAIN(TestVetRecordsTabs)
+#include "test_vet_records_tabs.moc"
