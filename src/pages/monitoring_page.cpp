@@ -39,6 +39,11 @@ using storage::Record;
 
 namespace {
 
+// Where the tabs of urine tests, water and lab results sit.
+constexpr int URINE_TAB = 2;
+constexpr int WATER_TAB = 3;
+constexpr int LABS_TAB = 4;
+
 const QString NO_CURVE = QStringLiteral("Add the day's readings to build the curve.");
 
 QDateEdit* date_box()
@@ -113,17 +118,28 @@ MonitoringPage::MonitoringPage(QWidget* parent) : Page(parent)
     bar->addStretch(1);
     outer->addLayout(bar);
 
-    tabs = new QTabWidget;
+    // The tabs are put in the page before their pages are built in them:
+    // moving a whole built tree of widgets into the window styles every one
+    // of them again.
+    tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("sub"));
+    outer->addWidget(tabs, 1);
     tabs->addTab(_spot_tab(), QStringLiteral("Spot check"));
     tabs->addTab(_curve_tab(), QStringLiteral("Glucose curve"));
-    tabs->addTab(urine_tab = new UrineTab, QStringLiteral("Urine && ketones"));
-    tabs->addTab(water_tab = new WaterTab, QStringLiteral("Water"));
-    tabs->addTab(labs_tab = new LabsTab, QStringLiteral("Lab results"));
-    outer->addWidget(tabs, 1);
+    tabs->addTab(new QWidget, QStringLiteral("Urine && ketones"));
+    tabs->addTab(new QWidget, QStringLiteral("Water"));
+    tabs->addTab(new QWidget, QStringLiteral("Lab results"));
 
     connect(unit_box, &QComboBox::currentTextChanged, this, &MonitoringPage::_on_unit);
-    connect(tabs, &QTabWidget::currentChanged, this, [this] { _show_day_steps(false); });
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        _show_day_steps(false);
+        if (index == URINE_TAB)
+            urine_tab();
+        else if (index == WATER_TAB)
+            water_tab();
+        else if (index == LABS_TAB)
+            labs_tab();
+    });
 
     _apply_unit();
     reload();
@@ -131,7 +147,7 @@ MonitoringPage::MonitoringPage(QWidget* parent) : Page(parent)
 
 QWidget* MonitoringPage::_spot_tab()
 {
-    auto* page = new QWidget;
+    auto* page = new QWidget(tabs);
     QVBoxLayout* col = ui::scroll_page(page, QMargins(2, 12, 2, 12), 14);
     col->addWidget(ui::label(QStringLiteral("Spot check"), QStringLiteral("pageTitle")));
     col->addWidget(
@@ -176,7 +192,7 @@ QWidget* MonitoringPage::_spot_tab()
 
 QWidget* MonitoringPage::_curve_tab()
 {
-    auto* page = new QWidget;
+    auto* page = new QWidget(tabs);
     QVBoxLayout* col = ui::scroll_page(page, QMargins(2, 12, 2, 12), 14);
     col->addWidget(ui::label(QStringLiteral("Glucose curve"), QStringLiteral("pageTitle")));
     col->addWidget(ui::label(
@@ -479,10 +495,44 @@ void MonitoringPage::_start_new_curve()
     _refresh_curve();
 }
 
+template <typename Tab> Tab* MonitoringPage::_records_tab(Tab*& tab, int index)
+{
+    if (tab)
+        return tab;
+    const QSignalBlocker block(tabs);
+    const bool shown = tabs->currentIndex() == index;
+    QWidget* empty = tabs->widget(index);
+    const QString title = tabs->tabText(index);
+    tab = new Tab;  // reads its records
+    tabs->removeTab(index);
+    tabs->insertTab(index, tab, title);
+    if (shown)
+        tabs->setCurrentIndex(index);
+    delete empty;
+    ui::name_from_labels(tab);
+    return tab;
+}
+
+UrineTab* MonitoringPage::urine_tab()
+{
+    return _records_tab(urine_, URINE_TAB);
+}
+
+WaterTab* MonitoringPage::water_tab()
+{
+    return _records_tab(water_, WATER_TAB);
+}
+
+LabsTab* MonitoringPage::labs_tab()
+{
+    return _records_tab(labs_, LABS_TAB);
+}
+
 void MonitoringPage::reload()
 {
-    for (RecordsTab* tab : std::initializer_list<RecordsTab*>{urine_tab, water_tab, labs_tab})
-        tab->reload();
+    for (RecordsTab* tab : std::initializer_list<RecordsTab*>{urine_, water_, labs_})
+        if (tab)
+            tab->reload();
     _follow_clock(false);
     // One read of the readings file serves both tabs, and only the rows shown
     // are made into records: the file can hold years of them, and this runs

@@ -43,9 +43,12 @@ public:
     QComboBox* unit_box = nullptr;
     QTabWidget* tabs = nullptr;
     // The records vets ask for besides glucose, each on a tab of its own.
-    UrineTab* urine_tab = nullptr;
-    WaterTab* water_tab = nullptr;
-    LabsTab* labs_tab = nullptr;
+    // The tabs of urine tests, water and lab results, built the first time
+    // they are chosen (or asked for here), so a visit to Monitoring costs
+    // nothing for them.
+    UrineTab* urine_tab();
+    WaterTab* water_tab();
+    LabsTab* labs_tab();
 
     // Spot check tab
     QDateEdit* spot_date = nullptr;
@@ -127,6 +130,10 @@ public:
     std::function<bool(SensorImportDialog&)> run_import_dialog;
 
 private:
+    template <typename Tab> Tab* _records_tab(Tab*& tab, int index);
+    UrineTab* urine_ = nullptr;
+    WaterTab* water_ = nullptr;
+    LabsTab* labs_ = nullptr;
     // Date and time boxes the owner has not changed show the present
     // moment; after a save the saved boxes follow it again too.
     void _follow_clock(bool after_save);

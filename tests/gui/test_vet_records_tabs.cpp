@@ -168,7 +168,7 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         const QList<QPair<QString, RecordsTab*>> tabs = {
-            {"Urine & ketones", page.urine_tab}, {"Water", page.water_tab}, {"Lab results", page.labs_tab}};
+            {"Urine & ketones", page.urine_tab()}, {"Water", page.water_tab()}, {"Lab results", page.labs_tab()}};
         for (const auto& [title, tab] : tabs) {
             const int index = page.tabs->indexOf(tab);
             QVERIFY2(index >= 0, qPrintable(title));
@@ -199,15 +199,15 @@ private slots:
         }
         // Tab from the date box runs down the urine form to its button.
         QList<QWidget*> order;
-        QWidget* w = page.urine_tab->date;
+        QWidget* w = page.urine_tab()->date;
         for (int i = 0; i < 5; ++i) {
             w = w->nextInFocusChain();
             while (w && w->focusPolicy() == Qt::NoFocus)
                 w = w->nextInFocusChain();
             order << w;
         }
-        QVERIFY(order.contains(page.urine_tab->time));
-        QVERIFY(order.indexOf(page.urine_tab->ketones) > order.indexOf(page.urine_tab->glucose));
+        QVERIFY(order.contains(page.urine_tab()->time));
+        QVERIFY(order.indexOf(page.urine_tab()->ketones) > order.indexOf(page.urine_tab()->glucose));
     }
 };
 
