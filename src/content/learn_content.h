@@ -29,6 +29,11 @@ inline const Reference AAHA_GUIDELINES {
                    "American Animal Hospital Association)"),
     QStringLiteral("https://doi.org/10.5326/JAAHA-MS-6822")
 };
+inline const Reference POLYDIPSIA_FACTSHEET {
+    QStringLiteral("A UK veterinary referral practice's factsheet for owners on increased drinking "
+                   "(normal intake 20–70 ml/kg a day; over 100 ml/kg a day definitely increased)"),
+    QStringLiteral("https://vetspecialists.co.uk/factsheets/Internal_Medicine/Polydipsia.html")
+};
 inline const Reference VETSULIN {
     QStringLiteral("Merck Animal Health — Vetsulin site, with information for owners"),
     QStringLiteral("https://www.vetsulin.com/")

@@ -100,6 +100,12 @@ QString sources_html(const QString& community_url)
                                  "testing, glucose curves and continuous "
                                  "monitoring:"),
                   { AAHA_GUIDELINES }),
+                item(QStringLiteral("Water drunk."),
+                    QStringLiteral("A healthy dog drinks about 20–70 ml per kg of body weight a "
+                                   "day, and more than 100 ml per kg a day is definitely more "
+                                   "than normal; the guidelines count the end of excessive thirst "
+                                   "and urination among the signs of good control:"),
+                    { POLYDIPSIA_FACTSHEET, AAHA_GUIDELINES }),
                 item(QStringLiteral("Target range and renal threshold."),
                     QStringLiteral("The insulin makers' sites, with their owner "
                                    "information on monitoring, diagnosis and "

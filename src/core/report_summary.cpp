@@ -304,4 +304,17 @@ QList<storage::Record> latest_labs(const QList<storage::Record>& labs, const Per
     return out;
 }
 
+QString water_level_note(double ml_per_kg)
+{
+    return ml_per_kg > WATER_TOO_MUCH ? QString::fromUtf8(" — more than a healthy dog drinks") : QString();
+}
+
+QString water_level_text()
+{
+    return QString::fromUtf8("a healthy dog drinks about %1–%2 ml/kg/day; over %3 is more than normal")
+        .arg(WATER_USUAL_LOW)
+        .arg(WATER_USUAL_HIGH)
+        .arg(WATER_TOO_MUCH);
+}
+
 } // namespace report_summary

@@ -123,6 +123,17 @@ struct WaterDay {
 QList<WaterDay> water_days(const QList<storage::Record>& water,
                            const QList<QPair<QDate, double>>& dated,
                            const std::optional<Period>& period = std::nullopt);
+// What a healthy dog drinks, in ml per kg of body weight a day, and the
+// amount above which drinking is clearly more than normal. A dog whose
+// diabetes is under good control drinks much as a healthy dog does.
+inline constexpr int WATER_USUAL_LOW = 20;
+inline constexpr int WATER_USUAL_HIGH = 70;
+inline constexpr int WATER_TOO_MUCH = 100;
+// " — more than a healthy dog drinks" for a day above WATER_TOO_MUCH, else "".
+QString water_level_note(double ml_per_kg);
+// The level in words: "a healthy dog drinks about 20–70 ml/kg/day; over 100 is more than normal".
+QString water_level_text();
+
 // The lowest and highest ml/kg of those days; nothing when none has one.
 std::optional<QPair<double, double>> ml_per_kg_range(const QList<WaterDay>& days);
 

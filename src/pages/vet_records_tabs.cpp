@@ -231,7 +231,10 @@ WaterTab::WaterTab(QWidget* parent) : RecordsTab(storage::WATER_FILE, parent)
         QStringLiteral("Fill the bowl to a mark, measure what is left 24 hours later and enter what "
                        "was drunk. It is shown per kilogram from the nearest weigh-in: thirst that "
                        "falls as the glucose comes under control, or rises again, is worth telling "
-                       "your vet about. Ask your vet what amount they want to see for your dog."));
+                       "your vet about. As a guide, %1 (see Sources); a dog whose diabetes is well "
+                       "controlled drinks much as a healthy dog does. Ask your vet what amount they "
+                       "want to see for your dog.")
+            .arg(report_summary::water_level_text()));
     QVBoxLayout* log = nullptr;
     col->addWidget(ui::card(QStringLiteral("Log a day's water"), &log));
     date = ui::date_box(present::today());
@@ -286,7 +289,8 @@ void WaterTab::reload()
         const std::optional<double> ml_value = num::parse(r.value(QStringLiteral("ml")));
         const std::optional<double> kg = d ? report_summary::nearest_weight(weights, *d) : std::nullopt;
         if (ml_value && kg)
-            text += " (" + num::fixed(*ml_value / *kg, 0) + " ml/kg/day)";
+            text += " (" + num::fixed(*ml_value / *kg, 0) + " ml/kg/day"
+                    + report_summary::water_level_note(*ml_value / *kg) + ")";
         return with_note(text, r);
     });
     QList<QPair<QDate, double>> points;

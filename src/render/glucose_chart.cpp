@@ -188,8 +188,11 @@ const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize
         if (!std::isfinite(mark.first) || mark.first < L.lower || mark.first > L.upper)
             continue;
         const int x = int(plot.x(mark.first));
-        placer.offer(mark.second, tiny, FEED, {QRectF(x - 30, 1, 60, 13)},
-                     Qt::AlignHCenter | Qt::AlignTop);
+        // As wide as its text, over its line, moved in from the picture's
+        // edges so it is never cut ("injected 07:30" at 07:30 on the left).
+        const double w = QFontMetricsF(tiny, device).horizontalAdvance(mark.second) + 4;
+        const double from = std::clamp(x - w / 2, 0.0, std::max(0.0, W - w));
+        placer.offer(mark.second, tiny, FEED, {QRectF(from, 1, w, 13)}, Qt::AlignHCenter | Qt::AlignTop);
     }
 
     // Readings: the nadir, the highest, the latest and the first are

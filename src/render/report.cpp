@@ -375,14 +375,13 @@ QString summary_block(const Period& period, const QList<injections::DayLog>& day
     if (water.isEmpty()) {
         rows.append({"Water drunk", QStringLiteral("not measured")});
     } else if (const auto range = report_summary::ml_per_kg_range(water)) {
-        rows.append({"Water drunk", esc(QStringLiteral("%1–%2 ml/kg/day over %3 day%4 measured")
-                                            .arg(num::fixed(range->first, 0), num::fixed(range->second, 0))
-                                            .arg(water.size())
-                                            .arg(water.size() == 1 ? "" : "s"))});
+        rows.append({"Water drunk", esc(QStringLiteral("%1–%2 ml/kg/day over %3 measured (%4)")
+                                            .arg(num::fixed(range->first, 0), num::fixed(range->second, 0),
+                                                 num::counted(int(water.size()), QStringLiteral("day")),
+                                                 report_summary::water_level_text()))});
     } else {
-        rows.append({"Water drunk", esc(QStringLiteral("%1 day%2 measured, no weigh-in to give ml/kg")
-                                            .arg(water.size())
-                                            .arg(water.size() == 1 ? "" : "s"))});
+        rows.append({"Water drunk", esc(QStringLiteral("%1 measured, no weigh-in to give ml/kg")
+                                            .arg(num::counted(int(water.size()), QStringLiteral("day"))))});
     }
     const report_summary::WeightChange w = report_summary::weight_change(weights, period);
     if (!w.start) {
@@ -795,36 +794,47 @@ void keep_headings_with_next(QTextDocument& doc)
     if (doc.pageSize().height() <= 0)
         return;
     QAbstractTextDocumentLayout* layout = doc.documentLayout();
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        if (b.blockFormat().headingLevel() == 0 || b.text().trimmed().isEmpty())
-            continue;
-        // What the heading keeps with: the block after it, and when that and
-        // at most one more are lines leading into a chart (the curve's nadir
-        // and time-in-range lines), the chart too.
-        QTextBlock last = b.next();
-        if (!last.isValid())
-            continue;
-        QTextBlock lead = last;
-        for (int lines = 0; lines < 2 && lead.isValid() && !is_image_block(lead); ++lines)
-            lead = lead.next();
-        if (lead.isValid() && is_image_block(lead))
-            last = lead;
-        const QRectF head = layout->blockBoundingRect(b);
-        const QRectF tail = layout->blockBoundingRect(last);
-        const int first_page = page_of(doc, head.top());
-        if (page_of(doc, tail.bottom() - 1) == first_page)
-            continue;
-        // Only when the whole group fits on a page of its own: a group
-        // taller than a page would leave a blank page behind.
-        if (tail.bottom() - head.top() > doc.pageSize().height())
-            continue;
-        QTextBlockFormat format = b.blockFormat();
-        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        QTextCursor(b).setBlockFormat(format);
-        // Laid out afresh from here on: the layout's own update after a
-        // change of format can leave the blocks after a moved picture with no
-        // height, and they would be lost from the printed pages.
-        doc.markContentsDirty(b.position(), doc.characterCount() - b.position());
+    // One heading moved at a time, each time on a layout finished afresh:
+    // moving one moves everything after it, and a layout only partly redone
+    // can place a later heading on the wrong page.
+    for (bool moved = true; moved;) {
+        moved = false;
+        layout->documentSize();  // the whole document laid out
+        for (QTextBlock b = doc.begin(); b.isValid() && !moved; b = b.next()) {
+            if (b.blockFormat().headingLevel() == 0 || b.text().trimmed().isEmpty()
+                || b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                continue;
+            // What the heading keeps with: the block after it, and when that and
+            // at most one more are lines leading into a chart (the curve's nadir
+            // and time-in-range lines), the chart too.
+            QTextBlock last = b.next();
+            if (!last.isValid())
+                continue;
+            QTextBlock lead = last;
+            for (int lines = 0; lines < 2 && lead.isValid() && !is_image_block(lead); ++lines)
+                lead = lead.next();
+            if (lead.isValid() && is_image_block(lead))
+                last = lead;
+            const QRectF head = layout->blockBoundingRect(b);
+            const QRectF tail = layout->blockBoundingRect(last);
+            const int first_page = page_of(doc, head.top());
+            // A line that reaches into the page's bottom margin is printed on
+            // the next page.
+            if (page_of(doc, tail.bottom() + doc.documentMargin()) == first_page)
+                continue;
+            // Only when the whole group fits on a page of its own: a group
+            // taller than a page would leave a blank page behind.
+            if (tail.bottom() - head.top() > doc.pageSize().height())
+                continue;
+            QTextBlockFormat format = b.blockFormat();
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(b).setBlockFormat(format);
+            // Laid out afresh from here on: the layout's own update after a
+            // change of format can leave the blocks after a moved picture with
+            // no height, and they would be lost from the printed pages.
+            doc.markContentsDirty(b.position(), doc.characterCount() - b.position());
+            moved = true;
+        }
     }
 }
 

@@ -311,6 +311,16 @@ private slots:
         QVERIFY(!water_days({Record{{"date", day}, {"ml", ml}}}, {}).first().ml_per_kg);
     }
 
+    // Only a day above 100 ml/kg is marked as more than a healthy dog drinks.
+    void water_level_marked()
+    {
+        QCOMPARE(water_level_note(55), QString());
+        QCOMPARE(water_level_note(100), QString());
+        QCOMPARE(water_level_note(100.4), QString::fromUtf8(" — more than a healthy dog drinks"));
+        QCOMPARE(water_level_text(),
+                 QString::fromUtf8("a healthy dog drinks about 20–70 ml/kg/day; over 100 is more than normal"));
+    }
+
     void water_range_weight_and_labs()
     {
         const QList<QPair<QDate, double>> weights = {

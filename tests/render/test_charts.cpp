@@ -133,6 +133,7 @@ private slots:
 
     void weight_empty_shows_only_message();
     void weight_single_point_and_labels();
+    void curve_injection_marks_whole_at_the_edges();
     void weight_ideal_line_data();
     void weight_ideal_line();
     void weight_right_edge_label_on_left();
@@ -305,6 +306,29 @@ void TestCharts::curve_empty_shows_only_message()
     QVERIFY2(top > 120 && bottom < 180, qPrintable(QString("%1..%2").arg(top).arg(bottom)));
     QVERIFY(std::abs((left + right) / 2 - 350) < 6);
     QVERIFY(count_colour(img, QColor("#5d7488"), 30) > 20);
+}
+
+// A mark at the first or last reading of the day (injected as the curve
+// starts or ends) is written whole and inside the picture, small charts too.
+void TestCharts::curve_injection_marks_whole_at_the_edges()
+{
+    for (const QSize size : {QSize(700, 300), QSize(330, 170)}) {
+        GlucoseCurveRenderer chart;
+        chart.set_data({{450, 11.0, "07:30"}, {720, 5.0, "12:00"}, {1175, 11.0, "19:35"}}, {}, 5, 14, 5, 14,
+                       false, 1, {{450, "injected 07:30"}, {1175, "injected 19:35"}});
+        (void)chart.image(size);
+        QStringList marks;
+        for (const chart_text::Label& l : chart.labels()) {
+            if (!l.text.startsWith("injected"))
+                continue;
+            marks << l.text;
+            QVERIFY2(QRectF(0, 0, size.width(), size.height()).contains(l.ink), qPrintable(l.text));
+            // Text is clipped to its box: the whole text must fit in it.
+            QVERIFY2(QFontMetricsF(l.font).horizontalAdvance(l.text) <= l.box.width(),
+                     qPrintable(l.text + " is cut"));
+        }
+        QCOMPARE(marks, (QStringList{"injected 07:30", "injected 19:35"}));
+    }
 }
 
 void TestCharts::curve_nadir_dot_larger_and_coloured()
