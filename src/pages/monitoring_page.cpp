@@ -3,6 +3,7 @@
 #include "pages/vet_records_tabs.h"
 
 #include "core/dates.h"
+#include "core/dose_history.h"
 #include "core/file_names.h"
 #include "core/glucose.h"
 #include "core/numbers.h"
@@ -296,7 +297,10 @@ QWidget* MonitoringPage::_curve_tab()
     smooth_box = new QCheckBox(
         QStringLiteral("Smooth the curve (on-screen only — the vet report stays exact)"));
     // One above the other: side by side they need more than a small window's width.
+    curve_dose = ui::label(QString(), QStringLiteral("pageDesc"), true);
+    curve_dose->hide();
     curve->addWidget(nadir_text);
+    curve->addWidget(curve_dose);
     curve->addWidget(smooth_box);
     previous_day = ui::button(QStringLiteral("‹ Previous day"), QStringLiteral("action"));
     previous_day->setToolTip(QStringLiteral("The day before with a curve (Alt+Left)"));
@@ -648,11 +652,19 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
         const auto [low_mmol, high_mmol] = glucose::stored_targets();
         const double low = glucose::_convert(low_mmol, MMOL, unit);
         const double high = glucose::_convert(high_mmol, MMOL, unit);
-        const QList<glucose::FeedMark> marks = glucose::feed_marks(storage::load_profile());
+        const storage::Profile profile = storage::load_profile();
+        const QList<glucose::FeedMark> marks = glucose::feed_marks(profile);
         for (GlucoseCurveChart* view : {chart, preview})
             view->set_data(points, bands, low, high, low, high, smooth_box->isChecked(), decimals, marks);
 
         range_text->setText(points.isEmpty() ? QString() : glucose::range_line(points, low, high, unit));
+        // The dose the vet had set on that day, which may not be today's.
+        const std::optional<QDate> day = dates::parse_iso(_curve_date());
+        curve_dose->setText(points.isEmpty() || !day
+                                ? QString()
+                                : QStringLiteral("Dose in force that day: %1.")
+                                      .arg(dose_history::describe(dose_history::in_force(
+                                          storage::load_dose_history(), profile, *day))));
         if (points.isEmpty()) {
             nadir_text->setText(NO_CURVE);
         } else {
@@ -678,8 +690,10 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
                            smooth_box->isChecked(), decimals);
         nadir_text->setText(NO_CURVE);
         range_text->clear();
+        curve_dose->clear();
     }
     range_text->setVisible(!range_text->text().isEmpty());
+    curve_dose->setVisible(!curve_dose->text().isEmpty());
     _show_day_steps(false);
     chart->setAccessibleDescription(
         QStringList{nadir_text->text(), range_text->text()}.join(QLatin1Char(' ')).trimmed());

@@ -86,6 +86,7 @@ public:
     QLabel* spot_alert = nullptr;
     QLabel* curve_alert = nullptr;
     QLabel* nadir_text = nullptr;
+    QLabel* curve_dose = nullptr;  // the vet's dose in force on the curve's day
     QCheckBox* smooth_box = nullptr;
     GlucoseCurveChart* chart = nullptr;
     // Over the chart: the day it shows between the buttons (and keys, in

@@ -88,6 +88,7 @@ private slots:
     void refused_target_warned_once_and_set_aside_when_asked_data();
     void refused_target_warned_once_and_set_aside_when_asked();
     void curve_drawn_in_display_unit();
+    void curve_day_gives_the_dose_in_force_then();
     void equal_lowest_names_earlier();
     void walk_times_checked_data();
     void walk_times_checked();
@@ -514,6 +515,31 @@ void TestMonitoringPage::refused_target_warned_once_and_set_aside_when_asked()
     QCOMPARE(storage::get_setting("target_low"), std::optional<QString>("4.50"));
     QCOMPARE(storage::get_setting("target_high"), std::optional<QString>("12.00"));
     QCOMPARE(storage::get_setting("glucose_unit"), std::optional<QString>("mmol/L"));
+}
+
+// A curve's day shows the dose the vet had set on that day, from the dose
+// history, not today's.
+void TestMonitoringPage::curve_day_gives_the_dose_in_force_then()
+{
+    testing::AppDir dir;
+    storage::Profile profile;
+    profile.set("dose", "5");
+    profile.set("frequency", "Twice daily");
+    profile.set("time_am", "07:30");
+    profile.set("time_pm", "19:30");
+    storage::save_profile(profile);
+    dir.write(storage::DOSE_HISTORY_FILE, "date,dose,frequency,time_am,time_pm\r\n"
+                                          ",4,Twice daily,07:00,19:00\r\n"
+                                          "2024-03-10,5,Twice daily,07:30,19:30\r\n");
+    curve_reading("10:00", 9.0);
+    curve_reading("10:00", 8.0, "mmol/L", QString(), "2024-03-12");
+    auto page = curve_page();
+    QCOMPARE(page->curve_dose->text(), QString("Dose in force that day: 4 units, twice daily (07:00 and 19:00)."));
+    page->curve_date->setDate(QDate(2024, 3, 12));
+    QCOMPARE(page->curve_dose->text(), QString("Dose in force that day: 5 units, twice daily (07:30 and 19:30)."));
+    // A day without readings says nothing of a dose.
+    page->curve_date->setDate(QDate(2024, 3, 20));
+    QVERIFY(page->curve_dose->text().isEmpty());
 }
 
 void TestMonitoringPage::curve_drawn_in_display_unit()
