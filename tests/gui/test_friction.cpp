@@ -332,6 +332,24 @@ private slots:
         QCOMPARE(storage::curve_readings("2026-12-21").size(), 1);
     }
 
+    // A button that can't be pressed (Next day on the newest curve) looks it.
+    void disabled_buttons_look_disabled()
+    {
+        for (const char* role : {"action", "cta", "danger"}) {
+            QPushButton on(QStringLiteral("Next day ›")), off(QStringLiteral("Next day ›"));
+            on.setObjectName(role);
+            off.setObjectName(role);
+            off.setEnabled(false);
+            for (QPushButton* b : {&on, &off}) {
+                b->resize(160, 40);
+                b->show();
+            }
+            QVERIFY(QTest::qWaitForWindowExposed(&off));
+            const QImage a = on.grab().toImage(), b = off.grab().toImage();
+            QVERIFY2(a != b, role);
+        }
+    }
+
     // Setting an ideal weight over a different saved one asks first, naming
     // both and the diet target that follows.
     void new_ideal_weight_asks_first()
