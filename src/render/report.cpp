@@ -463,6 +463,13 @@ QString injections_block(const QList<injections::DayLog>& days, const Period& pe
 {
     if (days.isEmpty() || days.first().entries.isEmpty())
         return QString();
+    // Nothing recorded in the whole period (the log not kept): one line says
+    // so, instead of a page of days each "not recorded".
+    const injections::Tally all = injections::tally(days);
+    if (all.given + all.part + all.skipped == 0)
+        return H3.arg("Injections")
+               + MUTED_P.arg(esc(QStringLiteral("No injection was recorded in the period (%1).")
+                                     .arg(injections::tally_text(days))));
     const Grouping grouping = report_summary::grouping_for(days.size(), period);
     QList<QPair<QString, QString>> rows;
     if (grouping == Grouping::Each) {

@@ -1198,8 +1198,10 @@ private slots:
                            "skipped 07:33, Sam — not eating"}
             << QStringList{} << 8;
         QTest::newRow("ten years") << "ten_years" << 3653
-            << QStringList{"Days covered", "summed up per month", "Curves (120)", "120 curves; the newest 12:"}
-            << QStringList{} << 14;
+            << QStringList{"Days covered", "summed up per month", "Curves (120)", "120 curves; the newest 12:",
+                           "No injection was recorded in the period (0 given, 0 part doses, 0 skipped, 7306 "
+                           "not recorded)."}
+            << QStringList{"62 not recorded"} << 14;
     }
     void period_reports()
     {
