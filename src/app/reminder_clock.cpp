@@ -76,13 +76,13 @@ void ReminderClock::_arm_wall_clock(const QDateTime& at)
 #ifdef Q_OS_LINUX
     if (wall_fd_ < 0)
         return;
-    itimerspec spec = {};
+    itimerspec due = {};
     if (at.isValid()) {
         const qint64 ms = std::max<qint64>(at.toMSecsSinceEpoch(), 1);
-        spec.it_value.tv_sec = ms / 1000;
-        spec.it_value.tv_nsec = (ms % 1000) * 1000000;
+        due.it_value.tv_sec = ms / 1000;
+        due.it_value.tv_nsec = (ms % 1000) * 1000000;
     }
-    ::timerfd_settime(wall_fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+    ::timerfd_settime(wall_fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &due, nullptr);
 #else
     Q_UNUSED(at);
 #endif
