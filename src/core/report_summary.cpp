@@ -96,8 +96,10 @@ QList<Spot> spots_in(const QList<storage::Record>& readings, const Period& perio
         if (!r.value(QStringLiteral("curve")).isEmpty())
             continue;
         const QDate d = date_of_row(r);
+        if (!period.contains(d))
+            continue;  // years of readings lie outside a period of weeks
         const std::optional<double> mmol = mmol_of(r);
-        if (!period.contains(d) || !mmol)
+        if (!mmol)
             continue;
         out << Spot{d, r.value(QStringLiteral("time")), *mmol, level_of(*mmol, low_mmol, high_mmol), r};
     }

@@ -688,7 +688,8 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
         dated_weights ? *dated_weights : weigh_ins::dated(storage::load_weights());
     const QList<storage::Record> dose_rows = storage::load_dose_history();
     const auto [low, high] = glucose::stored_targets();
-    const QList<storage::Record> all_readings = storage::load_readings();
+    const QList<storage::Record> all_readings =
+        parts && parts->readings ? *parts->readings : storage::load_readings();
     const QList<report_summary::Spot> spots = report_summary::spots_in(all_readings, period, low, high);
     const QList<report_summary::CurveLine> curves =
         report_summary::curve_lines(all_readings, period, low, high, dose_rows, profile);
@@ -801,47 +802,38 @@ void keep_headings_with_next(QTextDocument& doc)
     if (doc.pageSize().height() <= 0)
         return;
     QAbstractTextDocumentLayout* layout = doc.documentLayout();
-    // One heading moved at a time, each time on a layout finished afresh:
-    // moving one moves everything after it, and a layout only partly redone
-    // can place a later heading on the wrong page.
-    for (bool moved = true; moved;) {
-        moved = false;
-        layout->documentSize();  // the whole document laid out
-        for (QTextBlock b = doc.begin(); b.isValid() && !moved; b = b.next()) {
-            if (b.blockFormat().headingLevel() == 0 || b.text().trimmed().isEmpty()
-                || b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
-                continue;
-            // What the heading keeps with: the block after it, and when that and
-            // at most one more are lines leading into a chart (the curve's nadir
-            // and time-in-range lines), the chart too.
-            QTextBlock last = b.next();
-            if (!last.isValid())
-                continue;
-            QTextBlock lead = last;
-            for (int lines = 0; lines < 2 && lead.isValid() && !is_image_block(lead); ++lines)
-                lead = lead.next();
-            if (lead.isValid() && is_image_block(lead))
-                last = lead;
-            const QRectF head = layout->blockBoundingRect(b);
-            const QRectF tail = layout->blockBoundingRect(last);
-            const int first_page = page_of(doc, head.top());
-            // A line that reaches into the page's bottom margin is printed on
-            // the next page.
-            if (page_of(doc, tail.bottom() + doc.documentMargin()) == first_page)
-                continue;
-            // Only when the whole group fits on a page of its own: a group
-            // taller than a page would leave a blank page behind.
-            if (tail.bottom() - head.top() > doc.pageSize().height())
-                continue;
-            QTextBlockFormat format = b.blockFormat();
-            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            QTextCursor(b).setBlockFormat(format);
-            // Laid out afresh from here on: the layout's own update after a
-            // change of format can leave the blocks after a moved picture with
-            // no height, and they would be lost from the printed pages.
-            doc.markContentsDirty(b.position(), doc.characterCount() - b.position());
-            moved = true;
-        }
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormat().headingLevel() == 0 || b.text().trimmed().isEmpty())
+            continue;
+        // What the heading keeps with: the block after it, and when that and
+        // at most one more are lines leading into a chart (the curve's nadir
+        // and time-in-range lines), the chart too.
+        QTextBlock last = b.next();
+        if (!last.isValid())
+            continue;
+        QTextBlock lead = last;
+        for (int lines = 0; lines < 2 && lead.isValid() && !is_image_block(lead); ++lines)
+            lead = lead.next();
+        if (lead.isValid() && is_image_block(lead))
+            last = lead;
+        const QRectF head = layout->blockBoundingRect(b);
+        const QRectF tail = layout->blockBoundingRect(last);
+        const int first_page = page_of(doc, head.top());
+        // A line that reaches into the page's bottom margin is printed on
+        // the next page.
+        if (page_of(doc, tail.bottom() + doc.documentMargin()) == first_page)
+            continue;
+        // Only when the whole group fits on a page of its own: a group
+        // taller than a page would leave a blank page behind.
+        if (tail.bottom() - head.top() > doc.pageSize().height())
+            continue;
+        QTextBlockFormat format = b.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(b).setBlockFormat(format);
+        // Laid out afresh from here on: the layout's own update after a
+        // change of format can leave the blocks after a moved picture with no
+        // height, and they would be lost from the printed pages.
+        doc.markContentsDirty(b.position(), doc.characterCount() - b.position());
     }
 }
 
@@ -987,8 +979,9 @@ void write_pdf(const QString& path, const QString& curve_date, const std::option
         doc.addResource(QTextDocument::ImageResource, QUrl("weight"), *weight);
     if (curve)
         doc.addResource(QTextDocument::ImageResource, QUrl("curve"), *curve);
-    PeriodParts parts{period, {}};
-    const auto others = other_curve_images(period, curve ? curve_date : QString(), storage::load_readings());
+    // Every reading is read once, for the small curves and the period's figures.
+    PeriodParts parts{period, {}, storage::load_readings()};
+    const auto others = other_curve_images(period, curve ? curve_date : QString(), *parts.readings);
     for (qsizetype i = 0; i < others.size(); ++i) {
         doc.addResource(QTextDocument::ImageResource, QUrl("others" + QString::number(i)), others.at(i).first);
         parts.other_captions << others.at(i).second;

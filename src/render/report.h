@@ -79,6 +79,9 @@ inline constexpr int OTHERS_MAX = 24;
 struct PeriodParts {
     report_summary::Period period;
     QList<QStringList> other_captions;
+    // Every reading, when already read for the report's pictures; else the
+    // file is read for the period's figures.
+    std::optional<QList<storage::Record>> readings;
 };
 // The period's curves other than `chosen` drawn small, OTHERS_PER_IMAGE to
 // an image 700 wide, all on one vertical scale, with each one's caption
