@@ -411,16 +411,9 @@ WeightPage* MainWindow::weight_tab()
 {
     if (weight_page || !my_dog)
         return weight_page;
-    const QSignalBlocker block(my_dog);
-    const bool shown = my_dog->currentIndex() == 1;
-    QWidget* empty = my_dog->widget(1);
     weight_page = new WeightPage(my_dog);
     _listen(weight_page);
-    my_dog->removeTab(1);
-    my_dog->insertTab(1, weight_page, WEIGHT_TAB);
-    if (shown)
-        my_dog->setCurrentIndex(1);
-    delete empty;
+    ui::replace_tab(my_dog, 1, weight_page);
     return weight_page;
 }
 

@@ -503,16 +503,8 @@ template <typename Tab> Tab* MonitoringPage::_records_tab(Tab*& tab, int index)
 {
     if (tab)
         return tab;
-    const QSignalBlocker block(tabs);
-    const bool shown = tabs->currentIndex() == index;
-    QWidget* empty = tabs->widget(index);
-    const QString title = tabs->tabText(index);
     tab = new Tab;  // reads its records
-    tabs->removeTab(index);
-    tabs->insertTab(index, tab, title);
-    if (shown)
-        tabs->setCurrentIndex(index);
-    delete empty;
+    ui::replace_tab(tabs, index, tab);
     ui::name_from_labels(tab);
     return tab;
 }

@@ -26,6 +26,8 @@
 #include <QFormLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
 #include <QQueue>
 #include <QScrollArea>
 #include <QSet>
@@ -158,6 +160,19 @@ int open_height(int wanted, int available, int minimum)
 {
     constexpr int TITLE_BAR = 48;
     return std::max(minimum, std::min(wanted, available - TITLE_BAR));
+}
+
+void replace_tab(QTabWidget* tabs, int index, QWidget* page)
+{
+    const QSignalBlocker block(tabs);
+    const bool shown = tabs->currentIndex() == index;
+    QWidget* empty = tabs->widget(index);
+    const QString title = tabs->tabText(index);
+    tabs->removeTab(index);
+    tabs->insertTab(index, page, title);
+    if (shown)
+        tabs->setCurrentIndex(index);
+    delete empty;
 }
 
 void presses_on_return(QWidget* box, QPushButton* button)

@@ -23,6 +23,7 @@ class QFormLayout;
 class QLineEdit;
 class QMessageBox;
 class QPushButton;
+class QTabWidget;
 
 namespace ui {
 
@@ -70,6 +71,10 @@ int open_height(int wanted, int available, int minimum);
 
 // A push button with a role.
 QPushButton* button(const QString& text, const QString& role = QString());
+// Puts `page` in place of the placeholder at `index` of `tabs` (a tab built
+// the first time it is chosen), under the same title and still chosen if it
+// was; the placeholder is deleted and no change of tab is signalled.
+void replace_tab(QTabWidget* tabs, int index, QWidget* page);
 // Return in `box` presses `button`: for a card with more than one button
 // (Add reading, Add walk), where the card's one main button can't be meant.
 void presses_on_return(QWidget* box, QPushButton* button);
