@@ -294,7 +294,7 @@ void MainWindow::_reminder_not_delivered(const QString& summary, const QString& 
 void MainWindow::_arm_timer()
 {
     // A few milliseconds past the minute, so the clock has surely turned.
-    timer->start(injections::msecs_to_next_minute(QDateTime::currentDateTime()) + 5);
+    timer->start(injections::msecs_to_next_minute(present::now()) + 5);
 }
 
 QWidget* MainWindow::_build_header()
@@ -422,16 +422,16 @@ void MainWindow::_refresh_time()
     // The chip is refreshed every minute; a profile that cannot be read is
     // reported by the pages that show it, not by the clock.
     std::optional<storage::Profile> profile;
-    std::optional<QList<injections::Injection>> log;
+    std::shared_ptr<const injections::Log> log;
     try {
         profile = storage::load_profile();
-        log = injections::readable(storage::load_injections());
+        log = injections::stored_log(*profile);
     } catch (const std::exception&) {
     }
     // One moment for the chip and Home, so the two always agree.
     const QDateTime now = present::now();
-    injections::DayState day = injections::day_state(
-        profile.value_or(storage::Profile()), log.value_or(QList<injections::Injection>()), now);
+    injections::DayState day = injections::day_state(profile.value_or(storage::Profile()),
+                                                     log ? *log : injections::Log(), now);
     // A log that can't be read says nothing of what was given: the chip
     // then tells the next dose time only.
     if (!log && day.kind != injections::ChipKind::NoTimes) {
@@ -446,7 +446,7 @@ void MainWindow::_refresh_time()
         chip->style()->polish(chip);
     }
     // A reminder that came to the window says so until its slot is recorded.
-    if (note_slot_ && log && injections::record_for(profile.value_or(storage::Profile()), *log, *note_slot_)) {
+    if (note_slot_ && log && injections::record_for(*log, *note_slot_)) {
         note_slot_.reset();
         chip_note.clear();
     }

@@ -58,21 +58,27 @@ void Notifier::show(const QString& summary, const QString& body, const QString& 
         emit failed(summary, body, tag);
         return;
     }
+    const quint64 call_id = ++calls_;
+    pending_.insert(call_id, tag);
     auto* watcher = new QDBusPendingCallWatcher(
         QDBusConnection::sessionBus().asyncCall(call(QStringLiteral("GetCapabilities")), TIMEOUT_MS), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, summary, body, tag](QDBusPendingCallWatcher* w) {
+            [this, summary, body, tag, call_id](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
                 const QDBusPendingReply<QStringList> caps = *w;
+                if (!pending_.contains(call_id))
+                    return;  // withdrawn meanwhile: nothing to show
                 if (caps.isError()) {
+                    pending_.remove(call_id);
                     emit failed(summary, body, tag);
                     return;
                 }
-                _notify(summary, body, tag, caps.value().contains(QStringLiteral("actions")));
+                _notify(summary, body, tag, caps.value().contains(QStringLiteral("actions")), call_id);
             });
 }
 
-void Notifier::_notify(const QString& summary, const QString& body, const QString& tag, bool actions)
+void Notifier::_notify(const QString& summary, const QString& body, const QString& tag, bool actions,
+                       quint64 call_id)
 {
     const uint replaces = tags_.key(tag, 0);
     QStringList list;
@@ -91,25 +97,41 @@ void Notifier::_notify(const QString& summary, const QString& body, const QStrin
     auto* watcher = new QDBusPendingCallWatcher(
         QDBusConnection::sessionBus().asyncCall(msg, TIMEOUT_MS), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, summary, body, tag, replaces](QDBusPendingCallWatcher* w) {
+            [this, summary, body, tag, replaces, call_id](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
                 const QDBusPendingReply<uint> id = *w;
+                const bool withdrawn = !pending_.remove(call_id);
                 if (id.isError()) {
-                    emit failed(summary, body, tag);
+                    if (!withdrawn)
+                        emit failed(summary, body, tag);
                     return;
                 }
                 if (replaces)
                     tags_.remove(replaces);
+                if (withdrawn) {
+                    // Withdrawn while the service was still answering: it
+                    // goes now that it has an id.
+                    _close(id.value());
+                    return;
+                }
                 tags_.insert(id.value(), tag);
             });
 }
 
 void Notifier::withdraw(const QString& tag)
 {
+    // A call still waiting for its answer is closed when the answer comes.
+    for (auto it = pending_.begin(); it != pending_.end();)
+        it = it.value() == tag ? pending_.erase(it) : std::next(it);
     const uint id = tags_.key(tag, 0);
     if (!id)
         return;
     tags_.remove(id);
+    _close(id);
+}
+
+void Notifier::_close(uint id)
+{
     QDBusMessage msg = call(QStringLiteral("CloseNotification"));
     msg << id;
     QDBusConnection::sessionBus().asyncCall(msg, TIMEOUT_MS);

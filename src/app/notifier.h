@@ -24,7 +24,8 @@ public:
     // under the same tag. The actions are offered only where the service
     // lists "actions" among its capabilities.
     void show(const QString& summary, const QString& body, const QString& tag);
-    // Takes the notification shown under `tag` away, if it is still there.
+    // Takes the notification shown under `tag` away, if it is still there,
+    // or as soon as the service answers when it is still being shown.
     void withdraw(const QString& tag);
 
     // The icon sent: the program's picture as a file, or its icon name.
@@ -40,8 +41,14 @@ private slots:
     void _on_closed(uint id, uint reason);
 
 private:
-    void _notify(const QString& summary, const QString& body, const QString& tag, bool actions);
+    void _notify(const QString& summary, const QString& body, const QString& tag, bool actions,
+                 quint64 call_id);
+    void _close(uint id);
     bool _listen();
     QHash<uint, QString> tags_;  // notification id → tag
+    // Calls to show not yet answered, by their number; a withdrawn one is
+    // taken out and closed when its answer comes.
+    QHash<quint64, QString> pending_;
+    quint64 calls_ = 0;
     bool listening_ = false;
 };

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <exception>
 
@@ -118,9 +120,24 @@ void ReminderClock::tick()
 {
     if (!armed_steady_.isValid())
         return;
-    const qint64 wall = armed_wall_.msecsTo(QDateTime::currentDateTime());
+    const qint64 wall = armed_wall_.msecsTo(present::now());
     if (std::llabs(wall - armed_steady_.elapsed()) > JUMP_MS)
         rearm();
+}
+
+void ReminderClock::_withdraw_done(const storage::Profile& profile, const injections::Log& log,
+                                   const QDateTime& now)
+{
+    // A slot recorded since its reminder was shown, or passed (the chip has
+    // moved on to the next one): its reminder goes.
+    for (auto it = tags_.begin(); it != tags_.end();) {
+        if (injections::record_for(log, *it) || reminders::slot_passes(profile, *it) <= now) {
+            notifier->withdraw(it.key());
+            it = tags_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void ReminderClock::rearm()
@@ -129,17 +146,9 @@ void ReminderClock::rearm()
     try {
         const reminders::Settings settings = reminders::read_settings();
         const storage::Profile profile = storage::load_profile();
-        const auto log = injections::readable(storage::load_injections());
-        // A slot recorded since its reminder was shown: the reminder goes.
-        for (auto it = tags_.begin(); it != tags_.end();) {
-            if (injections::record_for(profile, log, *it)) {
-                notifier->withdraw(it.key());
-                it = tags_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        _schedule(reminders::next_reminder(settings, profile, log, shown_, now), now);
+        const auto log = injections::stored_log(profile);
+        _withdraw_done(profile, *log, now);
+        _schedule(reminders::next_reminder(settings, profile, *log, shown_, now), profile, now);
     } catch (const std::exception&) {
         next.reset();
         timer->start(RETRY_MS);
@@ -147,17 +156,29 @@ void ReminderClock::rearm()
     }
 }
 
-void ReminderClock::_schedule(const std::optional<reminders::Next>& next_reminder, const QDateTime& now)
+void ReminderClock::_schedule(const std::optional<reminders::Next>& next_reminder,
+                              const storage::Profile& profile, const QDateTime& now)
 {
     next = next_reminder;
-    armed_wall_ = QDateTime::currentDateTime();
+    armed_wall_ = present::now();
     armed_steady_.start();
-    if (next) {
-        const int ms = reminders::msecs_until(*next, now);
+    // The timer wakes for the next reminder, or sooner when a reminder shown
+    // has to go because its slot passes.
+    std::optional<QDateTime> wake;
+    if (next)
+        wake = next->at;
+    for (const injections::DaySlot& slot : std::as_const(tags_)) {
+        const QDateTime passes = reminders::slot_passes(profile, slot);
+        if (!wake || passes < *wake)
+            wake = passes;
+    }
+    if (wake) {
+        const int ms = int(std::clamp<qint64>(now.msecsTo(*wake), 0, INT_MAX));
         timer->start(ms);
         // The wall clock's own timer, for the real clock's moment (a test's
         // pinned clock has only the steady timer).
-        _arm_wall_clock(ms > 0 ? QDateTime::currentDateTime().addMSecs(ms) : QDateTime());
+        _arm_wall_clock(ms > 0 && !present::pinned() ? QDateTime::currentDateTime().addMSecs(ms)
+                                                     : QDateTime());
     } else {
         timer->stop();
         _arm_wall_clock(QDateTime());
@@ -169,18 +190,19 @@ void ReminderClock::_fire()
     const QDateTime now = present::now();
     reminders::Settings settings;
     storage::Profile profile;
-    QList<injections::Injection> log;
+    std::shared_ptr<const injections::Log> log;
     try {
         // Read afresh: another run of the program may have recorded the slot.
         settings = reminders::read_settings();
         profile = storage::load_profile();
-        log = injections::readable(storage::load_injections());
+        log = injections::stored_log(profile);
     } catch (const std::exception&) {
         next.reset();
         timer->start(RETRY_MS);
         return;
     }
-    const auto due = reminders::next_reminder(settings, profile, log, shown_, now);
+    _withdraw_done(profile, *log, now);
+    const auto due = reminders::next_reminder(settings, profile, *log, shown_, now);
     // A timer can come a moment early; within a second is due.
     if (due && now.msecsTo(due->at) <= 1000) {
         const reminders::Words w = reminders::words(profile, due->slot, now);
@@ -188,10 +210,10 @@ void ReminderClock::_fire()
         tags_.insert(tag, due->slot);
         reminders::mark_shown(shown_, due->slot, now);
         notifier->show(w.summary, w.body, tag);
-        _schedule(reminders::next_reminder(settings, profile, log, shown_, now), now);
+        _schedule(reminders::next_reminder(settings, profile, *log, shown_, now), profile, now);
         return;
     }
-    _schedule(due, now);
+    _schedule(due, profile, now);
 }
 
 void ReminderClock::_on_action(const QString& tag, const QString& key)

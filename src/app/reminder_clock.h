@@ -53,7 +53,10 @@ private slots:
 private:
     void _fire();
     void _on_action(const QString& tag, const QString& key);
-    void _schedule(const std::optional<reminders::Next>& next_reminder, const QDateTime& now);
+    void _schedule(const std::optional<reminders::Next>& next_reminder, const storage::Profile& profile,
+                   const QDateTime& now);
+    void _withdraw_done(const storage::Profile& profile, const injections::Log& log,
+                        const QDateTime& now);
 
     void _arm_wall_clock(const QDateTime& at);
     void _on_wall_clock();

@@ -2,8 +2,10 @@
 #include "core/dose_history.h"
 
 #include "core/dates.h"
+#include "core/dose_clock.h"
 #include "core/injections.h"
 #include "core/numbers.h"
+#include "core/times.h"
 
 #include <algorithm>
 
@@ -32,74 +34,110 @@ bool same_dose(const storage::Profile& a, const storage::Profile& b)
            && a.value(TIME_PM).trimmed() == b.value(TIME_PM).trimmed();
 }
 
-storage::Record row_of(const QString& date, const storage::Profile& p)
+storage::Record row_of(const QString& date, const QString& time, const storage::Profile& p)
 {
     return storage::Record{{DATE, date},
                            {DOSE, p.value(DOSE).trimmed()},
                            {FREQUENCY, p.value(FREQUENCY).trimmed()},
                            {TIME_AM, p.value(TIME_AM).trimmed()},
-                           {TIME_PM, p.value(TIME_PM).trimmed()}};
+                           {TIME_PM, p.value(TIME_PM).trimmed()},
+                           {TIME_FIELD, time}};
 }
 
-InForce of_row(const storage::Record& r, std::optional<QDate> since)
+struct Dated {
+    QDate day;
+    std::optional<QTime> time;
+    qint64 from_ms;  // the moment it came into force
+    storage::Record row;
+};
+
+InForce of_row(const storage::Record& r, std::optional<QDate> since, std::optional<QTime> time)
 {
-    return InForce{r.value(DOSE), r.value(FREQUENCY), r.value(TIME_AM), r.value(TIME_PM), since, true};
+    return InForce{r.value(DOSE), r.value(FREQUENCY), r.value(TIME_AM), r.value(TIME_PM), since, time, true};
 }
 
-// The dated rows, oldest first (rows of one day in stored order).
-QList<QPair<QDate, storage::Record>> dated(const QList<storage::Record>& history)
+InForce of_dated(const Dated& d)
 {
-    QList<QPair<QDate, storage::Record>> out;
+    return of_row(d.row, d.day, d.time);
+}
+
+// The dated rows, oldest first (rows of one moment in stored order).
+QList<Dated> dated(const QList<storage::Record>& history)
+{
+    QList<Dated> out;
     for (const storage::Record& r : history)
-        if (const std::optional<QDate> d = dates::parse_iso(r.value(DATE)))
-            out.append({*d, r});
+        if (const std::optional<QDate> d = dates::parse_iso(r.value(DATE))) {
+            const std::optional<QTime> t = times::time_of_day(r.value(TIME_FIELD));
+            out.append({*d, t, dose_clock::ms_at(*d, t.value_or(QTime(0, 0))), r});
+        }
     std::stable_sort(out.begin(), out.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const Dated& a, const Dated& b) { return a.from_ms < b.from_ms; });
     return out;
 }
 
-} // namespace
-
-QList<storage::Record> changes(const storage::Profile& before, const storage::Profile& after,
-                               const QDate& today, const QList<storage::Record>& history)
-{
-    if (same_dose(before, after))
-        return {};
-    QList<storage::Record> rows;
-    if (history.isEmpty() && !before.value(DOSE).trimmed().isEmpty())
-        rows << row_of(QString(), before);
-    rows << row_of(dates::iso(today), after);
-    return rows;
-}
-
-InForce in_force(const QList<storage::Record>& history, const storage::Profile& profile,
-                 const QDate& day)
+InForce in_force_ms(const QList<storage::Record>& history, const storage::Profile& profile, qint64 moment)
 {
     if (history.isEmpty())
         return InForce{profile.value(DOSE), profile.value(FREQUENCY), profile.value(TIME_AM),
-                       profile.value(TIME_PM), std::nullopt, true};
+                       profile.value(TIME_PM), std::nullopt, std::nullopt, true};
     std::optional<InForce> found;
-    for (const auto& [d, r] : dated(history))
-        if (d <= day)
-            found = of_row(r, d);
+    for (const Dated& d : dated(history))
+        if (d.from_ms <= moment)
+            found = of_dated(d);
     if (found)
         return *found;
     // Before the first change: the dose kept from before it, if one was.
     for (const storage::Record& r : history)
         if (r.value(DATE).trimmed().isEmpty())
-            return of_row(r, std::nullopt);
+            return of_row(r, std::nullopt, std::nullopt);
     InForce unknown;
     unknown.known = false;
     return unknown;
+}
+
+} // namespace
+
+QStringList written_fields(const QStringList& fields)
+{
+    QStringList out = fields;
+    if (!out.contains(TIME_FIELD))
+        out << TIME_FIELD;
+    return out;
+}
+
+QList<storage::Record> changes(const storage::Profile& before, const storage::Profile& after,
+                               const QDateTime& now_arg, const QList<storage::Record>& history)
+{
+    if (same_dose(before, after))
+        return {};
+    const QDateTime now = dose_clock::local(now_arg);
+    QList<storage::Record> rows;
+    if (history.isEmpty() && !before.value(DOSE).trimmed().isEmpty())
+        rows << row_of(QString(), QString(), before);
+    rows << row_of(dates::iso(now.date()), now.time().toString(QStringLiteral("HH:mm")), after);
+    return rows;
+}
+
+InForce in_force(const QList<storage::Record>& history, const storage::Profile& profile,
+                 const QDateTime& moment)
+{
+    return in_force_ms(history, profile, dose_clock::ms(moment));
+}
+
+InForce in_force(const QList<storage::Record>& history, const storage::Profile& profile,
+                 const QDate& day)
+{
+    // A change at any moment of the day: before the next day starts.
+    return in_force_ms(history, profile, dose_clock::ms_at(day.addDays(1), QTime(0, 0)) - 1);
 }
 
 QList<InForce> changes_between(const QList<storage::Record>& history, const QDate& from,
                                const QDate& to)
 {
     QList<InForce> out;
-    for (const auto& [d, r] : dated(history))
-        if (d >= from && d <= to)
-            out << of_row(r, d);
+    for (const Dated& d : dated(history))
+        if (d.day >= from && d.day <= to)
+            out << of_dated(d);
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "core/storage/records.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -23,21 +24,32 @@ struct InForce {
     QString time_am;
     QString time_pm;
     std::optional<QDate> since;
+    std::optional<QTime> since_time;  // absent for a row stored before changes kept their time
     bool known = true;  // false for a day before anything is known
 };
 
-// The rows to add to the history when the profile `before` is saved as
-// `after` on `today`: none when the dose, frequency and both times read the
-// same; otherwise a row dated today with the new values, preceded, when the
-// history is still empty and `before` had a dose, by an undated row keeping
-// the old values as the dose in force until then.
-QList<storage::Record> changes(const storage::Profile& before, const storage::Profile& after,
-                               const QDate& today, const QList<storage::Record>& history);
+// The history's optional column: the time of day a change was saved. A row
+// without it (stored before the column was kept) is in force from the start
+// of its day.
+inline const QString TIME_FIELD = QStringLiteral("time");
+// The columns written: the history's own, then the time.
+QStringList written_fields(const QStringList& fields);
 
-// The dose in force on `day`: the last change dated on or before it (of one
-// day, the last stored), else the undated row kept from before the first
-// change; with no history at all, the profile's own. A day before the first
-// change, with nothing kept from before it, is not known.
+// The rows to add to the history when the profile `before` is saved as
+// `after` at the moment `now`: none when the dose, frequency and both times
+// read the same; otherwise a row dated and timed `now` with the new values,
+// preceded, when the history is still empty and `before` had a dose, by an
+// undated row keeping the old values as the dose in force until then.
+QList<storage::Record> changes(const storage::Profile& before, const storage::Profile& after,
+                               const QDateTime& now, const QList<storage::Record>& history);
+
+// The dose in force at `moment`: the last change made at or before it (of
+// one moment, the last stored), else the undated row kept from before the
+// first change; with no history at all, the profile's own. A moment before
+// the first change, with nothing kept from before it, is not known.
+InForce in_force(const QList<storage::Record>& history, const storage::Profile& profile,
+                 const QDateTime& moment);
+// The dose in force by the end of `day` (a change made that day counts).
 InForce in_force(const QList<storage::Record>& history, const storage::Profile& profile,
                  const QDate& day);
 

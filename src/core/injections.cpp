@@ -2,6 +2,7 @@
 #include "core/injections.h"
 
 #include "core/dates.h"
+#include "core/dose_clock.h"
 #include "core/dosing.h"
 #include "core/insulin_setup.h"
 #include "core/numbers.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 namespace injections {
 
@@ -50,33 +52,52 @@ QString hhmm(const QTime& t)
     return t.toString(QStringLiteral("HH:mm"));
 }
 
-// Every slot of the days from `from` to `to`, in time order.
-QList<DaySlot> slots_between(const storage::Profile& profile, const QDate& from, const QDate& to)
+// Every slot of the days from `from` to `to`, in time order (each due
+// moment worked out once).
+QList<DaySlot> slots_between(const QList<SlotTime>& times, const QDate& from, const QDate& to)
 {
-    const QList<SlotTime> times = day_slots(profile);
-    QList<DaySlot> out;
+    QList<QPair<qint64, DaySlot>> due;
     for (QDate d = from; d <= to; d = d.addDays(1))
-        for (const SlotTime& t : times)
-            out.append({d, t.slot, t.time});
-    std::stable_sort(out.begin(), out.end(), [](const DaySlot& a, const DaySlot& b) {
-        return a.due() < b.due();
-    });
+        for (const SlotTime& t : times) {
+            const DaySlot s{d, t.slot, t.time};
+            due.append({s.due_ms(), s});
+        }
+    std::stable_sort(due.begin(), due.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<DaySlot> out;
+    out.reserve(due.size());
+    for (const auto& [ms, s] : due)
+        out.append(s);
     return out;
 }
 
+QList<DaySlot> slots_between(const storage::Profile& profile, const QDate& from, const QDate& to)
+{
+    return slots_between(day_slots(profile), from, to);
+}
+
 // Of the slots (in time order) the one nearest `at`, the earlier of two as near.
-std::optional<DaySlot> nearest_of(const QList<DaySlot>& candidates, const QDateTime& at)
+std::optional<DaySlot> nearest_of(const QList<DaySlot>& candidates, qint64 at)
 {
     std::optional<DaySlot> best;
     qint64 best_gap = 0;
     for (const DaySlot& s : candidates) {
-        const qint64 gap = std::llabs(at.msecsTo(s.due()));
+        const qint64 gap = std::llabs(s.due_ms() - at);
         if (!best || gap < best_gap) {
             best = s;
             best_gap = gap;
         }
     }
     return best;
+}
+
+std::optional<DaySlot> slot_for_ms(const QList<SlotTime>& times, Slot slot, const QDate& day, qint64 at)
+{
+    QList<SlotTime> kind;
+    for (const SlotTime& t : times)
+        if (t.slot == slot)
+            kind.append(t);
+    return nearest_of(slots_between(kind, day.addDays(-1), day.addDays(1)), at);
 }
 
 // "07:30", or "tomorrow 07:30" when the slot falls after today.
@@ -103,6 +124,8 @@ QString done_words(Outcome outcome)
 const QString MISSED_DOSE_RULE = QString::fromUtf8(
     "If a dose is missed, don't give it late or double the next one unless your vet has told "
     "you to — phone them for advice.");
+const QString LATE_RULE =
+    QStringLiteral("If it wasn't given, don't give it now without asking your vet.");
 
 QString slot_key(Slot slot)
 {
@@ -146,41 +169,80 @@ QList<SlotTime> day_slots(const storage::Profile& profile)
     return out;
 }
 
+qint64 DaySlot::due_ms() const
+{
+    return dose_clock::ms_at(day, time);
+}
+
 QDateTime DaySlot::due() const
 {
-    return QDateTime(day, time);
+    return dose_clock::from_ms(due_ms());
 }
 
 std::optional<DaySlot> slot_for(const storage::Profile& profile, Slot slot, const QDateTime& at)
 {
-    QList<DaySlot> kind;
-    for (const DaySlot& s : slots_between(profile, at.date().addDays(-1), at.date().addDays(1)))
-        if (s.slot == slot)
-            kind.append(s);
-    return nearest_of(kind, at);
+    const QDateTime local = dose_clock::local(at);
+    return slot_for_ms(day_slots(profile), slot, local.date(), local.toMSecsSinceEpoch());
 }
 
 std::optional<DaySlot> nearest_slot(const storage::Profile& profile, const QDateTime& at)
 {
-    return nearest_of(slots_between(profile, at.date().addDays(-1), at.date().addDays(1)), at);
+    const QDateTime local = dose_clock::local(at);
+    return nearest_of(slots_between(profile, local.date().addDays(-1), local.date().addDays(1)),
+                      local.toMSecsSinceEpoch());
 }
 
 std::optional<DaySlot> slot_after(const storage::Profile& profile, const QDateTime& after)
 {
-    for (const DaySlot& s : slots_between(profile, after.date(), after.date().addDays(2)))
-        if (s.due() > after)
+    const QDateTime local = dose_clock::local(after);
+    const qint64 ms = local.toMSecsSinceEpoch();
+    for (const DaySlot& s : slots_between(profile, local.date().addDays(-1), local.date().addDays(2)))
+        if (s.due_ms() > ms)
             return s;
     return std::nullopt;
 }
 
+QList<DaySlot> recordable_slots(const storage::Profile& profile, const QDateTime& now)
+{
+    const QDateTime local = dose_clock::local(now);
+    const qint64 ms = local.toMSecsSinceEpoch();
+    const std::optional<DaySlot> current = nearest_slot(profile, local);
+    if (!current)
+        return {};
+    QList<DaySlot> out{*current};
+    const QList<DaySlot> all = slots_between(profile, local.date().addDays(-2), local.date());
+    for (auto it = all.crbegin(); it != all.crend(); ++it)
+        if (it->due_ms() <= ms && ms - it->due_ms() <= 36LL * 3600 * 1000 && !(*it == *current))
+            out.append(*it);
+    return out;
+}
+
+QDateTime moment_for(const DaySlot& slot, const QTime& time)
+{
+    const qint64 due = slot.due_ms();
+    qint64 best = dose_clock::ms_at(slot.day, time);
+    for (const int days : {-1, 1}) {
+        const qint64 other = dose_clock::ms_at(slot.day.addDays(days), time);
+        if (std::llabs(other - due) < std::llabs(best - due))
+            best = other;
+    }
+    return dose_clock::from_ms(best);
+}
+
+qint64 Injection::at_ms() const
+{
+    return dose_clock::ms_at(date, time);
+}
+
 QDateTime Injection::at() const
 {
-    return QDateTime(date, time);
+    return dose_clock::from_ms(at_ms());
 }
 
 QList<Injection> readable(const QList<storage::Record>& rows)
 {
     QList<Injection> out;
+    out.reserve(rows.size());
     for (const storage::Record& row : rows) {
         const auto date = dates::parse_iso(row.value(QStringLiteral("date")).trimmed());
         const auto time = times::time_of_day(row.value(QStringLiteral("time")));
@@ -188,25 +250,110 @@ QList<Injection> readable(const QList<storage::Record>& rows)
         const auto outcome = outcome_from_key(row.value(QStringLiteral("outcome")));
         if (!date || !time || !slot || !outcome)
             continue;
-        out.append({*date, *time, *slot, *outcome, row.value(QStringLiteral("units")).trimmed(),
-                    row.value(QStringLiteral("by")).trimmed(),
-                    row.value(QStringLiteral("note")).trimmed(), row});
+        Injection i{*date, *time, *slot, *outcome, row.value(QStringLiteral("units")).trimmed(),
+                    row.value(QStringLiteral("by")).trimmed(), QString(), QString(), row};
+        const QString note = row.value(QStringLiteral("note"));
+        if (*outcome == Outcome::Skipped) {
+            const qsizetype line = note.indexOf(QLatin1Char('\n'));
+            i.reason = (line < 0 ? note : note.left(line)).trimmed();
+            i.note = line < 0 ? QString() : note.mid(line + 1).trimmed();
+        } else {
+            i.note = note.trimmed();
+        }
+        out.append(i);
     }
     return out;
 }
 
-std::optional<Injection> record_for(const storage::Profile& profile,
-                                    const QList<Injection>& log, const DaySlot& slot)
+QString note_column(Outcome outcome, const QString& reason, const QString& note)
 {
-    std::optional<Injection> found;
-    for (const Injection& i : log) {
-        if (i.slot != slot.slot)
-            continue;
-        const auto belongs = slot_for(profile, i.slot, i.at());
-        if (belongs && belongs->day == slot.day)
-            found = i;
+    if (outcome != Outcome::Skipped || note.trimmed().isEmpty())
+        return outcome == Outcome::Skipped ? reason.trimmed() : note.trimmed();
+    return reason.trimmed() + QLatin1Char('\n') + note.trimmed();
+}
+
+Log::Log(const storage::Profile& profile, const QList<storage::Record>& rows)
+    : Log(profile, readable(rows))
+{
+}
+
+Log::Log(const storage::Profile& profile, QList<Injection> rows) : rows_(std::move(rows))
+{
+    const QList<SlotTime> times = day_slots(profile);
+    belongs_.reserve(rows_.size());
+    by_date_.reserve(rows_.size());
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        const Injection& r = rows_.at(i);
+        belongs_.append(slot_for_ms(times, r.slot, r.date, r.at_ms()));
+        by_date_.append(i);
     }
-    return found;
+    std::stable_sort(by_date_.begin(), by_date_.end(),
+                     [this](qsizetype a, qsizetype b) { return rows_.at(a).date < rows_.at(b).date; });
+}
+
+QList<qsizetype> Log::dated(const QDate& from, const QDate& to) const
+{
+    const auto lo = std::lower_bound(by_date_.cbegin(), by_date_.cend(), from,
+                                     [this](qsizetype i, const QDate& d) { return rows_.at(i).date < d; });
+    QList<qsizetype> out;
+    for (auto it = lo; it != by_date_.cend() && rows_.at(*it).date <= to; ++it)
+        out.append(*it);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QList<Injection> Log::records_of(const DaySlot& slot) const
+{
+    QList<Injection> out;
+    // A record belongs to a slot of its own date, the day before or after.
+    for (const qsizetype i : dated(slot.day.addDays(-1), slot.day.addDays(1))) {
+        const std::optional<DaySlot>& b = belongs_.at(i);
+        if (b && b->slot == slot.slot && b->day == slot.day)
+            out.append(rows_.at(i));
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Injection& a, const Injection& b) { return a.at_ms() < b.at_ms(); });
+    return out;
+}
+
+std::shared_ptr<const Log> stored_log(const storage::Profile& profile)
+{
+    struct Kept {
+        storage::FileStamp stamp;
+        QList<SlotTime> times;
+        std::shared_ptr<const Log> log;
+    };
+    static std::mutex lock;
+    static Kept kept;
+    const storage::FileStamp stamp = storage::file_stamp(storage::INJECTIONS_FILE);
+    const QList<SlotTime> times = day_slots(profile);
+    const auto same_times = [&](const QList<SlotTime>& other) {
+        if (other.size() != times.size())
+            return false;
+        for (qsizetype i = 0; i < times.size(); ++i)
+            if (other.at(i).slot != times.at(i).slot || other.at(i).time != times.at(i).time)
+                return false;
+        return true;
+    };
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (kept.log && stamp.known() && kept.stamp == stamp && same_times(kept.times))
+            return kept.log;
+    }
+    auto log = std::make_shared<const Log>(profile, storage::load_injections());
+    // The stamp taken before the read: a change made meanwhile reads again.
+    const std::lock_guard<std::mutex> hold(lock);
+    kept = Kept{stamp, times, log};
+    return log;
+}
+
+std::optional<Injection> record_for(const Log& log, const DaySlot& slot)
+{
+    const QList<Injection> all = log.records_of(slot);
+    for (const Injection& i : all)
+        if (i.counts_as_dose())
+            return i;
+    return all.isEmpty() ? std::nullopt : std::optional<Injection>(all.last());
 }
 
 QString units_text(const QString& units)
@@ -224,10 +371,48 @@ QString minutes_text(qint64 minutes)
     return h >= 1 ? QStringLiteral("%1h %2m").arg(h).arg(m) : QStringLiteral("%1m").arg(m);
 }
 
-DayState day_state(const storage::Profile& profile, const QList<Injection>& log,
+QString late_text(qint64 minutes)
+{
+    minutes = std::max<qint64>(0, minutes);
+    const qint64 h = minutes / 60;
+    const qint64 m = minutes % 60;
+    return h >= 1 ? QStringLiteral("%1 h %2 min").arg(h).arg(m) : QStringLiteral("%1 min").arg(m);
+}
+
+QString who_text(const Injection& record)
+{
+    return record.by.isEmpty() ? QStringLiteral("who: not said") : record.by;
+}
+
+int SlotState::second_doses() const
+{
+    int doses = record && record->counts_as_dose() ? 1 : 0;
+    for (const Injection& i : more)
+        doses += i.counts_as_dose() ? 1 : 0;
+    return std::max(0, doses - 1);
+}
+
+SlotState slot_state(const Log& log, const DaySlot& slot, const QDateTime& now)
+{
+    SlotState state;
+    state.slot = slot;
+    QList<Injection> all = log.records_of(slot);
+    state.record = record_for(log, slot);
+    if (state.record)
+        for (qsizetype i = 0; i < all.size(); ++i)
+            if (all.at(i).row == state.record->row) {
+                all.removeAt(i);
+                break;
+            }
+    state.more = all;
+    state.passed = slot.due_ms() <= dose_clock::ms(now);
+    return state;
+}
+
+DayState day_state(const storage::Profile& profile, const Log& log,
                    const std::optional<QDateTime>& now_arg)
 {
-    const QDateTime now = now_arg.value_or(present::now());
+    const QDateTime now = dose_clock::local(now_arg.value_or(present::now()));
     DayState out;
     const std::optional<DaySlot> current = nearest_slot(profile, now);
     if (!current) {
@@ -237,7 +422,8 @@ DayState day_state(const storage::Profile& profile, const QList<Injection>& log,
     out.day = current->day;
     std::optional<SlotState> cur;
     for (const DaySlot& s : slots_between(profile, out.day, out.day)) {
-        SlotState state{s, record_for(profile, log, s), s.due() <= now, s == *current};
+        SlotState state = slot_state(log, s, now);
+        state.current = s == *current;
         if (state.current)
             cur = state;
         out.entries.append(state);
@@ -253,14 +439,50 @@ DayState day_state(const storage::Profile& profile, const QList<Injection>& log,
             out.chip += SEP + QStringLiteral("next ") + when_text(*next, now.date());
     } else if (cur->passed) {
         out.kind = ChipKind::Late;
-        out.chip = QStringLiteral("%1 dose not recorded").arg(label) + SEP
-            + minutes_text(current->due().msecsTo(now) / 60000) + QStringLiteral(" late");
+        const qint64 late = (dose_clock::ms(now) - current->due_ms()) / 60000;
+        out.chip = late < 1 ? QStringLiteral("%1 dose due now").arg(label)
+                            : QStringLiteral("%1 dose not recorded").arg(label) + SEP
+                + minutes_text(late) + QStringLiteral(" late");
     } else {
         out.kind = ChipKind::Upcoming;
         out.chip = dosing::chip_text(profile, now);  // the slot nearest is the next one
     }
     return out;
 }
+
+namespace {
+
+// "given at 07:34 by Sam, 4.5 units", "skipped at 19:40 by Alex: not eating".
+QString done_line(const Injection& r)
+{
+    QString text = done_words(r.outcome) + QStringLiteral(" at ") + hhmm(r.time)
+        + (r.by.isEmpty() ? QStringLiteral(" (") + who_text(r) + QLatin1Char(')') : QStringLiteral(" by ") + r.by);
+    if (r.outcome == Outcome::Skipped) {
+        if (!r.reason.isEmpty())
+            text += QStringLiteral(": ") + r.reason;
+        if (!r.note.isEmpty())
+            text += QString::fromUtf8(" — ") + r.note;
+    } else if (!r.units.isEmpty()) {
+        text += QStringLiteral(", ") + units_text(r.units);
+    }
+    return text;
+}
+
+// The slot's other rows as the Home line adds them.
+QString more_lines(const SlotState& state)
+{
+    QString text;
+    bool dosed = state.record && state.record->counts_as_dose();
+    for (const Injection& i : state.more) {
+        const bool second = dosed && i.counts_as_dose();
+        dosed = dosed || i.counts_as_dose();
+        text += QLatin1Char('\n') + (second ? QStringLiteral("Second dose ") : QStringLiteral("Also "))
+            + done_line(i);
+    }
+    return text;
+}
+
+} // namespace
 
 QString slot_line(const SlotState& state, const QDateTime& now)
 {
@@ -269,51 +491,84 @@ QString slot_line(const SlotState& state, const QDateTime& now)
     if (!state.record) {
         if (!state.passed)
             return head + QStringLiteral("not recorded yet");
+        const qint64 late = (dose_clock::ms(now) - state.slot.due_ms()) / 60000;
+        if (state.current && late < 1)
+            return head + QStringLiteral("due now");
         if (state.current)
-            return head + QStringLiteral("not recorded") + SEP
-                + minutes_text(state.slot.due().msecsTo(now) / 60000) + QStringLiteral(" late");
+            return head + QStringLiteral("not recorded") + SEP + minutes_text(late) + QStringLiteral(" late");
         return head + QStringLiteral("not recorded");
     }
-    const Injection& r = *state.record;
-    QString text = head + done_words(r.outcome) + QStringLiteral(" at ") + hhmm(r.time);
-    if (!r.by.isEmpty())
-        text += QStringLiteral(" by ") + r.by;
-    if (r.outcome == Outcome::Skipped) {
-        if (!r.note.isEmpty())
-            text += QStringLiteral(": ") + r.note;
-    } else if (!r.units.isEmpty()) {
-        text += QStringLiteral(", ") + units_text(r.units);
-    }
-    return text;
+    return head + done_line(*state.record) + more_lines(state);
 }
 
-QList<DayLog> log_days(const storage::Profile& profile, const QList<Injection>& log,
-                       const QDate& from, const QDate& to, const QDateTime& now)
+std::optional<NextDose> next_dose(const storage::Profile& profile, const Log& log, const QDateTime& now_arg)
+{
+    const QDateTime now = dose_clock::local(now_arg);
+    const qint64 ms = dose_clock::ms(now);
+    const auto next = slot_after(profile, now);
+    if (!next)
+        return std::nullopt;
+    const QString next_when = when_text(*next, now.date());
+    const QString next_in = QStringLiteral("in ") + minutes_text((next->due_ms() - ms) / 60000);
+    NextDose out{next_when, next_in, false};
+    const std::optional<DaySlot> current = nearest_slot(profile, now);
+    if (current && current->due_ms() <= ms && !record_for(log, *current)) {
+        const qint64 late = (ms - current->due_ms()) / 60000;
+        const QString head = slot_label(current->slot) + QLatin1Char(' ') + hhmm(current->time)
+            + QString::fromUtf8(" — ");
+        out.value = late < 1 ? head + QStringLiteral("due now")
+                             : head + late_text(late) + QStringLiteral(" late, not recorded");
+        out.sub = QStringLiteral("Then ") + next_when + SEP + next_in;
+        out.late = true;
+    }
+    return out;
+}
+
+QList<DayLog> log_days(const storage::Profile& profile, const Log& log, const QDate& from,
+                       const QDate& to, const QDateTime& now)
 {
     QList<DayLog> out;
+    const QList<SlotTime> times = day_slots(profile);
     for (QDate d = from; d <= to; d = d.addDays(1)) {
         DayLog day{d, {}};
-        for (const DaySlot& s : slots_between(profile, d, d))
-            day.entries.append({s, record_for(profile, log, s), s.due() <= now, false});
+        for (const DaySlot& s : slots_between(times, d, d))
+            day.entries.append(slot_state(log, s, now));
         out.append(day);
     }
     return out;
 }
+
+namespace {
+
+// "given 07:34, 4.5 units, Sam", "skipped 19:40, Alex — not eating (note: …)".
+QString report_words(const Injection& r)
+{
+    QStringList parts{done_words(r.outcome) + QLatin1Char(' ') + hhmm(r.time)};
+    if (r.outcome != Outcome::Skipped && !r.units.isEmpty())
+        parts << units_text(r.units);
+    parts << who_text(r);
+    QString text = parts.join(QStringLiteral(", "));
+    if (r.outcome == Outcome::Skipped && !r.reason.isEmpty())
+        text += QString::fromUtf8(" — ") + r.reason;
+    if (!r.note.isEmpty())
+        text += QStringLiteral(" (note: ") + r.note + QLatin1Char(')');
+    return text;
+}
+
+} // namespace
 
 QString report_entry(const SlotState& state)
 {
     const QString head = slot_label(state.slot.slot) + QStringLiteral(": ");
     if (!state.record)
         return head + (state.passed ? QStringLiteral("not recorded") : QStringLiteral("not due yet"));
-    const Injection& r = *state.record;
-    QStringList parts{done_words(r.outcome) + QLatin1Char(' ') + hhmm(r.time)};
-    if (r.outcome != Outcome::Skipped && !r.units.isEmpty())
-        parts << units_text(r.units);
-    if (!r.by.isEmpty())
-        parts << r.by;
-    QString text = head + parts.join(QStringLiteral(", "));
-    if (r.outcome == Outcome::Skipped && !r.note.isEmpty())
-        text += QString::fromUtf8(" — ") + r.note;
+    QString text = head + report_words(*state.record);
+    bool dosed = state.record->counts_as_dose();
+    for (const Injection& i : state.more) {
+        const bool second = dosed && i.counts_as_dose();
+        dosed = dosed || i.counts_as_dose();
+        text += (second ? QStringLiteral("; second dose ") : QStringLiteral("; also ")) + report_words(i);
+    }
     return text;
 }
 
@@ -328,6 +583,7 @@ Tally tally(const QList<DayLog>& days)
                                                         : t.skipped);
             else if (e.passed)
                 ++t.not_recorded;
+            t.second += e.second_doses();
         }
     return t;
 }
@@ -335,32 +591,45 @@ Tally tally(const QList<DayLog>& days)
 QString tally_text(const QList<DayLog>& days)
 {
     const Tally t = tally(days);
-    return QStringLiteral("%1 given, %2 part dose%3, %4 skipped, %5 not recorded")
-        .arg(t.given)
-        .arg(t.part)
-        .arg(t.part == 1 ? QString() : QStringLiteral("s"))
-        .arg(t.skipped)
-        .arg(t.not_recorded);
+    QString text = QStringLiteral("%1 given, %2 part dose%3, %4 skipped, %5 not recorded")
+                       .arg(t.given)
+                       .arg(t.part)
+                       .arg(t.part == 1 ? QString() : QStringLiteral("s"))
+                       .arg(t.skipped)
+                       .arg(t.not_recorded);
+    if (t.second > 0)
+        text += QStringLiteral(", %1 second dose%2").arg(t.second).arg(t.second == 1 ? QString() : QStringLiteral("s"));
+    return text;
 }
 
-std::optional<Injection> morning_dose(const storage::Profile& profile, const QList<Injection>& log,
+std::optional<Injection> morning_dose(const storage::Profile& profile, const Log& log,
                                       const QDate& day)
 {
     for (const DaySlot& s : slots_between(profile, day, day)) {
         if (s.slot == Slot::Evening)
             continue;
-        const std::optional<Injection> r = record_for(profile, log, s);
+        const std::optional<Injection> r = record_for(log, s);
         return r && r->counts_as_dose() ? r : std::nullopt;
     }
     return std::nullopt;
 }
 
-QList<QPair<int, QString>> curve_marks(const storage::Profile& profile, const QList<Injection>& log,
+QDateTime curve_injection(const storage::Profile& profile, const Log& log, const QDate& day)
+{
+    if (const std::optional<Injection> r = morning_dose(profile, log, day))
+        return r->at();
+    for (const DaySlot& s : slots_between(profile, day, day))
+        if (s.slot != Slot::Evening)
+            return s.due();
+    return dose_clock::at(day, QTime(12, 0));
+}
+
+QList<QPair<int, QString>> curve_marks(const storage::Profile& profile, const Log& log,
                                        const QDate& day)
 {
     QList<QPair<int, QString>> marks;
     for (const DaySlot& s : slots_between(profile, day, day)) {
-        const std::optional<Injection> r = record_for(profile, log, s);
+        const std::optional<Injection> r = record_for(log, s);
         if (r && r->counts_as_dose() && r->date == day)
             marks.append({r->time.hour() * 60 + r->time.minute(), QStringLiteral("injected ") + hhmm(r->time)});
         else
@@ -379,25 +648,34 @@ qint64 guard_window_ms(const storage::Profile& profile)
     return std::min(apart, DAY - apart) / 2;
 }
 
-std::optional<Injection> second_dose(const storage::Profile& profile, const QList<Injection>& log,
-                                     const DaySlot& slot, Outcome outcome, const QDateTime& at,
+std::optional<Injection> second_dose(const storage::Profile& profile, const Log& log,
+                                     const DaySlot& slot, Outcome outcome, const QDateTime& at_arg,
                                      const std::optional<storage::Record>& replacing)
 {
     if (outcome == Outcome::Skipped)
         return std::nullopt;
     const qint64 window = guard_window_ms(profile);
+    const qint64 at = dose_clock::ms(at_arg);
     std::optional<Injection> stop;
     qint64 stop_gap = 0;
     bool skipped_replaced = false;  // the replaced row counts once only
-    for (const Injection& i : log) {
+    // Only rows dated within a day or two of the record can be in its slot
+    // or within the window (half a day at most).
+    const QDate day = dose_clock::from_ms(at).date();
+    const QDate from = std::min(day, slot.day).addDays(-2);
+    const QDate to = std::max(day, slot.day).addDays(2);
+    for (qsizetype n = 0; n < log.rows().size(); ++n) {
+        const Injection& i = log.rows().at(n);
+        if (i.date < from || i.date > to)
+            continue;
         if (replacing && !skipped_replaced && i.row == *replacing) {
             skipped_replaced = true;
             continue;
         }
         if (!i.counts_as_dose())
             continue;
-        const qint64 gap = std::llabs(i.at().msecsTo(at));
-        const auto belongs = slot_for(profile, i.slot, i.at());
+        const qint64 gap = std::llabs(i.at_ms() - at);
+        const auto belongs = log.slot_of(n);
         const bool same_slot = i.slot == slot.slot && belongs && belongs->day == slot.day;
         if ((same_slot || gap < window) && (!stop || gap < stop_gap)) {
             stop = i;
@@ -423,6 +701,32 @@ QString second_dose_warning(const Injection& earlier, const QDate& today)
         text += QStringLiteral(" (") + units_text(earlier.units) + QStringLiteral(")");
     return text + QString::fromUtf8(". Giving insulin twice can cause a dangerous low. If you're "
                                     "not sure, don't inject — phone your vet.");
+}
+
+QString already_recorded(const SlotState& state)
+{
+    if (!state.record)
+        return QString();
+    const Injection& r = *state.record;
+    const QString which = state.slot.slot == Slot::Daily ? QStringLiteral("The dose")
+                                                         : QStringLiteral("The %1 dose").arg(slot_key(state.slot.slot));
+    QString how = QStringLiteral("recorded at ");
+    if (r.outcome == Outcome::Skipped)
+        how = QStringLiteral("recorded as skipped at ");
+    else if (r.outcome == Outcome::Part)
+        how = QStringLiteral("recorded as a part dose at ");
+    QString text = which + QStringLiteral(" was ") + how + hhmm(r.time);
+    if (!r.by.isEmpty())
+        text += QStringLiteral(" by ") + r.by;
+    return text + QLatin1Char('.');
+}
+
+QString correction_title(const Injection& record)
+{
+    QString text = QStringLiteral("Change the record of ") + hhmm(record.time);
+    if (!record.by.isEmpty())
+        text += QStringLiteral(" by ") + record.by;
+    return text;
 }
 
 int msecs_to_next_minute(const QDateTime& now)

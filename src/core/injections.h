@@ -4,9 +4,14 @@
 // of a day, which slot an injection belongs to, the state of the day for the
 // header chip and the Home card, and the guard against a second dose.
 //
-// Slot times are wall-clock times on their day; every duration (how late,
-// how long until, how long since) is real time, so a clock change moves no
-// dose and makes no count an hour wrong.
+// Slot times are wall-clock times on their day, turned into moments by the
+// dose clock (core/dose_clock.h); every duration (how late, how long until,
+// how long since) is real time, so a clock change moves no dose and makes no
+// count an hour wrong.
+//
+// Every row is a record of its own: a dose recorded twice for one slot stays
+// two rows, and the day shows the second as a second dose. Only a
+// correction, which names the row it changes, replaces a row.
 
 #include "core/storage.h"
 
@@ -16,6 +21,7 @@
 #include <QPair>
 #include <QString>
 #include <QTime>
+#include <memory>
 #include <optional>
 
 namespace injections {
@@ -33,6 +39,9 @@ QString slot_label(Slot slot);
 
 // The missed-dose rule, as the vet and the insulin makers give it.
 extern const QString MISSED_DOSE_RULE;
+// Added to a reminder once its dose is more than LATE_RULE_MS late.
+extern const QString LATE_RULE;
+inline constexpr qint64 LATE_RULE_MS = 2LL * 3600 * 1000;
 
 // A slot's time of day from the profile: twice daily the morning (time_am)
 // and evening (time_pm) slots, once daily the one slot at time_am (time_pm
@@ -48,7 +57,8 @@ struct DaySlot {
     QDate day;
     Slot slot = Slot::Morning;
     QTime time;
-    // The local moment the slot is due.
+    // The moment the slot is due, by the dose clock.
+    qint64 due_ms() const;
     QDateTime due() const;
     bool operator==(const DaySlot& other) const = default;
 };
@@ -62,37 +72,88 @@ std::optional<DaySlot> slot_for(const storage::Profile& profile, Slot slot, cons
 std::optional<DaySlot> nearest_slot(const storage::Profile& profile, const QDateTime& at);
 // The first slot due strictly after `after`.
 std::optional<DaySlot> slot_after(const storage::Profile& profile, const QDateTime& after);
+// The slots a dose can be recorded for at `now`: the slot nearest now first,
+// then every other slot due in the 36 hours before now, the latest first.
+QList<DaySlot> recordable_slots(const storage::Profile& profile, const QDateTime& now);
+// The moment a time typed for `slot` stands for: that time on the slot's day,
+// or on the day before or after when that is nearer the slot's due moment
+// (an evening dose given at 00:20 is the next day's 00:20).
+QDateTime moment_for(const DaySlot& slot, const QTime& time);
 
 // One row of injections.csv that could be read: a date, an "H:M" time, a slot
-// and an outcome the program knows. `row` is the row as stored.
+// and an outcome the program knows. `row` is the row as stored. A skipped
+// dose keeps its reason on the first line of the note column and the owner's
+// note on the lines after it.
 struct Injection {
     QDate date;
     QTime time;
     Slot slot = Slot::Morning;
     Outcome outcome = Outcome::Given;
     QString units, by, note;
+    QString reason;  // why a dose was skipped
     storage::Record row;
+    qint64 at_ms() const;
     QDateTime at() const;
     bool counts_as_dose() const { return outcome != Outcome::Skipped; }
 };
 // The rows that can be read, in stored order; the others are left out.
 QList<Injection> readable(const QList<storage::Record>& rows);
-// The record of a slot: the last stored row that belongs to it.
-std::optional<Injection> record_for(const storage::Profile& profile,
-                                    const QList<Injection>& log, const DaySlot& slot);
+// The note column of a row: for a skipped dose its reason, then the note on
+// a line of its own when there is one.
+QString note_column(Outcome outcome, const QString& reason, const QString& note);
+
+// The log read once, against the profile's dose times: its readable rows in
+// stored order, each with the slot it belongs to, and an index by date so a
+// slot's records are found among the rows of its own day and the days either
+// side.
+class Log {
+public:
+    Log() = default;
+    Log(const storage::Profile& profile, const QList<storage::Record>& rows);
+    Log(const storage::Profile& profile, QList<Injection> rows);
+
+    const QList<Injection>& rows() const { return rows_; }
+    bool isEmpty() const { return rows_.isEmpty(); }
+    // Every record of a slot, in time order (stored order for one moment).
+    QList<Injection> records_of(const DaySlot& slot) const;
+    // The slot a row belongs to (the index of rows()).
+    std::optional<DaySlot> slot_of(qsizetype index) const { return belongs_.value(index); }
+
+private:
+    // The rows with a date from `from` to `to`, as indexes into rows_.
+    QList<qsizetype> dated(const QDate& from, const QDate& to) const;
+    QList<Injection> rows_;
+    QList<std::optional<DaySlot>> belongs_;  // the slot of each row
+    QList<qsizetype> by_date_;                // rows_ indexes in date order
+};
+
+// The log in the data folder, read once and kept until the file changes on
+// disk or the profile's dose times do. Throws storage::StorageError as a load
+// does.
+std::shared_ptr<const Log> stored_log(const storage::Profile& profile);
+
+// The record of a slot: its first given or part dose, else its last row.
+std::optional<Injection> record_for(const Log& log, const DaySlot& slot);
 
 // "4.5 units", "1 unit"; the text as stored when it isn't a number.
 QString units_text(const QString& units);
 // "2h 5m", "35m", "0m" for a count of whole minutes.
 QString minutes_text(qint64 minutes);
+// "25 min", "1 h 42 min" for a count of whole minutes.
+QString late_text(qint64 minutes);
+// Who gave it, as shown: the name, or "who: not said" for a blank.
+QString who_text(const Injection& record);
 
 // The state of the dose day: the day of the slot nearest now, its slots in
 // time order with their records, and the chip's words for it.
 struct SlotState {
     DaySlot slot;
-    std::optional<Injection> record;
+    std::optional<Injection> record;  // record_for the slot
+    QList<Injection> more;            // the slot's other rows, in time order
     bool passed = false;   // its time has come
     bool current = false;  // the slot nearest now
+    // Doses given (in full or in part) beyond the first.
+    int second_doses() const;
 };
 enum class ChipKind { NoTimes, Upcoming, Late, Recorded };
 struct DayState {
@@ -101,11 +162,24 @@ struct DayState {
     ChipKind kind = ChipKind::NoTimes;
     QString chip;
 };
-DayState day_state(const storage::Profile& profile, const QList<Injection>& log,
+DayState day_state(const storage::Profile& profile, const Log& log,
                    const std::optional<QDateTime>& now = std::nullopt);
+// The state of one slot at `now`.
+SlotState slot_state(const Log& log, const DaySlot& slot, const QDateTime& now);
 // The Home card's line for a slot, e.g. "Morning · 07:30 — given at 07:34 by
-// Sam, 4.5 units", at the moment `now`.
+// Sam, 4.5 units", at the moment `now`; a second dose on a line of its own.
 QString slot_line(const SlotState& state, const QDateTime& now);
+
+// The "Next dose due" card: the dose due now or overdue first ("Evening
+// 19:30 — due now", "Evening 19:30 — 25 min late, not recorded") with the
+// next one under it, else the next dose and how long until it.
+struct NextDose {
+    QString value;
+    QString sub;
+    bool late = false;  // a dose is due now or overdue
+};
+std::optional<NextDose> next_dose(const storage::Profile& profile, const Log& log,
+                                  const QDateTime& now);
 
 // The log of each day from `from` to `to` for the vet report: its slots with
 // their records. A slot not yet due at `now` is neither recorded nor missed.
@@ -113,39 +187,46 @@ struct DayLog {
     QDate day;
     QList<SlotState> entries;
 };
-QList<DayLog> log_days(const storage::Profile& profile, const QList<Injection>& log,
-                       const QDate& from, const QDate& to, const QDateTime& now);
+QList<DayLog> log_days(const storage::Profile& profile, const Log& log, const QDate& from,
+                       const QDate& to, const QDateTime& now);
 // A slot as the report lists it: "Morning: given 07:34, 4.5 units, Sam",
 // "Evening: skipped 19:40, Alex — not eating", "Evening: not recorded",
-// "Evening: not due yet".
+// "Evening: not due yet"; a second dose after it ("; second dose given 19:36,
+// 4.5 units, Tom").
 QString report_entry(const SlotState& state);
 // How many slots of those days were given, given in part, skipped, and
-// passed with no record (slots not yet due are left out).
+// passed with no record (slots not yet due are left out), and how many doses
+// were recorded for a slot that already had one.
 struct Tally {
-    int given = 0, part = 0, skipped = 0, not_recorded = 0;
+    int given = 0, part = 0, skipped = 0, not_recorded = 0, second = 0;
     bool operator==(const Tally&) const = default;
 };
 Tally tally(const QList<DayLog>& days);
 // How the slots of those days went: "26 given, 1 part dose, 1 skipped, 0 not
-// recorded" (slots not yet due are left out).
+// recorded" (slots not yet due are left out), and ", 1 second dose" when a
+// slot was given twice.
 QString tally_text(const QList<DayLog>& days);
 // The dose given in the morning (or once-daily) slot of `day`, if one was.
-std::optional<Injection> morning_dose(const storage::Profile& profile, const QList<Injection>& log,
+std::optional<Injection> morning_dose(const storage::Profile& profile, const Log& log,
                                       const QDate& day);
+
+// The moment of a curve day's injection: the morning (or once-daily) dose
+// given that day, else that slot's time, else midday.
+QDateTime curve_injection(const storage::Profile& profile, const Log& log, const QDate& day);
 
 // A curve day's marks of feed and injection, (minute of the day, label): a
 // slot's recorded injection that day where there is one ("injected 07:34"),
 // the profile's time otherwise ("fed 07:30").
-QList<QPair<int, QString>> curve_marks(const storage::Profile& profile, const QList<Injection>& log,
+QList<QPair<int, QString>> curve_marks(const storage::Profile& profile, const Log& log,
                                        const QDate& day);
 
 // The guard against a second dose. A record of "given" or "part" at `at`
 // for `slot` is stopped by an earlier given or part record of the same slot,
 // or by one less than half the time between the two dose times away (six
 // hours for twelve hours apart; twelve hours once daily). `replacing` is the
-// stored row the new record replaces, which doesn't count. Returns the
-// record that stops it, the nearest in time.
-std::optional<Injection> second_dose(const storage::Profile& profile, const QList<Injection>& log,
+// stored row a correction replaces, which doesn't count. Returns the record
+// that stops it, the nearest in time.
+std::optional<Injection> second_dose(const storage::Profile& profile, const Log& log,
                                      const DaySlot& slot, Outcome outcome, const QDateTime& at,
                                      const std::optional<storage::Record>& replacing);
 // Half the time between the dose times, in milliseconds.
@@ -153,6 +234,11 @@ qint64 guard_window_ms(const storage::Profile& profile);
 // The warning for that record, its day worded from `today`: "Already given
 // today at 07:34 by Sam (4.5 units). Giving insulin twice …".
 QString second_dose_warning(const Injection& earlier, const QDate& today);
+// Said before the dialog opens for a slot that has a record already: "The
+// evening dose was recorded at 19:34 by Mrs Patel."
+QString already_recorded(const SlotState& state);
+// The title of a correction: "Change the record of 19:34 by Mrs Patel".
+QString correction_title(const Injection& record);
 
 // Milliseconds from `now` to the start of the next minute of the clock.
 int msecs_to_next_minute(const QDateTime& now);

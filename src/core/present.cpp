@@ -4,7 +4,7 @@
 namespace present {
 
 namespace {
-QDateTime& pinned()
+QDateTime& pinned_moment()
 {
     static QDateTime moment;
     return moment;
@@ -13,7 +13,7 @@ QDateTime& pinned()
 
 QDateTime now()
 {
-    return pinned().isValid() ? pinned() : QDateTime::currentDateTime();
+    return pinned_moment().isValid() ? pinned_moment() : QDateTime::currentDateTime();
 }
 
 QDate today()
@@ -23,7 +23,12 @@ QDate today()
 
 void pin(const QDateTime& moment)
 {
-    pinned() = moment;
+    pinned_moment() = moment;
+}
+
+bool pinned()
+{
+    return pinned_moment().isValid();
 }
 
 } // namespace present

@@ -14,5 +14,7 @@ QDateTime now();
 QDate today();
 // Pins now() to `moment` (tests); an invalid moment lets the clock run again.
 void pin(const QDateTime& moment);
+// True while a test has the clock pinned.
+bool pinned();
 
 } // namespace present

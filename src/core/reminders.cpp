@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/reminders.h"
 
+#include "core/dose_clock.h"
+
 #include "core/storage.h"
 
 #include <algorithm>
@@ -34,10 +36,7 @@ bool flag(const std::optional<QString>& text, bool dflt)
 // slot (the chip then speaks of the next one).
 QDateTime window_end(const storage::Profile& profile, const injections::DaySlot& slot)
 {
-    const auto next = injections::slot_after(profile, slot.due());
-    if (!next)
-        return slot.due().addDays(1);
-    return slot.due().addMSecs(slot.due().msecsTo(next->due()) / 2);
+    return slot_passes(profile, slot);
 }
 
 const Shown* find(const QList<Shown>& shown, const injections::DaySlot& slot)
@@ -101,7 +100,7 @@ void mark_put_off(QList<Shown>& shown, const injections::DaySlot& slot, const QD
 }
 
 std::optional<Next> next_reminder(const Settings& settings, const storage::Profile& profile,
-                                  const QList<injections::Injection>& log,
+                                  const injections::Log& log,
                                   const QList<Shown>& shown, const QDateTime& now)
 {
     if (!settings.on)
@@ -110,14 +109,14 @@ std::optional<Next> next_reminder(const Settings& settings, const storage::Profi
     const qint64 lead_ms = qint64(settings.lead_minutes) * 60 * 1000;
     // Yesterday's evening slot can still be the one nearest now; the day
     // after tomorrow's first is the furthest a reminder can be away.
-    QDateTime from = QDateTime(now.date().addDays(-1), QTime(0, 0));
+    QDateTime from = dose_clock::at(dose_clock::local(now).date().addDays(-1), QTime(0, 0));
     for (int i = 0; i < 8; ++i) {
         const auto slot = injections::slot_after(profile, from);
         if (!slot)
             break;
         from = slot->due();
         const QDateTime end = window_end(profile, *slot);
-        if (end <= now || injections::record_for(profile, log, *slot))
+        if (end <= now || injections::record_for(log, *slot))
             continue;
         QDateTime at;
         if (const Shown* s = find(shown, *slot)) {
@@ -138,6 +137,14 @@ std::optional<Next> next_reminder(const Settings& settings, const storage::Profi
             best = Next{*slot, at};
     }
     return best;
+}
+
+QDateTime slot_passes(const storage::Profile& profile, const injections::DaySlot& slot)
+{
+    const auto next = injections::slot_after(profile, slot.due());
+    if (!next)
+        return slot.due().addDays(1);
+    return slot.due().addMSecs(slot.due().msecsTo(next->due()) / 2);
 }
 
 int msecs_until(const Next& next, const QDateTime& now)
@@ -169,6 +176,8 @@ Words words(const storage::Profile& profile, const injections::DaySlot& slot, co
         w.body = QStringLiteral("Not recorded yet, %1 late. Record it in Quillaby (given, part "
                                 "dose or skipped) and the reminders stop.")
                      .arg(injections::minutes_text(-ms / 60000));
+        if (-ms > injections::LATE_RULE_MS)
+            w.body += QLatin1Char(' ') + injections::LATE_RULE;
     }
     return w;
 }

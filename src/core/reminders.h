@@ -67,7 +67,7 @@ struct Next {
     QDateTime at;
 };
 std::optional<Next> next_reminder(const Settings& settings, const storage::Profile& profile,
-                                  const QList<injections::Injection>& log,
+                                  const injections::Log& log,
                                   const QList<Shown>& shown, const QDateTime& now);
 
 // Milliseconds from `now` to `next` for a timer, 0 when it is due; never more
@@ -75,11 +75,16 @@ std::optional<Next> next_reminder(const Settings& settings, const storage::Profi
 int msecs_until(const Next& next, const QDateTime& now);
 
 // A reminder's words: "Pip's morning injection is due at 07:30" and a line
-// under it.
+// under it; once the dose is more than two hours late, the line ends with
+// the rule for a missed dose.
 struct Words {
     QString summary;
     QString body;
 };
 Words words(const storage::Profile& profile, const injections::DaySlot& slot, const QDateTime& now);
+
+// The moment `slot` stops being the slot nearest now: half way to the next
+// slot, when the chip moves on. Its reminder is withdrawn then.
+QDateTime slot_passes(const storage::Profile& profile, const injections::DaySlot& slot);
 
 } // namespace reminders

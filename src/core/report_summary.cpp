@@ -159,7 +159,7 @@ QList<SpotGroup> spot_groups(const QList<Spot>& spots, Grouping grouping)
 QList<CurveLine> curve_lines(const QList<storage::Record>& readings, const Period& period,
                              double low_mmol, double high_mmol,
                              const QList<storage::Record>& dose_rows,
-                             const storage::Profile& profile)
+                             const storage::Profile& profile, const injections::Log& log)
 {
     struct Points {
         QList<tir::Sample> samples;
@@ -186,7 +186,8 @@ QList<CurveLine> curve_lines(const QList<storage::Record>& readings, const Perio
     for (auto it = curves.cbegin(); it != curves.cend(); ++it)
         out << CurveLine{it.key(), it->nadir, it->nadir_time,
                          tir::time_in_range(it->samples, low_mmol, high_mmol),
-                         dose_history::in_force(dose_rows, profile, it.key())};
+                         dose_history::in_force(dose_rows, profile,
+                                                injections::curve_injection(profile, log, it.key()))};
     return out;
 }
 

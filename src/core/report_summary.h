@@ -6,6 +6,7 @@
 // already read, so each can be checked on a small table of rows.
 
 #include "core/dose_history.h"
+#include "core/injections.h"
 #include "core/storage/records.h"
 #include "core/time_in_range.h"
 
@@ -82,7 +83,7 @@ struct SpotGroup {
 QList<SpotGroup> spot_groups(const QList<Spot>& spots, Grouping grouping);
 
 // One curve of the period: its day, nadir and time in range (in mmol/L),
-// and the dose in force that day.
+// and the dose in force at that curve's injection.
 struct CurveLine {
     QDate date;
     double nadir_mmol = 0;
@@ -94,7 +95,7 @@ struct CurveLine {
 QList<CurveLine> curve_lines(const QList<storage::Record>& readings, const Period& period,
                              double low_mmol, double high_mmol,
                              const QList<storage::Record>& dose_rows,
-                             const storage::Profile& profile);
+                             const storage::Profile& profile, const injections::Log& log = {});
 
 // Ketone strip results in the order of strength; a result the program
 // doesn't know gives -1.

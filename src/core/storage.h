@@ -15,6 +15,7 @@
 #include "core/storage/csv.h"
 #include "core/storage/data_folder.h"
 #include "core/storage/diet.h"
+#include "core/storage/file_stamp.h"
 #include "core/storage/injections.h"
 #include "core/storage/key_values.h"
 #include "core/storage/observations.h"

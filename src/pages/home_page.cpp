@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -74,6 +75,7 @@ void HomePage::_build()
     dog_value->setWordWrap(true);
     dog_sub->setWordWrap(true);
     metric(QStringLiteral("Next dose due"), &dose_value, &dose_sub);
+    dose_value->setWordWrap(true);
     metric(QStringLiteral("Latest weight"), &weight_value, &weight_sub);
     column->addLayout(metrics);
 
@@ -171,17 +173,17 @@ void HomePage::refresh_time()
 
 void HomePage::refresh_time(const storage::Profile& profile)
 {
-    QList<injections::Injection> log;
-    ui::guarded(this, ui::Op::Read, [&] { log = injections::readable(storage::load_injections()); });
-    refresh_time(profile, log, present::now());
+    std::shared_ptr<const injections::Log> log;
+    ui::guarded(this, ui::Op::Read, [&] { log = injections::stored_log(profile); });
+    refresh_time(profile, log ? *log : injections::Log(), present::now());
 }
 
-void HomePage::refresh_time(const storage::Profile& profile, const QList<injections::Injection>& log,
+void HomePage::refresh_time(const storage::Profile& profile, const injections::Log& log,
                             const QDateTime& now)
 {
     if (!edited_ && check_day_ != now.date())
         _load_today_obs();
-    _show_next_dose(profile);
+    _show_next_dose(profile, log, now);
     _show_injections(injections::day_state(profile, log, now), now);
 }
 
@@ -207,6 +209,22 @@ void HomePage::_show_injections(const injections::DayState& day, const QDateTime
         button->setText(e.record ? QStringLiteral("Change…") : QStringLiteral("Record injection…"));
         button->setAccessibleName(e.record ? QStringLiteral("Change the %1 record").arg(slot)
                                            : QStringLiteral("Record the %1 injection").arg(slot));
+        // A slot with more than one record: Change… asks which.
+        QMenu* menu = button->menu();
+        if (e.record && !e.more.isEmpty()) {
+            if (!menu)
+                menu = new QMenu(button);
+            menu->clear();
+            QList<injections::Injection> all{*e.record};
+            all << e.more;
+            for (const injections::Injection& r : all)
+                connect(menu->addAction(injections::correction_title(r)), &QAction::triggered, this,
+                        [this, r] { _correct(r); });
+            button->setMenu(menu);
+        } else if (menu) {
+            button->setMenu(nullptr);
+            menu->deleteLater();
+        }
     }
     if (day.entries.isEmpty())
         injections_day->setText(QStringLiteral("Set the injection times in My dog to keep a log of each dose."));
@@ -221,20 +239,38 @@ void HomePage::_record(int index)
 {
     if (index >= day_.entries.size())
         return;
-    if (InjectionDialog::record(this, day_.entries.at(index).slot)) {
+    const injections::SlotState& e = day_.entries.at(index);
+    if (e.record) {
+        if (e.more.isEmpty())
+            _correct(*e.record);
+        return;  // several records: the button's menu chooses
+    }
+    if (InjectionDialog::record(this, e.slot)) {
         refresh_time();
         emit records_changed();
     }
 }
 
-void HomePage::_show_next_dose(const storage::Profile& profile)
+void HomePage::_correct(const injections::Injection& record)
 {
-    if (const auto next = dosing::parts(profile)) {
-        dose_value->setText(next->first);
-        dose_sub->setText(next->second);
+    if (InjectionDialog::correct(this, record)) {
+        refresh_time();
+        emit records_changed();
+    }
+}
+
+void HomePage::_show_next_dose(const storage::Profile& profile, const injections::Log& log,
+                               const QDateTime& now)
+{
+    if (const auto next = injections::next_dose(profile, log, now)) {
+        dose_value->setText(next->value);
+        dose_sub->setText(next->sub);
+        dose_value->setStyleSheet(next->late ? QStringLiteral("color:%1; font-size:18px;").arg(palette::AMBER_TEXT)
+                                             : QString());
     } else {
         dose_value->setText(QStringLiteral("—"));
         dose_sub->setText(QStringLiteral("set times in My dog"));
+        dose_value->setStyleSheet(QString());
     }
 }
 

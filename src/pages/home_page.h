@@ -37,7 +37,7 @@ public:
     void refresh_time(const storage::Profile& profile);
     // The same with the injection log too, at the moment `now` (the moment
     // the window's chip shows, so the two agree).
-    void refresh_time(const storage::Profile& profile, const QList<injections::Injection>& log,
+    void refresh_time(const storage::Profile& profile, const injections::Log& log,
                       const QDateTime& now);
 
     std::optional<QPair<QDate, double>> _latest_weight();
@@ -80,12 +80,14 @@ signals:
 
 private:
     void _build();
-    void _show_next_dose(const storage::Profile& profile);
+    void _show_next_dose(const storage::Profile& profile, const injections::Log& log,
+                         const QDateTime& now);
     void _update_status();
     void _save_obs();
     void _load_today_obs();
     void _show_injections(const injections::DayState& day, const QDateTime& now);
     void _record(int index);
+    void _correct(const injections::Injection& record);
 
     injections::DayState day_;
     QDate check_day_;

@@ -2,6 +2,7 @@
 #include "pages/injection_dialog.h"
 
 #include "core/dates.h"
+#include "core/dose_clock.h"
 #include "core/insulin.h"
 #include "core/numbers.h"
 #include "core/present.h"
@@ -27,34 +28,55 @@ const QList<std::pair<Outcome, QString>> OUTCOMES = {
     {Outcome::Skipped, QStringLiteral("Skipped")},
 };
 
-// The moment a time typed in the dialog stands for: today, or yesterday when
-// today's would still be to come (an evening dose entered after midnight).
-QDateTime moment_of(const QTime& t, const QDateTime& now)
+QString hhmm(const QTime& t)
 {
-    const QDateTime today(now.date(), t);
-    return today > now.addSecs(5 * 60) ? QDateTime(now.date().addDays(-1), t) : today;
+    return t.toString(QStringLiteral("HH:mm"));
+}
+
+// "Evening 19:30, today (Monday 4 January)".
+QString dose_name(const injections::DaySlot& slot, const QDate& today)
+{
+    const QString date = dates::format(slot.day, QStringLiteral("dddd d MMMM"));
+    QString day = date;
+    if (slot.day == today)
+        day = QStringLiteral("today (%1)").arg(date);
+    else if (slot.day == today.addDays(-1))
+        day = QStringLiteral("yesterday (%1)").arg(date);
+    else if (slot.day == today.addDays(1))
+        day = QStringLiteral("tomorrow (%1)").arg(date);
+    return QStringLiteral("%1 %2, %3").arg(injections::slot_label(slot.slot), hhmm(slot.time), day);
 }
 
 } // namespace
 
-InjectionDialog::InjectionDialog(const storage::Profile& profile, const injections::DaySlot& slot,
-                                 const std::optional<injections::Injection>& existing,
+InjectionDialog::InjectionDialog(const storage::Profile& profile,
+                                 const QList<injections::DaySlot>& choices,
+                                 const std::optional<injections::Injection>& correcting,
                                  const QStringList& names, const Start& start, QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent), choices_(choices), correcting_(correcting.has_value())
 {
-    setWindowTitle(QStringLiteral("Record the injection"));
+    const QString title = correcting ? injections::correction_title(*correcting)
+                                     : QStringLiteral("Record a dose");
+    setWindowTitle(title);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(10);
-    column->addWidget(ui::label(QStringLiteral("Record the injection"), QStringLiteral("sectionTitle")));
-    column->addWidget(ui::label(
-        QStringLiteral("%1 dose, %2 at %3.")
-            .arg(injections::slot_label(slot.slot),
-                 dates::format(slot.day, QStringLiteral("dddd d MMMM")),
-                 slot.time.toString(QStringLiteral("HH:mm"))),
-        QStringLiteral("pageDesc"), true));
+    heading = ui::label(title, QStringLiteral("sectionTitle"));
+    column->addWidget(heading);
+    // The dose recorded, in words; it follows the choice below.
+    dose_line = ui::label(QString(), QStringLiteral("pageDesc"), true);
+    column->addWidget(dose_line);
+    if (correcting)
+        column->addWidget(ui::label(QStringLiteral("What you save here replaces this record only."),
+                                    QStringLiteral("fieldHint"), true));
 
+    const QDate today = dose_clock::now().date();
     QFormLayout* form = ui::form();
+    dose = new QComboBox;
+    for (const injections::DaySlot& s : choices_)
+        dose->addItem(dose_name(s, today));
+    dose->setEnabled(!correcting && choices_.size() > 1);
+    form->addRow(QStringLiteral("&Dose"), dose);
     time = new EasyTime;
     form->addRow(QStringLiteral("&Time"), time);
     units = new EasySpin;
@@ -67,9 +89,10 @@ InjectionDialog::InjectionDialog(const storage::Profile& profile, const injectio
     for (const auto& [value, text] : OUTCOMES)
         outcome->addItem(text, int(value));
     form->addRow(QStringLiteral("&What happened"), outcome);
+    // Always in its place, so choosing "Skipped" moves nothing under it.
     reason = new QLineEdit;
     reason->setPlaceholderText(QStringLiteral("Why it was skipped, e.g. not eating"));
-    form->addRow(QStringLiteral("&Reason"), reason);
+    form->addRow(QStringLiteral("&Reason skipped"), reason);
     reason_label = qobject_cast<QLabel*>(form->labelForField(reason));
     who = new QComboBox;
     who->setEditable(true);
@@ -91,33 +114,45 @@ InjectionDialog::InjectionDialog(const storage::Profile& profile, const injectio
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     column->addLayout(ui::right_row({cancel, save_button}));
 
-    // What the boxes start with: the slot's record, or the present moment,
-    // the vet's dose and whoever recorded last.
-    const QDateTime now = present::now();
-    if (existing) {
-        ui::follow_clock(time, existing->time, true);
-        units->setValue(num::parse_or(existing->units, 0.0));
-        outcome->setCurrentIndex(int(existing->outcome));
-        who->setCurrentText(existing->by);
-        (existing->outcome == Outcome::Skipped ? reason : note)->setText(existing->note);
+    // What the boxes start with: the record corrected, or the present
+    // moment and the vet's dose. Who starts empty: the names used before
+    // are in its list, and a record never names the wrong carer by default.
+    if (correcting) {
+        ui::follow_clock(time, correcting->time, true);
+        units->setValue(num::parse_or(correcting->units, 0.0));
+        outcome->setCurrentIndex(int(correcting->outcome));
+        who->setCurrentText(correcting->by);
+        reason->setText(correcting->reason);
+        note->setText(correcting->note);
     } else {
-        ui::follow_clock(time, now.time(), true);
         units->setValue(start.units ? num::parse_or(*start.units, 0.0)
                                     : insulin::profile_dose(profile));
         outcome->setCurrentIndex(int(start.outcome.value_or(Outcome::Given)));
-        who->setCurrentText(names.value(0));
+        reason->setText(start.reason);
+        who->setCurrentIndex(-1);
+        who->setCurrentText(QString());
         // The time shows the clock until the owner changes it.
         clock_ = new QTimer(this);
         clock_->setInterval(1000);
-        connect(clock_, &QTimer::timeout, this, [this] { ui::follow_clock(time, present::now().time()); });
+        connect(clock_, &QTimer::timeout, this, [this] {
+            if (dose->currentIndex() <= 0)
+                ui::follow_clock(time, present::now().time());
+        });
+        _dose_changed();
         clock_->start();
     }
+    if (correcting)
+        _dose_changed();
     connect(outcome, &QComboBox::currentIndexChanged, this, [this] { _outcome_changed(); });
+    connect(dose, &QComboBox::currentIndexChanged, this, [this] { _dose_changed(); });
     _outcome_changed();
 
     ui::name_from_labels(this);
-    save_button->setAccessibleName(QStringLiteral("Save the injection"));
+    dose->setAccessibleDescription(QStringLiteral("The dose this record is for"));
+    save_button->setAccessibleName(correcting ? QStringLiteral("Save the corrected record")
+                                              : QStringLiteral("Save the injection"));
     cancel->setAccessibleName(QStringLiteral("Cancel, record nothing"));
+    setTabOrder(dose, time);
     setTabOrder(time, units);
     setTabOrder(units, outcome);
     setTabOrder(outcome, reason);
@@ -131,9 +166,25 @@ InjectionDialog::InjectionDialog(const storage::Profile& profile, const injectio
 void InjectionDialog::_outcome_changed()
 {
     const bool skipped = chosen_outcome() == Outcome::Skipped;
-    reason->setVisible(skipped);
-    reason_label->setVisible(skipped);
+    reason->setEnabled(skipped);
+    reason_label->setEnabled(skipped);
     units->setEnabled(!skipped);
+}
+
+void InjectionDialog::_dose_changed()
+{
+    const injections::DaySlot slot = chosen_slot();
+    dose_line->setText(QStringLiteral("%1 dose, %2 at %3.")
+                           .arg(injections::slot_label(slot.slot),
+                                dates::format(slot.day, QStringLiteral("dddd d MMMM")), hhmm(slot.time)));
+    if (correcting_)
+        return;
+    // The dose due now takes the clock; an earlier one its own time, to be
+    // put right to when it was really given.
+    if (dose->currentIndex() <= 0)
+        ui::follow_clock(time, present::now().time(), true);
+    else if (!ui::owner_changed(time))
+        ui::follow_clock(time, chosen_slot().time, true);
 }
 
 Outcome InjectionDialog::chosen_outcome() const
@@ -141,74 +192,146 @@ Outcome InjectionDialog::chosen_outcome() const
     return Outcome(outcome->currentData().toInt());
 }
 
-storage::Record InjectionDialog::row(const QDate& day, injections::Slot slot) const
+injections::DaySlot InjectionDialog::chosen_slot() const
 {
+    return choices_.value(std::max(0, dose->currentIndex()));
+}
+
+QDateTime InjectionDialog::chosen_moment() const
+{
+    return injections::moment_for(chosen_slot(), time->time());
+}
+
+storage::Record InjectionDialog::row(const QDateTime& at_arg) const
+{
+    const QDateTime at = dose_clock::local(at_arg);
     const Outcome o = chosen_outcome();
     return storage::Record{
-        {QStringLiteral("date"), dates::iso(day)},
-        {QStringLiteral("time"), time->time().toString(QStringLiteral("HH:mm"))},
-        {QStringLiteral("slot"), injections::slot_key(slot)},
+        {QStringLiteral("date"), dates::iso(at.date())},
+        {QStringLiteral("time"), at.time().toString(QStringLiteral("HH:mm"))},
+        {QStringLiteral("slot"), injections::slot_key(chosen_slot().slot)},
         {QStringLiteral("units"), o == Outcome::Skipped ? QString() : num::general(units->value())},
         {QStringLiteral("outcome"), injections::outcome_key(o)},
         {QStringLiteral("by"), who->currentText().trimmed()},
-        {QStringLiteral("note"), (o == Outcome::Skipped ? reason : note)->text().trimmed()},
+        {QStringLiteral("note"), injections::note_column(o, reason->text(), note->text())},
     };
 }
 
-QStringList InjectionDialog::names_used(const QList<injections::Injection>& log)
+QStringList InjectionDialog::names_used(const injections::Log& log)
 {
     QStringList names;
-    for (auto i = log.crbegin(); i != log.crend(); ++i)
+    for (auto i = log.rows().crbegin(); i != log.rows().crend() && names.size() < 20; ++i)
         if (!i->by.isEmpty() && !names.contains(i->by))
             names << i->by;
     return names;
 }
 
+namespace {
+
+// Runs the dialog until it is cancelled or a row is saved. `correcting` is
+// the record a correction replaces; `acknowledged` the record the owner
+// was already told of, which needs no second warning.
+bool run(QWidget* parent, const storage::Profile& profile, InjectionDialog& dialog,
+         const std::optional<injections::Injection>& correcting,
+         const std::optional<injections::Injection>& acknowledged)
+{
+    while (dialog.exec() == QDialog::Accepted) {
+        // Read again: someone else may have recorded while the dialog was open.
+        std::shared_ptr<const injections::Log> log;
+        if (!ui::guarded(parent, ui::Op::Read, [&] { log = injections::stored_log(profile); }))
+            return false;
+        const QDateTime now = dose_clock::now();
+        const QDateTime at = dialog.chosen_moment();
+        if (at > now) {
+            ui::warn(parent, QStringLiteral("Check the time"),
+                     QString::fromUtf8("%1 hasn’t come yet — check the time.").arg(hhmm(at.time())));
+            continue;
+        }
+        std::optional<storage::Record> replacing;
+        if (correcting) {
+            bool still_there = false;
+            for (const injections::Injection& i : log->rows())
+                still_there = still_there || i.row == correcting->row;
+            if (!still_there) {
+                ui::warn(parent, QStringLiteral("Record changed"),
+                         QStringLiteral("That record was changed or removed meanwhile, perhaps on "
+                                        "another computer. Nothing was saved; look at the day "
+                                        "again and change the record shown."));
+                return false;
+            }
+            replacing = correcting->row;
+        }
+        if (const auto earlier = injections::second_dose(profile, *log, dialog.chosen_slot(),
+                                                         dialog.chosen_outcome(), at, replacing)) {
+            const bool told = acknowledged && earlier->row == acknowledged->row;
+            if (!told
+                && !ui::ask_hold_back(parent, QStringLiteral("Already given"),
+                                      injections::second_dose_warning(*earlier, now.date()),
+                                      QStringLiteral("Record anyway"), QStringLiteral("Don't record")))
+                return false;
+        }
+        const storage::Record row = dialog.row(at);
+        return ui::guarded(parent, ui::Op::Save, [&] { storage::save_injection(row, replacing); });
+    }
+    return false;
+}
+
+} // namespace
+
 bool InjectionDialog::record(QWidget* parent, const std::optional<injections::DaySlot>& slot_arg,
-                             const Start& start)
+                             const Start& start, bool ask_first)
 {
     storage::Profile profile;
-    QList<injections::Injection> log;
+    std::shared_ptr<const injections::Log> log;
     if (!ui::guarded(parent, ui::Op::Read, [&] {
             profile = storage::load_profile();
-            log = injections::readable(storage::load_injections());
+            log = injections::stored_log(profile);
         }))
         return false;
-    const std::optional<injections::DaySlot> slot =
-        slot_arg ? slot_arg : injections::nearest_slot(profile, present::now());
+    const QDateTime now = dose_clock::now();
+    QList<injections::DaySlot> choices = injections::recordable_slots(profile, now);
+    if (choices.isEmpty()) {
+        ui::warn(parent, QStringLiteral("No dose times"),
+                 QStringLiteral("Set your dog's injection times in My dog first."));
+        return false;
+    }
+    if (slot_arg) {
+        choices.removeAll(*slot_arg);
+        choices.prepend(*slot_arg);
+    }
+    std::optional<injections::Injection> acknowledged;
+    const injections::SlotState state = injections::slot_state(*log, choices.first(), now);
+    if (ask_first && state.record) {
+        if (!ui::ask_hold_back(parent, QStringLiteral("Already recorded"),
+                               injections::already_recorded(state),
+                               QStringLiteral("Record another dose"), QStringLiteral("Don't record")))
+            return false;
+        acknowledged = state.record;
+    }
+    InjectionDialog dialog(profile, choices, std::nullopt, names_used(*log), start, parent);
+    return run(parent, profile, dialog, std::nullopt, acknowledged);
+}
+
+bool InjectionDialog::correct(QWidget* parent, const injections::Injection& record)
+{
+    storage::Profile profile;
+    std::shared_ptr<const injections::Log> log;
+    if (!ui::guarded(parent, ui::Op::Read, [&] {
+            profile = storage::load_profile();
+            log = injections::stored_log(profile);
+        }))
+        return false;
+    std::optional<injections::DaySlot> slot;
+    for (qsizetype i = 0; i < log->rows().size() && !slot; ++i)
+        if (log->rows().at(i).row == record.row)
+            slot = log->slot_of(i);
+    if (!slot)
+        slot = injections::slot_for(profile, record.slot, record.at());
     if (!slot) {
         ui::warn(parent, QStringLiteral("No dose times"),
                  QStringLiteral("Set your dog's injection times in My dog first."));
         return false;
     }
-    const std::optional<injections::Injection> existing = injections::record_for(profile, log, *slot);
-    InjectionDialog dialog(profile, *slot, existing, names_used(log), start, parent);
-    while (dialog.exec() == QDialog::Accepted) {
-        // Read again: someone else may have recorded while the dialog was open.
-        if (!ui::guarded(parent, ui::Op::Read,
-                         [&] { log = injections::readable(storage::load_injections()); }))
-            return false;
-        const QDateTime at = moment_of(dialog.time->time(), present::now());
-        const auto belongs = injections::slot_for(profile, slot->slot, at);
-        if (!belongs || belongs->day != slot->day) {
-            ui::warn(parent, QStringLiteral("Check the time"),
-                     QStringLiteral("%1 is nearer another day's %2 dose than this one. Check the "
-                                    "time, or record it from that day's line.")
-                         .arg(at.time().toString(QStringLiteral("HH:mm")),
-                              injections::slot_key(slot->slot)));
-            continue;
-        }
-        const std::optional<storage::Record> replacing =
-            existing ? std::optional<storage::Record>(existing->row) : std::nullopt;
-        if (const auto earlier = injections::second_dose(profile, log, *slot, dialog.chosen_outcome(),
-                                                         at, replacing)) {
-            if (!ui::ask_hold_back(parent, QStringLiteral("Already given"),
-                                   injections::second_dose_warning(*earlier, present::now().date()),
-                                   QStringLiteral("Record anyway"), QStringLiteral("Don't record")))
-                return false;
-        }
-        const storage::Record row = dialog.row(at.date(), slot->slot);
-        return ui::guarded(parent, ui::Op::Save, [&] { storage::save_injection(row, replacing); });
-    }
-    return false;
+    InjectionDialog dialog(profile, {*slot}, record, names_used(*log), {}, parent);
+    return run(parent, profile, dialog, record, std::nullopt);
 }

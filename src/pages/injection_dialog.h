@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// "Record the injection": the time, the units, what happened (given, part
-// dose, skipped with its reason), who and a note, for one slot of a day.
-// record() runs it from start to end: it reads the log, asks, stops a second
-// dose with a warning and saves one row (a change replaces the slot's row).
+// The injection dialog, for two commands that never mix:
+// - "Record a dose" (record()) always adds a row and always goes through
+//   the guard against a second dose. It names the dose it records and lets
+//   the owner choose among the doses of the last 36 hours, the one due now
+//   first.
+// - "Correct this record" (correct()) comes only from a record's own
+//   "Change…", names the record it changes, and replaces that row alone.
 
 #include "core/injections.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -23,27 +27,40 @@ class QTimer;
 class InjectionDialog : public QDialog {
     Q_OBJECT
 public:
-    // What the boxes start with besides the slot's record or the profile.
+    // What the boxes start with besides the profile.
     struct Start {
         std::optional<QString> units;  // the vet's dose otherwise
         std::optional<injections::Outcome> outcome;
+        QString reason;  // a skip's reason to start with
     };
 
-    InjectionDialog(const storage::Profile& profile, const injections::DaySlot& slot,
-                    const std::optional<injections::Injection>& existing, const QStringList& names,
+    // `choices` are the doses to choose from, the first chosen; a correction
+    // has its record's dose alone and starts from `correcting`.
+    InjectionDialog(const storage::Profile& profile, const QList<injections::DaySlot>& choices,
+                    const std::optional<injections::Injection>& correcting, const QStringList& names,
                     const Start& start, QWidget* parent = nullptr);
 
-    // Records an injection for `slot` (the slot nearest now when none is
-    // given). True when a row was saved.
+    // Records a dose for `slot` (the dose due now when none is given). With
+    // `ask_first`, a slot that has a record already says so before the
+    // dialog opens, with "Don't record" as the default. True when a row was
+    // added.
     static bool record(QWidget* parent, const std::optional<injections::DaySlot>& slot,
-                       const Start& start = {});
+                       const Start& start = {}, bool ask_first = true);
+    // Corrects `record`: the row saved replaces that one alone. True when saved.
+    static bool correct(QWidget* parent, const injections::Injection& record);
     // The names used before, the latest first, each once.
-    static QStringList names_used(const QList<injections::Injection>& log);
+    static QStringList names_used(const injections::Log& log);
 
-    // The row the boxes describe, dated `day`, for `slot`.
-    storage::Record row(const QDate& day, injections::Slot slot) const;
+    // The row the boxes describe, at the moment `at`.
+    storage::Record row(const QDateTime& at) const;
     injections::Outcome chosen_outcome() const;
+    injections::DaySlot chosen_slot() const;
+    // The moment the time typed stands for, on the chosen dose's day.
+    QDateTime chosen_moment() const;
 
+    QLabel* heading = nullptr;
+    QLabel* dose_line = nullptr;
+    QComboBox* dose = nullptr;
     EasyTime* time = nullptr;
     EasySpin* units = nullptr;
     QComboBox* outcome = nullptr;
@@ -55,5 +72,8 @@ public:
 
 private:
     void _outcome_changed();
+    void _dose_changed();
+    QList<injections::DaySlot> choices_;
+    bool correcting_ = false;
     QTimer* clock_ = nullptr;
 };

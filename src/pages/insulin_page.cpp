@@ -320,8 +320,14 @@ void InsulinDosesPage::_refresh_meal()
     result->setText(r.text);
     if (!r.style.isEmpty())
         result->setStyleSheet(r.style);
+    // The button carries what the card says: the dose to give on the
+    // device's step, or a skip where the card says not to inject.
     const auto fraction = insulin::MEAL_OPTIONS[index].fraction;
-    record_button->setVisible(fraction && dosing::part_meal_dose(dose_, *fraction).give > 0);
+    const bool skip = fraction && dose_ > 0 && dosing::part_meal_dose(dose_, *fraction, step_).give <= 0;
+    record_button->setText(skip ? QStringLiteral("Record as skipped") : QStringLiteral("Record this dose"));
+    record_button->setAccessibleName(skip ? QStringLiteral("Record this dose as skipped in the injection log")
+                                          : QStringLiteral("Record this dose in the injection log"));
+    record_button->setVisible(fraction && dose_ > 0);
 }
 
 void InsulinDosesPage::_record()
@@ -329,10 +335,13 @@ void InsulinDosesPage::_record()
     const auto fraction = insulin::MEAL_OPTIONS[std::max(0, meal->currentIndex())].fraction;
     if (!fraction)
         return;
-    const dosing::PartMealDose part = dosing::part_meal_dose(dose_, *fraction);
+    const dosing::PartMealDose part = dosing::part_meal_dose(dose_, *fraction, step_);
     const InjectionDialog::Start start{
         num::general(part.give),
-        *fraction < 1.0 ? injections::Outcome::Part : injections::Outcome::Given};
+        part.give <= 0 ? injections::Outcome::Skipped
+        : *fraction < 1.0 ? injections::Outcome::Part
+                          : injections::Outcome::Given,
+        part.give <= 0 ? QStringLiteral("ate too little for a dose that can be measured") : QString()};
     if (InjectionDialog::record(this, std::nullopt, start))
         emit records_changed();
 }

@@ -4,6 +4,7 @@
 
 #include "core/dates.h"
 #include "core/dose_history.h"
+#include "core/injections.h"
 #include "core/file_names.h"
 #include "core/glucose.h"
 #include "core/numbers.h"
@@ -656,7 +657,9 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
                                 ? QString()
                                 : QStringLiteral("Dose in force that day: %1.")
                                       .arg(dose_history::describe(dose_history::in_force(
-                                          storage::load_dose_history(), profile, *day))));
+                                          storage::load_dose_history(), profile,
+                                          injections::curve_injection(
+                                              profile, *injections::stored_log(profile), *day)))));
         if (points.isEmpty()) {
             nadir_text->setText(NO_CURVE);
         } else {

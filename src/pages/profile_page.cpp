@@ -429,7 +429,7 @@ bool ProfilePage::save()
     // A change of the vet's dose or times is kept in the dose history, so a
     // past day is read with the dose it had.
     if (!ui::guarded(this, ui::Op::Save,
-                     [&] { storage::save_profile_keeping_dose_history(p, present::today()); }))
+                     [&] { storage::save_profile_keeping_dose_history(p, present::now()); }))
         return false;
     saved_ = record;
     stored_ = p.items();

@@ -5,6 +5,7 @@
 #include "core/insulin_setup.h"
 
 #include "core/dates.h"
+#include "core/dose_clock.h"
 #include "core/dose_history.h"
 #include "core/palette.h"
 #include "core/report_summary.h"
@@ -159,7 +160,7 @@ QString diet_block()
 }
 
 // " · 4.5 units given at 07:34" for the dose recorded on the curve's morning.
-QString curve_dose(const storage::Profile& profile, const QList<injections::Injection>& log,
+QString curve_dose(const storage::Profile& profile, const injections::Log& log,
                    const QString& curve_date)
 {
     const std::optional<QDate> day = dates::parse_iso(curve_date);
@@ -655,7 +656,7 @@ QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
     const std::optional<QDate> day = dates::parse_iso(curve_date);
     const storage::Profile profile = storage::load_profile();
     chart.set_data(points, bands, low, high, low, high, false, decimals,
-                   day ? injections::curve_marks(profile, injections::readable(storage::load_injections()), *day)
+                   day ? injections::curve_marks(profile, *injections::stored_log(profile), *day)
                        : glucose::feed_marks(profile));
 
     // The lowest reading; of equal ones the first stored.
@@ -687,19 +688,21 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
     const QList<QPair<QDate, double>> weights =
         dated_weights ? *dated_weights : weigh_ins::dated(storage::load_weights());
     const QList<storage::Record> dose_rows = storage::load_dose_history();
+    const std::shared_ptr<const injections::Log> log_read = injections::stored_log(profile);
+    const injections::Log& log = *log_read;
     const auto [low, high] = glucose::stored_targets();
     const QList<storage::Record> all_readings =
         parts && parts->readings ? *parts->readings : storage::load_readings();
     const QList<report_summary::Spot> spots = report_summary::spots_in(all_readings, period, low, high);
     const QList<report_summary::CurveLine> curves =
-        report_summary::curve_lines(all_readings, period, low, high, dose_rows, profile);
+        report_summary::curve_lines(all_readings, period, low, high, dose_rows, profile, log);
     const QList<storage::Record> urine = report_summary::rows_in(storage::load_urine_tests(), period);
     const QList<report_summary::WaterDay> water =
         report_summary::water_days(storage::load_water(), weights, period);
     const QList<storage::Record> labs = storage::load_labs();
-    const QList<injections::Injection> log = injections::readable(storage::load_injections());
     // Counted to the moment the report is made: a slot still to come today is not missed.
-    const QDateTime now = period.to == present::today() ? present::now() : QDateTime(period.to, QTime(23, 59, 59));
+    const QDateTime now =
+        period.to == present::today() ? present::now() : dose_clock::at(period.to, QTime(23, 59, 59));
     const QList<injections::DayLog> days = injections::log_days(profile, log, period.from, period.to, now);
 
     QString html = "<h2 style='color:#16293b;'>" + esc(name) + " — diabetes report</h2>"
@@ -715,7 +718,9 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
                                     readings.curve);
         if (const std::optional<QDate> d = dates::parse_iso(curve_date))
             block += MUTED_P.arg("Dose in force that day: "
-                                 + esc(dose_history::describe(dose_history::in_force(dose_rows, profile, *d))) + ".");
+                                 + esc(dose_history::describe(dose_history::in_force(
+                                     dose_rows, profile, injections::curve_injection(profile, log, *d))))
+                                 + ".");
         html += block;
     }
     if (parts)

@@ -156,9 +156,13 @@ private slots:
             << twice() << none << local("2026-12-21 06:00") << up << "Next dose 07:30  ·  in 1h 30m"
             << QStringList{"Morning · 07:30 — not recorded yet", "Evening · 19:30 — not recorded yet"};
         QTest::newRow("at the morning time") << twice() << none << local("2026-12-21 07:30") << late
-                                             << "Morning dose not recorded  ·  0m late"
-                                             << QStringList{"Morning · 07:30 — not recorded  ·  0m late",
+                                             << "Morning dose due now"
+                                             << QStringList{"Morning · 07:30 — due now",
                                                             "Evening · 19:30 — not recorded yet"};
+        QTest::newRow("a minute late") << twice() << none << local("2026-12-21 07:31") << late
+                                       << "Morning dose not recorded  ·  1m late"
+                                       << QStringList{"Morning · 07:30 — not recorded  ·  1m late",
+                                                      "Evening · 19:30 — not recorded yet"};
         QTest::newRow("35 minutes late") << twice() << none << local("2026-12-21 08:05") << late
                                          << "Morning dose not recorded  ·  35m late"
                                          << QStringList{"Morning · 07:30 — not recorded  ·  35m late",
@@ -199,11 +203,17 @@ private slots:
         QTest::newRow("after midnight, given at 00:20")
             << twice() << both << local("2026-12-22 00:25") << done << "Evening dose given 00:20  ·  next 07:30"
             << QStringList{"Morning · 07:30 — given at 07:34 by Sam, 4.5 units",
-                           "Evening · 19:30 — given at 00:20, 1 unit"};
-        QTest::newRow("a later row of a slot wins")
-            << twice() << QList<Record>{row("2026-12-21", "07:34", "morning"), row("2026-12-21", "07:36", "morning", "given", "4", "Alex")}
-            << local("2026-12-21 08:00") << done << "Morning dose given 07:36  ·  next 19:30"
-            << QStringList{"Morning · 07:30 — given at 07:36 by Alex, 4 units",
+                           "Evening · 19:30 — given at 00:20 (who: not said), 1 unit"};
+        QTest::newRow("a second dose of a slot is shown as one")
+            << twice() << QList<Record>{row("2026-12-21", "07:36", "morning", "given", "4", "Alex"), row("2026-12-21", "07:34", "morning")}
+            << local("2026-12-21 08:00") << done << "Morning dose given 07:34  ·  next 19:30"
+            << QStringList{"Morning · 07:30 — given at 07:34 by Sam, 4.5 units\nSecond dose given at 07:36 by Alex, 4 units",
+                           "Evening · 19:30 — not recorded yet"};
+        QTest::newRow("skipped, then given after all")
+            << twice() << QList<Record>{row("2026-12-21", "07:35", "morning", "skipped", "", "Sam", "not eating\nate later"),
+                                        row("2026-12-21", "08:10", "morning", "given", "4.5", "Alex")}
+            << local("2026-12-21 08:20") << done << "Morning dose given 08:10  ·  next 19:30"
+            << QStringList{"Morning · 07:30 — given at 08:10 by Alex, 4.5 units\nAlso skipped at 07:35 by Sam: not eating — ate later",
                            "Evening · 19:30 — not recorded yet"};
         const Profile once = profile("Once daily", "07:30", "19:30");
         QTest::newRow("once daily, given")
@@ -244,7 +254,7 @@ private slots:
         QFETCH(QString, chip);
         QFETCH(QStringList, lines);
         QVERIFY(now.isValid());
-        const DayState s = injections::day_state(prof, readable(log), now);
+        const DayState s = injections::day_state(prof, Log(prof, log), now);
         QCOMPARE(s.chip, chip);
         QCOMPARE(int(s.kind), kind);
         QStringList got;
@@ -321,7 +331,7 @@ private slots:
         QVERIFY(s);
         const std::optional<Record> replaced =
             replacing >= 0 ? std::optional<Record>(log.at(replacing)) : std::nullopt;
-        const auto stop = second_dose(prof, readable(log), *s, *outcome_from_key(outcome), at, replaced);
+        const auto stop = second_dose(prof, Log(prof, log), *s, *outcome_from_key(outcome), at, replaced);
         QCOMPARE(stop ? stop->time.toString("HH:mm") : QString(), stopped_by);
     }
 

@@ -53,7 +53,7 @@ QStringList run(const Settings& settings, const Profile& profile, const QStringL
         for (const QString& r : rows)
             if (local(r.section(' ', 0, 1)) <= t)
                 seen.append(row(r));
-        const auto log = injections::readable(seen);
+        const injections::Log log(profile, seen);
         const auto next = next_reminder(settings, profile, log, shown, t);
         if (!next || next->at > to)
             break;

@@ -94,24 +94,26 @@ private slots:
     void dose_changes_on_save()
     {
         const QDate today = d("2026-12-21");
-        QVERIFY(dose_history::changes(dose_profile("4.5"), dose_profile("4.50 "), today, {}).isEmpty());
+        const QDateTime evening(today, QTime(19, 40));
+        QVERIFY(dose_history::changes(dose_profile("4.5"), dose_profile("4.50 "), evening, {}).isEmpty());
         Profile renamed = dose_profile("4.5");
         renamed.set("name", "Pippa");
-        QVERIFY(dose_history::changes(dose_profile("4.5"), renamed, today, {}).isEmpty());
+        QVERIFY(dose_history::changes(dose_profile("4.5"), renamed, evening, {}).isEmpty());
 
-        const QList<Record> first = dose_history::changes(dose_profile("4.5"), dose_profile("5"), today, {});
+        const QList<Record> first = dose_history::changes(dose_profile("4.5"), dose_profile("5"), evening, {});
         QCOMPARE(first.size(), 2);
         QCOMPARE(first[0].value("date"), QString());
         QCOMPARE(first[0].value("dose"), QString("4.5"));
         QCOMPARE(first[1].value("date"), QString("2026-12-21"));
         QCOMPARE(first[1].value("dose"), QString("5"));
+        QCOMPARE(first[1].value("time"), QString("19:40"));
 
         const QList<Record> later = dose_history::changes(dose_profile("5"), dose_profile("5", "Twice daily", "08:00"),
-                                                          today, first);
+                                                          evening, first);
         QCOMPARE(later.size(), 1);
         QCOMPARE(later[0].value("time_am"), QString("08:00"));
         // A first dose ever has nothing before it to keep.
-        QCOMPARE(dose_history::changes(Profile(), dose_profile("3"), today, {}).size(), 1);
+        QCOMPARE(dose_history::changes(Profile(), dose_profile("3"), evening, {}).size(), 1);
 
         QCOMPARE(dose_history::describe(dose_history::in_force(first, Profile(), today)),
                  QString("5 units, twice daily (07:30 and 19:30)"));
@@ -362,8 +364,8 @@ private slots:
             return Record{{"date", date}, {"time", time}, {"slot", slot}, {"units", "4.5"},
                           {"outcome", outcome}, {"by", "Sam"}, {"note", ""}};
         };
-        const QList<injections::Injection> log = injections::readable(
-            {inj("2026-12-19", "07:31", "morning", "given"), inj("2026-12-19", "19:35", "evening", "part"),
+        const injections::Log log(p,
+            QList<Record>{inj("2026-12-19", "07:31", "morning", "given"), inj("2026-12-19", "19:35", "evening", "part"),
              inj("2026-12-20", "07:40", "morning", "skipped"), inj("2026-12-21", "07:30", "morning", "given")});
         const QDateTime now(d("2026-12-21"), QTime(12, 0));
         const injections::Tally t =

@@ -215,12 +215,15 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->time));
             QCOMPARE(d->time->text(), QString("07:34"));
             QCOMPARE(d->units->value(), 4.5);  // the vet's dose
-            QCOMPARE(d->who->currentText(), QString("Sam"));  // the latest name first
+            // Who starts empty, with the names used before in its list, the latest first.
+            QCOMPARE(d->who->currentText(), QString());
             for (int i = 0; i < d->who->count(); ++i)
                 names << d->who->itemText(i);
-            QVERIFY(d->reason->isHidden());
-            d->outcome->setCurrentIndex(2);  // Skipped: the reason box shows
-            QVERIFY(!d->reason->isHidden());
+            QVERIFY(!d->reason->isEnabled());
+            const QRect who_place = d->who->geometry();
+            d->outcome->setCurrentIndex(2);  // Skipped: the reason box, in its place all along
+            QVERIFY(d->reason->isEnabled());
+            QCOMPARE(d->who->geometry(), who_place);
             QVERIFY(!d->units->isEnabled());
             testing::save_png(d, "dialog_skipped");
             d->outcome->setCurrentIndex(0);
@@ -235,15 +238,15 @@ private slots:
             }
             d->who->setCurrentText("Jo");
             d->time->setFocus();
-            d->time->setText("07:36");
+            d->time->setText("07:33");
         });
         QTest::mouseClick(home.injection_buttons.at(0), Qt::LeftButton);
         QCOMPARE(names, (QStringList{"Sam", "Alex"}));
         QCOMPARE(order, (QStringList{"Time", "Units", "What happened", "Who", "Note", "Cancel, record nothing"}));
         const QList<storage::Record> rows = storage::load_injections();
         QCOMPARE(rows.size(), 3);
-        QCOMPARE(rows.last(), row("2026-12-21", "07:36", "morning", "given", "4.5", "Jo"));
-        QCOMPARE(lines(&home).first(), QString("Morning · 07:30 — given at 07:36 by Jo, 4.5 units"));
+        QCOMPARE(rows.last(), row("2026-12-21", "07:33", "morning", "given", "4.5", "Jo"));
+        QCOMPARE(lines(&home).first(), QString("Morning · 07:30 — given at 07:33 by Jo, 4.5 units"));
         QCOMPARE(home.injection_buttons.at(0)->text(), QString("Change…"));
     }
 

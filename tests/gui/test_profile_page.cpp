@@ -323,10 +323,10 @@ void TestProfilePage::dose_changes_are_kept_in_the_dose_history()
     QVERIFY(page.save());
     present::pin(QDateTime());
     QCOMPARE(dir_->read(storage::DOSE_HISTORY_FILE),
-             QByteArray("date,dose,frequency,time_am,time_pm\r\n"
-                        ",4,Twice daily,07:30,19:30\r\n"
-                        "2026-12-21,4.5,Twice daily,07:30,19:30\r\n"
-                        "2026-12-21,4.5,Twice daily,08:00,19:30\r\n"));
+             QByteArray("date,dose,frequency,time_am,time_pm,time\r\n"
+                        ",4,Twice daily,07:30,19:30,\r\n"
+                        "2026-12-21,4.5,Twice daily,07:30,19:30,09:00\r\n"
+                        "2026-12-21,4.5,Twice daily,08:00,19:30,09:00\r\n"));
     QCOMPARE(storage::load_profile().value("time_am"), QStringLiteral("08:00"));
 }
 

@@ -484,7 +484,7 @@ private slots:
                 == injections.indexOf("<tr>"));
         QVERIFY(injections.contains(about_row("Thu 6 Mar", "Morning: skipped 07:40, Alex — not eating "
                                                            "&lt;at all&gt; · Evening: part dose 19:40, 2 units, Jo")));
-        QVERIFY(injections.contains(about_row("Wed 5 Mar", "Morning: not recorded · Evening: given 00:20, 4 units")));
+        QVERIFY(injections.contains(about_row("Wed 5 Mar", "Morning: not recorded · Evening: given 00:20, 4 units, who: not said")));
         QVERIFY(injections.endsWith(about_row("Sat 8 Feb", "Morning: not recorded · Evening: not recorded")
                                     + "</table>"));
         // The curve, whose heading says the morning's dose, comes before the log.

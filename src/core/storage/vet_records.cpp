@@ -21,17 +21,29 @@ QList<Record> load_dose_history() { return _load_rows(DOSE_HISTORY_FILE); }
 void add_urine_test(const Record& row) { _append_row(URINE_FILE, URINE_FIELDS, row); }
 void add_water(const Record& row) { _append_row(WATER_FILE, WATER_FIELDS, row); }
 void add_lab(const Record& row) { _append_row(LABS_FILE, LAB_FIELDS, row); }
-void add_dose_change(const Record& row) { _append_row(DOSE_HISTORY_FILE, DOSE_HISTORY_FIELDS, row); }
+void add_dose_change(const Record& row)
+{
+    if (!row.contains(dose_history::TIME_FIELD)) {
+        _append_row(DOSE_HISTORY_FILE, DOSE_HISTORY_FIELDS, row);
+        return;
+    }
+    // A history stored before changes kept their time gains the column.
+    RowsToRewrite history = rows_for_rewrite(DOSE_HISTORY_FILE, DOSE_HISTORY_FIELDS);
+    history.fields = dose_history::written_fields(history.fields);
+    history.rows << row;
+    rewrite_path(data_path(DOSE_HISTORY_FILE), history.fields, history.rows);
+}
 
-void save_profile_keeping_dose_history(const Profile& record, const QDate& today)
+void save_profile_keeping_dose_history(const Profile& record, const QDateTime& now)
 {
     const QList<Record> added =
-        dose_history::changes(load_profile(), record, today, load_dose_history());
+        dose_history::changes(load_profile(), record, now, load_dose_history());
     if (added.isEmpty()) {
         save_profile(record);
         return;
     }
     RowsToRewrite history = rows_for_rewrite(DOSE_HISTORY_FILE, DOSE_HISTORY_FIELDS);
+    history.fields = dose_history::written_fields(history.fields);
     (void)key_values_for_rewrite(data_path(PROFILE_FILE), true);
     history.rows << added;
     QString history_text;

@@ -8,6 +8,7 @@
 #include "core/storage/records.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 
 namespace storage {
@@ -26,9 +27,9 @@ void add_lab(const Record& row);
 void add_dose_change(const Record& row);
 
 // Saves the profile, and when its dose, frequency or an injection time
-// changed from the profile stored, the change in the dose history dated
-// `today`: both files together or neither.
-void save_profile_keeping_dose_history(const Profile& record, const QDate& today);
+// changed from the profile stored, the change in the dose history dated and
+// timed `now`: both files together or neither.
+void save_profile_keeping_dose_history(const Profile& record, const QDateTime& now);
 
 // Takes out the first stored row equal to `row` in every field; false when
 // none is.

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/storage/file_stamp.h"
+
+#include "core/storage/data_folder.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#endif
+
+namespace storage {
+
+FileStamp file_stamp(const QString& filename)
+{
+    FileStamp s;
+    s.path = data_path(filename);
+#ifdef Q_OS_LINUX
+    struct stat st {};
+    if (::stat(QFile::encodeName(s.path).constData(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.size = qint64(st.st_size);
+    s.modified_ns = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.inode = quint64(st.st_ino);
+#else
+    const QFileInfo info(s.path);
+    if (!info.exists())
+        return s;
+    s.exists = true;
+    s.size = info.size();
+    s.modified_ns = info.lastModified().toMSecsSinceEpoch() * 1000000LL;
+    s.inode = quint64(info.metadataChangeTime().toMSecsSinceEpoch());
+#endif
+    return s;
+}
+
+} // namespace storage

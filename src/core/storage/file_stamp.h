@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What tells one state of a record file from another without reading it:
+// its path, size, modification time and file number. Every save renames a
+// new file into place, so a save from this or another program, a restore or
+// an edit by hand all give the file a new stamp.
+
+#include <QString>
+
+namespace storage {
+
+struct FileStamp {
+    QString path;
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modified_ns = 0;
+    quint64 inode = 0;
+    // False when the file is missing or couldn't be looked at: nothing kept
+    // from it is trusted then.
+    bool known() const { return exists; }
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the data folder's `filename` now.
+FileStamp file_stamp(const QString& filename);
+
+} // namespace storage
