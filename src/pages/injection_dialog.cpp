@@ -244,7 +244,7 @@ bool run(QWidget* parent, const storage::Profile& profile, InjectionDialog& dial
         const QDateTime at = dialog.chosen_moment();
         if (at > now) {
             ui::warn(parent, QStringLiteral("Check the time"),
-                     QString::fromUtf8("%1 hasn’t come yet — check the time.").arg(hhmm(at.time())));
+                     QString::fromUtf8("%1 hasn't come yet — check the time.").arg(hhmm(at.time())));
             continue;
         }
         std::optional<storage::Record> replacing;
@@ -261,8 +261,12 @@ bool run(QWidget* parent, const storage::Profile& profile, InjectionDialog& dial
             }
             replacing = correcting->row;
         }
-        if (const auto earlier = injections::second_dose(profile, *log, dialog.chosen_slot(),
-                                                         dialog.chosen_outcome(), at, replacing)) {
+        // A correction of a dose already given adds no dose: only a record
+        // that becomes a dose meets the guard.
+        const bool adds_a_dose = !correcting || !correcting->counts_as_dose();
+        if (const auto earlier = !adds_a_dose ? std::nullopt
+                                              : injections::second_dose(profile, *log, dialog.chosen_slot(),
+                                                                        dialog.chosen_outcome(), at, replacing)) {
             const bool told = acknowledged && earlier->row == acknowledged->row;
             if (!told
                 && !ui::ask_hold_back(parent, QStringLiteral("Already given"),

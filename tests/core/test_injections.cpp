@@ -3,6 +3,7 @@
 // the chip and Home show, the guard against a second dose, and the log's
 // file. The clock is the UK's, so the two clock changes of 2026 can be tried.
 #include "core/dates.h"
+#include "core/dose_clock.h"
 #include "core/injections.h"
 #include "core/storage.h"
 #include "testing.h"
@@ -345,6 +346,175 @@ private slots:
         QVERIFY(second_dose_warning(log.at(1), QDate(2026, 12, 21))
                     .startsWith("Already given yesterday at 19:30 (1 unit). Giving"));
         QVERIFY(second_dose_warning(log.at(1), QDate(2026, 12, 23)).startsWith("Already given on 20 Dec at 19:30"));
+    }
+
+    // The dose clock: a wall-clock time on its day as a real moment. The
+    // hour the spring day skips is read forward (01:30 is due at 02:30 BST);
+    // the hour the autumn day has twice is its first.
+    void dose_clock_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("utc");
+        QTest::newRow("winter") << QDate(2026, 12, 21) << QTime(7, 30) << "2026-12-21 07:30";
+        QTest::newRow("summer") << QDate(2026, 7, 1) << QTime(7, 30) << "2026-07-01 06:30";
+        QTest::newRow("spring, before the gap") << QDate(2026, 3, 29) << QTime(0, 59) << "2026-03-29 00:59";
+        QTest::newRow("spring, in the gap") << QDate(2026, 3, 29) << QTime(1, 30) << "2026-03-29 01:30";
+        QTest::newRow("spring, after the gap") << QDate(2026, 3, 29) << QTime(2, 0) << "2026-03-29 01:00";
+        QTest::newRow("autumn, the first 01:30") << QDate(2026, 10, 25) << QTime(1, 30) << "2026-10-25 00:30";
+        QTest::newRow("autumn, after the overlap") << QDate(2026, 10, 25) << QTime(2, 0) << "2026-10-25 02:00";
+        QTest::newRow("a dose at 23:59") << QDate(2026, 3, 28) << QTime(23, 59) << "2026-03-28 23:59";
+    }
+    void dose_clock()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QTime, time);
+        QFETCH(QString, utc);
+        const QDateTime at = dose_clock::at(day, time);
+        QCOMPARE(at.toUTC().toString("yyyy-MM-dd HH:mm"), utc);
+        QCOMPARE(dose_clock::ms_at(day, time), at.toMSecsSinceEpoch());
+        QCOMPARE(dose_clock::from_ms(at.toMSecsSinceEpoch()), at);
+    }
+
+    // A dose at 01:30 on the days around the spring change files under the
+    // day it was given, and the reminder from the Saturday evening is for the
+    // Sunday's dose, due at 02:30 BST.
+    void a_dose_in_the_spring_gap()
+    {
+        const Profile p = profile("Once daily", "01:30", "");
+        QCOMPARE(slot_text(slot_for(p, Slot::Daily, local("2026-03-28 01:35"))), QString("2026-03-28 daily"));
+        QCOMPARE(slot_text(slot_for(p, Slot::Daily, local("2026-03-30 01:35"))), QString("2026-03-30 daily"));
+        QCOMPARE(slot_text(slot_for(p, Slot::Daily, local("2026-03-29 02:35"))), QString("2026-03-29 daily"));
+        const auto next = slot_after(p, local("2026-03-28 22:00"));
+        QCOMPARE(slot_text(next), QString("2026-03-29 daily"));
+        QCOMPARE(next->due().toUTC().toString("HH:mm"), QString("01:30"));
+        const Log log(p, QList<Record>{row("2026-03-28", "01:35", "daily"), row("2026-03-30", "01:35", "daily")});
+        QCOMPARE(log.records_of({QDate(2026, 3, 29), Slot::Daily, QTime(1, 30)}).size(), 0);
+        QCOMPARE(log.records_of({QDate(2026, 3, 28), Slot::Daily, QTime(1, 30)}).size(), 1);
+    }
+
+    // The doses a record can be for: the one nearest now first, then every
+    // other of the last 36 hours; a typed time is read on the chosen dose's day.
+    void recordable_slots_and_typed_times_data()
+    {
+        QTest::addColumn<Profile>("prof");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QStringList>("choices");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QTime>("typed");
+        QTest::addColumn<QString>("moment");
+        const Profile once = profile("Once daily", "08:00", "");
+        QTest::newRow("once daily at 20:30: tomorrow's is nearest, this morning's can be recorded")
+            << once << local("2026-12-21 20:30") << QStringList{"2026-12-22 daily", "2026-12-21 daily"} << 1
+            << QTime(8, 10) << "2026-12-21 08:10";
+        QTest::newRow("twice daily, yesterday's evening")
+            << twice() << local("2026-12-21 09:00")
+            << QStringList{"2026-12-21 morning", "2026-12-20 evening", "2026-12-20 morning"} << 1
+            << QTime(19, 40) << "2026-12-20 19:40";
+        QTest::newRow("an evening dose recorded at 00:20 is the next day's 00:20")
+            << twice() << local("2026-12-22 00:25")
+            << QStringList{"2026-12-21 evening", "2026-12-21 morning", "2026-12-20 evening"} << 0
+            << QTime(0, 20) << "2026-12-22 00:20";
+        QTest::newRow("a dose at 23:59 given at 00:05")
+            << profile("Twice daily", "11:59", "23:59") << local("2026-12-22 00:10")
+            << QStringList{"2026-12-21 evening", "2026-12-21 morning", "2026-12-20 evening"} << 0
+            << QTime(0, 5) << "2026-12-22 00:05";
+    }
+    void recordable_slots_and_typed_times()
+    {
+        QFETCH(Profile, prof);
+        QFETCH(QDateTime, now);
+        QFETCH(QStringList, choices);
+        QFETCH(int, chosen);
+        QFETCH(QTime, typed);
+        QFETCH(QString, moment);
+        const QList<DaySlot> got = recordable_slots(prof, now);
+        QStringList names;
+        for (const DaySlot& s : got)
+            names << slot_text(s);
+        QCOMPARE(names, choices);
+        QCOMPARE(moment_for(got.at(chosen), typed).toString("yyyy-MM-dd HH:mm"), moment);
+    }
+
+    // Two records for one slot stay two: the first dose is the slot's record,
+    // the second is shown and counted as a second dose; a skip keeps its
+    // reason and its note.
+    void second_doses_and_skip_notes()
+    {
+        const Profile p = twice();
+        const Log log(p, QList<Record>{row("2026-12-21", "19:36", "evening", "given", "4.5", "Tom"),
+                                      row("2026-12-21", "19:34", "evening", "given", "4.5", "Mrs Patel"),
+                                      row("2026-12-21", "07:40", "morning", "skipped", "", "Sam",
+                                          note_column(Outcome::Skipped, "not eating", "vomited at 07:00"))});
+        const QDateTime now = local("2026-12-21 21:00");
+        const QList<DayLog> days = log_days(p, log, QDate(2026, 12, 21), QDate(2026, 12, 21), now);
+        QCOMPARE(days.size(), 1);
+        QCOMPARE(report_entry(days[0].entries[0]),
+                 QString("Morning: skipped 07:40, Sam — not eating (note: vomited at 07:00)"));
+        QCOMPARE(report_entry(days[0].entries[1]),
+                 QString("Evening: given 19:34, 4.5 units, Mrs Patel; second dose given 19:36, 4.5 units, Tom"));
+        QCOMPARE(tally_text(days), QString("1 given, 0 part doses, 1 skipped, 0 not recorded, 1 second dose"));
+        const SlotState evening = slot_state(log, days[0].entries[1].slot, now);
+        QCOMPARE(already_recorded(evening), QString("The evening dose was recorded at 19:34 by Mrs Patel."));
+        QCOMPARE(correction_title(evening.more.first()), QString("Change the record of 19:36 by Tom"));
+        // The guard sees both.
+        QVERIFY(second_dose(p, log, evening.slot, Outcome::Given, local("2026-12-21 19:50"), std::nullopt));
+        // A note stored before skips kept one is all reason.
+        const QList<Injection> old = readable({row("2026-12-20", "07:40", "morning", "skipped", "", "Sam", "not eating")});
+        QCOMPARE(old.first().reason, QString("not eating"));
+        QCOMPARE(old.first().note, QString());
+    }
+
+    // "Next dose due": the dose due now or overdue first, the next under it.
+    void next_dose_card_data()
+    {
+        QTest::addColumn<QList<Record>>("log");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("sub");
+        const QList<Record> none;
+        QTest::newRow("before the evening") << none << local("2026-12-21 17:25") << "19:30" << "in 2h 5m";
+        QTest::newRow("at the due minute") << none << local("2026-12-21 19:30") << "Evening 19:30 — due now"
+                                           << "Then tomorrow 07:30  ·  in 12h 0m";
+        QTest::newRow("25 minutes late") << none << local("2026-12-21 19:55")
+                                         << "Evening 19:30 — 25 min late, not recorded"
+                                         << "Then tomorrow 07:30  ·  in 11h 35m";
+        QTest::newRow("an hour and a half late") << none << local("2026-12-21 21:02")
+                                                 << "Evening 19:30 — 1 h 32 min late, not recorded"
+                                                 << "Then tomorrow 07:30  ·  in 10h 28m";
+        QTest::newRow("recorded") << QList<Record>{row("2026-12-21", "19:31", "evening")}
+                                  << local("2026-12-21 19:35") << "tomorrow 07:30" << "in 11h 55m";
+    }
+    void next_dose_card()
+    {
+        QFETCH(QList<Record>, log);
+        QFETCH(QDateTime, now);
+        QFETCH(QString, value);
+        QFETCH(QString, sub);
+        const auto card = next_dose(twice(), Log(twice(), log), now);
+        QVERIFY(card);
+        QCOMPARE(card->value, value);
+        QCOMPARE(card->sub, sub);
+        QCOMPARE(card->late, value.contains(QString::fromUtf8("—")));
+    }
+
+    // The log kept between reads is read again whenever the file changes:
+    // a save, or an edit by hand that keeps the file's size.
+    void the_kept_log_follows_the_file()
+    {
+        testing::AppDir dir;
+        const Profile p = twice();
+        QVERIFY(stored_log(p)->isEmpty());
+        storage::save_injection(row("2026-12-21", "07:34", "morning"));
+        const auto first = stored_log(p);
+        QCOMPARE(first->rows().size(), 1);
+        QCOMPARE(stored_log(p).get(), first.get());  // unchanged: the same read
+        QByteArray bytes = dir.read(storage::INJECTIONS_FILE);
+        bytes.replace("07:34", "07:36");
+        dir.write(storage::INJECTIONS_FILE, bytes);
+        QCOMPARE(stored_log(p)->rows().first().time, QTime(7, 36));
+        // New dose times place the rows afresh.
+        QCOMPARE(stored_log(profile("Once daily", "07:30", ""))->slot_of(0)->slot, Slot::Morning);
     }
 
     void minute_ticks_data()

@@ -259,6 +259,14 @@ void TestReminders::words_data()
         << "Twice daily" << "  " << "morning" << "08:15" << "Your dog's morning injection was due at 07:30"
         << "Not recorded yet, 45m late. Record it in Quillaby (given, part dose or skipped) and the "
            "reminders stop.";
+    QTest::newRow("two hours late, the rule not yet")
+        << "Twice daily" << "Pip" << "morning" << "09:30" << "Pip's morning injection was due at 07:30"
+        << "Not recorded yet, 2h 0m late. Record it in Quillaby (given, part dose or skipped) and the "
+           "reminders stop.";
+    QTest::newRow("more than two hours late, with the missed-dose rule")
+        << "Twice daily" << "Pip" << "morning" << "09:31" << "Pip's morning injection was due at 07:30"
+        << "Not recorded yet, 2h 1m late. Record it in Quillaby (given, part dose or skipped) and the "
+           "reminders stop. If it wasn't given, don't give it now without asking your vet.";
 }
 
 void TestReminders::words()

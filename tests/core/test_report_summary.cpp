@@ -117,6 +117,17 @@ private slots:
 
         QCOMPARE(dose_history::describe(dose_history::in_force(first, Profile(), today)),
                  QString("5 units, twice daily (07:30 and 19:30)"));
+        // A change saved in the evening splits its day: that morning's curve
+        // was made under the dose before it.
+        QCOMPARE(dose_history::in_force(first, Profile(), QDateTime(today, QTime(7, 30))).dose, QString("4.5"));
+        QCOMPARE(dose_history::in_force(first, Profile(), QDateTime(today, QTime(19, 40))).dose, QString("5"));
+        QCOMPARE(dose_history::in_force(first, Profile(), QDateTime(today, QTime(19, 40))).since_time,
+                 std::optional<QTime>(QTime(19, 40)));
+        // A row stored without its time is in force from the start of its day.
+        const QList<Record> untimed{dose_row("", "4"), dose_row("2026-12-21", "5")};
+        QCOMPARE(dose_history::in_force(untimed, Profile(), QDateTime(today, QTime(0, 0))).dose, QString("5"));
+        QCOMPARE(dose_history::in_force(untimed, Profile(), QDateTime(today.addDays(-1), QTime(23, 59))).dose,
+                 QString("4"));
         QCOMPARE(dose_history::describe(dose_history::in_force({}, dose_profile("1", "Once daily"), today)),
                  QString("1 unit, once daily (07:30)"));
     }

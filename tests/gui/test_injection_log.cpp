@@ -6,6 +6,8 @@
 #include "gui_testing.h"
 
 #include "app/main_window.h"
+#include "app/reminder_clock.h"
+#include "app/tray.h"
 #include "core/injections.h"
 #include "core/present.h"
 #include "core/storage.h"
@@ -20,7 +22,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QTimeZone>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -89,6 +93,36 @@ QStringList lines(const HomePage* home)
 
 } // namespace
 
+
+// Answers the next injection dialog from inside its own loop, however it was
+// opened (a route that opens it from the event loop included): `act` gets it
+// and presses Save or closes it.
+void answer_dialog(const std::function<void(InjectionDialog*)>& act)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setObjectName("answer_dialog");  // a test that opened none stops it
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (auto* dialog = qobject_cast<InjectionDialog*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        }
+    });
+    poll->start(10);
+}
+
+storage::Profile save_times(const QString& freq, const QString& am, const QString& pm)
+{
+    storage::Profile p = storage::load_profile();
+    p.set("frequency", freq);
+    p.set("time_am", am);
+    p.set("time_pm", pm);
+    storage::save_profile(p);
+    return p;
+}
+
 class TestInjectionLog : public QObject {
     Q_OBJECT
 
@@ -103,6 +137,8 @@ private slots:
     }
     void cleanup()
     {
+        for (QTimer* poll : qApp->findChildren<QTimer*>("answer_dialog", Qt::FindDirectChildrenOnly))
+            delete poll;
         present::pin(QDateTime());
         dir_.reset();
     }
@@ -386,6 +422,240 @@ private slots:
         MainWindow w;
         QCOMPARE(w.chip->text(), QString("Next dose 19:30  ·  in 11h 30m"));
         QCOMPARE(w.chip->property("state").toString(), QString());
+    }
+
+
+    // Every route but Home's own line says when the dose has a record
+    // already, before the dialog: "Don't record" (the default) changes
+    // nothing, "Record another dose" keeps both rows. On the UK clock, across
+    // both clock changes and midnight.
+    void routes_say_a_dose_was_recorded_data()
+    {
+        QTest::addColumn<int>("route");  // 0 the tray, 1 a notification, 2 Insulin & doses
+        QTest::addColumn<QStringList>("times");  // frequency, morning, evening
+        QTest::addColumn<storage::Record>("recorded");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<bool>("another");
+        QTest::addColumn<QString>("said");
+        const QStringList twice{"Twice daily", "07:30", "19:30"};
+        const storage::Record patel = row("2026-12-21", "19:34", "evening", "given", "4.5", "Mrs Patel");
+        const QString evening = "The evening dose was recorded at 19:34 by Mrs Patel.";
+        for (int route = 0; route < 3; ++route) {
+            const char* name = route == 0 ? "tray" : route == 1 ? "notification" : "insulin page";
+            QTest::newRow(qPrintable(QString("%1, don't record").arg(name)))
+                << route << twice << patel << at(21, 19, 40) << false << evening;
+            QTest::newRow(qPrintable(QString("%1, record another dose").arg(name)))
+                << route << twice << patel << at(21, 19, 40) << true << evening;
+        }
+        QTest::newRow("spring day, a 01:30 dose given at 02:35 BST")
+            << 0 << QStringList{"Once daily", "01:30", ""} << row("2026-03-29", "02:35", "daily", "given", "4.5", "Sam")
+            << QDateTime(QDate(2026, 3, 29), QTime(3, 0)) << true << "The dose was recorded at 02:35 by Sam.";
+        QTest::newRow("autumn day, the second 01:10 after the first 01:35")
+            << 1 << QStringList{"Once daily", "01:30", ""} << row("2026-10-25", "01:35", "daily", "given", "4.5", "Sam")
+            << QDateTime(QDate(2026, 10, 25), QTime(1, 10), QTimeZone::utc()).toLocalTime() << false
+            << "The dose was recorded at 01:35 by Sam.";
+        QTest::newRow("an evening dose recorded at 00:20")
+            << 0 << twice << row("2026-12-22", "00:20", "evening", "part", "2", "Sam") << at(22, 0, 30) << true
+            << "The evening dose was recorded as a part dose at 00:20 by Sam.";
+        QTest::newRow("once daily")
+            << 2 << QStringList{"Once daily", "08:00", ""} << row("2026-12-21", "08:05", "daily", "given", "4.5", "")
+            << at(21, 9, 0) << true << "The dose was recorded at 08:05.";
+        QTest::newRow("a dose at 23:59 given at 00:01")
+            << 1 << QStringList{"Twice daily", "11:59", "23:59"} << row("2026-12-22", "00:01", "evening", "given", "4.5", "Sam")
+            << at(22, 0, 5) << true << "The evening dose was recorded at 00:01 by Sam.";
+    }
+    void routes_say_a_dose_was_recorded()
+    {
+        QFETCH(int, route);
+        QFETCH(QStringList, times);
+        QFETCH(storage::Record, recorded);
+        QFETCH(QDateTime, now);
+        QFETCH(bool, another);
+        QFETCH(QString, said);
+        QVERIFY(now.isValid());
+        present::pin(now);
+        const storage::Profile profile = save_times(times[0], times[1], times[2]);
+        storage::save_injection(recorded);
+        ui::queue_answer(another);
+        bool opened = false;
+        answer_dialog([&](InjectionDialog* d) {
+            opened = true;
+            d->who->setCurrentText("Tom");
+            d->save_button->click();
+        });
+        std::unique_ptr<MainWindow> window;
+        std::unique_ptr<InsulinDosesPage> page;
+        if (route == 2) {
+            page = std::make_unique<InsulinDosesPage>();
+            page->meal->setCurrentIndex(0);  // a full meal: the vet's dose
+            QTest::mouseClick(page->record_button, Qt::LeftButton);
+        } else {
+            window = std::make_unique<MainWindow>();
+            const auto slot = injections::nearest_slot(profile, now);
+            QVERIFY(slot);
+            if (route == 0)
+                window->tray->record_action->trigger();
+            else
+                emit window->reminder_clock->record_requested(*slot);
+        }
+        QTRY_VERIFY(!ui::shown().isEmpty());
+        QCOMPARE(ui::shown().first().kind, QString("question"));
+        QCOMPARE(ui::shown().first().title, QString("Already recorded"));
+        QCOMPARE(ui::shown().first().text, said);
+        if (another)
+            QTRY_VERIFY(opened);
+        else
+            QTest::qWait(50);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(opened, another);
+        const QList<storage::Record> rows = storage::load_injections();
+        QCOMPARE(rows.size(), another ? 2 : 1);
+        QCOMPARE(rows.first(), recorded);  // the first record is never replaced
+        if (another) {
+            QCOMPARE(rows.last().value("by"), QString("Tom"));
+            QCOMPARE(rows.last().value("slot"), recorded.value("slot"));
+            QCOMPARE(ui::shown().size(), 1);  // told once: no second warning for the same record
+        }
+    }
+
+    // Any dose of the last 36 hours can be recorded, its time read on its
+    // own day; a time not yet come is refused.
+    void earlier_doses_and_times_not_yet_come_data()
+    {
+        QTest::addColumn<QStringList>("times");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");  // date, time and slot; empty: refused
+        QTest::newRow("once daily at 20:30, this morning's dose")
+            << QStringList{"Once daily", "08:00", ""} << at(21, 20, 30) << 1 << "08:10" << "2026-12-21 08:10 daily";
+        QTest::newRow("yesterday's evening dose")
+            << QStringList{"Twice daily", "07:30", "19:30"} << at(21, 9, 0) << 1 << "19:40" << "2026-12-20 19:40 evening";
+        QTest::newRow("the dose due now")
+            << QStringList{"Twice daily", "07:30", "19:30"} << at(21, 19, 49) << 0 << "19:49" << "2026-12-21 19:49 evening";
+        QTest::newRow("a minute not yet come")
+            << QStringList{"Twice daily", "07:30", "19:30"} << at(21, 19, 49) << 0 << "19:50" << "";
+    }
+    void earlier_doses_and_times_not_yet_come()
+    {
+        QFETCH(QStringList, times);
+        QFETCH(QDateTime, now);
+        QFETCH(int, choice);
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        present::pin(now);
+        save_times(times[0], times[1], times[2]);
+        answer_dialog([&](InjectionDialog* d) {
+            d->dose->setCurrentIndex(choice);
+            d->time->setText(typed);
+            d->who->setCurrentText("Sam");
+            // Refused, the dialog opens again: close it then.
+            QTimer::singleShot(0, d, [] {
+                if (auto* again = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    again->reject();
+            });
+            d->save_button->click();
+        });
+        QVERIFY(!InjectionDialog::record(nullptr, std::nullopt) || !saved.isEmpty());
+        const QList<storage::Record> rows = storage::load_injections();
+        if (saved.isEmpty()) {
+            QVERIFY(rows.isEmpty());
+            QCOMPARE(ui::shown().last().text, QString::fromUtf8("19:50 hasn't come yet — check the time."));
+            return;
+        }
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value("date") + " " + rows[0].value("time") + " " + rows[0].value("slot"), saved);
+    }
+
+    // A correction names the record it changes and changes that row alone;
+    // a skip keeps its reason and its note; a blank Who is kept blank.
+    void corrections_and_skips()
+    {
+        present::pin(at(21, 20, 0));
+        storage::save_injection(row("2026-12-21", "19:34", "evening", "given", "4.5", "Mrs Patel"));
+        storage::save_injection(row("2026-12-21", "19:36", "evening", "given", "4.5", "Tom"));
+        HomePage home;
+        QCOMPARE(lines(&home).at(1), QString("Evening · 19:30 — given at 19:34 by Mrs Patel, 4.5 units\n"
+                                              "Second dose given at 19:36 by Tom, 4.5 units"));
+        QMenu* menu = home.injection_buttons.at(1)->menu();
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions().at(1)->text(), QString("Change the record of 19:36 by Tom"));
+        answer_dialog([](InjectionDialog* d) {
+            QCOMPARE(d->windowTitle(), QString("Change the record of 19:36 by Tom"));
+            QVERIFY(!d->dose->isEnabled());
+            d->units->setValue(4);
+            d->save_button->click();
+        });
+        menu->actions().at(1)->trigger();
+        QList<storage::Record> rows = storage::load_injections();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0], row("2026-12-21", "19:34", "evening", "given", "4.5", "Mrs Patel"));
+        QCOMPARE(rows[1], row("2026-12-21", "19:36", "evening", "given", "4", "Tom"));
+        QVERIFY(ui::shown().isEmpty());  // a dose corrected adds none: no warning
+
+        // This morning's dose, skipped with a reason and a note, by nobody named.
+        answer_dialog([](InjectionDialog* d) {
+            d->dose->setCurrentIndex(1);
+            QCOMPARE(d->dose->currentText(), QString("Morning 07:30, today (Monday 21 December)"));
+            d->outcome->setCurrentIndex(2);
+            d->reason->setText("not eating");
+            d->note->setText("sick at 07:00");
+            d->save_button->click();
+        });
+        QVERIFY(InjectionDialog::record(&home, std::nullopt, {}, false));
+        rows = storage::load_injections();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[2], row("2026-12-21", "07:30", "morning", "skipped", "", "", "not eating\nsick at 07:00"));
+        home.refresh_time();
+        QCOMPARE(lines(&home).at(0), QString::fromUtf8("Morning · 07:30 — skipped at 07:30 (who: not said): "
+                                                        "not eating — sick at 07:00"));
+    }
+
+    // The part-meal card records exactly what it shows, on the device's
+    // step, and offers a skip where it says not to inject.
+    void part_meal_card_carries_its_dose_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("dose");
+        QTest::addColumn<int>("meal");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<double>("units");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("VetPen 16, half of 5") << "VetPen 16" << "5" << 2 << "Record this dose" << 2.0 << 1;
+        QTest::newRow("syringe, half of 5") << "U-40 syringe" << "5" << 2 << "Record this dose" << 2.5 << 1;
+        QTest::newRow("VetPen 16, a quarter of 3") << "VetPen 16" << "3" << 3 << "Record as skipped" << 0.0 << 2;
+    }
+    void part_meal_card_carries_its_dose()
+    {
+        QFETCH(QString, device);
+        QFETCH(QString, dose);
+        QFETCH(int, meal);
+        QFETCH(QString, button);
+        QFETCH(double, units);
+        QFETCH(int, outcome);
+        present::pin(at(21, 7, 40));
+        storage::Profile p = storage::load_profile();
+        p.set("dose", dose);
+        p.set("device", device);
+        p.set("insulin_type", "Caninsulin");
+        p.set("insulin_strength", "40");
+        storage::save_profile(p);
+        InsulinDosesPage page;
+        page.meal->setCurrentIndex(meal);
+        QVERIFY(!page.record_button->isHidden());
+        QCOMPARE(page.record_button->text(), button);
+        std::optional<double> got_units;
+        std::optional<int> got_outcome;
+        answer_dialog([&](InjectionDialog* d) {
+            got_units = d->units->value();
+            got_outcome = int(d->chosen_outcome());
+        });
+        QTest::mouseClick(page.record_button, Qt::LeftButton);
+        QVERIFY(got_outcome);
+        QCOMPARE(*got_outcome, outcome);
+        if (outcome != 2)
+            QCOMPARE(*got_units, units);
     }
 
     // The part-meal result is carried to the dialog as a part dose.
