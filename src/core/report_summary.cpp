@@ -201,15 +201,18 @@ bool ketones_urgent(const QString& result)
     return ketone_rank(result) > ketone_rank(QStringLiteral("trace"));
 }
 
+bool ketones_found(const QString& result)
+{
+    return !result.trimmed().isEmpty() && ketone_rank(result) != 0;
+}
+
 QList<storage::Record> ketones_above_negative(const QList<storage::Record>& urine,
                                               const Period& period)
 {
     QList<storage::Record> out;
-    for (const storage::Record& r : rows_in(urine, period)) {
-        const QString k = r.value(QStringLiteral("ketones")).trimmed();
-        if (!k.isEmpty() && ketone_rank(k) != 0)
+    for (const storage::Record& r : rows_in(urine, period))
+        if (ketones_found(r.value(QStringLiteral("ketones"))))
             out << r;
-    }
     return out;
 }
 

@@ -99,8 +99,11 @@ QList<CurveLine> curve_lines(const QList<storage::Record>& readings, const Perio
 // Ketone strip results in the order of strength; a result the program
 // doesn't know gives -1.
 int ketone_rank(const QString& result);
-// A ketone result above trace: phone the vet now.
+// A ketone result above trace.
 bool ketones_urgent(const QString& result);
+// A ketone result that shows any ketones, a trace included (or one the
+// program can't read as negative): the vet is told today.
+bool ketones_found(const QString& result);
 // The urine tests of the period whose ketones are above negative (or can't
 // be read as negative), oldest first.
 QList<storage::Record> ketones_above_negative(const QList<storage::Record>& urine,

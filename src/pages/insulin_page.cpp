@@ -7,6 +7,7 @@
 #include "core/dosing.h"
 #include "core/glucose.h"
 #include "core/insulin_setup.h"
+#include "core/ketones.h"
 #include "core/numbers.h"
 #include "core/autostart.h"
 #include "core/reminders.h"
@@ -61,8 +62,7 @@ const char* const PART_MEAL_CAUTION =
     "This arithmetic is for the occasional part-eaten meal. A second missed meal in a row, poor "
     "eating that carries on, or any sign that your dog is unwell is more than a dose question — "
     "that needs your vet. A diabetic dog going off its food can be an early sign of illness or of "
-    "ketoacidosis (DKA), so it is worth checking a urine strip for ketones. If there are ketones, "
-    "or your dog is vomiting or lethargic, phone your vet now (out of hours if needed). The "
+    "ketoacidosis (DKA), so it is worth checking a urine strip for ketones. %1 The "
     "<b>Urine testing</b> guide in <b>Learn</b> shows how to test, and the red <b>Emergency</b> "
     "button has the warning signs.";
 
@@ -153,7 +153,8 @@ void InsulinDosesPage::_build()
     connect(record_button, &QPushButton::clicked, this, [this] { _record(); });
     part->addLayout(ui::right_row({record_button}));
     part->addWidget(ui::label(QString::fromUtf8(PART_MEAL_HINT), QStringLiteral("fieldHint"), true));
-    part->addWidget(rich(QString::fromUtf8(PART_MEAL_CAUTION), QStringLiteral("fieldHint")));
+    part->addWidget(rich(QString::fromUtf8(PART_MEAL_CAUTION).arg(QString::fromUtf8(ketones::RULE)),
+                         QStringLiteral("fieldHint")));
     connect(meal, &QComboBox::currentIndexChanged, this, [this] { _refresh_meal(); });
 
     low_reading = rich(QString(), QStringLiteral("pageDesc"));

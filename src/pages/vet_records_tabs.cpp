@@ -111,8 +111,7 @@ UrineTab::UrineTab(QWidget* parent) : RecordsTab(storage::URINE_FILE, parent)
 {
     QVBoxLayout* col = tab_column(
         this, QStringLiteral("Urine glucose and ketones"),
-        QStringLiteral("What a urine strip shows, as your vet asked you to test. Ketones above "
-                       "'trace' need your vet the same day."));
+        QStringLiteral("What a urine strip shows, as your vet asked you to test. ") + emergency::KETONE_RULE);
     QVBoxLayout* log = nullptr;
     col->addWidget(ui::card(QStringLiteral("Log a urine test"), &log));
     date = ui::date_box(present::today());
@@ -134,7 +133,7 @@ UrineTab::UrineTab(QWidget* parent) : RecordsTab(storage::URINE_FILE, parent)
     log->addLayout(form);
     ketone_alert = ui::label(QString(), QString(), true);
     ketone_alert->setTextFormat(Qt::RichText);
-    ketone_alert->setAccessibleName(QStringLiteral("Ketones above trace"));
+    ketone_alert->setAccessibleName(QStringLiteral("Ketones found"));
     ketone_alert->setStyleSheet(QStringLiteral("background:%1; color:#ffffff; padding:10px 12px; "
                                                "border-radius:8px; font-size:14px;")
                                     .arg(palette::DANGER));
@@ -157,15 +156,14 @@ UrineTab::UrineTab(QWidget* parent) : RecordsTab(storage::URINE_FILE, parent)
 
 void UrineTab::_show_ketone_alert()
 {
-    if (!report_summary::ketones_urgent(ketones->currentText())) {
+    if (!report_summary::ketones_found(ketones->currentText())) {
         ketone_alert->hide();
         return;
     }
     storage::Profile profile;
     ui::guarded(this, ui::Op::Read, [&] { profile = storage::load_profile(); });
-    ketone_alert->setText(QStringLiteral("<b>") + emergency::DKA_TITLE.toHtmlEscaped() + "</b><br>"
-                          + QStringLiteral("Watch for: ") + emergency::DKA_SIGNS.toHtmlEscaped() + "<br>"
-                          + emergency::DKA_ADVICE.toHtmlEscaped() + "<br><b>"
+    ketone_alert->setText(QStringLiteral("<b>") + emergency::KETONE_RULE.toHtmlEscaped() + "</b><br>"
+                          + QStringLiteral("Watch for: ") + emergency::DKA_SIGNS.toHtmlEscaped() + "<br><b>"
                           + emergency::numbers_line(profile).toHtmlEscaped() + "</b>");
     ketone_alert->show();
     _fit_alert();
@@ -199,8 +197,8 @@ void UrineTab::reload()
         const QString k = r.value(QStringLiteral("ketones"));
         QString text = when(r) + QString::fromUtf8(" — glucose ") + r.value(QStringLiteral("glucose"))
                        + ", ketones " + k;
-        if (report_summary::ketones_urgent(k))
-            text += QStringLiteral(" (above trace: phone the vet)");
+        if (report_summary::ketones_found(k))
+            text += QStringLiteral(" (ketones: tell your vet today)");
         return with_note(text, r);
     });
 }

@@ -94,16 +94,20 @@ void TestEmergency::fixed_content_in_order()
 
     const QStringList texts = label_texts(dialog);
     const QStringList expected_order = {
-        QStringLiteral("If your dog is unconscious, collapsed or fitting, this is an emergency: go to the vet "
-                       "now, phoning on the way. Rub honey on the gums if you can do it safely (never pour "
-                       "anything into the mouth)."),
+        QStringLiteral("If your dog is unconscious, collapsed or fitting, this is an emergency. Phone your "
+                       "vet or the out-of-hours service first: they will say where to go, often not the "
+                       "practice. Never put your fingers in a fitting dog's mouth. Rub honey on the gums "
+                       "only if you can do it safely (never pour anything into the mouth). Keep your dog "
+                       "warm and take the insulin with you."),
         QStringLiteral("Hypo — low blood sugar — act now"),
         emergency::steps_html(),
         emergency::HYPO_SIGNS,
-        QStringLiteral("High blood sugar / ketones — phone your vet now (out of hours if needed)"),
+        QStringLiteral("High blood sugar / ketones — signs to act on"),
         QStringLiteral("Watch for: ") + emergency::DKA_SIGNS,
-        QStringLiteral("Left unchecked these can build to a dangerous state (ketoacidosis). If you see them, "
-                       "or ketones over 'trace' on a urine strip, phone your vet now (out of hours if needed)."),
+        QStringLiteral("Left unchecked these can build to a dangerous state (ketoacidosis): if you see them, "
+                       "phone your vet now (out of hours if needed). Any ketones on a urine strip, even a "
+                       "trace: tell your vet today. Ketones with vomiting, not eating, weakness or fast "
+                       "breathing: phone your vet now (out of hours if needed)."),
         QStringLiteral("If something goes wrong with a dose"),
         emergency::mishaps_html(),
         QStringLiteral("Your vet"),
@@ -117,12 +121,14 @@ void TestEmergency::fixed_content_in_order()
         at = found;
     }
 
-    // The steps: one ordered list of the five steps, each as its own item.
+    // The steps: one ordered list of the six steps, each as its own item,
+    // the vet's own plan first.
     const QString steps = emergency::steps_html();
     QVERIFY(steps.startsWith(QStringLiteral("<ol style='margin:0 0 0 -18px;'>")));
     QVERIFY(steps.endsWith(QStringLiteral("</ol>")));
-    QCOMPARE(emergency::HYPO_STEPS.size(), 5);
-    QCOMPARE(steps.count(QStringLiteral("<li style='margin-bottom:7px;'>")), 5);
+    QCOMPARE(emergency::HYPO_STEPS.size(), 6);
+    QCOMPARE(emergency::HYPO_STEPS.first(), QStringLiteral("If your vet gave you a plan for a hypo, follow it."));
+    QCOMPARE(steps.count(QStringLiteral("<li style='margin-bottom:7px;'>")), 6);
     for (const QString& step : emergency::HYPO_STEPS)
         QVERIFY(steps.contains(QStringLiteral("<li style='margin-bottom:7px;'>") + step));
 

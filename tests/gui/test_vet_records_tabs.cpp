@@ -44,15 +44,14 @@ private slots:
         dir_.reset();
     }
 
-    // Ketones above trace show the urgent words, the ketone steps and the
-    // vet's numbers at once, before anything is saved; trace and negative
-    // don't.
+    // Any ketones, a trace included, show the ketone rule, the signs and
+    // the vet's numbers at once, before anything is saved; negative doesn't.
     void ketone_alert_data()
     {
         QTest::addColumn<QString>("ketones");
         QTest::addColumn<bool>("alert");
         QTest::newRow("negative") << "negative" << false;
-        QTest::newRow("trace") << "trace" << false;
+        QTest::newRow("trace") << "trace" << true;
         QTest::newRow("small") << "small" << true;
         QTest::newRow("large") << "large" << true;
     }
@@ -74,14 +73,14 @@ private slots:
         }
         if (alert) {
             const QString text = tab.ketone_alert->text();
-            for (const QString& part : {QStringLiteral("phone your vet now (out of hours if needed)"),
-                                        emergency::DKA_SIGNS.left(40), QStringLiteral("01632 960000")})
+            for (const QString& part : {emergency::KETONE_RULE, emergency::DKA_SIGNS,
+                                        QStringLiteral("01632 960000")})
                 QVERIFY2(text.contains(part.toHtmlEscaped()), qPrintable(text));
         }
     }
 
     // A test is saved with the clock's date and time, listed newest first
-    // (above-trace ones said in words), and can be removed.
+    // (those with ketones said in words), and can be removed.
     void urine_tests_saved_and_listed()
     {
         dir_->write(storage::URINE_FILE, "date,time,glucose,ketones,note\r\n2026-12-20,07:00,+,negative,\r\n");
@@ -97,7 +96,7 @@ private slots:
                             "2026-12-21,08:15,2 (my strip),moderate,off food\r\n"));
         QCOMPARE(tab.list->count(), 2);
         QCOMPARE(tab.list->item(0)->text(),
-                 QString("21 Dec 2026 08:15 — glucose 2 (my strip), ketones moderate (above trace: phone the vet) — off food"));
+                 QString("21 Dec 2026 08:15 — glucose 2 (my strip), ketones moderate (ketones: tell your vet today) — off food"));
         QVERIFY(tab.ketone_alert->isVisibleTo(&tab));
         QVERIFY(tab.note->text().isEmpty());
 
