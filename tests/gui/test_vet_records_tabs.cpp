@@ -124,8 +124,20 @@ private slots:
                  QByteArray("date,ml,note\r\n2026-12-21,1000,\r\n2026-12-02,1500,\r\n"));
         QCOMPARE(tab.list->item(0)->text(), QString("21 Dec 2026 — 1000 ml (50 ml/kg/day)"));
         QCOMPARE(tab.list->item(1)->text(), QString("2 Dec 2026 — 1500 ml (60 ml/kg/day)"));
-        QCOMPARE(tab.per_kg->text(), QString("Latest: 50 ml/kg/day on 21 Dec 2026."));
+        QCOMPARE(tab.per_kg->text(), QString("Latest, on 21 Dec 2026: 50 ml/kg/day."));
         QCOMPARE(tab.chart->renderer().points().size(), 2);
+        // A day far from any weigh-in names the one it used; a high figure is marked.
+        dir_->write(storage::WATER_FILE, "date,ml,note\r\n2026-12-21,1300,\r\n2026-10-01,2600,\r\n");
+        tab.reload();
+        QCOMPARE(tab.list->item(0)->text(),
+                 QString("21 Dec 2026 — 1300 ml (65 ml/kg/day — above what a well-controlled diabetic dog "
+                         "usually drinks)"));
+        QCOMPARE(tab.list->item(1)->text(),
+                 QString("1 Oct 2026 — 2600 ml (104 ml/kg/day, by the weigh-in of 1 Dec 2026 — clearly "
+                         "increased)"));
+        QCOMPARE(tab.per_kg->text(),
+                 QString("Latest, on 21 Dec 2026: 65 ml/kg/day — above what a well-controlled diabetic "
+                         "dog usually drinks."));
         QCOMPARE(tab.chart->accessibleDescription(), tab.per_kg->text());
         // After a save the date follows the clock again.
         QCOMPARE(tab.date->date(), QDate(2026, 12, 21));
