@@ -83,9 +83,8 @@ const char* const HANDLING =
     "times too much, which is dangerous. If you are ever unsure, check with your vet or "
     "pharmacist.</p>"
     "<p><b>Storage.</b> Keep insulin in the fridge at 2–8 °C, standing upright and not in the door. "
-    "Never freeze it: insulin that has frozen must not be used. Once a bottle is opened, use it for "
-    "as long as its leaflet says (often around 42 days). Always keep it cool — never leave it in a "
-    "hot car or in direct sun.</p>";
+    "Never freeze it: insulin that has frozen must not be used. %1 Always keep it cool — never "
+    "leave it in a hot car or in direct sun.</p>";
 
 const char* const COMMUNITY_NOTE =
     "The part-meal adjustments follow Hollowmere community guidance — always confirm the details "
@@ -168,7 +167,8 @@ void InsulinDosesPage::_build()
     QVBoxLayout* handling = _card(QStringLiteral("Handling your insulin safely"));
     product_notes = rich(QString(), QStringLiteral("pageDesc"));
     handling->addWidget(product_notes);
-    handling->addWidget(rich(QString::fromUtf8(HANDLING), QStringLiteral("pageDesc")));
+    handling_notes = rich(QString(), QStringLiteral("pageDesc"));
+    handling->addWidget(handling_notes);
 
     QLabel* sources = rich(sources_html(), QStringLiteral("fieldHint"));
     sources->setOpenExternalLinks(true);
@@ -311,6 +311,7 @@ void InsulinDosesPage::reload()
                            + insulin_texts::action(setup.insulin) + QStringLiteral("</p><p><b>Mixing.</b> ")
                            + insulin_texts::mixing(setup.insulin, pen)
                            + QStringLiteral(" Always follow the leaflet that comes with it.</p>"));
+    handling_notes->setText(QString::fromUtf8(HANDLING).arg(insulin_texts::opened(setup.insulin, pen)));
     _refresh_meal();
 }
 

@@ -49,6 +49,9 @@ public:
     QLabel* low_reading = nullptr;
     // How the dog's insulin acts and is mixed.
     QLabel* product_notes = nullptr;
+    // Matching the syringe, and storage with the days the insulin in use
+    // lasts once opened.
+    QLabel* handling_notes = nullptr;
     // The vet's and the out-of-hours numbers, beside what to do when a dose goes wrong.
     QLabel* vet_numbers = nullptr;
 

@@ -2,6 +2,7 @@
 #include "gui_testing.h"
 
 #include "content/emergency_texts.h"
+#include "content/insulin_texts.h"
 
 #include "core/html.h"
 #include "core/storage.h"
@@ -212,6 +213,7 @@ void TestInsulinPage::page_follows_the_device_and_the_targets()
     QVERIFY2(page.low_reading->text().contains(QStringLiteral("below your dog's low target of 6.5 mmol/L")),
              qPrintable(page.low_reading->text()));
     QVERIFY(page.product_notes->text().contains(QStringLiteral("turn it up and down at least 10 times")));
+    QVERIFY(page.handling_notes->text().contains(insulin_texts::opened("Caninsulin (blue-top)", true)));
 
     storage::save_profile(profile_of({{"dose", "1.5"}, {"insulin_type", "Caninsulin (blue-top)"},
                                       {"syringe", "U-100"}}));
@@ -224,6 +226,8 @@ void TestInsulinPage::page_follows_the_device_and_the_targets()
                             "down to the nearest mark."));
     QVERIFY(page.low_reading->text().contains(QStringLiteral("low target of 117 mg/dL")));
     QVERIFY(page.product_notes->text().contains(QStringLiteral("shake the Caninsulin bottle thoroughly")));
+    QVERIFY(page.handling_notes->text().contains(QStringLiteral("Caninsulin's leaflet gives 42 days")));
+    QVERIFY(!page.handling_notes->text().contains(QStringLiteral("often")));
     QCOMPARE(page.vet_numbers->text(),
              QStringLiteral("Your vet: no number saved — add it in My dog. ") + emergency::NO_OUT_OF_HOURS);
 
