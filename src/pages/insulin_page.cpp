@@ -37,6 +37,7 @@ const QList<learn_content::Reference> SOURCES = {
     learn_content::refs::VETSULIN,
     learn_content::refs::AAHA_GUIDELINES,
     learn_content::refs::PDSA,
+    learn_content::refs::PART_MEAL_TEXTBOOK,
 };
 
 } // namespace insulin
@@ -51,15 +52,14 @@ QLabel* rich(const QString& html, const QString& role)
 }
 
 const char* const PART_MEAL_HINT =
-    "If your vet has agreed a part-meal rule with you, such as half a meal, half the dose, this "
-    "works out the matching part and rounds it down to a mark on the syringe or a step of the "
-    "pen. If they haven't, "
-    "phone them before giving a part dose. This is for this injection only — the everyday dose "
-    "above stays exactly as your vet set it. If your dog has eaten hardly anything, don't guess: "
-    "phone your vet before giving any insulin.";
+    "What to give after a part-eaten meal is your vet's decision, and vets' advice differs, so "
+    "pick the rule your own vet gave you. For a share of the dose, this works out the share for "
+    "what was eaten and rounds it down to a mark on the syringe or a step of the pen. This is for "
+    "this injection only — the everyday dose above stays exactly as your vet set it. If your dog "
+    "has eaten hardly anything, don't guess: phone your vet before giving any insulin.";
 
 const char* const PART_MEAL_CAUTION =
-    "This arithmetic is for the occasional part-eaten meal. A second missed meal in a row, poor "
+    "This is for the occasional part-eaten meal. A second missed meal in a row, poor "
     "eating that carries on, or any sign that your dog is unwell is more than a dose question — "
     "that needs your vet. A diabetic dog going off its food can be an early sign of illness or of "
     "ketoacidosis (DKA), so it is worth checking a urine strip for ketones. %1 The "
@@ -86,16 +86,12 @@ const char* const HANDLING =
     "Never freeze it: insulin that has frozen must not be used. %1 Always keep it cool — never "
     "leave it in a hot car or in direct sun.</p>";
 
-const char* const COMMUNITY_NOTE =
-    "The part-meal adjustments follow Hollowmere community guidance — always confirm the details "
-    "with your own vet.";
-
 QString sources_html()
 {
-    QString html;
+    QStringList links;
     for (const learn_content::Reference& ref : insulin::SOURCES)
-        html += learn_content::link_html(ref) + QStringLiteral("<br>");
-    return html + QString::fromUtf8(COMMUNITY_NOTE);
+        links << learn_content::link_html(ref);
+    return links.join(QStringLiteral("<br>"));
 }
 
 } // namespace
@@ -134,16 +130,33 @@ void InsulinDosesPage::_build()
     _build_reminders(_card(QStringLiteral("Reminders")));
 
     QVBoxLayout* part = _card(QStringLiteral("Just this injection — if your dog ate only part of its meal"));
+    // The vet's rule first: the arithmetic is offered only for a share of
+    // the dose, and only once the vet has said so.
+    part_rule = new QComboBox;
+    for (const insulin::PartMealRuleOption& option : insulin::PART_MEAL_RULES)
+        part_rule->addItem(option.label);
+    part_rule->setCurrentIndex(insulin::part_meal_rule_index(insulin::PartMealRule::NotToldYet));
+    part_rule->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QLabel* rule_question =
+        ui::label(QStringLiteral("What did your vet say to do when only part of a meal is eaten?"), QString(), true);
+    rule_question->setBuddy(part_rule);
+    part->addWidget(rule_question);
+    auto* rule_row = new QHBoxLayout;
+    rule_row->addWidget(part_rule);
+    rule_row->addStretch(1);
+    part->addLayout(rule_row);
     meal = new QComboBox;
     for (const insulin::MealOption& option : insulin::MEAL_OPTIONS)
         meal->addItem(option.label);
-    auto* row = new QHBoxLayout;
+    meal_row = new QWidget;
+    auto* row = new QHBoxLayout(meal_row);
+    row->setContentsMargins(0, 0, 0, 0);
     QLabel* question = ui::label(QStringLiteral("How much did your dog eat?"));
     question->setBuddy(meal);
     row->addWidget(question);
     row->addWidget(meal);
     row->addStretch(1);
-    part->addLayout(row);
+    part->addWidget(meal_row);
     result = rich(QString(), QString());
     result->setStyleSheet(QStringLiteral("font-size:16px;"));
     part->addWidget(result);
@@ -155,6 +168,13 @@ void InsulinDosesPage::_build()
     part->addWidget(rich(QString::fromUtf8(PART_MEAL_CAUTION).arg(QString::fromUtf8(ketones::RULE)),
                          QStringLiteral("fieldHint")));
     connect(meal, &QComboBox::currentIndexChanged, this, [this] { _refresh_meal(); });
+    connect(part_rule, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            ui::guarded(this, ui::Op::Save, [&] {
+                storage::set_setting(insulin::PART_MEAL_RULE_KEY, insulin::PART_MEAL_RULES[index].key);
+            });
+        _refresh_meal();
+    });
 
     low_reading = rich(QString(), QStringLiteral("pageDesc"));
     _card(QStringLiteral("If the reading is low before an injection"))->addWidget(low_reading);
@@ -280,6 +300,12 @@ void InsulinDosesPage::reload()
         low = glucose::stored_targets().first;
         unit = glucose::stored_unit();
     });
+    QString rule_key;
+    ui::guarded(this, ui::Op::Read, [&] { rule_key = storage::get_setting_or(insulin::PART_MEAL_RULE_KEY, QString()); });
+    {
+        const QSignalBlocker block(part_rule);
+        part_rule->setCurrentIndex(insulin::part_meal_rule_index(insulin::part_meal_rule_of(rule_key)));
+    }
     reminders::Settings remind;
     bool login = false;
     ui::guarded(this, ui::Op::Read, [&] {
@@ -317,13 +343,17 @@ void InsulinDosesPage::reload()
 
 void InsulinDosesPage::_refresh_meal()
 {
+    const insulin::PartMealRule rule = insulin::PART_MEAL_RULES[std::max(0, part_rule->currentIndex())].rule;
+    const bool share = rule == insulin::PartMealRule::Share;
+    meal_row->setVisible(share);
     const int index = std::max(0, meal->currentIndex());
-    const insulin::MealResult r = insulin::meal_result(dose_, insulin::MEAL_OPTIONS[index], step_);
+    const insulin::MealResult r = share ? insulin::meal_result(dose_, insulin::MEAL_OPTIONS[index], step_)
+                                        : insulin::rule_result(rule, dose_);
     result->setText(r.text);
     if (!r.style.isEmpty())
         result->setStyleSheet(r.style);
     const auto fraction = insulin::MEAL_OPTIONS[index].fraction;
-    record_button->setVisible(fraction && dosing::part_meal_dose(dose_, *fraction).give > 0);
+    record_button->setVisible(share && fraction && dosing::part_meal_dose(dose_, *fraction).give > 0);
 }
 
 void InsulinDosesPage::_record()

@@ -186,8 +186,8 @@ private slots:
         QVERIFY(refs.size() > 60);
     }
 
-    // The Insulin & doses card lists the shared references, then the one
-    // community note, which speaks of the part-meal arithmetic only.
+    // The Insulin & doses card lists the shared references and nothing
+    // else: no owners' group is credited with a dosing rule.
     void insulin_sources_card()
     {
         InsulinDosesPage page;
@@ -204,9 +204,8 @@ private slots:
         for (const Reference& r : insulin::SOURCES)
             expected << r.second;
         QCOMPARE(hrefs, expected);
-        QVERIFY(card->text().endsWith(
-            QStringLiteral("The part-meal adjustments follow Hollowmere community guidance — "
-                           "always confirm the details with your own vet.")));
+        QVERIFY(card->text().endsWith(QStringLiteral("</a>")));
+        QVERIFY(!card->text().contains(QStringLiteral("Hollowmere")));
         QVERIFY(card->openExternalLinks());
     }
 };

@@ -389,6 +389,7 @@ private slots:
     void insulin_page_records_the_part_dose()
     {
         present::pin(at(21, 7, 40));
+        storage::set_setting(insulin::PART_MEAL_RULE_KEY, "share");
         InsulinDosesPage page;
         page.meal->setCurrentIndex(2);  // half
         QVERIFY(!page.record_button->isHidden());
