@@ -758,7 +758,7 @@ private slots:
              QStringList{"Fennick — diabetes report", "For the vet · ", "About", "Collie & Lab", "Weight over time",
               "Current diet (one meal)", "10.0% true fat", "Glucose curve — 7 Mar 2025",
               "Nadir (lowest): 4.2 mmol/L at 14:00.",
-              "In range 82 % · below 17 % · above 1 % · average 8.6 mmol/L",
+              "In range 82 % · below 17 % · above 1 % · mean of the 5 readings: 8.6 mmol/L",
               "Notes on the day: 14:00 a little wobbly.",
               "Summary of the period", "Days covered", "8 Feb 2025 to 7 Mar 2025 (28 days)",
               "Dr Ames", "Brook Vets", "01632 960000",
