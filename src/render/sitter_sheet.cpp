@@ -101,7 +101,7 @@ QString insulin_block(const storage::Profile& p)
     html += P.arg(when.isEmpty() ? ask_owner(QStringLiteral("Feeding and injection time:"))
                                  : QStringLiteral("Feeding and injection time: <b>") + esc(when)
                                        + QStringLiteral("</b>"));
-    html += line_or_ask(QStringLiteral("Kept:"), stored(p, "insulin_kept"));
+    html += line_or_ask(QStringLiteral("Where it is kept:"), stored(p, "insulin_kept"));
     // How to mix it is the maker's, for the insulin saved; without one,
     // the leaflet's.
     html += P.arg(QStringLiteral("Mixing: ") + insulin_texts::mixing(setup.insulin, insulin::is_vetpen(setup.device)));

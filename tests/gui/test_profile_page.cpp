@@ -255,6 +255,9 @@ void TestProfilePage::everything_typed_comes_back()
     ProfilePage again;
     for (const QString& key : KEYS)
         QCOMPARE(shown(again, key), saved.value(key));
+    again.resize(900, 2000);
+    again.show();
+    testing::save_png(&again, QStringLiteral("profile_page_filled"));
 }
 
 void TestProfilePage::load_takes_only_usable_values_data()

@@ -942,7 +942,7 @@ private slots:
                            "Vet: <i>not saved — ask the owner</i>",
                            "Phone: <i>not saved — ask the owner</i>", "Owner's phone: ____",
                            "Weight: <i>not saved — ask the owner</i>",
-                           "Kept: <i>not saved — ask the owner</i>",
+                           "Where it is kept: <i>not saved — ask the owner</i>",
                            "Used needles go: <i>not saved — ask the owner</i>",
                            "Out-of-hours address: <i>not saved — ask the owner</i>",
                            "Mixing: Mix your insulin exactly as its leaflet says."}
@@ -999,9 +999,9 @@ private slots:
             << QStringList{"Sam Lee", "Owner's phone: <span",
                            "<span style='white-space:nowrap;'>07700\u2011900\u00a0123</span>",
                            "Address: 1 Brook Road, Leeds",
-                           "Out-of-hours address: Unit 3, Ring Road &lt;east&gt;", "Kept: Fridge, top shelf",
+                           "Out-of-hours address: Unit 3, Ring Road &lt;east&gt;", "Where it is kept: Fridge, top shelf",
                            "Used needles go: Yellow bin, utility", "Weight: <b>21.5 kg</b>"}
-            << QStringList{"____", "Kept: <i>", "Used needles go: <i>", "Out-of-hours address: <i>",
+            << QStringList{"____", "Where it is kept: <i>", "Used needles go: <i>", "Out-of-hours address: <i>",
                            "Weight: <i>", "07700 900"};
         // How to mix it follows the insulin saved.
         QTest::newRow("Caninsulin bottle")
@@ -1122,7 +1122,7 @@ private slots:
                          "High blood sugar / ketones — signs to act on",
                          "Watch for: vomiting",
                          "Dr Ames, Brook Vets", "Owner's phone:", "Weight: 21.5 kg",
-                         "Kept: Fridge, top shelf", "Used needles go: Yellow sharps bin",
+                         "Where it is kept: Fridge, top shelf", "Used needles go: Yellow sharps bin",
                          "Out-of-hours address: Unit 3, Ring Road, Leeds"})
             QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
         // The vet's dose is the only dose on the sheet: no sum of any kind.
