@@ -296,8 +296,8 @@ void TestEmergency::vet_number_always_in_view()
     QVERIFY(!bare.findChild<QFrame*>(QStringLiteral("vetStrip")));
 }
 
-// The out-of-hours vet has its own card and a row in the strip that is
-// always in view; the hypo steps no longer credit thresholds to anyone.
+// The out-of-hours vet has its own card, with its address, and a row in
+// the strip that is always in view; the hypo steps no longer credit thresholds to anyone.
 void TestEmergency::out_of_hours_vet_beside_the_daytime_vet()
 {
     storage::Profile p;
@@ -305,6 +305,8 @@ void TestEmergency::out_of_hours_vet_beside_the_daytime_vet()
     p.set(QStringLiteral("vet_phone"), QStringLiteral("01632 960001"));
     p.set(QStringLiteral("vet_oh_name"), QStringLiteral("Night Vets"));
     p.set(QStringLiteral("vet_oh_phone"), QStringLiteral("01632 960999"));
+    p.set(QStringLiteral("out_of_hours_address"), QStringLiteral("Unit 3, Ring Road"));
+    p.set(QStringLiteral("vet_address"), QStringLiteral("1 Brook Road"));
     storage::save_profile(p);
     EmergencyDialog dialog;
     dialog.resize(dialog.minimumSize());
@@ -314,7 +316,11 @@ void TestEmergency::out_of_hours_vet_beside_the_daytime_vet()
     QVERIFY(!texts.contains(emergency::NO_OUT_OF_HOURS));
     const int card = texts.indexOf(QStringLiteral("Out-of-hours vet"));
     QVERIFY(card >= 0);
-    QCOMPARE(texts.mid(card + 1, 2), (QStringList{"Night Vets", "01632 960999"}));
+    // Each card gives its address under the number: the out-of-hours
+    // service is often somewhere else.
+    QCOMPARE(texts.mid(card + 1, 3), (QStringList{"Night Vets", "01632 960999", "Unit 3, Ring Road"}));
+    const int vet = texts.indexOf(QStringLiteral("Your vet"));
+    QCOMPARE(texts.mid(vet + 1, 3), (QStringList{"Dr Ames", "01632 960001", "1 Brook Road"}));
 
     auto* strip = dialog.findChild<QFrame*>(QStringLiteral("vetStrip"));
     QVERIFY(strip);
