@@ -1,21 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/emergency_texts.h"
 
+#include "core/ketones.h"
+
 namespace emergency {
 
-// From the insulin maker's owner page on a diabetes emergency (honey or
-// syrup on the gums, food once the dog can swallow, the vet straight away,
-// unconscious is an emergency) and an owners' page on hypoglycaemia in
-// dogs (the bite warning, watching for several hours). Neither gives
-// re-test intervals or thresholds, so none are given here.
+// From the insulin maker's owner page on a diabetes emergency (the vet's
+// own plan first, else honey or syrup on the gums, food once the dog can
+// swallow, the vet straight away, unconscious is an emergency) and an
+// owners' page on hypoglycaemia in dogs (the bite warning, watching for
+// several hours). Neither gives re-test intervals or thresholds, so none
+// are given here.
 const QString UNCONSCIOUS = QStringLiteral(
-    "If your dog is unconscious, collapsed or fitting, this is an emergency: go to the vet now, "
-    "phoning on the way. Rub honey on the gums if you can do it safely (never pour anything into "
-    "the mouth).");
+    "If your dog is unconscious, collapsed or fitting, this is an emergency. Phone your vet or the "
+    "out-of-hours service first: they will say where to go, often not the practice. Never put your "
+    "fingers in a fitting dog's mouth. Rub honey on the gums only if you can do it safely (never pour "
+    "anything into the mouth). Keep your dog warm and take the insulin with you.");
 
 const QStringList HYPO_STEPS = {
-    QStringLiteral("Rub a little honey, syrup or jam onto the gums now — never pour liquid into the "
-                   "mouth (it can be breathed into the lungs). Be careful not to be bitten: a dog "
+    QStringLiteral("If your vet gave you a plan for a hypo, follow it."),
+    QStringLiteral("If not, rub a little honey, syrup or jam onto the gums now — never pour liquid into "
+                   "the mouth (it can be breathed into the lungs). Be careful not to be bitten: a dog "
                    "with a low can snap without meaning to."),
     QStringLiteral("Once your dog can swallow, give a small amount of its food."),
     QStringLiteral("Phone your vet straight away (out of hours if needed) — your dog may need to be "
@@ -27,18 +32,19 @@ const QStringList HYPO_STEPS = {
 
 const QString HYPO_SIGNS = QStringLiteral(
     "Signs: wobbliness, shivering or twitching, weakness, restlessness, sudden hunger, confusion, "
-    "collapse, seizures. Some dogs show little until very low — when in doubt, treat.");
+    "collapse, seizures. Some dogs show little or nothing even at a hypo level — when in doubt, treat.");
 
 const QString DKA_SIGNS = QStringLiteral(
-    "vomiting, not eating, a pear-drop / nail-varnish smell on the breath, fast or laboured "
-    "breathing, lethargy, and ketones over 'trace' on a urine strip.");
-const QString DKA_ADVICE = QStringLiteral(
-    "Left unchecked these can build to a dangerous state (ketoacidosis). If you see them, or ketones over "
-    "'trace' on a urine strip, phone your vet now (out of hours if needed).");
+    "vomiting, not eating, weakness or lethargy, fast or laboured breathing, a pear-drop / "
+    "nail-varnish smell on the breath.");
+const QString KETONE_RULE = QString::fromUtf8(ketones::RULE);
+const QString DKA_CALL = QStringLiteral(
+    "Left unchecked these can build to a dangerous state (ketoacidosis): if you see them, phone your "
+    "vet now (out of hours if needed).");
+const QString DKA_ADVICE = DKA_CALL + QStringLiteral(" ") + KETONE_RULE;
 
 const QString HYPO_TITLE = QStringLiteral("Hypo — low blood sugar — act now");
-const QString DKA_TITLE =
-    QStringLiteral("High blood sugar / ketones — phone your vet now (out of hours if needed)");
+const QString DKA_TITLE = QStringLiteral("High blood sugar / ketones — signs to act on");
 
 const QList<Mishap> MISHAPS = {
     {QStringLiteral("A missed dose"),

@@ -16,8 +16,12 @@ extern const QString UNCONSCIOUS;
 extern const QStringList HYPO_STEPS;
 extern const QString HYPO_SIGNS;
 extern const QString DKA_SIGNS;
-// What to do about them: "Left unchecked these can build … phone your vet
-// now (out of hours if needed)."
+// The one rule for ketones on a strip (core/ketones.h), as a QString.
+extern const QString KETONE_RULE;
+// What to do about the signs: "Left unchecked these can build … phone your
+// vet now (out of hours if needed)."
+extern const QString DKA_CALL;
+// DKA_CALL, then the ketone rule: the Emergency card's words.
 extern const QString DKA_ADVICE;
 // The card's two banners; the sitter sheet heads the same steps and signs
 // with the same words.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/insulin_texts.h"
 
+#include "core/insulin_setup.h"
+
 namespace insulin_texts {
 
 namespace {
@@ -40,6 +42,15 @@ QString mixing(const QString& insulin, bool pen)
         return QStringLiteral(
             "Don't shake ProZinc: mix it by gently rolling the bottle before each dose.");
     return QStringLiteral("Mix your insulin exactly as its leaflet says.");
+}
+
+QString opened(const QString& insulin, bool pen)
+{
+    if (const std::optional<int> days = insulin::days_after_opening(insulin, pen))
+        return QStringLiteral("Once a bottle is opened, %1's leaflet gives %2 days to use it.")
+            .arg(caninsulin(insulin) ? QStringLiteral("Caninsulin") : insulin)
+            .arg(*days);
+    return QStringLiteral("Once it is opened, use it within the time on your product's leaflet.");
 }
 
 } // namespace insulin_texts

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What each insulin's maker says about how it acts and how it is mixed, in
-// the owner's words, for Insulin & doses.
+// What each insulin's maker says about how it acts, how it is mixed and how
+// long it lasts once opened, in the owner's words, for Insulin & doses and
+// the sitter sheet.
 
 #include <QString>
 
@@ -13,5 +14,9 @@ QString action(const QString& insulin);
 
 // How the insulin is mixed; `pen` for a cartridge in a VetPen.
 QString mixing(const QString& insulin, bool pen);
+
+// How long it lasts once opened, for the insulin in use: the days its
+// leaflet gives (insulin::days_after_opening), or the leaflet's own date.
+QString opened(const QString& insulin, bool pen);
 
 } // namespace insulin_texts

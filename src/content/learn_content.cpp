@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/learn_content.h"
 
+#include "core/ketones.h"
+
 namespace learn_content {
 
 const QString COMING
@@ -180,8 +182,8 @@ const QList<Article> ARTICLES = {
             "<li>Otherwise, record the reading with a note (\"vet visit\", \"hot day\", \"long "
             "walk\") so that you and your vet can see why it looks odd.</li>"
             "<li>Keep to the usual routine and the dose your vet set.</li>"
-            "<li>If your dog seems unwell, is vomiting, won't eat, or a urine strip shows ketones, "
-            "phone your vet now (out of hours if needed).</li>"
+            "<li>If your dog seems unwell, is vomiting or won't eat, phone your vet now (out of hours "
+            "if needed). For ketones on a urine strip, see <i>Urine testing — what it can and can't tell you</i>.</li>"
             "<li>If a planned curve day turns out very unusual, ask your vet whether to repeat it "
             "on a quieter day.</li>"
             "</ul>"),
@@ -320,8 +322,9 @@ const QList<Article> ARTICLES = {
             "they build up, the blood becomes acidic: <b>diabetic ketoacidosis (DKA)</b>, a "
             "life-threatening emergency. Signs include vomiting, not eating, tiredness or "
             "weakness, fast or heavy breathing and a sweet, pear-drop smell on the breath. If you "
-            "see these signs, or a strip shows ketones above 'trace', <b>phone your vet now (out "
-            "of hours if needed)</b>. The signs are also on the red <b>Emergency</b> button.</p>"),
+            "see these signs, <b>phone your vet now (out of hours if needed)</b>.</p><p><b>")
+            + QString::fromUtf8(ketones::RULE)
+            + QStringLiteral("</b> The signs are also on the red <b>Emergency</b> button.</p>"),
         { refs::AAHA_GUIDELINES, refs::PDSA } },
 
     // 8

@@ -73,6 +73,16 @@ inline const Reference PROZINC_EMA {
                    "for dogs; a longer duration of action)"),
     QStringLiteral("https://ema.europa.eu/en/medicines/veterinary/EPAR/prozinc")
 };
+inline const Reference CANINSULIN_MONITORING {
+    QStringLiteral("Caninsulin site (MSD Animal Health) — monitoring clinical signs, for vets (water "
+                   "under 60 ml/kg a day usually indicates good diabetic control)"),
+    QStringLiteral("https://www.caninsulin.co.uk/MonitoringClinicalSigns.asp")
+};
+inline const Reference PART_MEAL_TEXTBOOK {
+    QStringLiteral("A veterinary textbook's chapter on diabetes mellitus, as published on a veterinary "
+                   "reference site (the dose not adjusted routinely for one meal not wholly eaten)"),
+    QStringLiteral("https://veteriankey.com/diabetes-mellitus-2")
+};
 inline const Reference HYPO_OWNERS {
     QStringLiteral("cat-dog-diabetes.com — hypoglycaemia in treated diabetic dogs, for owners (be "
                    "careful not to be bitten; watch for several hours afterwards)"),

@@ -106,6 +106,12 @@ QString sources_html(const QString& community_url)
                                    "than normal; the guidelines count the end of excessive thirst "
                                    "and urination among the signs of good control:"),
                     { POLYDIPSIA_FACTSHEET, AAHA_GUIDELINES }),
+                item(QStringLiteral("Water and good control."),
+                    QStringLiteral("Caninsulin's maker tells vets that water consumption under "
+                                   "60 ml/kg a day usually indicates good diabetic control; days "
+                                   "above it are marked as more than a well-controlled diabetic "
+                                   "dog usually drinks:"),
+                    { CANINSULIN_MONITORING }),
                 item(QStringLiteral("Target range and renal threshold."),
                     QStringLiteral("The insulin makers' sites, with their owner "
                                    "information on monitoring, diagnosis and "
@@ -115,10 +121,17 @@ QString sources_html(const QString& community_url)
                     QStringLiteral("Caninsulin's maker gives a blood glucose under 3.3 mmol/L "
                                    "as hypoglycaemia, and aims for 5.5–14 mmol/L over the "
                                    "day:"),
-                    { CANINSULIN_DOSING }) })
+                    { CANINSULIN_DOSING }),
+                item(QStringLiteral("A hypo without signs."),
+                    QStringLiteral("A diabetic dog may have a hypo without showing any obvious "
+                                   "signs, as Caninsulin's owner page on emergencies says; so a "
+                                   "reading under 3.3 mmol/L is treated as a hypo even when the "
+                                   "dog seems well:"),
+                    { CANINSULIN_EMERGENCY }) })
         + section(QStringLiteral("The emergencies — hypoglycaemia &amp; DKA"),
             { item(QStringLiteral("Hypo first aid."),
-                  QStringLiteral("Honey, syrup or jam rubbed on the gums (never poured "
+                  QStringLiteral("The treatment your vet recommended first and, without one, "
+                                 "honey, syrup or jam rubbed on the gums (never poured "
                                  "into the mouth), a little food once the dog can "
                                  "swallow, the vet phoned straight away, and an "
                                  "unconscious dog treated as an emergency — from "
@@ -126,6 +139,14 @@ QString sources_html(const QString& community_url)
                                  "gives no amount of sugar, no re-test times and no "
                                  "thresholds, so the Emergency card gives none:"),
                   { CANINSULIN_EMERGENCY }),
+                item(QStringLiteral("An unconscious or fitting dog."),
+                    QStringLiteral("Phoning the vet or the out-of-hours service before setting "
+                                   "off (they say where to go), keeping fingers out of a fitting "
+                                   "dog's mouth, honey on the gums only when it is safe, keeping "
+                                   "the dog warm and taking the insulin along are this program's "
+                                   "own cautious advice; the maker's page says only to contact "
+                                   "the vet immediately:"),
+                    { CANINSULIN_EMERGENCY }),
                 item(QStringLiteral("After a hypo."),
                     QStringLiteral("Being careful not to be bitten, and keeping an eye on "
                                    "the dog for several hours so the signs don't return, "
@@ -146,7 +167,14 @@ QString sources_html(const QString& community_url)
                 item(QStringLiteral("Hypoglycaemia, ketoacidosis and the rebound."),
                     QStringLiteral("Why a low can be followed by a high, and the signs "
                                    "of ketoacidosis:"),
-                    { AAHA_GUIDELINES }) })
+                    { AAHA_GUIDELINES }),
+                item(QStringLiteral("Ketones on a urine strip."),
+                    QStringLiteral("Any ketones, even a trace, told to the vet the same day, "
+                                   "and ketones with vomiting, not eating, weakness or fast "
+                                   "breathing treated as an emergency, is this program's own "
+                                   "cautious rule, given the same everywhere; the guidelines "
+                                   "and a charity's advice describe ketoacidosis and its signs:"),
+                    { AAHA_GUIDELINES, PDSA }) })
         + section(QStringLiteral("Glucose meters &amp; sensors"),
             { item(QStringLiteral("Human meters on dog blood."),
                   QStringLiteral("Searches for studies comparing portable meters with "
@@ -183,9 +211,14 @@ QString sources_html(const QString& community_url)
                     { PUBMED_ONCE_DAILY, PUBMED_INSULIN_REVIEW }) })
         + section(QStringLiteral("Insulin handling &amp; doses"),
             { item(QStringLiteral("Dosing and handling."),
-                  QStringLiteral("Storage in the fridge at 2–8 °C and how long an opened "
-                                 "bottle lasts (often about 42 days):"),
+                  QStringLiteral("Storage in the fridge at 2–8 °C:"),
                   { CANINSULIN, VETSULIN }),
+                item(QStringLiteral("How long an opened bottle lasts."),
+                    QStringLiteral("It depends on the insulin: 42 days for a bottle of "
+                                   "Caninsulin and 60 days for ProZinc, as their leaflets give "
+                                   "them; for any other insulin, or a cartridge, the program "
+                                   "points to the product's own leaflet:"),
+                    { VMD_PRODUCTS, PROZINC_EMA }),
                 item(QStringLiteral("The syringe must match the insulin."),
                     QStringLiteral("A U-40 insulin drawn up with any syringe other than a "
                                    "U-40 one gives the wrong dose, as ProZinc's maker "
@@ -208,15 +241,17 @@ QString sources_html(const QString& community_url)
                                    "diabetes and when to call the vet:"),
                     { PDSA }),
                 item(QStringLiteral("Part-meal doses."),
-                    QStringLiteral("The part-meal dose arithmetic follows the Hollowmere "
-                                   "community's guidance, for use where your vet has "
-                                   "agreed a part-meal rule with you; the share is shown "
-                                   "exactly and what to give is rounded down to the step "
-                                   "the syringe or pen can measure (half a unit on a "
-                                   "syringe or VetPen 8, a whole unit on VetPen 16) — "
-                                   "always confirm it with your own vet. A "
-                                   "sliding scale of doses for low readings could not "
-                                   "be verified, so it was left out.")) })
+                    QStringLiteral("What to give after a part-eaten meal is the vet's rule, and "
+                                   "vets' advice differs. A veterinary textbook advises against "
+                                   "adjusting the dose routinely because one meal was not all "
+                                   "eaten. So the card first asks what your vet said, and only "
+                                   "for a share of the dose does it do the arithmetic: the share "
+                                   "shown exactly and what to give rounded down to the step the "
+                                   "syringe or pen can measure (half a unit on a syringe or "
+                                   "VetPen 8, a whole unit on VetPen 16). A sliding scale of "
+                                   "doses for low readings could not be verified, so it was left "
+                                   "out:"),
+                    { PART_MEAL_TEXTBOOK }) })
         + section(QStringLiteral("Things that affect glucose — stress, heat &amp; exercise"),
             { item(QStringLiteral("Stress."), QStringLiteral("How stress hormones raise glucose:"),
                   { PUBMED_STRESS, PUBMED_STRESS_REVIEW }),

@@ -3,6 +3,7 @@
 
 #include "core/dates.h"
 #include "core/dosing.h"
+#include "core/ketones.h"
 #include "core/numbers.h"
 #include "core/time_in_range.h"
 #include "core/times.h"
@@ -88,14 +89,21 @@ QPair<double, double> stored_targets()
 
 QString reading_alert(double mmol, double low, double high)
 {
+    // A dog can be at a hypo level without showing it, so such a reading is
+    // treated now, whatever the dog's low target.
+    if (mmol < HYPO_MMOL)
+        return QStringLiteral("This is a hypo level even if your dog seems well. If your dog can eat, "
+                              "give a small amount of its food now; if it can't, rub a little honey or "
+                              "syrup on its gums. Follow the hypo steps on the red Emergency button, and "
+                              "phone your vet now.");
     if (mmol < low)
         return QStringLiteral("This reading is below your dog's low target. If your dog shows any "
                               "sign of a hypo, follow the hypo steps on the red Emergency button now, "
                               "and phone your vet before the next injection.");
     if (mmol > high)
         return QStringLiteral("This reading is above your dog's high target. Check a urine strip for "
-                              "ketones: if there are ketones, or your dog is vomiting or lethargic, "
-                              "phone your vet now (out of hours if needed).");
+                              "ketones. ")
+               + QString::fromUtf8(ketones::RULE);
     return {};
 }
 

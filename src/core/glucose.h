@@ -68,9 +68,10 @@ QPair<double, double> stored_targets();
 // hypoglycaemia, and a low target under it lets a hypo pass as in range.
 inline constexpr double HYPO_MMOL = 3.3;
 
-// What a just-saved reading calls for, in mmol/L against the targets: below
-// the low target, the Emergency steps; above the high one, a ketone check.
-// Empty when it is in range.
+// What a just-saved reading calls for, in mmol/L against the targets: under
+// the hypo level, food or honey and the vet now; below the low target, the
+// Emergency steps if there are signs; above the high one, a ketone check and
+// the ketone rule. Empty when it is in range.
 QString reading_alert(double mmol, double low, double high);
 
 // The warning for a low target under the hypo level, empty otherwise.

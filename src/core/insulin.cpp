@@ -17,6 +17,34 @@ const QList<MealOption> MEAL_OPTIONS = {
     {QStringLiteral("Hardly any / refused"), std::nullopt},
 };
 
+const QList<PartMealRuleOption> PART_MEAL_RULES = {
+    {PartMealRule::FullDose, QStringLiteral("full dose"), QStringLiteral("Give the full dose")},
+    {PartMealRule::Share, QStringLiteral("share"),
+     QStringLiteral("Give a share of the dose, for the share eaten")},
+    {PartMealRule::HalfIfUnderHalf, QStringLiteral("half if under half"),
+     QStringLiteral("Give half if less than half is eaten")},
+    {PartMealRule::SkipAndPhone, QStringLiteral("skip and phone"),
+     QStringLiteral("Skip the dose and phone")},
+    {PartMealRule::NotToldYet, QString(), QString::fromUtf8("Not told yet — ask your vet")},
+};
+
+PartMealRule part_meal_rule_of(const QString& stored)
+{
+    const QString key = stored.trimmed();
+    for (const PartMealRuleOption& option : PART_MEAL_RULES)
+        if (!key.isEmpty() && option.key == key)
+            return option.rule;
+    return PartMealRule::NotToldYet;
+}
+
+int part_meal_rule_index(PartMealRule rule)
+{
+    for (int i = 0; i < PART_MEAL_RULES.size(); ++i)
+        if (PART_MEAL_RULES[i].rule == rule)
+            return i;
+    return int(PART_MEAL_RULES.size()) - 1;
+}
+
 QString _fraction_words(double fraction)
 {
     if (fraction == 0.75)
@@ -99,6 +127,38 @@ MealResult meal_result(double dose, const MealOption& option, double step)
     text += part.rounded_down ? QStringLiteral(", rounding down to the nearest mark.")
                               : QStringLiteral(".");
     return {text, style};
+}
+
+MealResult rule_result(PartMealRule rule, double dose)
+{
+    const QString ink = QStringLiteral("color:#16293b; font-size:16px;");
+    const QString amber = QStringLiteral("color:%1; font-size:16px;").arg(palette::AMBER_TEXT);
+    switch (rule) {
+    case PartMealRule::Share:
+        break;
+    case PartMealRule::FullDose:
+        if (dose > 0)
+            return {QStringLiteral("Your vet's rule: give the usual dose, <b>%1</b>, after a part-eaten meal.")
+                        .arg(units_text(dose)),
+                    ink};
+        break;
+    case PartMealRule::HalfIfUnderHalf:
+        if (dose > 0)
+            return {QStringLiteral("Your vet's rule: if less than half the meal is eaten, give half the usual "
+                                   "dose; otherwise give the usual dose, <b>%1</b>.")
+                        .arg(units_text(dose)),
+                    ink};
+        break;
+    case PartMealRule::SkipAndPhone:
+        return {QString::fromUtf8("Your vet's rule: don't inject after a part-eaten meal — phone your vet."),
+                amber};
+    case PartMealRule::NotToldYet:
+        return {QStringLiteral("Ask your vet what to do when your dog eats only part of a meal, and pick "
+                               "it here. Until you know, phone your vet before giving insulin after a "
+                               "part-eaten meal."),
+                amber};
+    }
+    return {};
 }
 
 } // namespace insulin

@@ -20,6 +20,22 @@ struct MealOption {
 extern const QList<MealOption> MEAL_OPTIONS;
 
 
+// What the vet said to do when only part of a meal is eaten, in the order
+// offered; only a share of the dose has arithmetic to do.
+enum class PartMealRule { FullDose, Share, HalfIfUnderHalf, SkipAndPhone, NotToldYet };
+struct PartMealRuleOption {
+    PartMealRule rule;
+    QString key;    // as stored in the settings
+    QString label;
+};
+extern const QList<PartMealRuleOption> PART_MEAL_RULES;
+// The settings key the vet's rule is kept under.
+inline const QString PART_MEAL_RULE_KEY = QStringLiteral("part_meal_rule");
+// The rule stored under that key; a missing or unknown text is "not told yet".
+PartMealRule part_meal_rule_of(const QString& stored);
+// The index of a rule in PART_MEAL_RULES.
+int part_meal_rule_index(PartMealRule rule);
+
 // "three-quarters", "half", "a quarter".
 QString _fraction_words(double fraction);
 
@@ -40,5 +56,9 @@ struct MealResult {
     QString style;
 };
 MealResult meal_result(double dose, const MealOption& option, double step = 0.5);
+// What the card says for the vet's rule when it is not a share of the dose
+// (no arithmetic); for the share rule, and for a dose or half-dose rule
+// with no dose set, empty.
+MealResult rule_result(PartMealRule rule, double dose);
 
 } // namespace insulin

@@ -267,4 +267,15 @@ QString units_text(double units)
         + (number == QStringLiteral("1") ? QStringLiteral(" unit") : QStringLiteral(" units"));
 }
 
+std::optional<int> days_after_opening(const QString& insulin, bool pen)
+{
+    if (pen)
+        return std::nullopt;
+    if (insulin.startsWith(QStringLiteral("Caninsulin")))
+        return 42;
+    if (insulin == QStringLiteral("ProZinc"))
+        return 60;
+    return std::nullopt;
+}
+
 } // namespace insulin

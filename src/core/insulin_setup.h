@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace insulin {
 
@@ -76,6 +77,11 @@ QString caution_text(const storage::Profile& profile);
 
 // True for a VetPen of either size, or of a size not yet known.
 bool is_vetpen(Device device);
+
+// How many days an opened bottle of the insulin lasts, as its leaflet gives
+// it: Caninsulin's bottle 42, ProZinc 60. Nothing for another insulin, or
+// for a cartridge in a VetPen, whose own leaflet is to be read.
+std::optional<int> days_after_opening(const QString& insulin, bool pen);
 
 // The smallest amount the device measures: half a unit on a syringe or a
 // VetPen 8, a whole unit on a VetPen 16 (or a VetPen of unknown size),

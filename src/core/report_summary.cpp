@@ -202,29 +202,54 @@ bool ketones_urgent(const QString& result)
     return ketone_rank(result) > ketone_rank(QStringLiteral("trace"));
 }
 
+bool ketones_found(const QString& result)
+{
+    return !result.trimmed().isEmpty() && ketone_rank(result) != 0;
+}
+
 QList<storage::Record> ketones_above_negative(const QList<storage::Record>& urine,
                                               const Period& period)
 {
     QList<storage::Record> out;
-    for (const storage::Record& r : rows_in(urine, period)) {
-        const QString k = r.value(QStringLiteral("ketones")).trimmed();
-        if (!k.isEmpty() && ketone_rank(k) != 0)
+    for (const storage::Record& r : rows_in(urine, period))
+        if (ketones_found(r.value(QStringLiteral("ketones"))))
             out << r;
-    }
     return out;
 }
 
-std::optional<double> nearest_weight(const QList<QPair<QDate, double>>& dated, const QDate& day)
+std::optional<QPair<QDate, double>> nearest_weigh_in(const QList<QPair<QDate, double>>& dated,
+                                                     const QDate& day)
 {
-    std::optional<QPair<qint64, double>> best;
+    std::optional<QPair<qint64, QPair<QDate, double>>> best;
     for (const auto& [d, kg] : dated) {
         const qint64 gap = qAbs(d.daysTo(day));
         if (kg > 0 && (!best || gap < best->first))
-            best = {gap, kg};
+            best = {gap, {d, kg}};
     }
     if (!best)
         return std::nullopt;
     return best->second;
+}
+
+std::optional<double> nearest_weight(const QList<QPair<QDate, double>>& dated, const QDate& day)
+{
+    if (const auto w = nearest_weigh_in(dated, day))
+        return w->second;
+    return std::nullopt;
+}
+
+std::optional<WaterDay> water_day(const storage::Record& row, const QList<QPair<QDate, double>>& dated)
+{
+    const QDate d = date_of_row(row);
+    const std::optional<double> ml = num::parse(row.value(QStringLiteral("ml")));
+    if (!d.isValid() || !ml)
+        return std::nullopt;
+    WaterDay day{d, *ml, std::nullopt, row.value(QStringLiteral("note")), QDate()};
+    if (const auto w = nearest_weigh_in(dated, d)) {
+        day.ml_per_kg = *ml / w->second;
+        day.weighed = w->first;
+    }
+    return day;
 }
 
 QList<WaterDay> water_days(const QList<storage::Record>& water,
@@ -233,14 +258,10 @@ QList<WaterDay> water_days(const QList<storage::Record>& water,
 {
     QList<WaterDay> out;
     for (const storage::Record& r : water) {
-        const QDate d = date_of_row(r);
-        const std::optional<double> ml = num::parse(r.value(QStringLiteral("ml")));
-        if (!d.isValid() || !ml || (period && !period->contains(d)))
+        if (period && !period->contains(date_of_row(r)))
             continue;
-        WaterDay day{d, *ml, std::nullopt, r.value(QStringLiteral("note"))};
-        if (const std::optional<double> kg = nearest_weight(dated, d))
-            day.ml_per_kg = *ml / *kg;
-        out << day;
+        if (const std::optional<WaterDay> day = water_day(r, dated))
+            out << *day;
     }
     sort_by_date(out, [](const WaterDay& w) { return w.date; });
     return out;
@@ -309,15 +330,31 @@ QList<storage::Record> latest_labs(const QList<storage::Record>& labs, const Per
 
 QString water_level_note(double ml_per_kg)
 {
-    return ml_per_kg > WATER_TOO_MUCH ? QString::fromUtf8(" — more than a healthy dog drinks") : QString();
+    if (ml_per_kg > WATER_TOO_MUCH)
+        return QString::fromUtf8(" — clearly increased");
+    if (ml_per_kg > WATER_GOOD_CONTROL)
+        return QString::fromUtf8(" — above what a well-controlled diabetic dog usually drinks");
+    return {};
+}
+
+QString per_kg_text(const WaterDay& day)
+{
+    if (!day.ml_per_kg)
+        return {};
+    QString text = num::fixed(*day.ml_per_kg, 0) + QStringLiteral(" ml/kg/day");
+    if (day.weighed.isValid() && qAbs(day.weighed.daysTo(day.date)) > WEIGH_IN_FAR_DAYS)
+        text += QStringLiteral(", by the weigh-in of ") + dates::format(day.weighed, QStringLiteral("d MMM yyyy"));
+    return text + water_level_note(*day.ml_per_kg);
 }
 
 QString water_level_text()
 {
-    return QString::fromUtf8("a healthy dog drinks about %1–%2 ml/kg/day; over %3 is more than normal")
+    return QString::fromUtf8("a healthy dog drinks about %1–%2 ml/kg/day and over %3 is clearly increased; "
+                             "in a diabetic dog, under %4 usually indicates good control")
         .arg(WATER_USUAL_LOW)
         .arg(WATER_USUAL_HIGH)
-        .arg(WATER_TOO_MUCH);
+        .arg(WATER_TOO_MUCH)
+        .arg(WATER_GOOD_CONTROL);
 }
 
 } // namespace report_summary

@@ -100,39 +100,62 @@ QList<CurveLine> curve_lines(const QList<storage::Record>& readings, const Perio
 // Ketone strip results in the order of strength; a result the program
 // doesn't know gives -1.
 int ketone_rank(const QString& result);
-// A ketone result above trace: phone the vet now.
+// A ketone result above trace.
 bool ketones_urgent(const QString& result);
+// A ketone result that shows any ketones, a trace included (or one the
+// program can't read as negative): the vet is told today.
+bool ketones_found(const QString& result);
 // The urine tests of the period whose ketones are above negative (or can't
 // be read as negative), oldest first.
 QList<storage::Record> ketones_above_negative(const QList<storage::Record>& urine,
                                               const Period& period);
 
-// The weight of the weigh-in nearest `day` (of two equally near, the
-// earlier); nothing without a weigh-in. `dated` as weigh_ins::dated gives.
+// The weigh-in nearest `day` (of two equally near, the earlier), as its
+// date and weight; nothing without a weigh-in. `dated` as weigh_ins::dated
+// gives.
+std::optional<QPair<QDate, double>> nearest_weigh_in(const QList<QPair<QDate, double>>& dated,
+                                                     const QDate& day);
+// The weight of that weigh-in.
 std::optional<double> nearest_weight(const QList<QPair<QDate, double>>& dated, const QDate& day);
 
 // A day's water: millilitres drunk in 24 hours and, with a weigh-in to
-// go by, millilitres per kilogram.
+// go by, millilitres per kilogram and the day of the weigh-in used.
 struct WaterDay {
     QDate date;
     double ml = 0;
     std::optional<double> ml_per_kg;
     QString note;
+    QDate weighed;
 };
+// A water row as a day, when its date and amount can be read.
+std::optional<WaterDay> water_day(const storage::Record& row, const QList<QPair<QDate, double>>& dated);
 // The water rows whose date and amount can be read, oldest first; only
 // those of `period` when it is given.
 QList<WaterDay> water_days(const QList<storage::Record>& water,
                            const QList<QPair<QDate, double>>& dated,
                            const std::optional<Period>& period = std::nullopt);
 // What a healthy dog drinks, in ml per kg of body weight a day, and the
-// amount above which drinking is clearly more than normal. A dog whose
-// diabetes is under good control drinks much as a healthy dog does.
+// amount above which drinking is clearly increased (a veterinary factsheet);
+// the amount under which a diabetic dog's drinking usually indicates good
+// control (the insulin maker's figure for vets).
 inline constexpr int WATER_USUAL_LOW = 20;
 inline constexpr int WATER_USUAL_HIGH = 70;
+inline constexpr int WATER_GOOD_CONTROL = 60;
 inline constexpr int WATER_TOO_MUCH = 100;
-// " — more than a healthy dog drinks" for a day above WATER_TOO_MUCH, else "".
+// A weigh-in more than this many days from the day it is used for is named
+// beside the figure it gave.
+inline constexpr int WEIGH_IN_FAR_DAYS = 30;
+// " — clearly increased" for a day above WATER_TOO_MUCH, " — above what a
+// well-controlled diabetic dog usually drinks" for one above
+// WATER_GOOD_CONTROL, else "".
 QString water_level_note(double ml_per_kg);
-// The level in words: "a healthy dog drinks about 20–70 ml/kg/day; over 100 is more than normal".
+// The day's figure in words: "52 ml/kg/day", then ", by the weigh-in of
+// 1 Nov 2026" when that weigh-in is more than WEIGH_IN_FAR_DAYS from the
+// day, then the level note; empty without a figure.
+QString per_kg_text(const WaterDay& day);
+// The levels in words: "a healthy dog drinks about 20–70 ml/kg/day and over
+// 100 is clearly increased; in a diabetic dog, under 60 usually indicates
+// good control".
 QString water_level_text();
 
 // The lowest and highest ml/kg of those days; nothing when none has one.

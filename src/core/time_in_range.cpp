@@ -72,8 +72,9 @@ QString summary(const Result& r, const QString& unit, int decimals)
 {
     if (r.readings < 2)
         return QStringLiteral("Time in range: too few readings to work it out — at least two are needed.");
-    const QString average = QStringLiteral("average ") + num::fixed(r.average, decimals)
-                            + QLatin1Char(' ') + unit;
+    // The plain mean of the readings taken, not a mean over time: said so.
+    const QString average = QStringLiteral("mean of the %1 readings: ").arg(r.readings)
+                            + num::fixed(r.average, decimals) + QLatin1Char(' ') + unit;
     if (r.known_minutes <= 0)
         return QStringLiteral("Time in range: the readings are more than three hours apart, too far "
                               "to work it out · ")

@@ -36,8 +36,8 @@ struct Result {
 Result time_in_range(QList<Sample> samples, double low, double high);
 
 // The line shown under the curve and in the report, e.g.
-// "In range 72 % · below 5 % · above 23 % · average 9.8 mmol/L".
-// `decimals` is the number of digits of the average.
+// "In range 72 % · below 5 % · above 23 % · mean of the 7 readings: 9.8 mmol/L".
+// `decimals` is the number of digits of the mean.
 QString summary(const Result& r, const QString& unit, int decimals);
 
 } // namespace tir

@@ -168,6 +168,15 @@ void EmergencyDialog::_vet_card(QVBoxLayout* column)
         card->addWidget(styled(ui::breakable(who.join(QStringLiteral(", "))), BODY_STYLE));
     if (!phone.isEmpty())
         card->addWidget(styled(ui::breakable(phone), QStringLiteral("font-size:23px; font-weight:600; color:#1f5fa6;")));
+    _address(card, QStringLiteral("vet_address"));
+}
+
+// The saved address under a card's number, so the owner knows where to go.
+void EmergencyDialog::_address(QVBoxLayout* card, const QString& key)
+{
+    const QString address = profile_.value(key).trimmed();
+    if (!address.isEmpty())
+        card->addWidget(styled(ui::breakable(address), BODY_STYLE));
 }
 
 void EmergencyDialog::_out_of_hours_card(QVBoxLayout* column)
@@ -184,4 +193,5 @@ void EmergencyDialog::_out_of_hours_card(QVBoxLayout* column)
         card->addWidget(styled(ui::breakable(name), BODY_STYLE));
     if (!phone.isEmpty())
         card->addWidget(styled(ui::breakable(phone), QStringLiteral("font-size:23px; font-weight:600; color:#1f5fa6;")));
+    _address(card, QStringLiteral("out_of_hours_address"));
 }

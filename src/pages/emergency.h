@@ -27,6 +27,7 @@ private:
     void _vet_card(QVBoxLayout* column);
     // The out-of-hours vet, or how to find one when none is saved.
     void _out_of_hours_card(QVBoxLayout* column);
+    void _address(QVBoxLayout* card, const QString& key);
     // The vet's name and number, and the out-of-hours number when saved,
     // under the scrolling steps, always in view.
     QWidget* _vet_strip();

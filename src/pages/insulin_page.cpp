@@ -7,6 +7,7 @@
 #include "core/dosing.h"
 #include "core/glucose.h"
 #include "core/insulin_setup.h"
+#include "core/ketones.h"
 #include "core/numbers.h"
 #include "core/autostart.h"
 #include "core/reminders.h"
@@ -36,6 +37,7 @@ const QList<learn_content::Reference> SOURCES = {
     learn_content::refs::VETSULIN,
     learn_content::refs::AAHA_GUIDELINES,
     learn_content::refs::PDSA,
+    learn_content::refs::PART_MEAL_TEXTBOOK,
 };
 
 } // namespace insulin
@@ -50,19 +52,17 @@ QLabel* rich(const QString& html, const QString& role)
 }
 
 const char* const PART_MEAL_HINT =
-    "If your vet has agreed a part-meal rule with you, such as half a meal, half the dose, this "
-    "works out the matching part and rounds it down to a mark on the syringe or a step of the "
-    "pen. If they haven't, "
-    "phone them before giving a part dose. This is for this injection only — the everyday dose "
-    "above stays exactly as your vet set it. If your dog has eaten hardly anything, don't guess: "
-    "phone your vet before giving any insulin.";
+    "What to give after a part-eaten meal is your vet's decision, and vets' advice differs, so "
+    "pick the rule your own vet gave you. For a share of the dose, this works out the share for "
+    "what was eaten and rounds it down to a mark on the syringe or a step of the pen. This is for "
+    "this injection only — the everyday dose above stays exactly as your vet set it. If your dog "
+    "has eaten hardly anything, don't guess: phone your vet before giving any insulin.";
 
 const char* const PART_MEAL_CAUTION =
-    "This arithmetic is for the occasional part-eaten meal. A second missed meal in a row, poor "
+    "This is for the occasional part-eaten meal. A second missed meal in a row, poor "
     "eating that carries on, or any sign that your dog is unwell is more than a dose question — "
     "that needs your vet. A diabetic dog going off its food can be an early sign of illness or of "
-    "ketoacidosis (DKA), so it is worth checking a urine strip for ketones. If there are ketones, "
-    "or your dog is vomiting or lethargic, phone your vet now (out of hours if needed). The "
+    "ketoacidosis (DKA), so it is worth checking a urine strip for ketones. %1 The "
     "<b>Urine testing</b> guide in <b>Learn</b> shows how to test, and the red <b>Emergency</b> "
     "button has the warning signs.";
 
@@ -83,20 +83,15 @@ const char* const HANDLING =
     "times too much, which is dangerous. If you are ever unsure, check with your vet or "
     "pharmacist.</p>"
     "<p><b>Storage.</b> Keep insulin in the fridge at 2–8 °C, standing upright and not in the door. "
-    "Never freeze it: insulin that has frozen must not be used. Once a bottle is opened, use it for "
-    "as long as its leaflet says (often around 42 days). Always keep it cool — never leave it in a "
-    "hot car or in direct sun.</p>";
-
-const char* const COMMUNITY_NOTE =
-    "The part-meal adjustments follow Hollowmere community guidance — always confirm the details "
-    "with your own vet.";
+    "Never freeze it: insulin that has frozen must not be used. %1 Always keep it cool — never "
+    "leave it in a hot car or in direct sun.</p>";
 
 QString sources_html()
 {
-    QString html;
+    QStringList links;
     for (const learn_content::Reference& ref : insulin::SOURCES)
-        html += learn_content::link_html(ref) + QStringLiteral("<br>");
-    return html + QString::fromUtf8(COMMUNITY_NOTE);
+        links << learn_content::link_html(ref);
+    return links.join(QStringLiteral("<br>"));
 }
 
 } // namespace
@@ -135,16 +130,33 @@ void InsulinDosesPage::_build()
     _build_reminders(_card(QStringLiteral("Reminders")));
 
     QVBoxLayout* part = _card(QStringLiteral("Just this injection — if your dog ate only part of its meal"));
+    // The vet's rule first: the arithmetic is offered only for a share of
+    // the dose, and only once the vet has said so.
+    part_rule = new QComboBox;
+    for (const insulin::PartMealRuleOption& option : insulin::PART_MEAL_RULES)
+        part_rule->addItem(option.label);
+    part_rule->setCurrentIndex(insulin::part_meal_rule_index(insulin::PartMealRule::NotToldYet));
+    part_rule->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QLabel* rule_question =
+        ui::label(QStringLiteral("What did your vet say to do when only part of a meal is eaten?"), QString(), true);
+    rule_question->setBuddy(part_rule);
+    part->addWidget(rule_question);
+    auto* rule_row = new QHBoxLayout;
+    rule_row->addWidget(part_rule);
+    rule_row->addStretch(1);
+    part->addLayout(rule_row);
     meal = new QComboBox;
     for (const insulin::MealOption& option : insulin::MEAL_OPTIONS)
         meal->addItem(option.label);
-    auto* row = new QHBoxLayout;
+    meal_row = new QWidget;
+    auto* row = new QHBoxLayout(meal_row);
+    row->setContentsMargins(0, 0, 0, 0);
     QLabel* question = ui::label(QStringLiteral("How much did your dog eat?"));
     question->setBuddy(meal);
     row->addWidget(question);
     row->addWidget(meal);
     row->addStretch(1);
-    part->addLayout(row);
+    part->addWidget(meal_row);
     result = rich(QString(), QString());
     result->setStyleSheet(QStringLiteral("font-size:16px;"));
     part->addWidget(result);
@@ -153,8 +165,16 @@ void InsulinDosesPage::_build()
     connect(record_button, &QPushButton::clicked, this, [this] { _record(); });
     part->addLayout(ui::right_row({record_button}));
     part->addWidget(ui::label(QString::fromUtf8(PART_MEAL_HINT), QStringLiteral("fieldHint"), true));
-    part->addWidget(rich(QString::fromUtf8(PART_MEAL_CAUTION), QStringLiteral("fieldHint")));
+    part->addWidget(rich(QString::fromUtf8(PART_MEAL_CAUTION).arg(QString::fromUtf8(ketones::RULE)),
+                         QStringLiteral("fieldHint")));
     connect(meal, &QComboBox::currentIndexChanged, this, [this] { _refresh_meal(); });
+    connect(part_rule, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            ui::guarded(this, ui::Op::Save, [&] {
+                storage::set_setting(insulin::PART_MEAL_RULE_KEY, insulin::PART_MEAL_RULES[index].key);
+            });
+        _refresh_meal();
+    });
 
     low_reading = rich(QString(), QStringLiteral("pageDesc"));
     _card(QStringLiteral("If the reading is low before an injection"))->addWidget(low_reading);
@@ -167,7 +187,8 @@ void InsulinDosesPage::_build()
     QVBoxLayout* handling = _card(QStringLiteral("Handling your insulin safely"));
     product_notes = rich(QString(), QStringLiteral("pageDesc"));
     handling->addWidget(product_notes);
-    handling->addWidget(rich(QString::fromUtf8(HANDLING), QStringLiteral("pageDesc")));
+    handling_notes = rich(QString(), QStringLiteral("pageDesc"));
+    handling->addWidget(handling_notes);
 
     QLabel* sources = rich(sources_html(), QStringLiteral("fieldHint"));
     sources->setOpenExternalLinks(true);
@@ -279,6 +300,12 @@ void InsulinDosesPage::reload()
         low = glucose::stored_targets().first;
         unit = glucose::stored_unit();
     });
+    QString rule_key;
+    ui::guarded(this, ui::Op::Read, [&] { rule_key = storage::get_setting_or(insulin::PART_MEAL_RULE_KEY, QString()); });
+    {
+        const QSignalBlocker block(part_rule);
+        part_rule->setCurrentIndex(insulin::part_meal_rule_index(insulin::part_meal_rule_of(rule_key)));
+    }
     reminders::Settings remind;
     bool login = false;
     ui::guarded(this, ui::Op::Read, [&] {
@@ -310,13 +337,18 @@ void InsulinDosesPage::reload()
                            + insulin_texts::action(setup.insulin) + QStringLiteral("</p><p><b>Mixing.</b> ")
                            + insulin_texts::mixing(setup.insulin, pen)
                            + QStringLiteral(" Always follow the leaflet that comes with it.</p>"));
+    handling_notes->setText(QString::fromUtf8(HANDLING).arg(insulin_texts::opened(setup.insulin, pen)));
     _refresh_meal();
 }
 
 void InsulinDosesPage::_refresh_meal()
 {
+    const insulin::PartMealRule rule = insulin::PART_MEAL_RULES[std::max(0, part_rule->currentIndex())].rule;
+    const bool share = rule == insulin::PartMealRule::Share;
+    meal_row->setVisible(share);
     const int index = std::max(0, meal->currentIndex());
-    const insulin::MealResult r = insulin::meal_result(dose_, insulin::MEAL_OPTIONS[index], step_);
+    const insulin::MealResult r = share ? insulin::meal_result(dose_, insulin::MEAL_OPTIONS[index], step_)
+                                        : insulin::rule_result(rule, dose_);
     result->setText(r.text);
     if (!r.style.isEmpty())
         result->setStyleSheet(r.style);
@@ -327,7 +359,7 @@ void InsulinDosesPage::_refresh_meal()
     record_button->setText(skip ? QStringLiteral("Record as skipped") : QStringLiteral("Record this dose"));
     record_button->setAccessibleName(skip ? QStringLiteral("Record this dose as skipped in the injection log")
                                           : QStringLiteral("Record this dose in the injection log"));
-    record_button->setVisible(fraction && dose_ > 0);
+    record_button->setVisible(share && fraction && dose_ > 0);
 }
 
 void InsulinDosesPage::_record()

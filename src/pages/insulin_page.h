@@ -38,6 +38,11 @@ public:
     void reload() override;
 
     QLabel* dose_label = nullptr;
+    // What the vet said to do after a part-eaten meal, kept in the settings;
+    // "not told yet" until the owner picks one.
+    QComboBox* part_rule = nullptr;
+    // How much was eaten, shown for the share rule only.
+    QWidget* meal_row = nullptr;
     QComboBox* meal = nullptr;
     QLabel* result = nullptr;
     // Opens Record the injection with the part-meal result, as a part dose
@@ -49,6 +54,9 @@ public:
     QLabel* low_reading = nullptr;
     // How the dog's insulin acts and is mixed.
     QLabel* product_notes = nullptr;
+    // Matching the syringe, and storage with the days the insulin in use
+    // lasts once opened.
+    QLabel* handling_notes = nullptr;
     // The vet's and the out-of-hours numbers, beside what to do when a dose goes wrong.
     QLabel* vet_numbers = nullptr;
 

@@ -146,6 +146,16 @@ QString ProfilePage::_number_text(const QString& key, const QString& typed) cons
     return typed;
 }
 
+QLineEdit* ProfilePage::_text_row(QFormLayout* form, const QString& label, const QString& key,
+                                   const QString& placeholder)
+{
+    auto* box = new QLineEdit;
+    box->setPlaceholderText(placeholder);
+    form->addRow(label, box);
+    texts_.append({key, box});
+    return box;
+}
+
 void ProfilePage::_build()
 {
     QVBoxLayout* column = ui::scroll_page(this);
@@ -176,6 +186,11 @@ void ProfilePage::_build()
     about->addRow(QStringLiteral("Sex"), sex);
     about->addRow(QStringLiteral("Neutered / spayed"), neutered);
     about->addRow(QStringLiteral("Date of birth"), dob);
+
+    QFormLayout* owner = form_card(column, QStringLiteral("You, the owner"));
+    owner_name = _text_row(owner, QStringLiteral("Your name"), QStringLiteral("owner_name"));
+    owner_phone = _text_row(owner, QStringLiteral("Your phone"), QStringLiteral("owner_phone"),
+                            QStringLiteral("For the sitter sheet and the vet report"));
 
     weight_now = spin(120.0, 0.1, QStringLiteral(" kg"));
     weight_ideal = spin(120.0, 0.1, QStringLiteral(" kg"));
@@ -250,11 +265,24 @@ void ProfilePage::_build()
     vet->addRow(QStringLiteral("Vet's name"), vet_name);
     vet->addRow(QStringLiteral("Practice"), vet_practice);
     vet->addRow(QStringLiteral("Phone"), vet_phone);
+    vet_address = _text_row(vet, QStringLiteral("Practice address"), QStringLiteral("vet_address"));
     vet_oh_name = new QLineEdit;
     vet_oh_name->setPlaceholderText(QStringLiteral("e.g. the practice's out-of-hours service"));
     vet_oh_phone = new QLineEdit;
     vet->addRow(QStringLiteral("Out-of-hours vet"), vet_oh_name);
     vet->addRow(QStringLiteral("Out-of-hours phone"), vet_oh_phone);
+    out_of_hours_address = _text_row(vet, QStringLiteral("Out-of-hours address"),
+                                     QStringLiteral("out_of_hours_address"),
+                                     QStringLiteral("Often not the practice: where to go at night"));
+
+    QFormLayout* home = form_card(column, QStringLiteral("At home"));
+    insulin_kept = _text_row(home, QStringLiteral("Where the insulin is kept"), QStringLiteral("insulin_kept"),
+                             QStringLiteral("e.g. fridge, top shelf, in its box"));
+    sharps_disposal = _text_row(home, QStringLiteral("Where used needles go"),
+                                QStringLiteral("sharps_disposal"),
+                                QStringLiteral("e.g. the sharps bin in the cupboard under the sink"));
+    meter = _text_row(home, QStringLiteral("Glucose meter or sensor"), QStringLiteral("meter"),
+                      QStringLiteral("Its make and model, so readings can be compared"));
 
     save_button = ui::button(QStringLiteral("Save"), QStringLiteral("cta"));
     connect(save_button, &QPushButton::clicked, this, [this] { _save(); });
@@ -344,6 +372,8 @@ void ProfilePage::_show(const storage::Profile& p)
     _set_combo(neutered, p.value(QStringLiteral("neutered")));
     vet_oh_name->setText(p.value(QStringLiteral("vet_oh_name")));
     vet_oh_phone->setText(p.value(QStringLiteral("vet_oh_phone")));
+    for (const auto& [key, box] : texts_)
+        box->setText(p.value(key));
     _show_setup(p);
     _set_combo(frequency, p.value(QStringLiteral("frequency")));
 
@@ -389,6 +419,10 @@ QList<QPair<QString, QString>> ProfilePage::_form_record() const
     // Keys added after the first version go after the ones older versions know.
     for (const char* key : {"insulin_strength", "device", "pen_step"})
         record.insert(record.size() - 2, {QLatin1String(key), setup.value(QLatin1String(key))});
+    // Then the owner, the addresses and the things at home, after the
+    // out-of-hours vet.
+    for (const auto& [key, box] : texts_)
+        record.append({key, box->text().trimmed()});
     return record;
 }
 

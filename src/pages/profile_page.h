@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The Profile tab of My dog: one form in four cards that edits every key of
+// The Profile tab of My dog: one form in six cards that edits every key of
 // the profile record, loaded when shown and written on Save.
 
 #include "pages/page.h"
@@ -64,6 +64,14 @@ public:
     QLineEdit* vet_phone = nullptr;
     QLineEdit* vet_oh_name = nullptr;
     QLineEdit* vet_oh_phone = nullptr;
+    // Saved after the keys above, in this order.
+    QLineEdit* owner_name = nullptr;
+    QLineEdit* owner_phone = nullptr;
+    QLineEdit* vet_address = nullptr;
+    QLineEdit* out_of_hours_address = nullptr;
+    QLineEdit* insulin_kept = nullptr;
+    QLineEdit* sharps_disposal = nullptr;
+    QLineEdit* meter = nullptr;
     // Why the insulin and device can't be saved as they are, or what to check.
     QLabel* setup_note = nullptr;
     // The stored profile's mismatch, until it is mended.
@@ -85,6 +93,11 @@ private:
     insulin::Setup _form_setup() const;
     // What Save writes, in the order it is saved.
     QList<QPair<QString, QString>> _form_record() const;
+    // A plain text field saved under key, trimmed, in the order made; an
+    // older profile without the key shows it blank.
+    QLineEdit* _text_row(QFormLayout* form, const QString& label, const QString& key,
+                         const QString& placeholder = {});
+    QList<QPair<QString, QLineEdit*>> texts_;
 
     // A number field whose stored text isn't a number: that text is written
     // back as it was until the owner changes the box.

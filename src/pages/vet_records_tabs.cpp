@@ -111,8 +111,7 @@ UrineTab::UrineTab(QWidget* parent) : RecordsTab(storage::URINE_FILE, parent)
 {
     QVBoxLayout* col = tab_column(
         this, QStringLiteral("Urine glucose and ketones"),
-        QStringLiteral("What a urine strip shows, as your vet asked you to test. Ketones above "
-                       "'trace' need your vet the same day."));
+        QStringLiteral("What a urine strip shows, as your vet asked you to test. ") + emergency::KETONE_RULE);
     QVBoxLayout* log = nullptr;
     col->addWidget(ui::card(QStringLiteral("Log a urine test"), &log));
     date = ui::date_box(present::today());
@@ -134,7 +133,7 @@ UrineTab::UrineTab(QWidget* parent) : RecordsTab(storage::URINE_FILE, parent)
     log->addLayout(form);
     ketone_alert = ui::label(QString(), QString(), true);
     ketone_alert->setTextFormat(Qt::RichText);
-    ketone_alert->setAccessibleName(QStringLiteral("Ketones above trace"));
+    ketone_alert->setAccessibleName(QStringLiteral("Ketones found"));
     ketone_alert->setStyleSheet(QStringLiteral("background:%1; color:#ffffff; padding:10px 12px; "
                                                "border-radius:8px; font-size:14px;")
                                     .arg(palette::DANGER));
@@ -157,15 +156,14 @@ UrineTab::UrineTab(QWidget* parent) : RecordsTab(storage::URINE_FILE, parent)
 
 void UrineTab::_show_ketone_alert()
 {
-    if (!report_summary::ketones_urgent(ketones->currentText())) {
+    if (!report_summary::ketones_found(ketones->currentText())) {
         ketone_alert->hide();
         return;
     }
     storage::Profile profile;
     ui::guarded(this, ui::Op::Read, [&] { profile = storage::load_profile(); });
-    ketone_alert->setText(QStringLiteral("<b>") + emergency::DKA_TITLE.toHtmlEscaped() + "</b><br>"
-                          + QStringLiteral("Watch for: ") + emergency::DKA_SIGNS.toHtmlEscaped() + "<br>"
-                          + emergency::DKA_ADVICE.toHtmlEscaped() + "<br><b>"
+    ketone_alert->setText(QStringLiteral("<b>") + emergency::KETONE_RULE.toHtmlEscaped() + "</b><br>"
+                          + QStringLiteral("Watch for: ") + emergency::DKA_SIGNS.toHtmlEscaped() + "<br><b>"
                           + emergency::numbers_line(profile).toHtmlEscaped() + "</b>");
     ketone_alert->show();
     _fit_alert();
@@ -199,8 +197,8 @@ void UrineTab::reload()
         const QString k = r.value(QStringLiteral("ketones"));
         QString text = when(r) + QString::fromUtf8(" — glucose ") + r.value(QStringLiteral("glucose"))
                        + ", ketones " + k;
-        if (report_summary::ketones_urgent(k))
-            text += QStringLiteral(" (above trace: phone the vet)");
+        if (report_summary::ketones_found(k))
+            text += QStringLiteral(" (ketones: tell your vet today)");
         return with_note(text, r);
     });
 }
@@ -231,8 +229,7 @@ WaterTab::WaterTab(QWidget* parent) : RecordsTab(storage::WATER_FILE, parent)
         QStringLiteral("Fill the bowl to a mark, measure what is left 24 hours later and enter what "
                        "was drunk. It is shown per kilogram from the nearest weigh-in: thirst that "
                        "falls as the glucose comes under control, or rises again, is worth telling "
-                       "your vet about. As a guide, %1 (see Sources); a dog whose diabetes is well "
-                       "controlled drinks much as a healthy dog does. Ask your vet what amount they "
+                       "your vet about. As a guide, %1 (see Sources). Ask your vet what amount they "
                        "want to see for your dog.")
             .arg(report_summary::water_level_text()));
     QVBoxLayout* log = nullptr;
@@ -285,26 +282,25 @@ void WaterTab::reload()
     const QList<report_summary::WaterDay> days = report_summary::water_days(rows, weights);
     _show(rows, [&](const Record& r) {
         QString text = when(r) + QString::fromUtf8(" — ") + r.value(QStringLiteral("ml")) + " ml";
-        const std::optional<QDate> d = dates::parse_iso(r.value(QStringLiteral("date")));
-        const std::optional<double> ml_value = num::parse(r.value(QStringLiteral("ml")));
-        const std::optional<double> kg = d ? report_summary::nearest_weight(weights, *d) : std::nullopt;
-        if (ml_value && kg)
-            text += " (" + num::fixed(*ml_value / *kg, 0) + " ml/kg/day"
-                    + report_summary::water_level_note(*ml_value / *kg) + ")";
+        if (const auto day = report_summary::water_day(r, weights); day && day->ml_per_kg)
+            text += " (" + report_summary::per_kg_text(*day) + ")";
         return with_note(text, r);
     });
     QList<QPair<QDate, double>> points;
+    const report_summary::WaterDay* latest = nullptr;
     for (const report_summary::WaterDay& w : days)
-        if (w.ml_per_kg)
+        if (w.ml_per_kg) {
             points.append({w.date, *w.ml_per_kg});
+            latest = &w;
+        }
     chart->set_dated(points);
     if (days.isEmpty())
         per_kg->setText(QStringLiteral("No days measured yet."));
-    else if (points.isEmpty())
+    else if (!latest)
         per_kg->setText(QStringLiteral("Add a weigh-in on the Weight page to see the water per kilogram."));
     else
-        per_kg->setText(QStringLiteral("Latest: %1 ml/kg/day on %2.")
-                            .arg(num::fixed(points.last().second, 0), dates::format(points.last().first, "d MMM yyyy")));
+        per_kg->setText(QStringLiteral("Latest, on %2: %1.")
+                            .arg(report_summary::per_kg_text(*latest), dates::format(latest->date, "d MMM yyyy")));
     const QString said = per_kg->text();
     chart->setAccessibleDescription(said);
 }

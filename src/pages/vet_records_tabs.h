@@ -51,8 +51,9 @@ public:
     explicit UrineTab(QWidget* parent = nullptr);
     void reload() override;
     void _save();
-    // Shows the urgent words and the ketone steps at once for a result above
-    // trace, and hides them otherwise.
+    // Shows the ketone rule, the signs to watch for and the vet's numbers at
+    // once for a result with any ketones, a trace included; hides them for
+    // negative.
     void _show_ketone_alert();
 
     QDateEdit* date = nullptr;

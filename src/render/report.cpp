@@ -319,7 +319,7 @@ QString water_text(const report_summary::WaterDay& w)
 {
     QString text = esc(num::fixed(w.ml, 0)) + " ml in 24 hours";
     if (w.ml_per_kg)
-        text += " (" + esc(num::fixed(*w.ml_per_kg, 0)) + " ml/kg/day)";
+        text += " (" + esc(report_summary::per_kg_text(w)) + ")";
     if (!w.note.trimmed().isEmpty())
         text += " — <i>" + esc(w.note) + "</i>";
     return text;

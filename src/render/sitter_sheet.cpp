@@ -9,6 +9,9 @@
 #include "core/insulin_setup.h"
 #include "core/palette.h"
 #include "content/emergency_texts.h"
+#include "content/insulin_texts.h"
+#include "core/numbers.h"
+#include "core/present.h"
 #include "render/chart_image.h"
 #include "render/fonts.h"
 #include "render/report.h"
@@ -48,6 +51,28 @@ QString ask_owner(const QString& what)
     return what + QStringLiteral(" <i>not saved — ask the owner</i>");
 }
 
+// A phone number kept on one line: its spaces and hyphens made
+// unbreakable, so a narrow column never splits "01632 960999".
+QString phone_html(const QString& number)
+{
+    QString text = esc(number);
+    text.replace(QLatin1Char(' '), QChar(0x00A0));
+    text.replace(QLatin1Char('-'), QChar(0x2011));
+    return QStringLiteral("<span style='white-space:nowrap;'>") + text + QStringLiteral("</span>");
+}
+
+// A stored text, escaped, or nothing.
+QString stored(const storage::Profile& p, const char* key)
+{
+    return esc(p.value(QLatin1String(key)).trimmed());
+}
+
+// "label value" as a line, or "label not saved — ask the owner".
+QString line_or_ask(const QString& label, const QString& value)
+{
+    return P.arg(value.isEmpty() ? ask_owner(label) : label + QStringLiteral(" ") + value);
+}
+
 QString insulin_block(const storage::Profile& p)
 {
     const insulin::Setup setup = insulin::setup_of(p);
@@ -76,6 +101,11 @@ QString insulin_block(const storage::Profile& p)
     html += P.arg(when.isEmpty() ? ask_owner(QStringLiteral("Feeding and injection time:"))
                                  : QStringLiteral("Feeding and injection time: <b>") + esc(when)
                                        + QStringLiteral("</b>"));
+    html += line_or_ask(QStringLiteral("Where it is kept:"), stored(p, "insulin_kept"));
+    // How to mix it is the maker's, for the insulin saved; without one,
+    // the leaflet's.
+    html += P.arg(QStringLiteral("Mixing: ") + insulin_texts::mixing(setup.insulin, insulin::is_vetpen(setup.device)));
+    html += line_or_ask(QStringLiteral("Used needles go:"), stored(p, "sharps_disposal"));
     return html;
 }
 
@@ -106,15 +136,44 @@ QString vet_block(const storage::Profile& p)
     const QString big = QStringLiteral("<span style='font-size:x-large; font-weight:600; color:#1f5fa6;'>%1</span>");
     QString html = heading(QStringLiteral("Vet"));
     html += P.arg(who.isEmpty() ? ask_owner(QStringLiteral("Vet:")) : who.join(QStringLiteral(", ")));
-    html += P.arg(phone.isEmpty() ? ask_owner(QStringLiteral("Phone:")) : big.arg(esc(phone)));
+    html += P.arg(phone.isEmpty() ? ask_owner(QStringLiteral("Phone:")) : big.arg(phone_html(phone)));
+    if (const QString address = stored(p, "vet_address"); !address.isEmpty())
+        html += P.arg(QStringLiteral("Address: ") + address);
     if (oh_phone.isEmpty())
         html += P.arg(QStringLiteral("Out of hours: <i>not saved — ask the owner; the practice's phone "
                                      "message gives its out-of-hours number</i>"));
     else
         html += P.arg(QStringLiteral("Out of hours") + (oh_name.isEmpty() ? QString() : QStringLiteral(" (") + esc(oh_name) + QStringLiteral(")"))
-                      + QStringLiteral(": ") + big.arg(esc(oh_phone)));
-    html += QStringLiteral("<p style='margin-top:8px;'>Owner's phone: "
-                           "______________________________</p>");
+                      + QStringLiteral(": ") + big.arg(phone_html(oh_phone)));
+    // Where to go at night is often not the practice: it is on the sheet
+    // when saved, and the sitter is told to ask where it isn't.
+    html += line_or_ask(QStringLiteral("Out-of-hours address:"), stored(p, "out_of_hours_address"));
+
+    html += heading(QStringLiteral("Owner"));
+    const QString owner = stored(p, "owner_name");
+    const QString owner_phone = p.value(QStringLiteral("owner_phone")).trimmed();
+    if (!owner.isEmpty())
+        html += P.arg(owner);
+    html += P.arg(owner_phone.isEmpty()
+                      ? QStringLiteral("Owner's phone: ____________________")
+                      : QStringLiteral("Owner's phone: ") + big.arg(phone_html(owner_phone)));
+    return html;
+}
+
+// "Weight: 21.6 kg", from the profile (a weigh-in keeps it up to date).
+QString weight_line(const storage::Profile& p)
+{
+    const std::optional<double> kg = num::parse(p.value(QStringLiteral("weight_now")));
+    if (!kg || !(*kg > 0))
+        return ask_owner(QStringLiteral("Weight:"));
+    return QStringLiteral("Weight: <b>") + num::fixed(*kg, 1) + QStringLiteral(" kg</b>");
+}
+
+QString mishaps_block()
+{
+    QString html = heading(QStringLiteral("If a dose goes wrong"), palette::AMBER_TEXT);
+    for (const emergency::Mishap& m : emergency::MISHAPS)
+        html += P.arg(QStringLiteral("<b>%1:</b> %2").arg(m.title, m.text));
     return html;
 }
 
@@ -127,19 +186,21 @@ QString file_name(const QString& name, const std::optional<QDate>& today)
         QStringLiteral(".pdf"));
 }
 
-QString sheet_html(const storage::Profile& profile, const QString& name, const storage::SavedDiet& diet)
+QString sheet_html(const storage::Profile& profile, const QString& name, const storage::SavedDiet& diet,
+                   bool mishaps_left)
 {
     QString html = QStringLiteral("<h1 style='color:#16293b; margin-bottom:2px;'>") + esc(name)
                    + QStringLiteral(" — sitter sheet</h1>");
     html += P.arg(esc(name) + QStringLiteral(" has diabetes. If anything worries you, phone the vet."));
-    // Two columns, so the whole sheet stays on one page in large type: what
-    // to give and feed beside the vet; the hypo steps beside the rest of
-    // what can go wrong.
+    html += P.arg(weight_line(profile));
+    // Two columns of one row, so the whole sheet stays on one page in large
+    // type and neither column waits for the other: the insulin and the hypo
+    // steps; beside them the people to phone, the meal, a meal not eaten and
+    // the ketone signs; a dose gone wrong under one or the other.
     const QString left = QStringLiteral("<td width='50%' valign='top' style='padding-right:10px;'>");
     const QString right = QStringLiteral("<td width='50%' valign='top' style='padding-left:10px;'>");
     html += QStringLiteral("<table width='100%' cellspacing='0' cellpadding='0'><tr>") + left
-        + insulin_block(profile) + meal_block(diet) + QStringLiteral("</td>") + right
-        + vet_block(profile) + QStringLiteral("</td></tr><tr>") + left;
+        + insulin_block(profile);
 
     html += heading(emergency::HYPO_TITLE, QStringLiteral("#c0392b"));
     html += P.arg(QStringLiteral("<b>") + emergency::UNCONSCIOUS + QStringLiteral("</b>"));
@@ -147,22 +208,23 @@ QString sheet_html(const storage::Profile& profile, const QString& name, const s
     for (const QString& step : emergency::HYPO_STEPS)
         html += QStringLiteral("<li style='margin-bottom:1px;'>") + step + QStringLiteral("</li>");
     html += QStringLiteral("</ol>") + P.arg(emergency::HYPO_SIGNS);
-    html += QStringLiteral("</td>") + right;
+    if (mishaps_left)
+        html += mishaps_block();
+    html += QStringLiteral("</td>") + right + vet_block(profile) + meal_block(diet);
 
     html += heading(QStringLiteral("If ") + esc(name) + QStringLiteral(" doesn't eat"), palette::AMBER_TEXT);
     html += P.arg(QStringLiteral("<b>Don't give the insulin yet.</b> Phone the vet or the owner and do as "
                                  "they say. Never work out a different dose yourself."));
-    html += heading(QStringLiteral("If a dose goes wrong"), palette::AMBER_TEXT);
-    for (const emergency::Mishap& m : emergency::MISHAPS)
-        html += P.arg(QStringLiteral("<b>%1:</b> %2").arg(m.title, m.text));
-
     html += heading(emergency::DKA_TITLE, palette::AMBER_TEXT);
     html += P.arg(QStringLiteral("Watch for: ") + emergency::DKA_SIGNS);
+    html += P.arg(emergency::DKA_CALL);
+    if (!mishaps_left)
+        html += mishaps_block();
     html += QStringLiteral("</td></tr></table>");
     return html;
 }
 
-QString log_grid_html(const storage::Profile& profile)
+QString log_grid_html(const storage::Profile& profile, const QDate& first_day)
 {
     QStringList slots_shown;
     for (const injections::SlotTime& t : injections::day_slots(profile))
@@ -175,7 +237,7 @@ QString log_grid_html(const storage::Profile& profile)
     // words whole whatever size the sheet was set in.
     const QString cell = QStringLiteral("<td width='%1' style='padding:16px 4px; font-size:10pt;'>%2</td>");
     const QString head = QStringLiteral("<th width='%1' style='padding:4px 4px; font-size:10pt;'>%2</th>");
-    const int date_width = 70;
+    const int date_width = 90;
     const int share = (630 - date_width) / int(slots_shown.size());
     const int time = share * 19 / 100, units = share * 19 / 100, initials = share * 22 / 100;
     const QList<std::pair<const char*, int>> columns = {
@@ -195,7 +257,11 @@ QString log_grid_html(const storage::Profile& profile)
             html += head.arg(width).arg(QString::fromLatin1(what));
     html += QStringLiteral("</tr>");
     for (int day = 0; day < LOG_DAYS; ++day) {
-        html += QStringLiteral("<tr>") + cell.arg(date_width).arg(QString());
+        html += QStringLiteral("<tr>")
+                + cell.arg(date_width).arg(QStringLiteral("<b>")
+                                           + dates::format(first_day.addDays(day), "ddd d MMM")
+                                                 .replace(QLatin1Char(' '), QChar(0x00A0))
+                                           + QStringLiteral("</b>"));
         for (qsizetype i = 0; i < slots_shown.size(); ++i)
             for (const auto& [what, width] : columns)
                 html += cell.arg(width).arg(qstrcmp(what, "Ate") == 0 ? QStringLiteral("all / part / none")
@@ -209,18 +275,24 @@ void write_pdf(const QString& path)
 {
     const storage::Profile profile = storage::load_profile();
     const QString name = chart_image::dog_name(profile);
+    const storage::SavedDiet diet = storage::load_diet();
     QTextDocument doc;
-    const QString html = sheet_html(profile, name, storage::load_diet());
     // Large type, a size smaller at a time until the sheet fits one page
     // and the log grid, which starts a page of its own, the next. (A sheet
     // that only just fits alone can push the grid a page further.)
-    const QString whole = html + log_grid_html(profile);
+    const QString grid = log_grid_html(profile, present::today());
     reports::print_pdf(doc, path, name + " — sitter sheet", [&](QTextDocument& d) {
+        // The largest type that fits, with "If a dose goes wrong" under
+        // whichever column leaves it room (a long meal fills the right one).
         for (int points = 15;; --points) {
             d.setDefaultFont(fonts::chart(points));
-            d.setHtml(whole);
-            if (d.pageCount() <= 2 || points <= 10)
-                break;
+            for (const bool mishaps_left : {false, true}) {
+                d.setHtml(sheet_html(profile, name, diet, mishaps_left) + grid);
+                if (d.pageCount() <= 2)
+                    return;
+            }
+            if (points <= 10)
+                return;
         }
     });
 }

@@ -27,6 +27,8 @@ private slots:
     void feed_marks();
     void stored_settings_data();
     void stored_settings();
+    void reading_alert_data();
+    void reading_alert();
 };
 
 void TestGlucose::convert_data()
@@ -192,6 +194,51 @@ void TestGlucose::stored_settings()
         storage::set_setting(settings[i], settings[i + 1]);
     QCOMPARE(stored_unit(), unit);
     QCOMPARE(stored_targets(), qMakePair(low, high));
+}
+
+// What a reading calls for, by its value and unit, against a low target of
+// 5 and a high one of 14 mmol/L: a reading under the hypo level gets the
+// hypo words whether or not the dog shows signs, one between the hypo level
+// and the low target the milder words.
+void TestGlucose::reading_alert_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("text");
+    const QString hypo = QString::fromUtf8(
+        "This is a hypo level even if your dog seems well. If your dog can eat, give a small amount "
+        "of its food now; if it can't, rub a little honey or syrup on its gums. Follow the hypo steps "
+        "on the red Emergency button, and phone your vet now.");
+    const QString low = QString::fromUtf8(
+        "This reading is below your dog's low target. If your dog shows any sign of a hypo, follow "
+        "the hypo steps on the red Emergency button now, and phone your vet before the next "
+        "injection.");
+    const QString high = QString::fromUtf8(
+        "This reading is above your dog's high target. Check a urine strip for ketones. Any ketones "
+        "on a urine strip, even a trace: tell your vet today. Ketones with vomiting, not eating, "
+        "weakness or fast breathing: phone your vet now (out of hours if needed).");
+    QTest::newRow("just under the low target") << 4.9 << MMOL << low;
+    QTest::newRow("on the hypo level") << 3.3 << MMOL << low;
+    QTest::newRow("just under the hypo level") << 3.2 << MMOL << hypo;
+    QTest::newRow("3.0 mmol/L") << 3.0 << MMOL << hypo;
+    QTest::newRow("2.0 mmol/L") << 2.0 << MMOL << hypo;
+    QTest::newRow("zero") << 0.0 << MMOL << hypo;
+    QTest::newRow("60 mg/dL is the hypo level") << 60.0 << MGDL << low;
+    QTest::newRow("59 mg/dL") << 59.0 << MGDL << hypo;
+    QTest::newRow("36 mg/dL") << 36.0 << MGDL << hypo;
+    QTest::newRow("88 mg/dL, under the low target") << 88.0 << MGDL << low;
+    QTest::newRow("on the low target") << 5.0 << MMOL << "";
+    QTest::newRow("in range in mg/dL") << 180.0 << MGDL << "";
+    QTest::newRow("on the high target") << 14.0 << MMOL << "";
+    QTest::newRow("above the high target") << 14.1 << MMOL << high;
+    QTest::newRow("above the high target in mg/dL") << 260.0 << MGDL << high;
+}
+
+void TestGlucose::reading_alert()
+{
+    QFETCH(double, value);
+    QFETCH(QString, unit);
+    QTEST(glucose::reading_alert(_convert(value, unit, MMOL), 5.0, 14.0), "text");
 }
 
 QTEST_MAIN(TestGlucose)

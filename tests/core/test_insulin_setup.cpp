@@ -2,6 +2,7 @@
 // The insulin, its strength and the device: what can be saved, what warns,
 // what is printed for a stranger; the dose formatter; part-meal steps.
 
+#include "content/insulin_texts.h"
 #include "core/dosing.h"
 #include "core/insulin.h"
 #include "core/insulin_setup.h"
@@ -27,6 +28,34 @@ storage::Profile profile_of(const Items& items)
 class TestInsulinSetup : public QObject {
     Q_OBJECT
 private slots:
+    // How long an opened insulin lasts is the leaflet's figure for the
+    // insulin in use; with none known, the owner is sent to the leaflet.
+    void days_after_opening_data()
+    {
+        QTest::addColumn<QString>("insulin");
+        QTest::addColumn<bool>("pen");
+        QTest::addColumn<int>("days");  // 0: none
+        QTest::addColumn<QString>("text");
+        const QString leaflet = "Once it is opened, use it within the time on your product's leaflet.";
+        QTest::newRow("Caninsulin blue-top") << "Caninsulin (blue-top)" << false << 42
+                                             << "Once a bottle is opened, Caninsulin's leaflet gives 42 days to use it.";
+        QTest::newRow("Caninsulin purple-top") << "Caninsulin (purple-top)" << false << 42
+                                               << "Once a bottle is opened, Caninsulin's leaflet gives 42 days to use it.";
+        QTest::newRow("ProZinc") << "ProZinc" << false << 60
+                                 << "Once a bottle is opened, ProZinc's leaflet gives 60 days to use it.";
+        QTest::newRow("Caninsulin cartridge in VetPen") << "Caninsulin (blue-top)" << true << 0 << leaflet;
+        QTest::newRow("another insulin") << "Other" << false << 0 << leaflet;
+        QTest::newRow("none picked") << "" << false << 0 << leaflet;
+    }
+    void days_after_opening()
+    {
+        QFETCH(QString, insulin);
+        QFETCH(bool, pen);
+        QFETCH(int, days);
+        QCOMPARE(insulin::days_after_opening(insulin, pen).value_or(0), days);
+        QTEST(insulin_texts::opened(insulin, pen), "text");
+    }
+
     void pairings_data()
     {
         QTest::addColumn<Items>("stored");

@@ -324,14 +324,39 @@ private slots:
         QVERIFY(!water_days({Record{{"date", day}, {"ml", ml}}}, {}).first().ml_per_kg);
     }
 
-    // Only a day above 100 ml/kg is marked as more than a healthy dog drinks.
-    void water_level_marked()
+    // A day's figure per kilogram in words: marked above the maker's 60
+    // ml/kg for good control and, more strongly, above 100; the weigh-in it
+    // used named when that is more than 30 days from the day.
+    void water_words_data()
     {
-        QCOMPARE(water_level_note(55), QString());
-        QCOMPARE(water_level_note(100), QString());
-        QCOMPARE(water_level_note(100.4), QString::fromUtf8(" — more than a healthy dog drinks"));
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("ml");
+        QTest::addColumn<QString>("text");
+        const QString above = QString::fromUtf8(" — above what a well-controlled diabetic dog usually drinks");
+        // Weighed 25 kg on 1 Dec 2026 and 20 kg on 11 Dec 2026.
+        QTest::newRow("under 60") << "2026-12-02" << "1375" << "55 ml/kg/day";
+        QTest::newRow("60 exactly") << "2026-12-02" << "1500" << "60 ml/kg/day";
+        QTest::newRow("just over 60") << "2026-12-02" << "1510" << QString("60 ml/kg/day" + above);
+        QTest::newRow("100 exactly") << "2026-12-12" << "2000" << QString("100 ml/kg/day" + above);
+        QTest::newRow("over 100") << "2026-12-12" << "2010" << QString::fromUtf8("100 ml/kg/day — clearly increased");
+        QTest::newRow("weigh-in 30 days away") << "2027-01-10" << "800" << "40 ml/kg/day";
+        QTest::newRow("weigh-in 31 days away")
+            << "2027-01-11" << "800" << "40 ml/kg/day, by the weigh-in of 11 Dec 2026";
+        QTest::newRow("weigh-in long after the day")
+            << "2026-10-01" << "2600" << QString::fromUtf8("104 ml/kg/day, by the weigh-in of 1 Dec 2026 — clearly increased");
+    }
+    void water_words()
+    {
+        QFETCH(QString, day);
+        QFETCH(QString, ml);
+        const QList<QPair<QDate, double>> weights = {{d("2026-12-01"), 25.0}, {d("2026-12-11"), 20.0}};
+        const std::optional<WaterDay> w = water_day(Record{{"date", day}, {"ml", ml}, {"note", ""}}, weights);
+        QVERIFY(w);
+        QTEST(per_kg_text(*w), "text");
+        QCOMPARE(per_kg_text(*water_day(Record{{"date", day}, {"ml", ml}}, {})), QString());
         QCOMPARE(water_level_text(),
-                 QString::fromUtf8("a healthy dog drinks about 20–70 ml/kg/day; over 100 is more than normal"));
+                 QString::fromUtf8("a healthy dog drinks about 20–70 ml/kg/day and over 100 is clearly "
+                                   "increased; in a diabetic dog, under 60 usually indicates good control"));
     }
 
     void water_range_weight_and_labs()

@@ -344,11 +344,11 @@ private slots:
 
         QTest::newRow("1") << "Daily calories & feeding" << 3 << 4 << 0;
         QTest::newRow("2") << "Food data" << 3 << 0 << 0;
-        QTest::newRow("3") << "Glucose levels, targets & monitoring" << 4 << 6 << 0;
-        QTest::newRow("4") << "The emergencies — hypoglycaemia & DKA" << 4 << 4 << 0;
+        QTest::newRow("3") << "Glucose levels, targets & monitoring" << 6 << 8 << 0;
+        QTest::newRow("4") << "The emergencies — hypoglycaemia & DKA" << 6 << 7 << 0;
         QTest::newRow("5") << "Glucose meters & sensors" << 3 << 7 << 0;
         QTest::newRow("6") << "Insulin types & once- vs twice-daily" << 5 << 8 << 0;
-        QTest::newRow("7") << "Insulin handling & doses" << 6 << 10 << 0;
+        QTest::newRow("7") << "Insulin handling & doses" << 7 << 13 << 0;
         QTest::newRow("8") << "Things that affect glucose — stress, heat & exercise" << 3 << 5 << 0;
         QTest::newRow("9") << "Eyes & cataracts" << 3 << 3 << 0;
         QTest::newRow("10") << "Quality of life, coping & pet loss" << 3 << 5 << 1;
@@ -377,7 +377,7 @@ private slots:
         }
     }
 
-    // 37 items and 52 links while the group has no address, 38 and 53 with
+    // 42 items and 60 links while the group has no address, 43 and 61 with
     // it; every address is absolute https, and only the allowed markup is used.
     void sources_document()
     {
@@ -389,10 +389,10 @@ private slots:
                 total += c;
             return total;
         };
-        QCOMPARE(sum(without.items_after_h3), 37);
-        QCOMPARE(sum(without.links_after_h3), 52);
-        QCOMPARE(sum(with.items_after_h3), 38);
-        QCOMPARE(sum(with.links_after_h3), 53);
+        QCOMPARE(sum(without.items_after_h3), 42);
+        QCOMPARE(sum(without.links_after_h3), 60);
+        QCOMPARE(sum(with.items_after_h3), 43);
+        QCOMPARE(sum(with.links_after_h3), 61);
         QVERIFY(!without.hrefs.contains(GROUP));
         QVERIFY(with.hrefs.contains(GROUP));
         for (const QString& href : with.hrefs)

@@ -94,16 +94,20 @@ void TestEmergency::fixed_content_in_order()
 
     const QStringList texts = label_texts(dialog);
     const QStringList expected_order = {
-        QStringLiteral("If your dog is unconscious, collapsed or fitting, this is an emergency: go to the vet "
-                       "now, phoning on the way. Rub honey on the gums if you can do it safely (never pour "
-                       "anything into the mouth)."),
+        QStringLiteral("If your dog is unconscious, collapsed or fitting, this is an emergency. Phone your "
+                       "vet or the out-of-hours service first: they will say where to go, often not the "
+                       "practice. Never put your fingers in a fitting dog's mouth. Rub honey on the gums "
+                       "only if you can do it safely (never pour anything into the mouth). Keep your dog "
+                       "warm and take the insulin with you."),
         QStringLiteral("Hypo — low blood sugar — act now"),
         emergency::steps_html(),
         emergency::HYPO_SIGNS,
-        QStringLiteral("High blood sugar / ketones — phone your vet now (out of hours if needed)"),
+        QStringLiteral("High blood sugar / ketones — signs to act on"),
         QStringLiteral("Watch for: ") + emergency::DKA_SIGNS,
-        QStringLiteral("Left unchecked these can build to a dangerous state (ketoacidosis). If you see them, "
-                       "or ketones over 'trace' on a urine strip, phone your vet now (out of hours if needed)."),
+        QStringLiteral("Left unchecked these can build to a dangerous state (ketoacidosis): if you see them, "
+                       "phone your vet now (out of hours if needed). Any ketones on a urine strip, even a "
+                       "trace: tell your vet today. Ketones with vomiting, not eating, weakness or fast "
+                       "breathing: phone your vet now (out of hours if needed)."),
         QStringLiteral("If something goes wrong with a dose"),
         emergency::mishaps_html(),
         QStringLiteral("Your vet"),
@@ -117,12 +121,14 @@ void TestEmergency::fixed_content_in_order()
         at = found;
     }
 
-    // The steps: one ordered list of the five steps, each as its own item.
+    // The steps: one ordered list of the six steps, each as its own item,
+    // the vet's own plan first.
     const QString steps = emergency::steps_html();
     QVERIFY(steps.startsWith(QStringLiteral("<ol style='margin:0 0 0 -18px;'>")));
     QVERIFY(steps.endsWith(QStringLiteral("</ol>")));
-    QCOMPARE(emergency::HYPO_STEPS.size(), 5);
-    QCOMPARE(steps.count(QStringLiteral("<li style='margin-bottom:7px;'>")), 5);
+    QCOMPARE(emergency::HYPO_STEPS.size(), 6);
+    QCOMPARE(emergency::HYPO_STEPS.first(), QStringLiteral("If your vet gave you a plan for a hypo, follow it."));
+    QCOMPARE(steps.count(QStringLiteral("<li style='margin-bottom:7px;'>")), 6);
     for (const QString& step : emergency::HYPO_STEPS)
         QVERIFY(steps.contains(QStringLiteral("<li style='margin-bottom:7px;'>") + step));
 
@@ -290,8 +296,8 @@ void TestEmergency::vet_number_always_in_view()
     QVERIFY(!bare.findChild<QFrame*>(QStringLiteral("vetStrip")));
 }
 
-// The out-of-hours vet has its own card and a row in the strip that is
-// always in view; the hypo steps no longer credit thresholds to anyone.
+// The out-of-hours vet has its own card, with its address, and a row in
+// the strip that is always in view; the hypo steps no longer credit thresholds to anyone.
 void TestEmergency::out_of_hours_vet_beside_the_daytime_vet()
 {
     storage::Profile p;
@@ -299,6 +305,8 @@ void TestEmergency::out_of_hours_vet_beside_the_daytime_vet()
     p.set(QStringLiteral("vet_phone"), QStringLiteral("01632 960001"));
     p.set(QStringLiteral("vet_oh_name"), QStringLiteral("Night Vets"));
     p.set(QStringLiteral("vet_oh_phone"), QStringLiteral("01632 960999"));
+    p.set(QStringLiteral("out_of_hours_address"), QStringLiteral("Unit 3, Ring Road"));
+    p.set(QStringLiteral("vet_address"), QStringLiteral("1 Brook Road"));
     storage::save_profile(p);
     EmergencyDialog dialog;
     dialog.resize(dialog.minimumSize());
@@ -308,7 +316,11 @@ void TestEmergency::out_of_hours_vet_beside_the_daytime_vet()
     QVERIFY(!texts.contains(emergency::NO_OUT_OF_HOURS));
     const int card = texts.indexOf(QStringLiteral("Out-of-hours vet"));
     QVERIFY(card >= 0);
-    QCOMPARE(texts.mid(card + 1, 2), (QStringList{"Night Vets", "01632 960999"}));
+    // Each card gives its address under the number: the out-of-hours
+    // service is often somewhere else.
+    QCOMPARE(texts.mid(card + 1, 3), (QStringList{"Night Vets", "01632 960999", "Unit 3, Ring Road"}));
+    const int vet = texts.indexOf(QStringLiteral("Your vet"));
+    QCOMPARE(texts.mid(vet + 1, 3), (QStringList{"Dr Ames", "01632 960001", "1 Brook Road"}));
 
     auto* strip = dialog.findChild<QFrame*>(QStringLiteral("vetStrip"));
     QVERIFY(strip);

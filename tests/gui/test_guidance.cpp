@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Rules the program's guidance keeps wherever it is said: the signs of
-// ketoacidosis always come with a call to the vet now, one low threshold,
+// Rules the program's guidance keeps wherever it is said: one ketone rule,
+// the signs of ketoacidosis always with a call to the vet now, one low threshold,
 // and references that say what they are and keep one address everywhere.
 #include "content/learn_content.h"
 #include "content/support_content.h"
 #include "pages/emergency.h"
 #include "pages/insulin_page.h"
 #include "content/sources.h"
+#include "core/ketones.h"
 #include "pages/sources_page.h"
 #include "gui_testing.h"
 
@@ -107,17 +108,25 @@ private slots:
     }
     void cleanupTestCase() { dir_.reset(); }
 
-    // Ketones, vomiting and lethargy can mean ketoacidosis: wherever a
-    // sentence names ketones and tells the owner to phone, it says now, out
-    // of hours if needed, never "today".
+    // Ketones, vomiting and lethargy can mean ketoacidosis. The one ketone
+    // rule (any ketones: the vet today; with signs: now) is given whole
+    // wherever ketones on a strip are ruled on; any other sentence that
+    // names ketones and tells the owner to phone says now, out of hours if
+    // needed, and "vet today" is said only inside the rule.
     void ketone_signs_call_for_the_vet_now()
     {
         const QRegularExpression ketones(QStringLiteral("ketone|ketoacidosis|DKA"),
                                          QRegularExpression::CaseInsensitiveOption);
+        const QString rule = QString::fromUtf8(ketones::RULE);
         int checked = 0;
+        QStringList with_rule;
         for (const Text& t : all_guidance()) {
-            QVERIFY2(!t.html.contains(QStringLiteral("vet today")), qPrintable(t.where));
-            for (const QString& s : sentences(t.html)) {
+            QString html = t.html;
+            if (html.contains(rule) || html.contains(rule.toHtmlEscaped()))
+                with_rule << t.where;
+            html.remove(rule).remove(rule.toHtmlEscaped());
+            QVERIFY2(!html.contains(QStringLiteral("vet today")), qPrintable(t.where));
+            for (const QString& s : sentences(html)) {
                 if (!s.contains(ketones) || !s.contains(QStringLiteral("phone"), Qt::CaseInsensitive))
                     continue;
                 ++checked;
@@ -125,9 +134,14 @@ private slots:
                          qPrintable(t.where + QStringLiteral(": ") + s));
             }
         }
-        // The banner and hint of the Emergency card, the Insulin & doses
-        // caution and the guides all name the signs with a call.
-        QVERIFY(checked >= 6);
+        // The guide on urine testing, the Insulin & doses caution and the
+        // Emergency card give the rule.
+        for (const QString& where : {QStringLiteral("Urine testing — what it can and can't tell you"),
+                                     QStringLiteral("Insulin & doses"), QStringLiteral("Emergency")})
+            QVERIFY2(with_rule.contains(where), qPrintable(where));
+        // Outside the rule, several sentences still name the signs with a
+        // call, so the check above has something to check.
+        QVERIFY2(checked >= 4, qPrintable(QString::number(checked)));
     }
 
     // The low line is the dog's low target everywhere, not a lower figure
@@ -172,8 +186,8 @@ private slots:
         QVERIFY(refs.size() > 60);
     }
 
-    // The Insulin & doses card lists the shared references, then the one
-    // community note, which speaks of the part-meal arithmetic only.
+    // The Insulin & doses card lists the shared references and nothing
+    // else: no owners' group is credited with a dosing rule.
     void insulin_sources_card()
     {
         InsulinDosesPage page;
@@ -190,9 +204,8 @@ private slots:
         for (const Reference& r : insulin::SOURCES)
             expected << r.second;
         QCOMPARE(hrefs, expected);
-        QVERIFY(card->text().endsWith(
-            QStringLiteral("The part-meal adjustments follow Hollowmere community guidance — "
-                           "always confirm the details with your own vet.")));
+        QVERIFY(card->text().endsWith(QStringLiteral("</a>")));
+        QVERIFY(!card->text().contains(QStringLiteral("Hollowmere")));
         QVERIFY(card->openExternalLinks());
     }
 };

@@ -9,6 +9,7 @@
 #include "app/reminder_clock.h"
 #include "app/tray.h"
 #include "core/injections.h"
+#include "core/insulin.h"
 #include "core/present.h"
 #include "core/storage.h"
 #include "pages/home_page.h"
@@ -487,6 +488,7 @@ private slots:
         std::unique_ptr<InsulinDosesPage> page;
         if (route == 2) {
             page = std::make_unique<InsulinDosesPage>();
+            page->part_rule->setCurrentIndex(insulin::part_meal_rule_index(insulin::PartMealRule::Share));
             page->meal->setCurrentIndex(0);  // a full meal: the vet's dose
             QTest::mouseClick(page->record_button, Qt::LeftButton);
         } else {
@@ -642,6 +644,7 @@ private slots:
         p.set("insulin_strength", "40");
         storage::save_profile(p);
         InsulinDosesPage page;
+        page.part_rule->setCurrentIndex(insulin::part_meal_rule_index(insulin::PartMealRule::Share));
         page.meal->setCurrentIndex(meal);
         QVERIFY(!page.record_button->isHidden());
         QCOMPARE(page.record_button->text(), button);
@@ -662,6 +665,7 @@ private slots:
     void insulin_page_records_the_part_dose()
     {
         present::pin(at(21, 7, 40));
+        storage::set_setting(insulin::PART_MEAL_RULE_KEY, "share");
         InsulinDosesPage page;
         page.meal->setCurrentIndex(2);  // half
         QVERIFY(!page.record_button->isHidden());

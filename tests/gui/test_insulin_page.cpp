@@ -2,6 +2,7 @@
 #include "gui_testing.h"
 
 #include "content/emergency_texts.h"
+#include "content/insulin_texts.h"
 
 #include "core/html.h"
 #include "core/storage.h"
@@ -9,6 +10,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 #include <memory>
 
@@ -46,6 +48,8 @@ private slots:
     void escaping();
     void dose_line_data();
     void dose_line();
+    void vet_rule_comes_first_data();
+    void vet_rule_comes_first();
     void meal_results_on_the_page_data();
     void meal_results_on_the_page();
     void reload_follows_the_profile_and_keeps_the_choice();
@@ -118,6 +122,63 @@ void TestInsulinPage::dose_line()
     QCOMPARE(page.dose_label->textFormat(), Qt::RichText);
 }
 
+// The card asks for the vet's rule first and starts at "not told yet"; only
+// the share rule shows how much was eaten, the arithmetic and the button to
+// record it. The rule picked is kept and comes back on a new page.
+void TestInsulinPage::vet_rule_comes_first_data()
+{
+    QTest::addColumn<QString>("stored");   // the setting before the page opens
+    QTest::addColumn<int>("pick");         // -1: leave it
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("arithmetic");
+    const QString not_told = QStringLiteral("Ask your vet what to do when your dog eats only part of a "
+                                            "meal, and pick it here. Until you know, phone your vet "
+                                            "before giving insulin after a part-eaten meal.");
+    QTest::newRow("nothing stored: not told yet") << "" << -1 << "" << not_told << false;
+    QTest::newRow("unknown stored: not told yet") << "three-quarters" << -1 << "three-quarters" << not_told
+                                                  << false;
+    QTest::newRow("full dose")
+        << "" << 0 << "full dose"
+        << "Your vet's rule: give the usual dose, <b>4 units</b>, after a part-eaten meal." << false;
+    QTest::newRow("a share: the arithmetic") << "" << 1 << "share"
+                                             << "Give the usual dose this time: <b>4 units</b>." << true;
+    QTest::newRow("half if under half")
+        << "" << 2 << "half if under half"
+        << "Your vet's rule: if less than half the meal is eaten, give half the usual dose; otherwise "
+           "give the usual dose, <b>4 units</b>." << false;
+    QTest::newRow("skip and phone")
+        << "" << 3 << "skip and phone"
+        << QString::fromUtf8("Your vet's rule: don't inject after a part-eaten meal — phone your vet.") << false;
+    QTest::newRow("back to not told yet") << "share" << 4 << "" << not_told << false;
+}
+
+void TestInsulinPage::vet_rule_comes_first()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, pick);
+    QFETCH(QString, saved);
+    QFETCH(QString, text);
+    QFETCH(bool, arithmetic);
+    storage::save_profile(profile_of({{"dose", "4"}}));
+    if (!stored.isEmpty())
+        storage::set_setting(insulin::PART_MEAL_RULE_KEY, stored);
+    InsulinDosesPage page;
+    page.show();
+    QCOMPARE(page.part_rule->count(), insulin::PART_MEAL_RULES.size());
+    QCOMPARE(page.part_rule->itemText(4), QString::fromUtf8("Not told yet — ask your vet"));
+    if (pick >= 0)
+        page.part_rule->setCurrentIndex(pick);
+    QCOMPARE(storage::get_setting_or(insulin::PART_MEAL_RULE_KEY, QString()), saved);
+    QCOMPARE(page.result->text(), text);
+    QCOMPARE(page.meal_row->isVisible(), arithmetic);
+    QCOMPARE(page.record_button->isVisible(), arithmetic);
+
+    InsulinDosesPage again;
+    QCOMPARE(again.part_rule->currentIndex(), pick >= 0 ? pick : 4);
+    QCOMPARE(again.result->text(), text);
+}
+
 void TestInsulinPage::meal_results_on_the_page_data()
 {
     QTest::addColumn<QString>("dose");
@@ -167,6 +228,7 @@ void TestInsulinPage::meal_results_on_the_page()
     QFETCH(QString, text);
     QFETCH(QString, style);
     storage::save_profile(profile_of({{"dose", dose}}));
+    storage::set_setting(insulin::PART_MEAL_RULE_KEY, "share");
     InsulinDosesPage page;
     QCOMPARE(page.meal->count(), insulin::MEAL_OPTIONS.size());
     QCOMPARE(page.meal->currentText(), QStringLiteral("A full meal"));
@@ -177,6 +239,7 @@ void TestInsulinPage::meal_results_on_the_page()
 
 void TestInsulinPage::reload_follows_the_profile_and_keeps_the_choice()
 {
+    storage::set_setting(insulin::PART_MEAL_RULE_KEY, "share");
     InsulinDosesPage page;
     page.meal->setCurrentIndex(option_index("About half"));
     QCOMPARE(page.result->text(), QString());
@@ -202,6 +265,7 @@ void TestInsulinPage::page_follows_the_device_and_the_targets()
     storage::save_profile(profile_of({{"dose", "5"}, {"insulin_type", "Caninsulin (blue-top)"},
                                       {"device", "VetPen 16"}}));
     storage::set_setting("target_low", "6.5");
+    storage::set_setting(insulin::PART_MEAL_RULE_KEY, "share");
     InsulinDosesPage page;
     page.show();
     page.meal->setCurrentIndex(option_index("About half"));
@@ -212,6 +276,7 @@ void TestInsulinPage::page_follows_the_device_and_the_targets()
     QVERIFY2(page.low_reading->text().contains(QStringLiteral("below your dog's low target of 6.5 mmol/L")),
              qPrintable(page.low_reading->text()));
     QVERIFY(page.product_notes->text().contains(QStringLiteral("turn it up and down at least 10 times")));
+    QVERIFY(page.handling_notes->text().contains(insulin_texts::opened("Caninsulin (blue-top)", true)));
 
     storage::save_profile(profile_of({{"dose", "1.5"}, {"insulin_type", "Caninsulin (blue-top)"},
                                       {"syringe", "U-100"}}));
@@ -224,6 +289,8 @@ void TestInsulinPage::page_follows_the_device_and_the_targets()
                             "down to the nearest mark."));
     QVERIFY(page.low_reading->text().contains(QStringLiteral("low target of 117 mg/dL")));
     QVERIFY(page.product_notes->text().contains(QStringLiteral("shake the Caninsulin bottle thoroughly")));
+    QVERIFY(page.handling_notes->text().contains(QStringLiteral("Caninsulin's leaflet gives 42 days")));
+    QVERIFY(!page.handling_notes->text().contains(QStringLiteral("often")));
     QCOMPARE(page.vet_numbers->text(),
              QStringLiteral("Your vet: no number saved — add it in My dog. ") + emergency::NO_OUT_OF_HOURS);
 

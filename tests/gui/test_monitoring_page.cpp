@@ -211,7 +211,10 @@ void TestMonitoringPage::reading_alerts_data()
     QTest::addColumn<QString>("starts"); // empty: no banner
     const QString low = "This reading is below your dog's low target.";
     const QString high = "This reading is above your dog's high target. Check a urine strip for ketones";
+    const QString hypo = "This is a hypo level even if your dog seems well.";
     QTest::newRow("spot, low") << false << "mmol/L" << 5.9 << low;
+    QTest::newRow("spot, hypo level") << false << "mmol/L" << 3.0 << hypo;
+    QTest::newRow("curve, hypo level in mg/dL") << true << "mg/dL" << 54.0 << hypo;
     QTest::newRow("spot, on the low target") << false << "mmol/L" << 6.0 << "";
     QTest::newRow("spot, in range") << false << "mmol/L" << 9.0 << "";
     QTest::newRow("spot, on the high target") << false << "mmol/L" << 12.0 << "";

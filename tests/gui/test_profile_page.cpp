@@ -32,7 +32,9 @@ const QStringList KEYS = {"name",         "breed",   "sex",       "neutered", "d
                           "weight_now",   "weight_ideal", "insulin_type", "dose", "syringe",
                           "frequency",    "time_am", "time_pm",   "vet_name", "vet_practice",
                           "vet_phone",    "insulin_strength", "device", "pen_step",
-                          "vet_oh_name",  "vet_oh_phone"};
+                          "vet_oh_name",  "vet_oh_phone", "owner_name", "owner_phone",
+                          "vet_address", "out_of_hours_address", "insulin_kept",
+                          "sharps_disposal", "meter"};
 
 // What the page shows for a profile key, in the form it is stored.
 QString shown(const ProfilePage& page, const QString& key)
@@ -59,6 +61,13 @@ QString shown(const ProfilePage& page, const QString& key)
             ? num::general(page.pen_step->currentData().toDouble()) : QString();
     if (key == "vet_oh_name") return page.vet_oh_name->text();
     if (key == "vet_oh_phone") return page.vet_oh_phone->text();
+    if (key == "owner_name") return page.owner_name->text();
+    if (key == "owner_phone") return page.owner_phone->text();
+    if (key == "vet_address") return page.vet_address->text();
+    if (key == "out_of_hours_address") return page.out_of_hours_address->text();
+    if (key == "insulin_kept") return page.insulin_kept->text();
+    if (key == "sharps_disposal") return page.sharps_disposal->text();
+    if (key == "meter") return page.meter->text();
     if (key == "frequency") return page.frequency->currentText();
     if (key == "time_am") return page.time_am->text();
     if (key == "time_pm") return page.time_pm->text();
@@ -90,6 +99,13 @@ void fill_in(ProfilePage& page)
     page.vet_phone->setText(QStringLiteral("000"));
     page.vet_oh_name->setText(QStringLiteral("Old night vet"));
     page.vet_oh_phone->setText(QStringLiteral("111"));
+    page.owner_name->setText(QStringLiteral("Old owner"));
+    page.owner_phone->setText(QStringLiteral("07700 900000"));
+    page.vet_address->setText(QStringLiteral("1 Old Street"));
+    page.out_of_hours_address->setText(QStringLiteral("2 Night Road"));
+    page.insulin_kept->setText(QStringLiteral("Fridge door"));
+    page.sharps_disposal->setText(QStringLiteral("Yellow bin"));
+    page.meter->setText(QStringLiteral("Old meter"));
 }
 
 void save_items(const Items& items)
@@ -173,6 +189,13 @@ void TestProfilePage::untouched_form_saves_the_initial_values()
         {"pen_step", ""},
         {"vet_oh_name", ""},
         {"vet_oh_phone", ""},
+        {"owner_name", ""},
+        {"owner_phone", ""},
+        {"vet_address", ""},
+        {"out_of_hours_address", ""},
+        {"insulin_kept", ""},
+        {"sharps_disposal", ""},
+        {"meter", ""},
     };
     QCOMPARE(saved.items(), expected);
 }
@@ -217,10 +240,12 @@ void TestProfilePage::everything_typed_comes_back()
     page.vet_phone->setText(QStringLiteral(" 01234 567890 "));
     page.time_pm->setText(QStringLiteral("7pm"));
     page.weight_now->setValue(21.65);
+    page.out_of_hours_address->setText(QStringLiteral(" Unit 3, \"Night\" Vets,\tLeeds "));
     QTest::mouseClick(page.save_button, Qt::LeftButton);
 
     const storage::Profile saved = storage::load_profile();
     QCOMPARE(saved.keys(), KEYS);
+    QCOMPARE(saved.value("out_of_hours_address"), QStringLiteral("Unit 3, \"Night\" Vets,\tLeeds"));
     QCOMPARE(saved.value("name"), QStringLiteral("<b>Fen</b> & \"Co\", jr"));
     QCOMPARE(saved.value("vet_phone"), QStringLiteral("01234 567890"));
     QCOMPARE(saved.value("time_pm"), QStringLiteral("07:00"));
@@ -230,6 +255,9 @@ void TestProfilePage::everything_typed_comes_back()
     ProfilePage again;
     for (const QString& key : KEYS)
         QCOMPARE(shown(again, key), saved.value(key));
+    again.resize(900, 2000);
+    again.show();
+    testing::save_png(&again, QStringLiteral("profile_page_filled"));
 }
 
 void TestProfilePage::load_takes_only_usable_values_data()
@@ -267,6 +295,16 @@ void TestProfilePage::load_takes_only_usable_values_data()
     QTest::newRow("another pen's step")
         << Items{{"device", "Another pen"}, {"pen_step", "1"}} << "pen_step" << "1";
     QTest::newRow("out-of-hours phone") << Items{{"vet_oh_phone", "0800 1"}} << "vet_oh_phone" << "0800 1";
+    QTest::newRow("owner's phone") << Items{{"owner_phone", "07700 900123"}} << "owner_phone" << "07700 900123";
+    QTest::newRow("where the insulin is kept")
+        << Items{{"insulin_kept", "Fridge, in the butter tray"}} << "insulin_kept" << "Fridge, in the butter tray";
+    // A profile from before these fields shows them blank, not as left by the last edit.
+    QTest::newRow("older profile empties the owner's phone")
+        << Items{{"name", "Fen"}, {"vet_oh_phone", "0800 1"}} << "owner_phone" << "";
+    QTest::newRow("older profile empties the meter")
+        << Items{{"name", "Fen"}, {"vet_oh_phone", "0800 1"}} << "meter" << "";
+    QTest::newRow("older profile empties the out-of-hours address")
+        << Items{{"name", "Fen"}} << "out_of_hours_address" << "";
     QTest::newRow("dob ISO") << Items{{"dob", "2016-04-09"}} << "dob" << "2016-04-09";
     QTest::newRow("dob not ISO") << Items{{"dob", "09/04/2016"}} << "dob" << "2010-01-02";
     QTest::newRow("dob impossible") << Items{{"dob", "2016-02-30"}} << "dob" << "2010-01-02";

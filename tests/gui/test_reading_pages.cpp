@@ -373,7 +373,7 @@ private slots:
             from = at;
         }
         QCOMPARE(
-            anchors(page.reader).size(), support_content::COMMUNITY_GROUP_URL.isEmpty() ? 52 : 53);
+            anchors(page.reader).size(), support_content::COMMUNITY_GROUP_URL.isEmpty() ? 60 : 61);
 
         show_sized(&page);
         testing::save_png(&page, QStringLiteral("sources"));

@@ -813,10 +813,10 @@ private slots:
             QProcess::execute("pdftoppm", {"-png", "-r", "80", pdf, out + "/sensor_day_report"});
         }
 
-        // In mg/dL the shares stay; only the average changes its unit.
-        const QString shares = page.range_text->text().section(" · average", 0, 0);
+        // In mg/dL the shares stay; only the mean changes its unit.
+        const QString shares = page.range_text->text().section(" · mean of the", 0, 0);
         page.unit_box->setCurrentText("mg/dL");
-        QVERIFY2(page.range_text->text().startsWith(shares + " · average ")
+        QVERIFY2(page.range_text->text().startsWith(shares + " · mean of the ")
                      && page.range_text->text().endsWith(" mg/dL"),
                  qPrintable(page.range_text->text()));
     }

@@ -44,15 +44,14 @@ private slots:
         dir_.reset();
     }
 
-    // Ketones above trace show the urgent words, the ketone steps and the
-    // vet's numbers at once, before anything is saved; trace and negative
-    // don't.
+    // Any ketones, a trace included, show the ketone rule, the signs and
+    // the vet's numbers at once, before anything is saved; negative doesn't.
     void ketone_alert_data()
     {
         QTest::addColumn<QString>("ketones");
         QTest::addColumn<bool>("alert");
         QTest::newRow("negative") << "negative" << false;
-        QTest::newRow("trace") << "trace" << false;
+        QTest::newRow("trace") << "trace" << true;
         QTest::newRow("small") << "small" << true;
         QTest::newRow("large") << "large" << true;
     }
@@ -74,14 +73,14 @@ private slots:
         }
         if (alert) {
             const QString text = tab.ketone_alert->text();
-            for (const QString& part : {QStringLiteral("phone your vet now (out of hours if needed)"),
-                                        emergency::DKA_SIGNS.left(40), QStringLiteral("01632 960000")})
+            for (const QString& part : {emergency::KETONE_RULE, emergency::DKA_SIGNS,
+                                        QStringLiteral("01632 960000")})
                 QVERIFY2(text.contains(part.toHtmlEscaped()), qPrintable(text));
         }
     }
 
     // A test is saved with the clock's date and time, listed newest first
-    // (above-trace ones said in words), and can be removed.
+    // (those with ketones said in words), and can be removed.
     void urine_tests_saved_and_listed()
     {
         dir_->write(storage::URINE_FILE, "date,time,glucose,ketones,note\r\n2026-12-20,07:00,+,negative,\r\n");
@@ -97,7 +96,7 @@ private slots:
                             "2026-12-21,08:15,2 (my strip),moderate,off food\r\n"));
         QCOMPARE(tab.list->count(), 2);
         QCOMPARE(tab.list->item(0)->text(),
-                 QString("21 Dec 2026 08:15 — glucose 2 (my strip), ketones moderate (above trace: phone the vet) — off food"));
+                 QString("21 Dec 2026 08:15 — glucose 2 (my strip), ketones moderate (ketones: tell your vet today) — off food"));
         QVERIFY(tab.ketone_alert->isVisibleTo(&tab));
         QVERIFY(tab.note->text().isEmpty());
 
@@ -125,8 +124,20 @@ private slots:
                  QByteArray("date,ml,note\r\n2026-12-21,1000,\r\n2026-12-02,1500,\r\n"));
         QCOMPARE(tab.list->item(0)->text(), QString("21 Dec 2026 — 1000 ml (50 ml/kg/day)"));
         QCOMPARE(tab.list->item(1)->text(), QString("2 Dec 2026 — 1500 ml (60 ml/kg/day)"));
-        QCOMPARE(tab.per_kg->text(), QString("Latest: 50 ml/kg/day on 21 Dec 2026."));
+        QCOMPARE(tab.per_kg->text(), QString("Latest, on 21 Dec 2026: 50 ml/kg/day."));
         QCOMPARE(tab.chart->renderer().points().size(), 2);
+        // A day far from any weigh-in names the one it used; a high figure is marked.
+        dir_->write(storage::WATER_FILE, "date,ml,note\r\n2026-12-21,1300,\r\n2026-10-01,2600,\r\n");
+        tab.reload();
+        QCOMPARE(tab.list->item(0)->text(),
+                 QString("21 Dec 2026 — 1300 ml (65 ml/kg/day — above what a well-controlled diabetic dog "
+                         "usually drinks)"));
+        QCOMPARE(tab.list->item(1)->text(),
+                 QString("1 Oct 2026 — 2600 ml (104 ml/kg/day, by the weigh-in of 1 Dec 2026 — clearly "
+                         "increased)"));
+        QCOMPARE(tab.per_kg->text(),
+                 QString("Latest, on 21 Dec 2026: 65 ml/kg/day — above what a well-controlled diabetic "
+                         "dog usually drinks."));
         QCOMPARE(tab.chart->accessibleDescription(), tab.per_kg->text());
         // After a save the date follows the clock again.
         QCOMPARE(tab.date->date(), QDate(2026, 12, 21));

@@ -758,7 +758,7 @@ private slots:
              QStringList{"Fennick — diabetes report", "For the vet · ", "About", "Collie & Lab", "Weight over time",
               "Current diet (one meal)", "10.0% true fat", "Glucose curve — 7 Mar 2025",
               "Nadir (lowest): 4.2 mmol/L at 14:00.",
-              "In range 82 % · below 17 % · above 1 % · average 8.6 mmol/L",
+              "In range 82 % · below 17 % · above 1 % · mean of the 5 readings: 8.6 mmol/L",
               "Notes on the day: 14:00 a little wobbly.",
               "Summary of the period", "Days covered", "8 Feb 2025 to 7 Mar 2025 (28 days)",
               "Dr Ames", "Brook Vets", "01632 960000",
@@ -940,8 +940,13 @@ private slots:
                            "Feeding and injection time: <i>not saved — ask the owner</i>",
                            "No meal saved — ask the owner what to feed.",
                            "Vet: <i>not saved — ask the owner</i>",
-                           "Phone: <i>not saved — ask the owner</i>", "Owner's phone: ____"}
-            << QStringList{"units", "<table>"};
+                           "Phone: <i>not saved — ask the owner</i>", "Owner's phone: ____",
+                           "Weight: <i>not saved — ask the owner</i>",
+                           "Where it is kept: <i>not saved — ask the owner</i>",
+                           "Used needles go: <i>not saved — ask the owner</i>",
+                           "Out-of-hours address: <i>not saved — ask the owner</i>",
+                           "Mixing: Mix your insulin exactly as its leaflet says."}
+            << QStringList{"units", "<table>", "Address:"};
         QTest::newRow("once daily, dose as stored")
             << QStringList{"name", "Rex & Co", "dose", "4.25", "syringe", "U-40 (recommended)",
                            "frequency", "Once daily", "time_am", "08:00", "time_pm", "20:00",
@@ -949,7 +954,7 @@ private slots:
             << true
             << QStringList{"Rex &amp; Co — sitter sheet", "<b>4.25 units</b> with <b>a U-40 syringe</b>",
                            "Feeding and injection time: <b>08:00</b>", "Kibble &lt;light&gt;",
-                           "<b>95 g</b>", "01632 960000</span>"}
+                           "<b>95 g</b>", "01632\u00a0960000</span>"}
             << QStringList{"20:00", "(recommended)", "Phone: <i>"};
         QTest::newRow("twice daily")
             << QStringList{"frequency", "Twice daily", "time_am", "07:30", "time_pm", "19:30",
@@ -980,8 +985,37 @@ private slots:
             << false << QStringList{"Dose: <i>not printed"} << QStringList{"3 units"};
         QTest::newRow("out-of-hours vet")
             << QStringList{"vet_oh_name", "Night & Day Vets", "vet_oh_phone", "01632 960999"} << false
-            << QStringList{"Out of hours (Night &amp; Day Vets): <span", "01632 960999</span>"}
-            << QStringList{"Out of hours: <i>"};
+            << QStringList{"Out of hours (Night &amp; Day Vets): <span",
+                           "<span style='white-space:nowrap;'>01632\u00a0960999</span>"}
+            << QStringList{"Out of hours: <i>", "01632 960999"};
+        // What the owner saved for the sitter: their phone, the addresses,
+        // where the insulin and the used needles go, the weight.
+        QTest::newRow("owner, addresses and things at home")
+            << QStringList{"owner_name", "Sam Lee", "owner_phone", "07700-900 123", "vet_address",
+                           "1 Brook Road, Leeds", "out_of_hours_address", "Unit 3, Ring Road <east>",
+                           "insulin_kept", "Fridge, top shelf", "sharps_disposal", "Yellow bin, utility",
+                           "weight_now", "21.5"}
+            << false
+            << QStringList{"Sam Lee", "Owner's phone: <span",
+                           "<span style='white-space:nowrap;'>07700\u2011900\u00a0123</span>",
+                           "Address: 1 Brook Road, Leeds",
+                           "Out-of-hours address: Unit 3, Ring Road &lt;east&gt;", "Where it is kept: Fridge, top shelf",
+                           "Used needles go: Yellow bin, utility", "Weight: <b>21.5 kg</b>"}
+            << QStringList{"____", "Where it is kept: <i>", "Used needles go: <i>", "Out-of-hours address: <i>",
+                           "Weight: <i>", "07700 900"};
+        // How to mix it follows the insulin saved.
+        QTest::newRow("Caninsulin bottle")
+            << QStringList{"insulin_type", "Caninsulin (blue-top)", "device", "U-40 syringe"} << false
+            << QStringList{"Mixing: Before first use, shake the Caninsulin bottle thoroughly"}
+            << QStringList{"Don't shake"};
+        QTest::newRow("Caninsulin in VetPen")
+            << QStringList{"insulin_type", "Caninsulin (blue-top)", "device", "VetPen 8"} << false
+            << QStringList{"Mixing: Before loading a Caninsulin cartridge into VetPen"}
+            << QStringList{"shake"};
+        QTest::newRow("ProZinc")
+            << QStringList{"insulin_type", "ProZinc", "device", "U-40 syringe"} << false
+            << QStringList{"Mixing: Don't shake ProZinc: mix it by gently rolling the bottle"}
+            << QStringList{"shake the"};
         QTest::newRow("no out-of-hours vet")
             << QStringList{"vet_phone", "01632 960000"} << false
             << QStringList{"Out of hours: <i>not saved — ask the owner; the practice's phone message "
@@ -1027,6 +1061,12 @@ private slots:
         fill_fixture();
         storage::Profile p = storage::load_profile();
         p.set("syringe", "U-40 (recommended)");
+        p.set("vet_oh_name", "Night & Day Vets");
+        p.set("vet_oh_phone", "01632 960999");
+        p.set("owner_phone", "07700 900123");
+        p.set("out_of_hours_address", "Unit 3, Ring Road, Leeds");
+        p.set("insulin_kept", "Fridge, top shelf");
+        p.set("sharps_disposal", "Yellow sharps bin");
         storage::save_profile(p);
         QList<storage::DietComponent> meal{{"Lean kibble", 120, 420, 9.0, 10.0},
                                            {"Green beans", 40, 12, 0.2, 90.0},
@@ -1049,9 +1089,22 @@ private slots:
                      && grid.contains("Evening (19:30)"),
                  qPrintable(grid));
         QCOMPARE(grid.count("Initials"), 2);
+        // The week's dates from the day it is printed.
+        const QDate today = present::today();
+        QString days = grid;
+        days.replace(QChar(0x00A0), QLatin1Char(' '));
+        for (int day = 0; day < sitter::LOG_DAYS; ++day)
+            QVERIFY2(days.contains(dates::format(today.addDays(day), "ddd d MMM")), qPrintable(grid));
+        QVERIFY(!days.contains(dates::format(today.addDays(sitter::LOG_DAYS), "ddd d MMM")));
         QVERIFY2(grid.count("all / part / none") == 2 * sitter::LOG_DAYS, qPrintable(grid));
         const QString first_page = run("pdftotext", {"-f", "1", "-l", "1", pdf, "-"});
         QVERIFY(first_page.contains("Owner's phone:") && !first_page.contains("Injection log"));
+        // Each phone number whole on one line of the page, however narrow
+        // its column and large its type.
+        QString lines = run("pdftotext", {"-layout", "-f", "1", "-l", "1", pdf, "-"});
+        lines.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x2011), QLatin1Char('-'));
+        for (const char* number : {"01632 960000", "01632 960999", "07700 900123"})
+            QVERIFY2(lines.contains(number), qPrintable(QLatin1String(number) + "\n---\n" + lines));
         QVERIFY2(info.contains(QRegularExpression("595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")),
                  qPrintable(info));
         // Read in reading order: the sheet is set in two columns.
@@ -1063,11 +1116,14 @@ private slots:
         for (const QString& expected :
              QStringList{"Fennick — sitter sheet", "Insulin: Lente", "Dose: 4 units with a U-40 syringe",
                          "Feeding and injection time: 07:30 and 19:30", "If Fennick doesn't eat",
-                         "Don't give the insulin yet.", "Hypo — low blood sugar — act now",
-                         "Rub a little honey, syrup or jam onto the gums now", "Signs: wobbliness",
-                         "High blood sugar / ketones — phone your vet now (out of hours if needed)",
+                         "Don't give the insulin yet.", "Hypo — low blood sugar —",
+                         "If your vet gave you a plan for a hypo, follow it.",
+                         "If not, rub a little honey, syrup or jam onto the gums now", "Signs: wobbliness",
+                         "High blood sugar / ketones — signs to act on",
                          "Watch for: vomiting",
-                         "Dr Ames, Brook Vets", "01632 960000", "Owner's phone:"})
+                         "Dr Ames, Brook Vets", "Owner's phone:", "Weight: 21.5 kg",
+                         "Where it is kept: Fridge, top shelf", "Used needles go: Yellow sharps bin",
+                         "Out-of-hours address: Unit 3, Ring Road, Leeds"})
             QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
         // The vet's dose is the only dose on the sheet: no sum of any kind.
         QCOMPARE(text.count(QRegularExpression("\\d units")), 1);
@@ -1079,7 +1135,7 @@ private slots:
         QVERIFY2(m.hasMatch(), qPrintable(fonts.left(2000)));
         const double height = m.captured(2).toDouble() - m.captured(1).toDouble();
         QVERIFY2(height > 10, qPrintable(m.captured(0)));   // the vet report's 10 pt is under 10
-        QCOMPARE(height > 13, large);   // 14 or 15 pt type unless it had to shrink further
+        QCOMPARE(height > 12.5, large);   // 11 pt type or more unless it had to shrink to 10
     }
 
     // A matched, a mismatched and a pen profile as printed, read back and
