@@ -87,6 +87,9 @@ struct CurveLine {
     QDate date;
     double nadir_mmol = 0;
     QString nadir_time;
+    int nadir_beyond = 0;  // the nadir is a sensor's "LO" (-1)
+    int below_sensor = 0;  // readings a sensor gave as "LO" and "HI"
+    int above_sensor = 0;
     tir::Result range;
     dose_history::InForce dose;
 };
@@ -95,6 +98,9 @@ QList<CurveLine> curve_lines(const QList<storage::Record>& readings, const Perio
                              double low_mmol, double high_mmol,
                              const QList<storage::Record>& dose_rows,
                              const storage::Profile& profile);
+
+// "2 readings below the sensor's range (LO), 1 above it (HI)"; empty for none.
+QString beyond_sensor_text(int below, int above);
 
 // Ketone strip results in the order of strength; a result the program
 // doesn't know gives -1.

@@ -42,9 +42,14 @@ Result time_in_range(QList<Sample> samples, double low, double high)
     if (samples.isEmpty())
         return r;
     double sum = 0, below = 0, above = 0;
-    for (const Sample& s : samples)
-        sum += s.value;
-    r.average = sum / double(samples.size());
+    for (const Sample& s : samples) {
+        if (s.measured)
+            sum += s.value;
+        else
+            ++r.unmeasured;
+    }
+    if (r.unmeasured < r.readings)
+        r.average = sum / double(r.readings - r.unmeasured);
     for (qsizetype i = 1; i < samples.size(); ++i) {
         const Sample& a = samples.at(i - 1);
         const Sample& b = samples.at(i);
@@ -72,8 +77,13 @@ QString summary(const Result& r, const QString& unit, int decimals)
 {
     if (r.readings < 2)
         return QStringLiteral("Time in range: too few readings to work it out — at least two are needed.");
-    const QString average = QStringLiteral("average ") + num::fixed(r.average, decimals)
-                            + QLatin1Char(' ') + unit;
+    // Readings beyond a sensor's range have no value to average.
+    const QString average = r.unmeasured == r.readings
+                                ? QStringLiteral("no average: every reading was beyond the sensor's range")
+                                : QStringLiteral("average ") + num::fixed(r.average, decimals)
+                                      + QLatin1Char(' ') + unit
+                                      + (r.unmeasured > 0 ? QStringLiteral(" (without the LO and HI readings)")
+                                                          : QString());
     if (r.known_minutes <= 0)
         return QStringLiteral("Time in range: the readings are more than three hours apart, too far "
                               "to work it out · ")

@@ -178,6 +178,14 @@ QString curve_block(const QString& curve_date, const QString& dose, const QStrin
                    + MUTED_P.arg(esc(nadir));
     if (!time_in_range.isEmpty())
         html += MUTED_P.arg(esc(time_in_range));
+    int below = 0, above = 0;
+    for (const storage::Record& r : readings) {
+        const int beyond = glucose::beyond_of(r.value("value"));
+        below += beyond < 0;
+        above += beyond > 0;
+    }
+    if (const QString beyond = report_summary::beyond_sensor_text(below, above); !beyond.isEmpty())
+        html += MUTED_P.arg(esc(beyond + "."));
     html += "<img src='curve' width='700'>";
     QList<QPair<QString, QString>> notes;
     for (const storage::Record& r : readings) {
@@ -287,10 +295,14 @@ QString curve_line(const report_summary::CurveLine& c, bool with_year)
 {
     const report_summary::Level level = report_summary::level_of(c.nadir_mmol, glucose::stored_targets().first,
                                                                  glucose::stored_targets().second);
+    const QString nadir = c.nadir_beyond < 0 ? QStringLiteral("LO (below the sensor's range)")
+                                             : glucose_text(c.nadir_mmol);
     QString text = esc(day_text(c.date, with_year)) + ": nadir "
-                   + marked(esc(glucose_text(c.nadir_mmol) + " at " + c.nadir_time), level);
+                   + marked(esc(nadir + " at " + c.nadir_time), level);
     if (c.range.known_minutes > 0)
         text += QStringLiteral(" · in range %1 %").arg(num::fixed(c.range.in_range * 100, 0));
+    if (const QString beyond = report_summary::beyond_sensor_text(c.below_sensor, c.above_sensor); !beyond.isEmpty())
+        text += " · " + esc(beyond);
     // The dose alone: how often and when are in the About block and the dose changes.
     if (c.dose.known && !c.dose.dose.trimmed().isEmpty())
         text += " · " + esc(injections::units_text(c.dose.dose.trimmed()));
@@ -627,13 +639,9 @@ QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
     const int decimals = glucose::decimals(unit);
 
     QList<CurvePoint> points;
-    for (const storage::Record& r : readings) {
-        const auto minute = times::minutes(r.value("time"));
-        const auto value = num::parse(r.value("value"));
-        if (!minute || !value)
-            continue;
-        points.append({double(*minute), glucose::_convert(*value, r.value("unit"), unit), r.value("time")});
-    }
+    for (const storage::Record& r : readings)
+        if (const std::optional<CurvePoint> point = glucose::curve_point(r, unit))
+            points.append(*point);
     if (points.isEmpty())
         return QString();
 
@@ -664,8 +672,8 @@ QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
         if (p.value < nadir->value)
             nadir = &p;
     }
-    return QStringLiteral("Nadir (lowest): %1 %2 at %3.")
-        .arg(num::fixed(nadir->value, decimals), unit, nadir->time);
+    return QStringLiteral("Nadir (lowest): %1 at %2.")
+        .arg(glucose::point_text(*nadir, decimals, unit), nadir->time);
 }
 
 QString report_file_name(const QString& name, const std::optional<QDate>& today)
