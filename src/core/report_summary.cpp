@@ -256,6 +256,30 @@ QList<WaterDay> water_days(const QList<storage::Record>& water,
     return out;
 }
 
+std::optional<storage::Record> water_of_day(const QList<storage::Record>& water, const QString& date_iso)
+{
+    for (const storage::Record& r : water)
+        if (r.value(QStringLiteral("date")).trimmed() == date_iso)
+            return r;
+    return std::nullopt;
+}
+
+storage::Record water_added(const storage::Record& stored, const storage::Record& more)
+{
+    const std::optional<double> a = num::parse(stored.value(QStringLiteral("ml")));
+    const std::optional<double> b = num::parse(more.value(QStringLiteral("ml")));
+    if (!a || !b)
+        return more;
+    storage::Record sum = stored;
+    sum.insert(QStringLiteral("ml"), num::fixed(*a + *b, 0));
+    QStringList notes;
+    for (const storage::Record* r : {&stored, &more})
+        if (const QString n = r->value(QStringLiteral("note")).trimmed(); !n.isEmpty())
+            notes << n;
+    sum.insert(QStringLiteral("note"), notes.join(QStringLiteral("; ")));
+    return sum;
+}
+
 std::optional<QPair<double, double>> ml_per_kg_range(const QList<WaterDay>& days)
 {
     std::optional<QPair<double, double>> range;

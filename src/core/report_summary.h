@@ -129,6 +129,13 @@ struct WaterDay {
 QList<WaterDay> water_days(const QList<storage::Record>& water,
                            const QList<QPair<QDate, double>>& dated,
                            const std::optional<Period>& period = std::nullopt);
+// The stored water row of the day `date_iso`, the first when there are
+// several; none when the day has none.
+std::optional<storage::Record> water_of_day(const QList<storage::Record>& water, const QString& date_iso);
+// A day's water row with `more` added to it: the millilitres summed, the
+// notes joined; the amounts must be numbers, else `more` comes back.
+storage::Record water_added(const storage::Record& stored, const storage::Record& more);
+
 // What a healthy dog drinks, in ml per kg of body weight a day, and the
 // amount above which drinking is clearly more than normal. A dog whose
 // diabetes is under good control drinks much as a healthy dog does.

@@ -158,6 +158,15 @@ QString diet_block()
                          "prescription.");
 }
 
+// How many different days the water rows are of.
+int water_day_count(const QList<report_summary::WaterDay>& water)
+{
+    QSet<QDate> days;
+    for (const report_summary::WaterDay& w : water)
+        days.insert(w.date);
+    return int(days.size());
+}
+
 // " · 4.5 units given at 07:34" for the dose recorded on the curve's morning.
 QString curve_dose(const storage::Profile& profile, const QList<injections::Injection>& log,
                    const QString& curve_date)
@@ -387,13 +396,15 @@ QString summary_block(const Period& period, const QList<injections::DayLog>& day
     if (water.isEmpty()) {
         rows.append({"Water drunk", QStringLiteral("not measured")});
     } else if (const auto range = report_summary::ml_per_kg_range(water)) {
-        rows.append({"Water drunk", esc(QStringLiteral("%1–%2 ml/kg/day over %3 measured (%4)")
-                                            .arg(num::fixed(range->first, 0), num::fixed(range->second, 0),
-                                                 num::counted(int(water.size()), QStringLiteral("day")),
+        // Days, not rows: a day saved twice in an older file is one day.
+        const QString low = num::fixed(range->first, 0), high = num::fixed(range->second, 0);
+        rows.append({"Water drunk", esc(QStringLiteral("%1 ml/kg/day over %2 measured (%3)")
+                                            .arg(low == high ? low : low + QStringLiteral("–") + high,
+                                                 num::counted(water_day_count(water), QStringLiteral("day")),
                                                  report_summary::water_level_text()))});
     } else {
         rows.append({"Water drunk", esc(QStringLiteral("%1 measured, no weigh-in to give ml/kg")
-                                            .arg(num::counted(int(water.size()), QStringLiteral("day"))))});
+                                            .arg(num::counted(water_day_count(water), QStringLiteral("day"))))});
     }
     const report_summary::WeightChange w = report_summary::weight_change(weights, period);
     if (!w.start) {

@@ -420,6 +420,28 @@ Choice ask_save_discard(QWidget* parent, const QString& title, const QString& te
     }
 }
 
+Choice ask_two_ways(QWidget* parent, const QString& title, const QString& text, const QString& first,
+                    const QString& second)
+{
+    if (test_mode()) {
+        shown().append({QStringLiteral("question"), title, text});
+        return state().choices.isEmpty() ? Choice::Cancel : state().choices.dequeue();
+    }
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* one = box.addButton(first, QMessageBox::AcceptRole);
+    QPushButton* two = box.addButton(second, QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(one);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == one)
+        return Choice::Save;
+    if (box.clickedButton() == two)
+        return Choice::Discard;
+    return Choice::Cancel;
+}
+
 QString save_file_name(QWidget* parent, const QString& caption, const QString& suggested,
                        const QString& filter)
 {
