@@ -240,6 +240,13 @@ QWidget* MonitoringPage::_curve_tab()
     QHBoxLayout* kept = row_of({curve_kept_text, new_curve});
     kept->setSpacing(12);
     entry->addLayout(kept, 1, 1);
+    // The rows that show up after a save keep their room from the start, so
+    // the boxes and buttons under them stay where the owner last saw them.
+    for (QWidget* w : std::initializer_list<QWidget*>{curve_kept_text, new_curve}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     add_row(2, QStringLiteral("Reading:"), curve_time, {curve_value});
     auto* note_row = new QHBoxLayout;
     note_row->setContentsMargins(0, 0, 0, 0);
@@ -250,6 +257,9 @@ QWidget* MonitoringPage::_curve_tab()
     // One short line: a wrapped one in the grid would squeeze the rows.
     curve_added = ui::label(QString());
     curve_added->setAccessibleName(QStringLiteral("Reading added"));
+    QSizePolicy added_policy = curve_added->sizePolicy();
+    added_policy.setRetainSizeWhenHidden(true);
+    curve_added->setSizePolicy(added_policy);
     curve_added->hide();
     entry->addWidget(curve_added, 4, 1);
     add_row(5, QStringLiteral("Walk:"), walk_start, {ui::label(QStringLiteral("to")), walk_end, walk_add});
