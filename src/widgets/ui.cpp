@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QDateEdit>
 #include <QDesktopServices>
+#include <QProcess>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QUrl>
@@ -217,6 +218,30 @@ DataFolderRow data_folder_row(QVBoxLayout* column, const std::function<bool(cons
 
 bool open_with_system(const QString& path)
 {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // The desktop's opener is started and returns true whatever then
+    // happens, so a computer without a PDF viewer would be said to have
+    // shown the file. The opener is run here instead and its answer waited
+    // for: it hands the file on and ends at once, or ends with a failure
+    // ("no method available") when nothing can open it. One still running
+    // after a while is showing the file itself, and is left to do so.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty()) {
+        // Owned by no one: a viewer it still runs when the program ends
+        // stays open, where a QProcess deleted with the program would end it.
+        auto* run = new QProcess;
+        run->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run->setStandardOutputFile(QProcess::nullDevice());
+        QObject::connect(run, &QProcess::finished, run, &QObject::deleteLater);
+        QObject::connect(run, &QProcess::errorOccurred, run, &QObject::deleteLater);
+        run->start(opener, {path});
+        if (!run->waitForStarted(3000))
+            return false;
+        if (!run->waitForFinished(3000))
+            return true;
+        return run->exitStatus() == QProcess::NormalExit && run->exitCode() == 0;
+    }
+#endif
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

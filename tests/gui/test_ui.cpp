@@ -95,6 +95,35 @@ private slots:
         QVERIFY(ui::guarded(nullptr, ui::Op::Read, [] {}));
     }
 
+    // A file is said to be open only when the desktop's opener took it: an
+    // opener that finds no program ("no method available", status 3) is a
+    // failure, as is none at all.
+    void opener_answer_counts_data()
+    {
+        QTest::addColumn<QString>("script");  // empty: no opener
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("handed on") << "exit 0" << true;
+        QTest::newRow("no method available")
+            << "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3" << false;
+        QTest::newRow("viewer still open") << "sleep 5" << true;
+    }
+    void opener_answer_counts()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, opened);
+        QTemporaryDir bin;
+        QFile opener(bin.filePath("xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(("#!/bin/sh\n" + script + "\n").toUtf8());
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+        const bool result = ui::open_with_system(bin.filePath("report.pdf"));
+        qputenv("PATH", path);
+        QCOMPARE(result, opened);
+    }
+
     void questions_default_to_no()
     {
         testing::AppDir dir;
