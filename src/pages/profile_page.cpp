@@ -161,8 +161,14 @@ void ProfilePage::_build()
     name->setPlaceholderText(QStringLiteral("e.g. Fennick"));
     breed = new QLineEdit;
     breed->setPlaceholderText(QStringLiteral("e.g. Border Collie"));
+    // Unchosen until the owner says, like the body-condition score: a
+    // choice made for them would be saved and reported as theirs.
     sex = combo({QStringLiteral("Female"), QStringLiteral("Male")});
+    sex->setPlaceholderText(QStringLiteral("Choose one"));
+    sex->setCurrentIndex(-1);
     neutered = combo({QStringLiteral("Yes"), QStringLiteral("No")});
+    neutered->setPlaceholderText(QStringLiteral("Choose one"));
+    neutered->setCurrentIndex(-1);
     // Empty until the owner gives it: an invented date would be saved.
     auto* born = new DateBox(present::today());
     born->set_blank_allowed(true);
@@ -340,8 +346,12 @@ void ProfilePage::_show(const storage::Profile& p)
     vet_practice->setText(p.value(QStringLiteral("vet_practice")));
     vet_phone->setText(p.value(QStringLiteral("vet_phone")));
 
-    _set_combo(sex, p.value(QStringLiteral("sex")));
-    _set_combo(neutered, p.value(QStringLiteral("neutered")));
+    // Saved unchosen, they show unchosen again.
+    for (const auto& [box, key] : {std::pair{sex, QStringLiteral("sex")}, std::pair{neutered, QStringLiteral("neutered")}}) {
+        if (p.find(key) == QString())
+            box->setCurrentIndex(-1);
+        _set_combo(box, p.value(key));
+    }
     vet_oh_name->setText(p.value(QStringLiteral("vet_oh_name")));
     vet_oh_phone->setText(p.value(QStringLiteral("vet_oh_phone")));
     _show_setup(p);

@@ -98,8 +98,12 @@ QString out_of_hours_text(const storage::Profile& p)
 
 QString about_block(const storage::Profile& p, const dose_history::InForce& dose, const QDate& end)
 {
-    const QString sex = esc(p.value("sex")) + " ("
-                        + (p.value("neutered") == QLatin1String("Yes") ? "neutered" : "entire") + ")";
+    // A profile saved without saying whether the dog is neutered says nothing of it.
+    const QString neutered = p.value("neutered");
+    const QString sex = esc(p.value("sex"))
+                        + (p.contains("neutered") && neutered.trimmed().isEmpty()
+                               ? QString()
+                               : QStringLiteral(" (") + (neutered == QLatin1String("Yes") ? "neutered" : "entire") + ")");
     QList<QPair<QString, QString>> rows = {
         {"Breed", esc(p.value("breed"))},
         {"Sex", sex},

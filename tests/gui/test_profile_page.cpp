@@ -142,6 +142,11 @@ private slots:
 void TestProfilePage::untouched_form_saves_the_initial_values()
 {
     ProfilePage page;
+    // Sex and neutered start unchosen, and the profile saves without them.
+    for (QComboBox* box : {page.sex, page.neutered}) {
+        QCOMPARE(box->currentIndex(), -1);
+        QCOMPARE(box->placeholderText(), QStringLiteral("Choose one"));
+    }
     QTest::mouseClick(page.save_button, Qt::LeftButton);
 
     QCOMPARE(ui::shown().size(), 1);
@@ -154,8 +159,8 @@ void TestProfilePage::untouched_form_saves_the_initial_values()
     const Items expected = {
         {"name", ""},
         {"breed", ""},
-        {"sex", "Female"},
-        {"neutered", "Yes"},
+        {"sex", ""},  // unchosen, as they started
+        {"neutered", ""},
         {"dob", ""},  // not an invented date
         {"weight_now", "0.0"},
         {"weight_ideal", "0.0"},
@@ -175,6 +180,14 @@ void TestProfilePage::untouched_form_saves_the_initial_values()
         {"vet_oh_phone", ""},
     };
     QCOMPARE(saved.items(), expected);
+    // Shown unchosen again; a choice not saved goes back to unchosen.
+    ProfilePage again;
+    QCOMPARE(again.sex->currentIndex(), -1);
+    again.sex->setCurrentText(QStringLiteral("Male"));
+    QVERIFY(again.has_unsaved_changes());
+    again.discard_changes();
+    QCOMPARE(again.sex->currentIndex(), -1);
+    QVERIFY(!again.has_unsaved_changes());
 }
 
 void TestProfilePage::once_daily_shows_one_time_row_and_saves_both()

@@ -316,6 +316,10 @@ private slots:
                             + about_row("Phone", "01632 960000") + "</table>");
         p.set("neutered", "Yes");
         QVERIFY(html_now(p).contains(about_row("Sex", "Female (neutered)")));
+        // Saved unchosen: nothing is said of either.
+        p.set("sex", "");
+        p.set("neutered", "");
+        QVERIFY(html_now(p).contains(about_row("Sex", "")));
     }
 
     // The vet sees the insulin with its strength and what it is given with;
