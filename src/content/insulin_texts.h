@@ -14,4 +14,9 @@ QString action(const QString& insulin);
 // How the insulin is mixed; `pen` for a cartridge in a VetPen.
 QString mixing(const QString& insulin, bool pen);
 
+// Which vial an insulin offered by its cap's colour is, from its maker's
+// pages ("Caninsulin (blue-top)", "Caninsulin (purple-top)"); for any other,
+// where its name is to be found.
+QString vial(const QString& insulin);
+
 } // namespace insulin_texts

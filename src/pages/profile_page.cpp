@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/profile_page.h"
 
+#include "content/insulin_texts.h"
+
 #include "core/dates.h"
 #include "core/dosing.h"
 #include "core/insulin_setup.h"
@@ -198,8 +200,10 @@ void ProfilePage::_build()
         QStringLiteral("fieldHint"), true));
 
     insulin_type = new QComboBox;
-    for (const insulin::Product& product : insulin::PRODUCTS)
+    for (const insulin::Product& product : insulin::PRODUCTS) {
         insulin_type->addItem(insulin::product_label(product), product.name);
+        insulin_type->setItemData(insulin_type->count() - 1, insulin_texts::vial(product.name), Qt::ToolTipRole);
+    }
     insulin_type->setPlaceholderText(QStringLiteral("Pick the insulin"));
     strength = combo({QStringLiteral("U-40"), QStringLiteral("U-100")});
     strength->setPlaceholderText(QStringLiteral("Pick the strength your vet named"));
@@ -227,6 +231,9 @@ void ProfilePage::_build()
     QVBoxLayout* insulin_card = nullptr;
     insulin_form_ = form_card(column, QStringLiteral("Insulin"), &insulin_card);
     insulin_form_->addRow(QStringLiteral("Insulin"), insulin_type);
+    insulin_hint = ui::label(QString(), QStringLiteral("fieldHint"), true);
+    insulin_hint->setAccessibleName(QStringLiteral("About this insulin"));
+    insulin_form_->addRow(QString(), insulin_hint);
     insulin_form_->addRow(QStringLiteral("Strength"), strength);
     insulin_form_->addRow(QStringLiteral("Dose (the vet's dose)"), dose);
     dose_hint = number_hint(insulin_form_);
@@ -307,6 +314,7 @@ insulin::Setup ProfilePage::_form_setup() const
 void ProfilePage::_on_setup()
 {
     const int product = insulin_type->currentIndex();
+    insulin_hint->setText(insulin_texts::vial(insulin_type->currentData().toString()));
     insulin_form_->setRowVisible(strength, product >= 0 && insulin::PRODUCTS[product].strength == 0);
     insulin_form_->setRowVisible(pen_step, device->currentIndex() >= 0
                                                && insulin::DEVICES[device->currentIndex()].device

@@ -116,6 +116,8 @@ class TestProfilePage : public QObject {
     std::unique_ptr<testing::AppDir> dir_;
 
 private slots:
+    void insulin_choice_says_which_vial_data();
+    void insulin_choice_says_which_vial();
     void initTestCase() { testing::setup_app(); }
     void init() { dir_ = std::make_unique<testing::AppDir>(); }
     void cleanup() { dir_.reset(); }
@@ -138,6 +140,28 @@ private slots:
     void insulin_card_states_fit_a_small_window_data();
     void insulin_card_states_fit_a_small_window();
 };
+
+// The two Caninsulin vials are told apart by their caps, in words beside
+// the choice and in each entry's tooltip.
+void TestProfilePage::insulin_choice_says_which_vial_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("blue-top") << 0 << "The blue-top vial is today's UK Caninsulin, kept with the preservative metacresol.";
+    QTest::newRow("purple-top") << 1 << "The purple-top vial is the earlier Caninsulin, kept with methyl parahydroxybenzoate.";
+    QTest::newRow("another insulin") << 3 << "The insulin's name is on its box";
+}
+
+void TestProfilePage::insulin_choice_says_which_vial()
+{
+    QFETCH(int, index);
+    QFETCH(QString, says);
+    ProfilePage page;
+    page.insulin_type->setCurrentIndex(index);
+    QVERIFY2(page.insulin_hint->text().startsWith(says), qPrintable(page.insulin_hint->text()));
+    QVERIFY(!page.insulin_hint->isHidden());
+    QCOMPARE(page.insulin_type->itemData(index, Qt::ToolTipRole).toString(), page.insulin_hint->text());
+}
 
 void TestProfilePage::untouched_form_saves_the_initial_values()
 {
