@@ -161,6 +161,8 @@ void TestProfilePage::insulin_choice_says_which_vial()
     QVERIFY2(page.insulin_hint->text().startsWith(says), qPrintable(page.insulin_hint->text()));
     QVERIFY(!page.insulin_hint->isHidden());
     QCOMPARE(page.insulin_type->itemData(index, Qt::ToolTipRole).toString(), page.insulin_hint->text());
+    page.resize(824, 1500);
+    testing::save_png(&page, QStringLiteral("profile_insulin_%1").arg(index));
 }
 
 void TestProfilePage::untouched_form_saves_the_initial_values()

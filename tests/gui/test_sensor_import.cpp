@@ -685,7 +685,8 @@ private slots:
         QCOMPARE(drawn.points()[0].beyond, -1);
         QCOMPARE(drawn.points()[3].beyond, 1);
         bool legend = false;
-        page.chart->render_image();  // lays the labels out
+        page.chart->resize(760, 320);
+        testing::save_png(page.chart, "curve_lo_hi");  // lays the labels out
         for (const chart_text::Label& l : drawn.labels())
             legend = legend || l.text == "LO, HI: below, above the sensor's range";
         QVERIFY(legend);
