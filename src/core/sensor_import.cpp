@@ -438,8 +438,8 @@ private:
             // A value no meter gives comes from a damaged or hand-edited
             // file. Every other number is kept as the sensor gave it, the
             // lowest ones most of all: they are the hypos.
-            tenths = tenths_of(*v);
-            if (!possible(tenths, mgdl)) {
+            // (A number far beyond any is out before it is rounded.)
+            if (*v > 10 * HIGHEST_MGDL || !possible(tenths = tenths_of(*v), mgdl)) {
                 ++impossible_;
                 return;
             }
