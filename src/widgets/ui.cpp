@@ -457,7 +457,7 @@ Choice ask_two_ways(QWidget* parent, const QString& title, const QString& text, 
     QPushButton* one = box.addButton(first, QMessageBox::AcceptRole);
     QPushButton* two = box.addButton(second, QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(one);
+    box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();
     if (box.clickedButton() == one)

@@ -124,8 +124,8 @@ std::unique_ptr<QMessageBox> hold_back_box(QWidget* parent, const QString& title
 // Save / Discard / Cancel about unsaved edits; Save is the default, Escape cancels.
 enum class Choice { Save, Discard, Cancel };
 Choice ask_save_discard(QWidget* parent, const QString& title, const QString& text);
-// A question with two ways on and Cancel: `first` (the default) and
-// `second`; Escape cancels. The test hook answers it as ask_save_discard's,
+// A question with two ways on and Cancel: `first` and `second`; Cancel is
+// the default and Escape's, so a Return pressed by habit changes nothing. The test hook answers it as ask_save_discard's,
 // Save standing for `first` and Discard for `second`.
 Choice ask_two_ways(QWidget* parent, const QString& title, const QString& text, const QString& first,
                     const QString& second);
