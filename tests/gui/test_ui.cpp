@@ -218,6 +218,7 @@ private slots:
         QTest::newRow("info") << "info";
         QTest::newRow("warn") << "warn";
         QTest::newRow("question") << "question";
+        QTest::newRow("two ways") << "two ways";
     }
     void real_boxes_show_text_as_typed()
     {
@@ -239,13 +240,15 @@ private slots:
             ui::info(nullptr, "Title", text);
         else if (kind == "warn")
             ui::warn(nullptr, "Title", text);
+        else if (kind == "two ways")
+            yes = ui::ask_two_ways(nullptr, "Title", text, "Replace it", "Add to it") != ui::Choice::Cancel;
         else
             yes = ui::ask_yes_no(nullptr, "Title", text);
         ui::set_test_mode(true);
         QCOMPARE(seen, text);
         QCOMPARE(format, int(Qt::PlainText));
-        if (kind == "question")
-            QVERIFY(!yes);
+        if (kind == "question" || kind == "two ways")
+            QVERIFY(!yes);  // Return changes nothing
     }
 
     void builders_follow_the_look()
