@@ -850,10 +850,11 @@ QString dates_question(const Export& data, const std::optional<QDate>& first_rec
                               "clock, or the sensor's, may be wrong.\n\nImport them anyway?")
             .arg(span);
     if (first_record && first < first_record->addYears(-1))
-        return QStringLiteral("The readings in this file %1, long before %2's other records (the "
+        return QStringLiteral("The readings in this file %1, long before %2 other records (the "
                               "first is from %3). It may be an old export, or another dog's.\n\n"
                               "Import them anyway?")
-            .arg(span, dog, dates::format(*first_record, QStringLiteral("d MMM yyyy")));
+            .arg(span, dog.trimmed().isEmpty() ? QStringLiteral("your dog's") : dog.trimmed() + QStringLiteral("'s"),
+                 dates::format(*first_record, QStringLiteral("d MMM yyyy")));
     return {};
 }
 

@@ -101,7 +101,8 @@ QString left_out_note(const Export& data);
 // Why the file's dates call for a second look before importing, empty when
 // they don't: readings dated after `today`, or readings more than a year
 // before `first_record` (the oldest of the dog's other records; none when
-// there are none yet). `dog` names the dog in the words.
+// there are none yet). `dog` names the dog in the words ("your dog" when
+// empty).
 // The oldest day of the dog's records kept so far: weigh-ins, daily
 // records, injections and glucose readings. Throws storage::StorageError.
 std::optional<QDate> first_record_date();

@@ -892,7 +892,7 @@ void MonitoringPage::_import_sensor()
     QString question;
     if (!ui::guarded(this, ui::Op::Read, [&] {
             question = sensor::dates_question(*parsed.data, sensor::first_record_date(), present::today(),
-                                              chart_image::dog_name(storage::load_profile()));
+                                              storage::load_profile().value(QStringLiteral("name")));
         }))
         return;
     if (!question.isEmpty() && !ui::ask_yes_no(this, QStringLiteral("Check the dates"), question))

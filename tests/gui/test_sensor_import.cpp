@@ -240,23 +240,29 @@ private slots:
     {
         QTest::addColumn<QStringList>("stamps");
         QTest::addColumn<QDate>("first_record");  // invalid: no records yet
+        QTest::addColumn<QString>("dog");
         QTest::addColumn<QString>("asked");        // empty: not asked
         QTest::newRow("five years before")
-            << QStringList{"17-06-2021 08:00", "18-06-2021 08:00"} << QDate(2026, 6, 2)
+            << QStringList{"17-06-2021 08:00", "18-06-2021 08:00"} << QDate(2026, 6, 2) << "Pip"
             << "The readings in this file run from 17 Jun 2021 to 18 Jun 2021, long before Pip's other "
                "records (the first is from 2 Jun 2026). It may be an old export, or another dog's.\n\n"
                "Import them anyway?";
-        QTest::newRow("after today") << QStringList{"02-07-2026 08:00"} << QDate(2026, 6, 2)
+        QTest::newRow("after today") << QStringList{"02-07-2026 08:00"} << QDate(2026, 6, 2) << "Pip"
                                      << "The readings in this file are all from 2 Jul 2026, which is after "
                                         "today. The computer's clock, or the sensor's, may be wrong.\n\n"
                                         "Import them anyway?";
-        QTest::newRow("a month before") << QStringList{"02-05-2026 08:00"} << QDate(2026, 6, 2) << "";
-        QTest::newRow("no records yet") << QStringList{"17-06-2021 08:00"} << QDate() << "";
+        QTest::newRow("a month before") << QStringList{"02-05-2026 08:00"} << QDate(2026, 6, 2) << "Pip" << "";
+        QTest::newRow("no records yet") << QStringList{"17-06-2021 08:00"} << QDate() << "Pip" << "";
+        QTest::newRow("no name yet") << QStringList{"17-06-2021 08:00"} << QDate(2026, 6, 2) << " "
+                                     << "The readings in this file are all from 17 Jun 2021, long before "
+                                        "your dog's other records (the first is from 2 Jun 2026). It may be "
+                                        "an old export, or another dog's.\n\nImport them anyway?";
     }
     void far_dates_asked_about()
     {
         QFETCH(QStringList, stamps);
         QFETCH(QDate, first_record);
+        QFETCH(QString, dog);
         QFETCH(QString, asked);
         QStringList rows{UK_HEADER};
         for (const QString& stamp : stamps)
@@ -264,7 +270,7 @@ private slots:
         const sensor::Parsed parsed = sensor::parse_export(lines(rows));
         QVERIFY(parsed.data);
         const std::optional<QDate> first = first_record.isValid() ? std::optional(first_record) : std::nullopt;
-        QCOMPARE(sensor::dates_question(*parsed.data, first, QDate(2026, 7, 1), "Pip"), asked);
+        QCOMPARE(sensor::dates_question(*parsed.data, first, QDate(2026, 7, 1), dog), asked);
     }
 
     // On the Glucose curve tab: asked, and nothing imported on No.
