@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sensor export reader on any bytes. Besides not crashing or hanging:
 // every reading it hands back is one the readings file can store (a real
-// date, "HH:mm", a value above zero with one decimal, one of the two
-// units), in date order, and the days list them exactly.
+// date, "HH:mm", a value above zero with one decimal or "LO" or "HI", one
+// of the two units), in date order, and the days list them exactly, each
+// from its earliest time to its latest.
 
 #include "core/sensor_import.h"
 
@@ -42,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     static const QRegularExpression time(QStringLiteral("^([01]\\d|2[0-3]):[0-5]\\d$"));
-    static const QRegularExpression value(QStringLiteral("^\\d+\\.\\d$"));
+    // A number with one decimal, or a sensor's "LO" or "HI".
+    static const QRegularExpression value(QStringLiteral("^(\\d+\\.\\d|LO|HI)$"));
     const QList<sensor::Reading> readings = sensor::readings(*parsed.data);
-    // An export whose every reading was beyond what a sensor reads, or one
-    // no sensor reports, keeps none, and counts them.
-    if (readings.isEmpty()
-        && parsed.data->below_range + parsed.data->above_range + parsed.data->impossible == 0)
+    // An export whose every value is one no meter gives, or that holds
+    // only insulin, keeps none, and counts them.
+    if (readings.isEmpty() && parsed.data->impossible + parsed.data->insulin == 0)
         broken("an export without readings");
     qsizetype listed = 0;
     for (qsizetype i = 0; i < readings.size(); ++i) {
@@ -66,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const sensor::Day& d : parsed.data->days) {
         if (d.readings < 1 || d.first > d.last)
             broken("a day that lists nothing");
+        for (qsizetype i = listed; i < listed + d.readings && i < readings.size(); ++i)
+            if (readings.at(i).date != d.date || readings.at(i).time < d.first || readings.at(i).time > d.last)
+                broken("a reading outside its day's first and last time");
         listed += d.readings;
     }
     if (listed != readings.size())

@@ -218,6 +218,7 @@ void MainWindow::apply_settings()
     } catch (const std::exception&) {
     }
     tray_wanted_ = settings.tray && Tray::available();
+    reminders_on_ = settings.on;
     tray->set_shown(tray_wanted_);
     reminder_clock->rearm();
 }
@@ -593,6 +594,19 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!ending_ && !_leave_profile()) {
         event->ignore();
+        return;
+    }
+    // Without a tray nothing keeps the reminders going once the window is
+    // closed: the owner is told, and may keep it open, minimised.
+    if (!quitting_ && !ending_ && reminders_on_ && !Tray::available() && isVisible()
+        && !ui::ask_hold_back(this, QStringLiteral("Reminders stop when Quillaby is closed"),
+                              QStringLiteral("This desktop shows no tray for Quillaby to keep running "
+                                             "in, so closing the window ends it, and the injection "
+                                             "reminders stop until you start it again.\n\nMinimise "
+                                             "the window instead to keep the reminders coming."),
+                              QStringLiteral("Close and stop reminders"), QStringLiteral("Minimise instead"))) {
+        event->ignore();
+        showMinimized();
         return;
     }
     if (!closes_to_tray()) {

@@ -114,6 +114,7 @@ private:
     bool quitting_ = false;
     bool ending_ = false;
     bool tray_wanted_ = false;  // "Keep running in the tray", where there is one
+    bool reminders_on_ = false;  // the reminders' setting
     std::optional<injections::DaySlot> note_slot_;     // the slot chip_note is about
     std::optional<injections::DaySlot> message_slot_;  // the tray message's slot
     void _place();

@@ -53,4 +53,20 @@ QString opened(const QString& insulin, bool pen)
     return QStringLiteral("Once it is opened, use it within the time on your product's leaflet.");
 }
 
+QString vial(const QString& insulin)
+{
+    // MSD Animal Health UK: the vials' caps tell the two preservatives
+    // apart, and its storage advice for opened vials is for the blue top.
+    if (insulin == QStringLiteral("Caninsulin (blue-top)"))
+        return QStringLiteral(
+            "The blue-top vial is today's UK Caninsulin, kept with the preservative metacresol. "
+            "Its maker says an opened vial may be kept at up to 25 °C and used for up to 42 days.");
+    if (insulin == QStringLiteral("Caninsulin (purple-top)"))
+        return QStringLiteral(
+            "The purple-top vial is the earlier Caninsulin, kept with methyl parahydroxybenzoate. "
+            "Its maker's advice that an opened vial may be kept out of the fridge is for the "
+            "blue-top vial only: keep this one at 2–8 °C unless your vet says otherwise.");
+    return QStringLiteral("The insulin's name is on its box and its leaflet, as your vet prescribed it.");
+}
+
 } // namespace insulin_texts

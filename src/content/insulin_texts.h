@@ -18,5 +18,9 @@ QString mixing(const QString& insulin, bool pen);
 // How long it lasts once opened, for the insulin in use: the days its
 // leaflet gives (insulin::days_after_opening), or the leaflet's own date.
 QString opened(const QString& insulin, bool pen);
+// Which vial an insulin offered by its cap's colour is, from its maker's
+// pages ("Caninsulin (blue-top)", "Caninsulin (purple-top)"); for any other,
+// where its name is to be found.
+QString vial(const QString& insulin);
 
 } // namespace insulin_texts

@@ -66,6 +66,42 @@ QList<FeedMark> feed_marks(const storage::Profile& profile)
     return marks;
 }
 
+int beyond_of(const QString& value)
+{
+    const QString v = value.trimmed();
+    if (v.compare(QLatin1String("LO"), Qt::CaseInsensitive) == 0)
+        return -1;
+    if (v.compare(QLatin1String("HI"), Qt::CaseInsensitive) == 0)
+        return 1;
+    return 0;
+}
+
+std::optional<CurvePoint> curve_point(const storage::Record& reading, const QString& unit)
+{
+    const QString time = reading.value(QStringLiteral("time"));
+    const std::optional<int> minute = times::minutes(time);
+    if (!minute)
+        return std::nullopt;
+    const QString text = reading.value(QStringLiteral("value"));
+    if (const int beyond = beyond_of(text)) {
+        const double mmol = beyond < 0 ? LO_STANDS_AT_MMOL : HI_STANDS_AT_MMOL;
+        return CurvePoint{double(*minute), _convert(mmol, MMOL, unit), time, beyond};
+    }
+    const std::optional<double> value = num::parse(text);
+    if (!value)
+        return std::nullopt;
+    return CurvePoint{double(*minute), _convert(*value, reading.value(QStringLiteral("unit")), unit), time};
+}
+
+QString point_text(const CurvePoint& point, int decimals, const QString& unit)
+{
+    if (point.beyond < 0)
+        return QStringLiteral("LO (below the sensor's range)");
+    if (point.beyond > 0)
+        return QStringLiteral("HI (above the sensor's range)");
+    return num::fixed(point.value, decimals) + QLatin1Char(' ') + unit;
+}
+
 int decimals(const QString& unit)
 {
     return unit_of(unit) == MGDL ? 0 : 1;
@@ -120,7 +156,7 @@ QString range_line(const QList<CurvePoint>& points, double low, double high, con
     QList<tir::Sample> samples;
     samples.reserve(points.size());
     for (const CurvePoint& p : points)
-        samples.append({p.minute, p.value});
+        samples.append({p.minute, p.value, p.beyond == 0});
     return tir::summary(tir::time_in_range(samples, low, high), unit, decimals(unit));
 }
 

@@ -20,6 +20,11 @@ struct CurvePoint {
     double minute = 0;
     double value = 0;
     QString time;
+    // A sensor's "LO" (-1) or "HI" (1): beyond what it could read. Its value
+    // then stands in, for the shares of time in range and the nadir, at the
+    // lowest or highest glucose a meter gives; it is drawn at the chart's
+    // floor or ceiling and is left out of the average.
+    int beyond = 0;
 
     bool operator==(const CurvePoint&) const = default;
 };
@@ -52,6 +57,21 @@ double _convert(double value, const QString& from_unit, const QString& to_unit);
 // number comes back unchanged.
 QString _disp(const QString& value, const QString& unit);
 QList<FeedMark> feed_marks(const storage::Profile& profile);
+
+// A stored reading's value "LO" (-1) or "HI" (1), in any letter case, as a
+// sensor's export gives them; 0 for any other text.
+int beyond_of(const QString& value);
+
+// What a sensor's "LO" and "HI" stand in as, in mmol/L.
+inline constexpr double LO_STANDS_AT_MMOL = 1.1;
+inline constexpr double HI_STANDS_AT_MMOL = 35.0;
+
+// A stored reading as a point of its curve in `unit`; absent when its time
+// or its value can't be read.
+std::optional<CurvePoint> curve_point(const storage::Record& reading, const QString& unit);
+
+// "3.4 mmol/L", or for a sensor's mark "LO (below the sensor's range)".
+QString point_text(const CurvePoint& point, int decimals, const QString& unit);
 
 // Digits after the point of a glucose value shown in unit: 0 for mg/dL,
 // 1 otherwise.

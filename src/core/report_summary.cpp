@@ -163,32 +163,43 @@ QList<CurveLine> curve_lines(const QList<storage::Record>& readings, const Perio
 {
     struct Points {
         QList<tir::Sample> samples;
-        double nadir = 0;
-        QString nadir_time;
+        CurvePoint nadir;
+        int below = 0, above = 0;
     };
     QMap<QDate, Points> curves;
     for (const storage::Record& r : readings) {
         const std::optional<QDate> d = dates::parse_iso(r.value(QStringLiteral("curve")));
         if (!d || !period.contains(*d))
             continue;
-        const std::optional<int> minute = times::minutes(r.value(QStringLiteral("time")));
-        const std::optional<double> mmol = mmol_of(r);
-        if (!minute || !mmol)
+        const std::optional<CurvePoint> point = glucose::curve_point(r, glucose::MMOL);
+        if (!point)
             continue;
         Points& p = curves[*d];
-        if (p.samples.isEmpty() || *mmol < p.nadir) {
-            p.nadir = *mmol;
-            p.nadir_time = r.value(QStringLiteral("time"));
-        }
-        p.samples << tir::Sample{double(*minute), *mmol};
+        if (p.samples.isEmpty() || point->value < p.nadir.value)
+            p.nadir = *point;
+        p.below += point->beyond < 0;
+        p.above += point->beyond > 0;
+        p.samples << tir::Sample{point->minute, point->value, point->beyond == 0};
     }
     QList<CurveLine> out;
     for (auto it = curves.cbegin(); it != curves.cend(); ++it)
-        out << CurveLine{it.key(), it->nadir, it->nadir_time,
+        out << CurveLine{it.key(), it->nadir.value, it->nadir.time, it->nadir.beyond, it->below, it->above,
                          tir::time_in_range(it->samples, low_mmol, high_mmol),
                          dose_history::in_force(dose_rows, profile,
                                                 injections::curve_injection(profile, log, it.key()))};
     return out;
+}
+
+QString beyond_sensor_text(int below, int above)
+{
+    QStringList parts;
+    if (below > 0)
+        parts << num::counted(below, QStringLiteral("reading")) + QStringLiteral(" below the sensor's range (LO)");
+    if (above > 0)
+        parts << (below > 0 ? num::whole(above) + QStringLiteral(" above it (HI)")
+                            : num::counted(above, QStringLiteral("reading"))
+                                  + QStringLiteral(" above the sensor's range (HI)"));
+    return parts.join(QStringLiteral(", "));
 }
 
 int ketone_rank(const QString& result)
@@ -265,6 +276,30 @@ QList<WaterDay> water_days(const QList<storage::Record>& water,
     }
     sort_by_date(out, [](const WaterDay& w) { return w.date; });
     return out;
+}
+
+std::optional<storage::Record> water_of_day(const QList<storage::Record>& water, const QString& date_iso)
+{
+    for (const storage::Record& r : water)
+        if (r.value(QStringLiteral("date")).trimmed() == date_iso)
+            return r;
+    return std::nullopt;
+}
+
+storage::Record water_added(const storage::Record& stored, const storage::Record& more)
+{
+    const std::optional<double> a = num::parse(stored.value(QStringLiteral("ml")));
+    const std::optional<double> b = num::parse(more.value(QStringLiteral("ml")));
+    if (!a || !b)
+        return more;
+    storage::Record sum = stored;
+    sum.insert(QStringLiteral("ml"), num::fixed(*a + *b, 0));
+    QStringList notes;
+    for (const storage::Record* r : {&stored, &more})
+        if (const QString n = r->value(QStringLiteral("note")).trimmed(); !n.isEmpty())
+            notes << n;
+    sum.insert(QStringLiteral("note"), notes.join(QStringLiteral("; ")));
+    return sum;
 }
 
 std::optional<QPair<double, double>> ml_per_kg_range(const QList<WaterDay>& days)

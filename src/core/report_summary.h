@@ -88,6 +88,9 @@ struct CurveLine {
     QDate date;
     double nadir_mmol = 0;
     QString nadir_time;
+    int nadir_beyond = 0;  // the nadir is a sensor's "LO" (-1)
+    int below_sensor = 0;  // readings a sensor gave as "LO" and "HI"
+    int above_sensor = 0;
     tir::Result range;
     dose_history::InForce dose;
 };
@@ -96,6 +99,9 @@ QList<CurveLine> curve_lines(const QList<storage::Record>& readings, const Perio
                              double low_mmol, double high_mmol,
                              const QList<storage::Record>& dose_rows,
                              const storage::Profile& profile, const injections::Log& log = {});
+
+// "2 readings below the sensor's range (LO), 1 above it (HI)"; empty for none.
+QString beyond_sensor_text(int below, int above);
 
 // Ketone strip results in the order of strength; a result the program
 // doesn't know gives -1.
@@ -134,6 +140,13 @@ std::optional<WaterDay> water_day(const storage::Record& row, const QList<QPair<
 QList<WaterDay> water_days(const QList<storage::Record>& water,
                            const QList<QPair<QDate, double>>& dated,
                            const std::optional<Period>& period = std::nullopt);
+// The stored water row of the day `date_iso`, the first when there are
+// several; none when the day has none.
+std::optional<storage::Record> water_of_day(const QList<storage::Record>& water, const QString& date_iso);
+// A day's water row with `more` added to it: the millilitres summed, the
+// notes joined; the amounts must be numbers, else `more` comes back.
+storage::Record water_added(const storage::Record& stored, const storage::Record& more);
+
 // What a healthy dog drinks, in ml per kg of body weight a day, and the
 // amount above which drinking is clearly increased (a veterinary factsheet);
 // the amount under which a diabetic dog's drinking usually indicates good

@@ -276,10 +276,12 @@ private:
     DateOrder order_ = DateOrder::DayFirst;
 };
 
-bool possible(double value, bool mgdl)
+// A value some meter can give, rounded as it is stored (so 1.05 mmol/L,
+// stored as 1.0, is not).
+bool possible(qint32 tenths, bool mgdl)
 {
-    const double mmol = mgdl ? value / 18.0 : value;
-    return mmol >= LOWEST_MMOL && mmol <= HIGHEST_MMOL;
+    const double v = tenths / 10.0;
+    return mgdl ? v >= LOWEST_MGDL && v <= HIGHEST_MGDL : v >= LOWEST_MMOL && v <= HIGHEST_MMOL;
 }
 
 // A value rounded to one decimal as it is stored, in tenths.
@@ -368,6 +370,7 @@ private:
         Stamp stamp;
         bool mgdl;
         qint32 tenths;
+        qint8 beyond;
     };
 
     QString text(QByteArrayView bytes)
@@ -413,39 +416,33 @@ private:
         if (width <= std::max(stamp_col_, type_col_))
             return;
         const QByteArrayView type = cell(fields[size_t(type_col_)], type_scratch_);
+        if (type == "4") {
+            ++insulin_;  // a dose noted in the sensor's app
+            return;
+        }
         const ValueColumn& col = type == "0" ? historic_ : type == "1" ? scan_ : none_;
         if (col.index < 0 || col.index >= width)
             return;
         const QByteArrayView value = cell(fields[size_t(col.index)], value_scratch_);
-        if (same_letters(value, "LO")) {
-            ++below_;
-            return;
-        }
-        if (same_letters(value, "HI")) {
-            ++above_;
-            return;
-        }
-        const std::optional<double> v = read_value(value);
-        if (!v)
-            return;
-        // A value no glucose sensor reports comes from a damaged or
-        // hand-edited file; one it reports but can't measure is beyond its
-        // range. Both in the file's own unit, rounded as stored, so a
-        // reading shown at the range's edge is in it.
         const bool mgdl = col.unit == MGDL;
-        if (!possible(*v, mgdl)) {
-            ++impossible_;
-            return;
-        }
-        const qint32 tenths = tenths_of(*v);
-        const double shown = tenths / 10.0;
-        if (shown < (mgdl ? SENSOR_LOW_MGDL : SENSOR_LOW_MMOL)) {
-            ++below_;
-            return;
-        }
-        if (shown > (mgdl ? SENSOR_HIGH_MGDL : SENSOR_HIGH_MMOL)) {
-            ++above_;
-            return;
+        qint32 tenths = 0;
+        qint8 beyond = 0;
+        if (same_letters(value, "LO")) {
+            beyond = -1;
+        } else if (same_letters(value, "HI")) {
+            beyond = 1;
+        } else {
+            const std::optional<double> v = read_value(value);
+            if (!v)
+                return;
+            // A value no meter gives comes from a damaged or hand-edited
+            // file. Every other number is kept as the sensor gave it, the
+            // lowest ones most of all: they are the hypos.
+            // (A number far beyond any is out before it is rounded.)
+            if (*v > 10 * HIGHEST_MGDL || !possible(tenths = tenths_of(*v), mgdl)) {
+                ++impossible_;
+                return;
+            }
         }
         const QByteArrayView stamp = fields[size_t(stamp_col_)];
         if (!any_usable_) {
@@ -455,7 +452,7 @@ private:
         // A stamp that is not a timestamp is no reading in either order.
         if (const std::optional<Stamp> s = is_ascii(stamp) ? read_stamp(stamp) : std::nullopt) {
             vote_.see(*s);
-            raw_.push_back({*s, mgdl, tenths});
+            raw_.push_back({*s, mgdl, tenths, beyond});
         }
     }
 
@@ -467,7 +464,7 @@ private:
     QStringList header_;
     qsizetype stamp_col_ = -1, type_col_ = -1, before_header_ = 0;
     ValueColumn historic_, scan_, none_;
-    int below_ = 0, above_ = 0, impossible_ = 0;
+    int impossible_ = 0, insulin_ = 0;
     bool any_usable_ = false;
     QString first_stamp_;
     OrderVote vote_;
@@ -479,9 +476,8 @@ Parsed ExportReader::finish(std::optional<DateOrder> given) const
     if (header_.isEmpty())
         return {};
     Export data;
-    data.below_range = below_;
-    data.above_range = above_;
     data.impossible = impossible_;
+    data.insulin = insulin_;
     bool told = true;
     data.order = given ? *given : vote_.order(&told);
     if (!given && !told) {
@@ -530,10 +526,10 @@ Parsed ExportReader::finish(std::optional<DateOrder> given) const
             ++pass;
         last_date = when->first;
         last_minutes = minutes;
-        kept.push_back({Entry{qint32(when->first.toJulianDay()), qint16(minutes), r.mgdl, r.tenths},
+        kept.push_back({Entry{qint32(when->first.toJulianDay()), qint16(minutes), r.mgdl, r.tenths, r.beyond},
                         pass, qint32(kept.size())});
     }
-    if (kept.empty() && below_ + above_ + impossible_ == 0)
+    if (kept.empty() && impossible_ + insulin_ == 0)
         return {};
     std::sort(kept.begin(), kept.end(), [](const Kept& x, const Kept& y) {
         return std::tie(x.entry.day, x.pass, x.entry.minutes, x.index)
@@ -550,18 +546,31 @@ Parsed ExportReader::finish(std::optional<DateOrder> given) const
         const bool repeated = std::any_of(kept.begin() + qsizetype(run), kept.begin() + qsizetype(i),
                                           [&](const Kept& e) {
                                               return e.entry.tenths == k.entry.tenths
+                                                     && e.entry.beyond == k.entry.beyond
                                                      && e.entry.mgdl == k.entry.mgdl;
                                           });
         if (!repeated)
             data.entries.push_back(k.entry);
     }
+    // A day's first and last times are its earliest and latest: the file's
+    // order puts the repeated hour of the clocks going back after 02:00.
+    int earliest = 0, latest = 0;
     for (const Entry& e : data.entries) {
         const QDate date = QDate::fromJulianDay(e.day);
-        if (data.days.isEmpty() || data.days.last().date != date)
-            data.days.append({date, 0, clock_text(e.minutes), clock_text(e.minutes)});
+        if (data.days.isEmpty() || data.days.last().date != date) {
+            data.days.append({date, 0, QString(), QString()});
+            earliest = latest = e.minutes;
+        }
+        earliest = std::min<int>(earliest, e.minutes);
+        latest = std::max<int>(latest, e.minutes);
         Day& day = data.days.last();
         ++day.readings;
-        day.last = clock_text(e.minutes);
+        day.first = clock_text(earliest);
+        day.last = clock_text(latest);
+        if (e.beyond < 0)
+            ++data.below_range;
+        else if (e.beyond > 0)
+            ++data.above_range;
     }
     return {data, false};
 }
@@ -737,8 +746,10 @@ std::optional<QPair<QDate, QString>> read_timestamp(const QString& text, DateOrd
 
 Reading reading_of(const Entry& e)
 {
-    return {QDate::fromJulianDay(e.day), clock_text(e.minutes),
-            QStringLiteral("%1.%2").arg(e.tenths / 10).arg(e.tenths % 10), e.mgdl ? MGDL : MMOL};
+    const QString value = e.beyond < 0   ? QStringLiteral("LO")
+                          : e.beyond > 0 ? QStringLiteral("HI")
+                                         : QStringLiteral("%1.%2").arg(e.tenths / 10).arg(e.tenths % 10);
+    return {QDate::fromJulianDay(e.day), clock_text(e.minutes), value, e.mgdl ? MGDL : MMOL};
 }
 
 QList<Reading> readings(const Export& data)
@@ -780,7 +791,71 @@ QString range_note(const Export& data)
         parts << QStringLiteral("%1 above the sensor's range (HI).").arg(were(data.above_range));
     if (parts.isEmpty())
         return {};
-    return parts.join(QLatin1Char(' ')) + QStringLiteral(" None of these is drawn on the curve.");
+    const QString where = data.below_range > 0 && data.above_range > 0
+                              ? QStringLiteral("the foot (LO) or top (HI)")
+                          : data.below_range > 0 ? QStringLiteral("the foot")
+                                                 : QStringLiteral("the top");
+    return parts.join(QLatin1Char(' '))
+           + QStringLiteral(" %1 marked at %2 of its curve.")
+                 .arg(data.below_range + data.above_range == 1 ? QStringLiteral("It is")
+                                                                : QStringLiteral("Each is"),
+                      where);
+}
+
+QString left_out_note(const Export& data)
+{
+    QStringList parts;
+    if (data.insulin > 0)
+        parts << QStringLiteral("%1 of insulin in the file %2 left out: injections are kept in "
+                                "Quillaby's own injection log, on Home.")
+                     .arg(num::counted(data.insulin, QStringLiteral("row")),
+                          data.insulin == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+    if (const int n = data.impossible; n > 0)
+        parts << (n == 1 ? QStringLiteral("1 value in the file was left out: no glucose meter gives it")
+                         : QStringLiteral("%1 values in the file were left out: no glucose meter gives "
+                                          "them").arg(num::whole(n)))
+                     + QStringLiteral(" (below 1.1 or above 35 mmol/L), so the file may be damaged or "
+                                      "edited.");
+    return parts.join(QLatin1Char(' '));
+}
+
+std::optional<QDate> first_record_date()
+{
+    std::optional<QDate> first;
+    const auto take = [&](const QString& text) {
+        if (const std::optional<QDate> d = dates::parse_iso(text.trimmed()); d && (!first || *d < *first))
+            first = d;
+    };
+    for (const auto& [date, kg] : storage::load_weights())
+        take(date);
+    for (const QList<storage::Record>& rows :
+         {storage::load_observations(), storage::load_injections(), storage::load_readings()})
+        for (const storage::Record& r : rows)
+            take(r.value(QStringLiteral("date")));
+    return first;
+}
+
+QString dates_question(const Export& data, const std::optional<QDate>& first_record, const QDate& today,
+                       const QString& dog)
+{
+    if (data.days.isEmpty())
+        return {};
+    const QDate first = data.days.first().date, last = data.days.last().date;
+    const QString span = first == last ? QStringLiteral("are all from %1").arg(dates::format(first, QStringLiteral("d MMM yyyy")))
+                                       : QStringLiteral("run from %1 to %2")
+                                             .arg(dates::format(first, QStringLiteral("d MMM yyyy")),
+                                                  dates::format(last, QStringLiteral("d MMM yyyy")));
+    if (last > today)
+        return QStringLiteral("The readings in this file %1, which is after today. The computer's "
+                              "clock, or the sensor's, may be wrong.\n\nImport them anyway?")
+            .arg(span);
+    if (first_record && first < first_record->addYears(-1))
+        return QStringLiteral("The readings in this file %1, long before %2 other records (the "
+                              "first is from %3). It may be an old export, or another dog's.\n\n"
+                              "Import them anyway?")
+            .arg(span, dog.trimmed().isEmpty() ? QStringLiteral("your dog's") : dog.trimmed() + QStringLiteral("'s"),
+                 dates::format(*first_record, QStringLiteral("d MMM yyyy")));
+    return {};
 }
 
 QList<storage::Record> curve_rows(const Export& data, const QSet<QDate>& days)

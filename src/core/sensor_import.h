@@ -29,7 +29,7 @@ namespace sensor {
 struct Reading {
     QDate date;
     QString time;   // "HH:mm"
-    QString value;  // one decimal, in the file's unit
+    QString value;  // one decimal, in the file's unit; "LO" or "HI" beyond the sensor's range
     QString unit;   // "mmol/L" or "mg/dL"
 
     bool operator==(const Reading&) const = default;
@@ -55,19 +55,22 @@ struct Entry {
     qint16 minutes = 0;   // its time, in minutes of the day
     bool mgdl = false;    // its unit: mg/dL, else mmol/L
     qint32 tenths = 0;    // its value in tenths of the unit
+    qint8 beyond = 0;     // a "LO" cell (-1) or a "HI" one (1): no value, tenths 0
 };
 
 struct Export {
     std::vector<Entry> entries;  // by date and time; a reading repeated in the file once
     QList<Day> days;          // oldest first
-    // Readings the sensor could not measure: "LO" or "HI" cells, or values
-    // beyond what a sensor reads (the SENSOR_ limits, in the file's unit). They
-    // are counted, never drawn.
+    // Readings the sensor could not measure, "LO" or "HI" cells: kept as
+    // entries (stored as "LO" and "HI") and counted here.
     int below_range = 0;
     int above_range = 0;
-    // Readings left out because no glucose sensor reports them (below 1 or
-    // above 35 mmol/L, 18 and 630 mg/dL): a damaged or hand-edited file.
+    // Readings left out because no glucose meter gives them (below 1.1 or
+    // above 35 mmol/L, 20 and 630 mg/dL): a damaged or hand-edited file.
     int impossible = 0;
+    // Rows of insulin the export holds (record type 4): left out, since the
+    // injection log is where doses are kept.
+    int insulin = 0;
     // Set when nothing in the file tells its date order and, read day first,
     // its days lie far apart though close the other way (12 January, February
     // and March, or 1–3 December): the file's first timestamp. `order` is the
@@ -76,15 +79,12 @@ struct Export {
     DateOrder order = DateOrder::DayFirst;
 };
 
-// The lowest and highest glucose a sensor reports, in mmol/L.
-inline constexpr double LOWEST_MMOL = 1.0;
+// The lowest and highest glucose any meter or sensor gives: every number
+// from here to there is kept as read.
+inline constexpr double LOWEST_MMOL = 1.1;
 inline constexpr double HIGHEST_MMOL = 35.0;
-
-// What a flash sensor reads: 2.2 to 27.8 mmol/L, 40 to 500 mg/dL.
-inline constexpr double SENSOR_LOW_MMOL = 2.2;
-inline constexpr double SENSOR_HIGH_MMOL = 27.8;
-inline constexpr double SENSOR_LOW_MGDL = 40.0;
-inline constexpr double SENSOR_HIGH_MGDL = 500.0;
+inline constexpr double LOWEST_MGDL = 20.0;
+inline constexpr double HIGHEST_MGDL = 630.0;
 
 // What the owner is told of a file that holds no readings to import: which
 // exports work, by the columns looked for.
@@ -93,6 +93,22 @@ QString not_an_export_text();
 // The owner's words for the readings beyond the sensor's range; empty when
 // there are none. A reading below the range may have been a hypo.
 QString range_note(const Export& data);
+
+// The owner's words for what the file held that is not imported: insulin
+// rows and values no meter gives; empty when there was none.
+QString left_out_note(const Export& data);
+
+// Why the file's dates call for a second look before importing, empty when
+// they don't: readings dated after `today`, or readings more than a year
+// before `first_record` (the oldest of the dog's other records; none when
+// there are none yet). `dog` names the dog in the words ("your dog" when
+// empty).
+// The oldest day of the dog's records kept so far: weigh-ins, daily
+// records, injections and glucose readings. Throws storage::StorageError.
+std::optional<QDate> first_record_date();
+
+QString dates_question(const Export& data, const std::optional<QDate>& first_record, const QDate& today,
+                       const QString& dog);
 
 // Told how many characters of the text have been read, of how many;
 // returning false stops the reading.

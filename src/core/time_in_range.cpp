@@ -42,9 +42,14 @@ Result time_in_range(QList<Sample> samples, double low, double high)
     if (samples.isEmpty())
         return r;
     double sum = 0, below = 0, above = 0;
-    for (const Sample& s : samples)
-        sum += s.value;
-    r.average = sum / double(samples.size());
+    for (const Sample& s : samples) {
+        if (s.measured)
+            sum += s.value;
+        else
+            ++r.unmeasured;
+    }
+    if (r.unmeasured < r.readings)
+        r.average = sum / double(r.readings - r.unmeasured);
     for (qsizetype i = 1; i < samples.size(); ++i) {
         const Sample& a = samples.at(i - 1);
         const Sample& b = samples.at(i);
@@ -72,9 +77,16 @@ QString summary(const Result& r, const QString& unit, int decimals)
 {
     if (r.readings < 2)
         return QStringLiteral("Time in range: too few readings to work it out — at least two are needed.");
-    // The plain mean of the readings taken, not a mean over time: said so.
-    const QString average = QStringLiteral("mean of the %1 readings: ").arg(r.readings)
-                            + num::fixed(r.average, decimals) + QLatin1Char(' ') + unit;
+    // The plain mean of the readings with a value (a sensor's LO and HI have
+    // none), not a mean over time: said so.
+    const QString average = r.unmeasured == r.readings
+                                ? QStringLiteral("no mean: every reading was beyond the sensor's range")
+                                : QStringLiteral("mean of the %1 reading%2: ")
+                                          .arg(r.readings - r.unmeasured)
+                                          .arg(r.readings - r.unmeasured == 1 ? QString() : QStringLiteral("s"))
+                                      + num::fixed(r.average, decimals) + QLatin1Char(' ') + unit
+                                      + (r.unmeasured > 0 ? QStringLiteral(" (without the LO and HI readings)")
+                                                          : QString());
     if (r.known_minutes <= 0)
         return QStringLiteral("Time in range: the readings are more than three hours apart, too far "
                               "to work it out · ")

@@ -15,6 +15,9 @@ namespace tir {
 struct Sample {
     double minute = 0;
     double value = 0;
+    // False for a sensor's "LO" or "HI", whose value only stands in: it
+    // counts in the shares of time, not in the average.
+    bool measured = true;
 };
 
 // Longest stretch between two readings that is still joined, in minutes.
@@ -28,7 +31,8 @@ struct Result {
     double in_range = 0;
     double below = 0;
     double above = 0;
-    double average = 0;  // mean of the readings
+    double average = 0;  // mean of the measured readings
+    int unmeasured = 0;  // readings beyond a sensor's range
 };
 
 // Readings in any order; low and high in the readings' unit. A reading on

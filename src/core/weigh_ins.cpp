@@ -2,6 +2,7 @@
 #include "core/weigh_ins.h"
 
 #include "core/dates.h"
+#include "core/numbers.h"
 
 #include <algorithm>
 
@@ -27,6 +28,17 @@ std::optional<QDate> range_cutoff(const QString& choice, const QDate& today)
     if (choice == QLatin1String("Last 3 months"))
         return today.addMonths(-3);
     return std::nullopt;
+}
+
+QPair<QString, QString> latest_text(const std::optional<QPair<QDate, double>>& newest,
+                                    const QString& profile_weight)
+{
+    if (newest)
+        return {num::fixed(newest->second, 1) + QStringLiteral(" kg"),
+                dates::format(newest->first, QStringLiteral("dd MMM"))};
+    if (const std::optional<double> kg = num::parse(profile_weight.trimmed()); kg && *kg > 0)
+        return {num::fixed(*kg, 1) + QStringLiteral(" kg"), QStringLiteral("(from the profile)")};
+    return {QStringLiteral("—"), QStringLiteral("no weigh-ins yet")};
 }
 
 } // namespace weigh_ins

@@ -19,4 +19,11 @@ QList<QPair<QDate, double>> dated(const QList<QPair<QString, double>>& stored);
 // months from today; none for "All" or any other choice.
 std::optional<QDate> range_cutoff(const QString& choice, const QDate& today);
 
+// Home's latest weight: the newest weigh-in ("21.4 kg" over its day,
+// "05 Mar"); before the first weigh-in the weight typed in the profile,
+// `profile_weight` ("8.4 kg" over "(from the profile)"); else "—" over
+// "no weigh-ins yet". Value, then the line under it.
+QPair<QString, QString> latest_text(const std::optional<QPair<QDate, double>>& newest,
+                                    const QString& profile_weight);
+
 } // namespace weigh_ins

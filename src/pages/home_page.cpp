@@ -5,6 +5,7 @@
 #include "core/insulin_setup.h"
 #include "core/dosing.h"
 #include "core/numbers.h"
+#include "core/weigh_ins.h"
 #include "core/palette.h"
 #include "core/present.h"
 #include "core/storage.h"
@@ -151,13 +152,11 @@ void HomePage::reload()
     dog_value->setText(dog.isEmpty() ? QStringLiteral("—") : name);
     dog_sub->setText(ui::breakable(profile.value(QStringLiteral("breed")).trimmed()));
 
-    if (const auto latest = _latest_weight()) {
-        weight_value->setText(num::fixed(latest->second, 1) + QStringLiteral(" kg"));
-        weight_sub->setText(dates::format(latest->first, QStringLiteral("dd MMM")));
-    } else {
-        weight_value->setText(QStringLiteral("—"));
-        weight_sub->setText(QStringLiteral("no weigh-ins yet"));
-    }
+    // Before the first weigh-in, the weight typed in the profile.
+    const auto [weight, weight_under] =
+        weigh_ins::latest_text(_latest_weight(), profile.value(QStringLiteral("weight_now")));
+    weight_value->setText(weight);
+    weight_sub->setText(weight_under);
 
     ui::set_caution(caution, insulin::caution_text(profile));
     refresh_time(profile);

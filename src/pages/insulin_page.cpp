@@ -285,8 +285,9 @@ void InsulinDosesPage::_refresh_reminders()
     else
         hint = QStringLiteral("No reminders: the header still shows when the next dose is due.");
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-        hint += QStringLiteral(" This desktop has no system tray, so closing the window ends Quillaby "
-                               "and its reminders.");
+        hint += QStringLiteral(" This desktop shows no tray, so Quillaby can't keep running in one: "
+                               "closing the window ends it and its reminders. Minimise the window "
+                               "instead to keep them coming.");
     reminder_hint->setText(hint);
 }
 

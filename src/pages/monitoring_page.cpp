@@ -7,6 +7,7 @@
 #include "core/injections.h"
 #include "core/file_names.h"
 #include "core/glucose.h"
+#include "core/injections.h"
 #include "core/numbers.h"
 #include "core/present.h"
 #include "core/sensor_import.h"
@@ -51,13 +52,6 @@ const QString NO_CURVE = QStringLiteral("Add the day's readings to build the cur
 QDateEdit* date_box()
 {
     return ui::date_box(present::today());
-}
-
-// The unit a stored reading is converted from: mg/dL in any letter case,
-// anything else counting as mmol/L, a missing unit included.
-QString own_unit(const Record& row)
-{
-    return glucose::unit_of(row.value(QStringLiteral("unit")));
 }
 
 QString with_note(QString entry, const Record& row)
@@ -247,6 +241,13 @@ QWidget* MonitoringPage::_curve_tab()
     QHBoxLayout* kept = row_of({curve_kept_text, new_curve});
     kept->setSpacing(12);
     entry->addLayout(kept, 1, 1);
+    // The rows that show up after a save keep their room from the start, so
+    // the boxes and buttons under them stay where the owner last saw them.
+    for (QWidget* w : std::initializer_list<QWidget*>{curve_kept_text, new_curve}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     add_row(2, QStringLiteral("Reading:"), curve_time, {curve_value});
     auto* note_row = new QHBoxLayout;
     note_row->setContentsMargins(0, 0, 0, 0);
@@ -257,6 +258,9 @@ QWidget* MonitoringPage::_curve_tab()
     // One short line: a wrapped one in the grid would squeeze the rows.
     curve_added = ui::label(QString());
     curve_added->setAccessibleName(QStringLiteral("Reading added"));
+    QSizePolicy added_policy = curve_added->sizePolicy();
+    added_policy.setRetainSizeWhenHidden(true);
+    curve_added->setSizePolicy(added_policy);
     curve_added->hide();
     entry->addWidget(curve_added, 4, 1);
     add_row(5, QStringLiteral("Walk:"), walk_start, {ui::label(QStringLiteral("to")), walk_end, walk_add});
@@ -617,18 +621,18 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
         curve_rows_.clear();
         readings_list->clear();
         for (const Record& r : rows) {
-            const std::optional<double> value = num::parse(r.value(QStringLiteral("value")));
-            if (!value)
+            const QString value = r.value(QStringLiteral("value"));
+            if (!num::parse(value) && glucose::beyond_of(value) == 0)
                 continue;
-            const QString time = r.value(QStringLiteral("time"));
-            if (const std::optional<int> minutes = times::minutes(time))
-                points.append({double(*minutes), glucose::_convert(*value, own_unit(r), unit), time});
+            if (const std::optional<CurvePoint> point = glucose::curve_point(r, unit))
+                points.append(*point);
             curve_rows_.append(r);
-            readings_list->addItem(with_note(
-                time + QStringLiteral(" — ") +
-                    glucose::_disp(r.value(QStringLiteral("value")), r.value(QStringLiteral("unit"))) +
-                    QLatin1Char(' ') + glucose::unit_name(r.value(QStringLiteral("unit"))),
-                r));
+            const QString shown_value =
+                glucose::beyond_of(value) != 0
+                    ? glucose::point_text(CurvePoint{0, 0, QString(), glucose::beyond_of(value)}, 0, QString())
+                    : glucose::_disp(value, r.value(QStringLiteral("unit"))) + QLatin1Char(' ')
+                          + glucose::unit_name(r.value(QStringLiteral("unit")));
+            readings_list->addItem(with_note(r.value(QStringLiteral("time")) + QStringLiteral(" — ") + shown_value, r));
         }
 
         QList<ExerciseBand> bands;
@@ -646,7 +650,12 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
         const double low = glucose::_convert(low_mmol, MMOL, unit);
         const double high = glucose::_convert(high_mmol, MMOL, unit);
         const storage::Profile profile = storage::load_profile();
-        const QList<glucose::FeedMark> marks = glucose::feed_marks(profile);
+        const std::shared_ptr<const injections::Log> log = injections::stored_log(profile);
+        // The day's recorded injections where there are any, as the vet
+        // report marks them; the profile's times otherwise.
+        const std::optional<QDate> shown_day = dates::parse_iso(date);
+        const QList<glucose::FeedMark> marks =
+            shown_day ? injections::curve_marks(profile, *log, *shown_day) : glucose::feed_marks(profile);
         for (GlucoseCurveChart* view : {chart, preview})
             view->set_data(points, bands, low, high, low, high, smooth_box->isChecked(), decimals, marks);
 
@@ -658,8 +667,7 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
                                 : QStringLiteral("Dose in force that day: %1.")
                                       .arg(dose_history::describe(dose_history::in_force(
                                           storage::load_dose_history(), profile,
-                                          injections::curve_injection(
-                                              profile, *injections::stored_log(profile), *day)))));
+                                          injections::curve_injection(profile, *log, *day)))));
         if (points.isEmpty()) {
             nadir_text->setText(NO_CURVE);
         } else {
@@ -668,8 +676,8 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
                 if (p.value < nadir->value)
                     nadir = &p;
             nadir_text->setText(
-                QStringLiteral("Nadir (lowest): ") + num::fixed(nadir->value, decimals) +
-                QLatin1Char(' ') + unit + QStringLiteral(" at ") + nadir->time +
+                QStringLiteral("Nadir (lowest): ") + glucose::point_text(*nadir, decimals, unit) +
+                QStringLiteral(" at ") + nadir->time +
                 QStringLiteral(". The vet sets the insulin dose from the nadir, not from a single "
                                "high reading (which can be a rebound) — but a very high reading "
                                "still matters and is worth telling the vet."));
@@ -881,6 +889,16 @@ void MonitoringPage::_import_sensor()
         return;
     }
 
+    // Dates far from the dog's own are asked about before anything is chosen.
+    QString question;
+    if (!ui::guarded(this, ui::Op::Read, [&] {
+            question = sensor::dates_question(*parsed.data, sensor::first_record_date(), present::today(),
+                                              storage::load_profile().value(QStringLiteral("name")));
+        }))
+        return;
+    if (!question.isEmpty() && !ui::ask_yes_no(this, QStringLiteral("Check the dates"), question))
+        return;
+
     const QString range_note = sensor::range_note(*parsed.data);
     SensorImportDialog dialog(parsed.data->days, this, range_note);
     if (!run_import_dialog(dialog))
@@ -899,15 +917,9 @@ void MonitoringPage::_import_sensor()
     if (const qsizetype there = rows.size() - added; there > 0)
         message += QStringLiteral(" %1 already there.")
                        .arg(num::whole(there) + (there == 1 ? QStringLiteral(" was") : QStringLiteral(" were")));
-    if (!range_note.isEmpty())
-        message += QLatin1Char(' ') + range_note;
-    if (const int impossible = parsed.data->impossible; impossible > 0)
-        message += (impossible == 1 ? QStringLiteral(" 1 value in the file was left out: no glucose "
-                                                     "sensor reports it")
-                                    : QStringLiteral(" %1 values in the file were left out: no glucose "
-                                                     "sensor reports them").arg(num::whole(impossible)))
-                   + QStringLiteral(" (below 1 or above 35 mmol/L), so the file may be damaged or "
-                                    "edited.");
+    for (const QString& note : {range_note, sensor::left_out_note(*parsed.data)})
+        if (!note.isEmpty())
+            message += QLatin1Char(' ') + note;
     // Show the newest imported day's curve; the buttons over it step
     // through the others.
     _show_day_steps(true);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/profile_page.h"
 
+#include "content/insulin_texts.h"
+
 #include "core/dates.h"
 #include "core/dosing.h"
 #include "core/insulin_setup.h"
@@ -171,8 +173,14 @@ void ProfilePage::_build()
     name->setPlaceholderText(QStringLiteral("e.g. Fennick"));
     breed = new QLineEdit;
     breed->setPlaceholderText(QStringLiteral("e.g. Border Collie"));
+    // Unchosen until the owner says, like the body-condition score: a
+    // choice made for them would be saved and reported as theirs.
     sex = combo({QStringLiteral("Female"), QStringLiteral("Male")});
+    sex->setPlaceholderText(QStringLiteral("Choose one"));
+    sex->setCurrentIndex(-1);
     neutered = combo({QStringLiteral("Yes"), QStringLiteral("No")});
+    neutered->setPlaceholderText(QStringLiteral("Choose one"));
+    neutered->setCurrentIndex(-1);
     // Empty until the owner gives it: an invented date would be saved.
     auto* born = new DateBox(present::today());
     born->set_blank_allowed(true);
@@ -207,8 +215,10 @@ void ProfilePage::_build()
         QStringLiteral("fieldHint"), true));
 
     insulin_type = new QComboBox;
-    for (const insulin::Product& product : insulin::PRODUCTS)
+    for (const insulin::Product& product : insulin::PRODUCTS) {
         insulin_type->addItem(insulin::product_label(product), product.name);
+        insulin_type->setItemData(insulin_type->count() - 1, insulin_texts::vial(product.name), Qt::ToolTipRole);
+    }
     insulin_type->setPlaceholderText(QStringLiteral("Pick the insulin"));
     strength = combo({QStringLiteral("U-40"), QStringLiteral("U-100")});
     strength->setPlaceholderText(QStringLiteral("Pick the strength your vet named"));
@@ -236,6 +246,9 @@ void ProfilePage::_build()
     QVBoxLayout* insulin_card = nullptr;
     insulin_form_ = form_card(column, QStringLiteral("Insulin"), &insulin_card);
     insulin_form_->addRow(QStringLiteral("Insulin"), insulin_type);
+    insulin_hint = ui::label(QString(), QStringLiteral("fieldHint"), true);
+    insulin_hint->setAccessibleName(QStringLiteral("About this insulin"));
+    insulin_form_->addRow(QString(), insulin_hint);
     insulin_form_->addRow(QStringLiteral("Strength"), strength);
     insulin_form_->addRow(QStringLiteral("Dose (the vet's dose)"), dose);
     dose_hint = number_hint(insulin_form_);
@@ -329,6 +342,7 @@ insulin::Setup ProfilePage::_form_setup() const
 void ProfilePage::_on_setup()
 {
     const int product = insulin_type->currentIndex();
+    insulin_hint->setText(insulin_texts::vial(insulin_type->currentData().toString()));
     insulin_form_->setRowVisible(strength, product >= 0 && insulin::PRODUCTS[product].strength == 0);
     insulin_form_->setRowVisible(pen_step, device->currentIndex() >= 0
                                                && insulin::DEVICES[device->currentIndex()].device
@@ -368,8 +382,12 @@ void ProfilePage::_show(const storage::Profile& p)
     vet_practice->setText(p.value(QStringLiteral("vet_practice")));
     vet_phone->setText(p.value(QStringLiteral("vet_phone")));
 
-    _set_combo(sex, p.value(QStringLiteral("sex")));
-    _set_combo(neutered, p.value(QStringLiteral("neutered")));
+    // Saved unchosen, they show unchosen again.
+    for (const auto& [box, key] : {std::pair{sex, QStringLiteral("sex")}, std::pair{neutered, QStringLiteral("neutered")}}) {
+        if (p.find(key) == QString())
+            box->setCurrentIndex(-1);
+        _set_combo(box, p.value(key));
+    }
     vet_oh_name->setText(p.value(QStringLiteral("vet_oh_name")));
     vet_oh_phone->setText(p.value(QStringLiteral("vet_oh_phone")));
     for (const auto& [key, box] : texts_)

@@ -74,6 +74,7 @@ public:
     QLineEdit* meter = nullptr;
     // Why the insulin and device can't be saved as they are, or what to check.
     QLabel* setup_note = nullptr;
+    QLabel* insulin_hint = nullptr;  // which insulin the choice is, in words
     // The stored profile's mismatch, until it is mended.
     QLabel* caution = nullptr;
     // Under each number field: the stored value that couldn't be read.

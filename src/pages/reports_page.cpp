@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPushButton>
@@ -181,12 +182,22 @@ void ReportsPage::_save_pdf(const PdfTexts& texts, const std::function<void(cons
         ui::warn(this, "Couldn't save", sorry(texts.failed, e));
         return;
     }
-    if (open_file && open_file(path))
+    // Said to be open only when a viewer took it.
+    if (open_file && open_file(path)) {
         ui::info(this, texts.saved_title, "The " + texts.what + " has been saved and opened for you to view.");
-    else
-        ui::info(this, texts.saved_title,
-                 "The " + texts.what + " has been saved as:\n\n" + QDir::toNativeSeparators(path)
-                     + "\n\nIt could not be opened here; open it from that folder to view it.");
+        return;
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    if (ui::ask_hold_back(this, texts.saved_title,
+                          "Saved to " + QDir::toNativeSeparators(path)
+                              + "\n\nIt could not be opened here: no program for viewing PDF files "
+                                "answered. Open the folder to find it, or copy it to a computer "
+                                "that has one.",
+                          QStringLiteral("Open folder"), QStringLiteral("OK"))
+        && !(open_file && open_file(folder)))
+        ui::warn(this, QStringLiteral("Couldn't open the folder"),
+                 "The folder couldn't be opened either. The " + texts.what + " is in:\n\n"
+                     + QDir::toNativeSeparators(folder));
 }
 
 void ReportsPage::_create_report()

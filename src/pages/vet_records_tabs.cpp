@@ -58,6 +58,9 @@ QComboBox* choices(const QStringList& items, bool editable, const QString& name)
     box->addItems(items);
     box->setEditable(editable);
     box->setAccessibleName(name);
+    // The text box of an editable one is a field of its own to a screen reader.
+    if (QLineEdit* text = box->lineEdit())
+        text->setAccessibleName(name);
     return box;
 }
 
@@ -103,6 +106,23 @@ void RecordsTab::_remove_selected()
         return;
     ui::guarded(this, ui::Op::Save, [&] { storage::remove_vet_record(file_, rows_.at(row)); });
     reload();
+}
+
+bool RecordsTab::_save_again(const Record& row, const QString& what)
+{
+    const bool stored = std::any_of(rows_.begin(), rows_.end(),
+                                    [&](const Record& r) { return storage::same_row(r, row); });
+    return !stored
+           || ui::ask_yes_no(this, QStringLiteral("Already saved"),
+                             QStringLiteral("A %1 with exactly these details is already saved for %2. "
+                                            "Save it a second time?")
+                                 .arg(what, when(row)));
+}
+
+void RecordsTab::_said_saved(const QString& text, QWidget* first)
+{
+    ui::info(this, QStringLiteral("Saved"), text);
+    first->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- urine strip tests ------------------------------------------------------------
@@ -210,6 +230,8 @@ void UrineTab::_save()
                      {"glucose", glucose->currentText().trimmed()},
                      {"ketones", ketones->currentText()},
                      {"note", note->text().trimmed()}};
+    if (!_save_again(row, QStringLiteral("urine test")))
+        return;
     if (!ui::guarded(this, ui::Op::Save, [&] { storage::add_urine_test(row); }))
         return;
     note->clear();
@@ -218,6 +240,9 @@ void UrineTab::_save()
     ui::follow_clock(time, now.time(), true);
     reload();
     _show_ketone_alert();
+    _said_saved(QStringLiteral("Urine test saved for %1: glucose %2, ketones %3.")
+                    .arg(when(row), row.value(QStringLiteral("glucose")), row.value(QStringLiteral("ketones"))),
+                date);
 }
 
 // ---- water drunk ---------------------------------------------------------------------
@@ -313,11 +338,37 @@ void WaterTab::_save()
     }
     const Record row{{"date", dates::iso(date->date())}, {"ml", num::fixed(ml->value(), 0)},
                      {"note", note->text().trimmed()}};
-    if (!ui::guarded(this, ui::Op::Save, [&] { storage::add_water(row); }))
+    // One figure a day: a second one replaces the first or adds to it.
+    const std::optional<Record> stored = report_summary::water_of_day(rows_, row.value(QStringLiteral("date")));
+    Record saved = row;
+    bool saved_ok = false;
+    if (stored) {
+        const Record sum = report_summary::water_added(*stored, row);
+        const ui::Choice choice = ui::ask_two_ways(
+            this, QStringLiteral("Water already saved for that day"),
+            QStringLiteral("%1 ml is already saved for %2. Does %3 ml replace it, or add to it (%4 ml "
+                           "in all)?")
+                .arg(stored->value(QStringLiteral("ml")), when(row), row.value(QStringLiteral("ml")),
+                     sum.value(QStringLiteral("ml"))),
+            QStringLiteral("Replace it"), QStringLiteral("Add to it"));
+        if (choice == ui::Choice::Cancel)
+            return;
+        saved = choice == ui::Choice::Save ? row : sum;
+        saved_ok = ui::guarded(this, ui::Op::Save, [&] {
+            if (!storage::replace_vet_record(storage::WATER_FILE, *stored, saved))
+                storage::add_water(saved);  // changed on disk meanwhile: kept beside it
+        });
+    } else {
+        saved_ok = ui::guarded(this, ui::Op::Save, [&] { storage::add_water(row); });
+    }
+    if (!saved_ok)
         return;
     note->clear();
     ui::follow_clock(date, present::today(), true);
     reload();
+    _said_saved(QStringLiteral("Water saved for %1: %2 ml drunk in 24 hours.")
+                    .arg(when(saved), saved.value(QStringLiteral("ml"))),
+                date);
 }
 
 // ---- lab results --------------------------------------------------------------------
@@ -384,9 +435,15 @@ void LabsTab::_save()
     const Record row{{"date", dates::iso(date->date())}, {"test", test->currentText().trimmed()},
                      {"value", value->text().trimmed()}, {"unit", unit->currentText().trimmed()},
                      {"note", note->text().trimmed()}};
+    if (!_save_again(row, QStringLiteral("lab result")))
+        return;
     if (!ui::guarded(this, ui::Op::Save, [&] { storage::add_lab(row); }))
         return;
     value->clear();
     note->clear();
     reload();
+    QString result = row.value(QStringLiteral("test")) + QLatin1Char(' ') + row.value(QStringLiteral("value"));
+    if (!row.value(QStringLiteral("unit")).isEmpty())
+        result += QLatin1Char(' ') + row.value(QStringLiteral("unit"));
+    _said_saved(QStringLiteral("Lab result saved for %1: %2.").arg(when(row), result), date);
 }

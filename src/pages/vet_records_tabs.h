@@ -40,6 +40,13 @@ protected:
     // Shows `rows` (stored order) newest first, each as `text` gives it.
     void _show(const QList<storage::Record>& rows, const std::function<QString(const storage::Record&)>& text);
     void _remove_selected();
+    // Whether `row` may be saved: when one equal to it in every field is
+    // stored already, the owner is asked first. `what` names the record
+    // ("urine test").
+    bool _save_again(const storage::Record& row, const QString& what);
+    // After a save: says what was saved and puts the focus back on the
+    // form's first box, so one more Return does not save it again.
+    void _said_saved(const QString& text, QWidget* first);
 
     QString file_;
     QList<storage::Record> rows_;  // in list order

@@ -46,6 +46,13 @@ struct Plot {
     const chart_scale::Scale& s;
 };
 
+// Where a point is drawn on the scale: a sensor's "LO" on its floor, "HI"
+// on its ceiling, any other at its value.
+double drawn_value(const CurvePoint& pt, const chart_scale::Scale& s)
+{
+    return pt.beyond < 0 ? s.nlo : pt.beyond > 0 ? s.nhi : pt.value;
+}
+
 } // namespace
 
 void GlucoseCurveRenderer::set_data(const QList<CurvePoint>& points, const QList<ExerciseBand>& bands,
@@ -122,12 +129,23 @@ const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize
     L.lower = lower - pad;
     L.upper = upper + pad;
 
+    // The scale holds the measured readings; a sensor's marks beyond its
+    // range sit on the floor or ceiling, whatever those are.
     chart_text::Span values;
     values.take(range_lo_);
     values.take(range_hi_);
-    for (const CurvePoint& pt : points_)
-        values.take(pt.value);
+    bool any_beyond = false;
+    for (const CurvePoint& pt : points_) {
+        if (pt.beyond == 0)
+            values.take(pt.value);
+        any_beyond = any_beyond || pt.beyond != 0;
+    }
     L.scale = chart_scale::nice_scale(values.lo, values.hi);
+    // No glucose is below nothing: the headroom stops at zero.
+    if (L.scale.nlo < 0 && values.lo >= 0) {
+        L.scale.nlo = 0;
+        L.scale.ticks.removeIf([](double t) { return t < 0; });
+    }
     const chart_scale::Scale& s = L.scale;
 
     // The left margin holds the widest scale label.
@@ -152,8 +170,9 @@ const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize
         const CurvePoint& pt = points_[i];
         const double r = (i == nadir ? 5.5 : L.dot) + 1;
         if (r > 1 && std::isfinite(pt.minute) && std::isfinite(pt.value))
-            placer.keep_clear(QRectF(plot.x(pt.minute) - r, plot.y(pt.value) - r, 2 * r, 2 * r));
+            placer.keep_clear(QRectF(plot.x(pt.minute) - r, plot.y(drawn_value(pt, s)) - r, 2 * r, 2 * r));
     }
+
     // Target labels, when the line falls on the scale: at the right end, over
     // or under the line, else at the left end, where no dot is.
     auto target = [&](double v, const QColor& colour, const QString& word, bool above) {
@@ -195,6 +214,14 @@ const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize
         placer.offer(mark.second, tiny, FEED, {QRectF(from, 1, w, 13)}, Qt::AlignHCenter | Qt::AlignTop);
     }
 
+    // What the marks on the floor and ceiling are, in words: over the plot
+    // at its left, else just inside it.
+    if (any_beyond)
+        placer.offer(QStringLiteral("LO, HI: below, above the sensor's range"), tiny, MUTED,
+                     {QRectF(left + 4, 1, 230, 13), QRectF(left + 4, TOP + 2, 230, 13),
+                      QRectF(W - RIGHT - 234, TOP + 2, 230, 13)},
+                     Qt::AlignLeft | Qt::AlignVCenter);
+
     // Readings: the nadir, the highest, the latest and the first are
     // labelled first; then the other values, in an order spread evenly
     // along the curve, when there is room for one at every point.
@@ -213,11 +240,14 @@ const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize
         if (!plotted(i))
             return;
         const CurvePoint& pt = points_[i];
-        const QPointF c(plot.x(pt.minute), plot.y(pt.value));
+        const QPointF c(plot.x(pt.minute), plot.y(drawn_value(pt, s)));
         const bool off = pt.value < low_ || pt.value > high_;
         // Text in the darker amber, which reads on white at its small size.
         const QColor colour = pt.value < low_ ? RED : pt.value > high_ ? QColor(palette::AMBER_TEXT) : BLUE;
-        placer.offer(chart_scale::chart_number(pt.value, decimals_), small, off ? colour : INK,
+        const QString text = pt.beyond < 0   ? QStringLiteral("LO")
+                             : pt.beyond > 0 ? QStringLiteral("HI")
+                                             : chart_scale::chart_number(pt.value, decimals_);
+        placer.offer(text, small, off ? colour : INK,
                      chart_text::point_label_places(c, QSizeF(48, 16), 7), Qt::AlignHCenter | Qt::AlignVCenter);
     };
     placer.set_backed(L.dot < 4);
@@ -303,7 +333,7 @@ void GlucoseCurveRenderer::paint(QPainter& p, const QSize& size) const
         const CurvePoint& pt = points_[i];
         if (!std::isfinite(pt.minute) || !std::isfinite(pt.value))
             continue;
-        screen << QPointF(plot.x(pt.minute), plot.y(pt.value));
+        screen << QPointF(plot.x(pt.minute), plot.y(drawn_value(pt, s)));
         shown << i;
     }
     // A curve crowded into fewer pixel columns than it has readings is
@@ -323,10 +353,18 @@ void GlucoseCurveRenderer::paint(QPainter& p, const QSize& size) const
     p.setPen(Qt::NoPen);
     for (int k = 0; k < shown.size(); ++k) {
         const CurvePoint& pt = points_[shown[k]];
+        p.setBrush(pt.value < low_ ? RED : pt.value > high_ ? AMBER : BLUE);
+        if (pt.beyond != 0) {
+            // A sensor's mark beyond its range, however crowded: a triangle
+            // pointing off the scale, down for LO, up for HI.
+            const QPointF c = screen[k];
+            const double d = pt.beyond < 0 ? 1 : -1;
+            p.drawPolygon(QPolygonF({c + QPointF(-5, -6 * d), c + QPointF(5, -6 * d), c + QPointF(0, 2 * d)}));
+            continue;
+        }
         const double r = shown[k] == nadir ? 5.5 : L.dot;
         if (r <= 0)
             continue;
-        p.setBrush(pt.value < low_ ? RED : pt.value > high_ ? AMBER : BLUE);
         p.drawEllipse(screen[k], r, r);
     }
     p.setBrush(Qt::NoBrush);

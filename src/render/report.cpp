@@ -99,8 +99,12 @@ QString out_of_hours_text(const storage::Profile& p)
 
 QString about_block(const storage::Profile& p, const dose_history::InForce& dose, const QDate& end)
 {
-    const QString sex = esc(p.value("sex")) + " ("
-                        + (p.value("neutered") == QLatin1String("Yes") ? "neutered" : "entire") + ")";
+    // A profile saved without saying whether the dog is neutered says nothing of it.
+    const QString neutered = p.value("neutered");
+    const QString sex = esc(p.value("sex"))
+                        + (p.contains("neutered") && neutered.trimmed().isEmpty()
+                               ? QString()
+                               : QStringLiteral(" (") + (neutered == QLatin1String("Yes") ? "neutered" : "entire") + ")");
     QList<QPair<QString, QString>> rows = {
         {"Breed", esc(p.value("breed"))},
         {"Sex", sex},
@@ -159,6 +163,15 @@ QString diet_block()
                          "prescription.");
 }
 
+// How many different days the water rows are of.
+int water_day_count(const QList<report_summary::WaterDay>& water)
+{
+    QSet<QDate> days;
+    for (const report_summary::WaterDay& w : water)
+        days.insert(w.date);
+    return int(days.size());
+}
+
 // " · 4.5 units given at 07:34" for the dose recorded on the curve's morning.
 QString curve_dose(const storage::Profile& profile, const injections::Log& log,
                    const QString& curve_date)
@@ -179,6 +192,14 @@ QString curve_block(const QString& curve_date, const QString& dose, const QStrin
                    + MUTED_P.arg(esc(nadir));
     if (!time_in_range.isEmpty())
         html += MUTED_P.arg(esc(time_in_range));
+    int below = 0, above = 0;
+    for (const storage::Record& r : readings) {
+        const int beyond = glucose::beyond_of(r.value("value"));
+        below += beyond < 0;
+        above += beyond > 0;
+    }
+    if (const QString beyond = report_summary::beyond_sensor_text(below, above); !beyond.isEmpty())
+        html += MUTED_P.arg(esc(beyond + "."));
     html += "<img src='curve' width='700'>";
     QList<QPair<QString, QString>> notes;
     for (const storage::Record& r : readings) {
@@ -288,10 +309,14 @@ QString curve_line(const report_summary::CurveLine& c, bool with_year)
 {
     const report_summary::Level level = report_summary::level_of(c.nadir_mmol, glucose::stored_targets().first,
                                                                  glucose::stored_targets().second);
+    const QString nadir = c.nadir_beyond < 0 ? QStringLiteral("LO (below the sensor's range)")
+                                             : glucose_text(c.nadir_mmol);
     QString text = esc(day_text(c.date, with_year)) + ": nadir "
-                   + marked(esc(glucose_text(c.nadir_mmol) + " at " + c.nadir_time), level);
+                   + marked(esc(nadir + " at " + c.nadir_time), level);
     if (c.range.known_minutes > 0)
         text += QStringLiteral(" · in range %1 %").arg(num::fixed(c.range.in_range * 100, 0));
+    if (const QString beyond = report_summary::beyond_sensor_text(c.below_sensor, c.above_sensor); !beyond.isEmpty())
+        text += " · " + esc(beyond);
     // The dose alone: how often and when are in the About block and the dose changes.
     if (c.dose.known && !c.dose.dose.trimmed().isEmpty())
         text += " · " + esc(injections::units_text(c.dose.dose.trimmed()));
@@ -376,13 +401,15 @@ QString summary_block(const Period& period, const QList<injections::DayLog>& day
     if (water.isEmpty()) {
         rows.append({"Water drunk", QStringLiteral("not measured")});
     } else if (const auto range = report_summary::ml_per_kg_range(water)) {
-        rows.append({"Water drunk", esc(QStringLiteral("%1–%2 ml/kg/day over %3 measured (%4)")
-                                            .arg(num::fixed(range->first, 0), num::fixed(range->second, 0),
-                                                 num::counted(int(water.size()), QStringLiteral("day")),
+        // Days, not rows: a day saved twice in an older file is one day.
+        const QString low = num::fixed(range->first, 0), high = num::fixed(range->second, 0);
+        rows.append({"Water drunk", esc(QStringLiteral("%1 ml/kg/day over %2 measured (%3)")
+                                            .arg(low == high ? low : low + QStringLiteral("–") + high,
+                                                 num::counted(water_day_count(water), QStringLiteral("day")),
                                                  report_summary::water_level_text()))});
     } else {
         rows.append({"Water drunk", esc(QStringLiteral("%1 measured, no weigh-in to give ml/kg")
-                                            .arg(num::counted(int(water.size()), QStringLiteral("day"))))});
+                                            .arg(num::counted(water_day_count(water), QStringLiteral("day"))))});
     }
     const report_summary::WeightChange w = report_summary::weight_change(weights, period);
     if (!w.start) {
@@ -628,13 +655,9 @@ QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
     const int decimals = glucose::decimals(unit);
 
     QList<CurvePoint> points;
-    for (const storage::Record& r : readings) {
-        const auto minute = times::minutes(r.value("time"));
-        const auto value = num::parse(r.value("value"));
-        if (!minute || !value)
-            continue;
-        points.append({double(*minute), glucose::_convert(*value, r.value("unit"), unit), r.value("time")});
-    }
+    for (const storage::Record& r : readings)
+        if (const std::optional<CurvePoint> point = glucose::curve_point(r, unit))
+            points.append(*point);
     if (points.isEmpty())
         return QString();
 
@@ -665,8 +688,8 @@ QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
         if (p.value < nadir->value)
             nadir = &p;
     }
-    return QStringLiteral("Nadir (lowest): %1 %2 at %3.")
-        .arg(num::fixed(nadir->value, decimals), unit, nadir->time);
+    return QStringLiteral("Nadir (lowest): %1 at %2.")
+        .arg(glucose::point_text(*nadir, decimals, unit), nadir->time);
 }
 
 QString report_file_name(const QString& name, const std::optional<QDate>& today)

@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QDateEdit>
 #include <QDesktopServices>
+#include <QProcess>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QUrl>
@@ -217,6 +218,30 @@ DataFolderRow data_folder_row(QVBoxLayout* column, const std::function<bool(cons
 
 bool open_with_system(const QString& path)
 {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // The desktop's opener is started and returns true whatever then
+    // happens, so a computer without a PDF viewer would be said to have
+    // shown the file. The opener is run here instead and its answer waited
+    // for: it hands the file on and ends at once, or ends with a failure
+    // ("no method available") when nothing can open it. One still running
+    // after a while is showing the file itself, and is left to do so.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty()) {
+        // Owned by no one: a viewer it still runs when the program ends
+        // stays open, where a QProcess deleted with the program would end it.
+        auto* run = new QProcess;
+        run->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run->setStandardOutputFile(QProcess::nullDevice());
+        QObject::connect(run, &QProcess::finished, run, &QObject::deleteLater);
+        QObject::connect(run, &QProcess::errorOccurred, run, &QObject::deleteLater);
+        run->start(opener, {path});
+        if (!run->waitForStarted(3000))
+            return false;
+        if (!run->waitForFinished(3000))
+            return true;
+        return run->exitStatus() == QProcess::NormalExit && run->exitCode() == 0;
+    }
+#endif
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
@@ -418,6 +443,28 @@ Choice ask_save_discard(QWidget* parent, const QString& title, const QString& te
     default:
         return Choice::Cancel;
     }
+}
+
+Choice ask_two_ways(QWidget* parent, const QString& title, const QString& text, const QString& first,
+                    const QString& second)
+{
+    if (test_mode()) {
+        shown().append({QStringLiteral("question"), title, text});
+        return state().choices.isEmpty() ? Choice::Cancel : state().choices.dequeue();
+    }
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* one = box.addButton(first, QMessageBox::AcceptRole);
+    QPushButton* two = box.addButton(second, QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == one)
+        return Choice::Save;
+    if (box.clickedButton() == two)
+        return Choice::Discard;
+    return Choice::Cancel;
 }
 
 QString save_file_name(QWidget* parent, const QString& caption, const QString& suggested,

@@ -124,6 +124,11 @@ std::unique_ptr<QMessageBox> hold_back_box(QWidget* parent, const QString& title
 // Save / Discard / Cancel about unsaved edits; Save is the default, Escape cancels.
 enum class Choice { Save, Discard, Cancel };
 Choice ask_save_discard(QWidget* parent, const QString& title, const QString& text);
+// A question with two ways on and Cancel: `first` and `second`; Cancel is
+// the default and Escape's, so a Return pressed by habit changes nothing. The test hook answers it as ask_save_discard's,
+// Save standing for `first` and Discard for `second`.
+Choice ask_two_ways(QWidget* parent, const QString& title, const QString& text, const QString& first,
+                    const QString& second);
 // Empty text when cancelled. Both dialogs start in the folder last used in
 // this run, or else the owner's Documents folder (home when there is none),
 // never the program's own folder. A save proposes `suggested` there, and a

@@ -273,6 +273,33 @@ private slots:
         QCOMPARE(lines[1].dose.since, d("2026-12-10"));
     }
 
+    // A sensor's LO and HI count on their curve's line: LO is its nadir,
+    // both are counted, and they count in the shares of time, not the average.
+    void curve_lines_count_the_sensor_marks()
+    {
+        const QList<Record> rows = {
+            reading("2026-12-02", "02:00", "6.0", "mmol/L", "2026-12-02"),
+            reading("2026-12-02", "03:00", "LO", "mmol/L", "2026-12-02"),
+            reading("2026-12-02", "04:00", "lo", "mmol/L", "2026-12-02"),
+            reading("2026-12-02", "05:00", "1.8", "mmol/L", "2026-12-02"),
+            reading("2026-12-02", "06:00", "HI", "mmol/L", "2026-12-02"),
+        };
+        const QList<CurveLine> lines = curve_lines(rows, {d("2026-12-01"), d("2026-12-21")}, 5, 14, {},
+                                                   dose_profile("4.5"));
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0].nadir_beyond, -1);
+        QCOMPARE(lines[0].nadir_time, QString("03:00"));
+        QCOMPARE(lines[0].below_sensor, 2);
+        QCOMPARE(lines[0].above_sensor, 1);
+        QCOMPARE(lines[0].range.readings, 5);
+        QCOMPARE(lines[0].range.average, 3.9);  // 6.0 and 1.8
+        QVERIFY(lines[0].range.below > 0.5 && lines[0].range.above > 0);
+        QCOMPARE(report_summary::beyond_sensor_text(2, 1),
+                 QString("2 readings below the sensor's range (LO), 1 above it (HI)"));
+        QCOMPARE(report_summary::beyond_sensor_text(0, 1), QString("1 reading above the sensor's range (HI)"));
+        QCOMPARE(report_summary::beyond_sensor_text(0, 0), QString());
+    }
+
     void ketones_data()
     {
         QTest::addColumn<QString>("result");

@@ -526,6 +526,7 @@ private slots:
         w.profile_page->vet_phone->setText("01632 960000");
         ui::shown().clear();
         ui::queue_choice(ui::Choice(choice));
+        ui::queue_answer(true);  // no tray here: close even so
 
         bool closed = false;
         if (way == "tab")

@@ -133,6 +133,7 @@ private slots:
             left_at = QRect(available.topLeft() + QPoint(20, 50), MainWindow::LEAST_SIZE + QSize(40, 30));
             w.setGeometry(left_at);
             QTRY_COMPARE(w.geometry(), left_at);
+            ui::queue_answer(true);  // no tray here: close even so
             QVERIFY(w.close());
         }
         QVERIFY(dir.entries().isEmpty());  // the place is no record
@@ -145,6 +146,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&again));
             again.showMaximized();
             QTRY_VERIFY(again.isMaximized());
+            ui::queue_answer(true);
             QVERIFY(again.close());
         }
         MainWindow maximised;

@@ -48,6 +48,8 @@ private slots:
     void status_follows_the_worst_answer();
     void mismatch_caution();
     void weight_card_takes_the_first_weigh_in_of_the_latest_day();
+    void weight_card_shows_the_profile_weight_before_a_weigh_in_data();
+    void weight_card_shows_the_profile_weight_before_a_weigh_in();
     void dog_card_shows_owner_text_literally();
     void very_long_name_folds_within_the_page();
     void dose_card_follows_the_saved_times();
@@ -153,6 +155,40 @@ void TestHomePage::status_follows_the_worst_answer()
     page.notes->setText(QStringLiteral("Worse than ever"));  // notes play no part
     QCOMPARE(page.status->text(), text);
     QCOMPARE(page.status->styleSheet(), QStringLiteral("color:%1; font-size:13px;").arg(colour));
+}
+
+// Before the first weigh-in, the weight typed in the profile shows, said to
+// be the profile's; a weigh-in then takes its place. The files stay as they
+// were: no weigh-in is made from the profile.
+void TestHomePage::weight_card_shows_the_profile_weight_before_a_weigh_in_data()
+{
+    QTest::addColumn<QString>("weight_now");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("sub");
+    QTest::newRow("profile weight") << "8.4" << "8.4 kg" << "(from the profile)";
+    QTest::newRow("none typed") << "" << "—" << "no weigh-ins yet";
+    QTest::newRow("zero") << "0.0" << "—" << "no weigh-ins yet";
+    QTest::newRow("not a number") << "heavy" << "—" << "no weigh-ins yet";
+}
+
+void TestHomePage::weight_card_shows_the_profile_weight_before_a_weigh_in()
+{
+    QFETCH(QString, weight_now);
+    QFETCH(QString, value);
+    QFETCH(QString, sub);
+    storage::Profile profile;
+    profile.set("name", "Pip");
+    profile.set("weight_now", weight_now);
+    storage::save_profile(profile);
+    HomePage page;
+    QCOMPARE(page.weight_value->text(), value);
+    QCOMPARE(page.weight_sub->text(), sub);
+    QVERIFY(storage::load_weights().isEmpty());
+    storage::add_weight(QStringLiteral("2024-03-05"), 8.2);
+    page.reload();
+    QCOMPARE(page.weight_value->text(), QStringLiteral("8.2 kg"));
+    QCOMPARE(page.weight_sub->text(), QStringLiteral("05 Mar"));
+    storage::clear_weights();
 }
 
 void TestHomePage::weight_card_takes_the_first_weigh_in_of_the_latest_day()

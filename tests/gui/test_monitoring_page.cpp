@@ -10,6 +10,8 @@
 #include "core/present.h"
 #include "widgets/chart_view.h"
 #include "pages/monitoring_page.h"
+#include "render/glucose_chart.h"
+#include "render/report.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,6 +91,7 @@ private slots:
     void refused_target_warned_once_and_set_aside_when_asked();
     void curve_drawn_in_display_unit();
     void curve_day_gives_the_dose_in_force_then();
+    void curve_marks_the_recorded_injections();
     void equal_lowest_names_earlier();
     void walk_times_checked_data();
     void walk_times_checked();
@@ -176,8 +179,20 @@ void TestMonitoringPage::added_reading_shown_where_added()
     page->curve_time->setText("08:30");
     page->curve_value->setValue(6.2);
     const qsizetype boxes = ui::shown().size();
+    // The form's boxes and buttons stay put when the lines above them appear.
+    const auto places = [&] {
+        QList<QPoint> at;
+        for (QWidget* w : QList<QWidget*>{page->curve_time, page->curve_add, page->walk_start, page->walk_add})
+            at << w->mapTo(page.get(), QPoint(0, 0));
+        return at;
+    };
+    const QList<QPoint> before = places();
+    QVERIFY(!page->curve_kept_text->isVisible());
     click(page->curve_add);
     QCOMPARE(ui::shown().size(), boxes);  // no box for a reading
+    QCoreApplication::processEvents();
+    QVERIFY(page->curve_kept_text->isVisible());
+    QCOMPARE(places(), before);
     QVERIFY(page->curve_added->isVisible());
     QCOMPARE(page->curve_added->text(), QString("Added 08:30 — 6.2 mmol/L · 2 readings on 5 Mar"));
     QVERIFY(page->preview->isVisible());
@@ -543,6 +558,36 @@ void TestMonitoringPage::curve_day_gives_the_dose_in_force_then()
     // A day without readings says nothing of a dose.
     page->curve_date->setDate(QDate(2024, 3, 20));
     QVERIFY(page->curve_dose->text().isEmpty());
+}
+
+// The curve marks the day's recorded injections, as the vet report does,
+// and the profile's time only for a slot with none recorded.
+void TestMonitoringPage::curve_marks_the_recorded_injections()
+{
+    testing::AppDir dir;
+    storage::Profile profile;
+    profile.set("frequency", "Twice daily");
+    profile.set("time_am", "07:30");
+    profile.set("time_pm", "19:30");
+    storage::save_profile(profile);
+    curve_reading("08:00", 9.0);
+    curve_reading("08:00", 8.0, "mmol/L", QString(), "2024-03-06");
+    const auto given = [](const QString& date, const QString& time, const QString& slot) {
+        storage::save_injection(Record{{"date", date}, {"time", time}, {"slot", slot}, {"units", "4"},
+                                       {"outcome", "given"}, {"by", "Sam"}, {"note", ""}});
+    };
+    given(DAY, "07:30", "morning");
+    given(DAY, "19:31", "evening");
+    given("2024-03-06", "07:41", "morning");
+    auto page = curve_page();
+    QCOMPARE(page->chart->renderer().marks(),
+             (QList<glucose::FeedMark>{{450, "injected 07:30"}, {1171, "injected 19:31"}}));
+    GlucoseCurveRenderer report_chart;
+    reports::set_curve_chart(report_chart, DAY, storage::curve_readings(DAY));
+    QCOMPARE(page->chart->renderer().marks(), report_chart.marks());
+    page->curve_date->setDate(QDate(2024, 3, 6));
+    QCOMPARE(page->chart->renderer().marks(),
+             (QList<glucose::FeedMark>{{461, "injected 07:41"}, {1170, "fed 19:30"}}));
 }
 
 void TestMonitoringPage::curve_drawn_in_display_unit()

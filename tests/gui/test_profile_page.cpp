@@ -132,6 +132,8 @@ class TestProfilePage : public QObject {
     std::unique_ptr<testing::AppDir> dir_;
 
 private slots:
+    void insulin_choice_says_which_vial_data();
+    void insulin_choice_says_which_vial();
     void initTestCase() { testing::setup_app(); }
     void init() { dir_ = std::make_unique<testing::AppDir>(); }
     void cleanup() { dir_.reset(); }
@@ -155,9 +157,38 @@ private slots:
     void insulin_card_states_fit_a_small_window();
 };
 
+// The two Caninsulin vials are told apart by their caps, in words beside
+// the choice and in each entry's tooltip.
+void TestProfilePage::insulin_choice_says_which_vial_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("blue-top") << 0 << "The blue-top vial is today's UK Caninsulin, kept with the preservative metacresol.";
+    QTest::newRow("purple-top") << 1 << "The purple-top vial is the earlier Caninsulin, kept with methyl parahydroxybenzoate.";
+    QTest::newRow("another insulin") << 3 << "The insulin's name is on its box";
+}
+
+void TestProfilePage::insulin_choice_says_which_vial()
+{
+    QFETCH(int, index);
+    QFETCH(QString, says);
+    ProfilePage page;
+    page.insulin_type->setCurrentIndex(index);
+    QVERIFY2(page.insulin_hint->text().startsWith(says), qPrintable(page.insulin_hint->text()));
+    QVERIFY(!page.insulin_hint->isHidden());
+    QCOMPARE(page.insulin_type->itemData(index, Qt::ToolTipRole).toString(), page.insulin_hint->text());
+    page.resize(824, 1500);
+    testing::save_png(&page, QStringLiteral("profile_insulin_%1").arg(index));
+}
+
 void TestProfilePage::untouched_form_saves_the_initial_values()
 {
     ProfilePage page;
+    // Sex and neutered start unchosen, and the profile saves without them.
+    for (QComboBox* box : {page.sex, page.neutered}) {
+        QCOMPARE(box->currentIndex(), -1);
+        QCOMPARE(box->placeholderText(), QStringLiteral("Choose one"));
+    }
     QTest::mouseClick(page.save_button, Qt::LeftButton);
 
     QCOMPARE(ui::shown().size(), 1);
@@ -170,8 +201,8 @@ void TestProfilePage::untouched_form_saves_the_initial_values()
     const Items expected = {
         {"name", ""},
         {"breed", ""},
-        {"sex", "Female"},
-        {"neutered", "Yes"},
+        {"sex", ""},  // unchosen, as they started
+        {"neutered", ""},
         {"dob", ""},  // not an invented date
         {"weight_now", "0.0"},
         {"weight_ideal", "0.0"},
@@ -198,6 +229,14 @@ void TestProfilePage::untouched_form_saves_the_initial_values()
         {"meter", ""},
     };
     QCOMPARE(saved.items(), expected);
+    // Shown unchosen again; a choice not saved goes back to unchosen.
+    ProfilePage again;
+    QCOMPARE(again.sex->currentIndex(), -1);
+    again.sex->setCurrentText(QStringLiteral("Male"));
+    QVERIFY(again.has_unsaved_changes());
+    again.discard_changes();
+    QCOMPARE(again.sex->currentIndex(), -1);
+    QVERIFY(!again.has_unsaved_changes());
 }
 
 void TestProfilePage::once_daily_shows_one_time_row_and_saves_both()

@@ -170,6 +170,8 @@ private slots:
     void no_service_and_no_tray_comes_to_the_window();
     void wake_from_sleep_shows_an_overdue_reminder_once();
     void closing_leaves_it_in_the_tray_and_says_so_once();
+    void closing_without_a_tray_says_reminders_stop_data();
+    void closing_without_a_tray_says_reminders_stop();
     void tray_menu();
     void reminders_card_takes_effect_at_once();
     void start_at_login_entry();
@@ -393,6 +395,53 @@ void TestRemindersDesktop::closing_leaves_it_in_the_tray_and_says_so_once()
     QVERIFY(!window.closes_to_tray());
 }
 
+// Without a tray, closing the window says the reminders stop, and keeps it
+// open, minimised, unless the owner closes it even so; with the reminders
+// off, or a tray to keep running in, nothing is asked.
+void TestRemindersDesktop::closing_without_a_tray_says_reminders_stop_data()
+{
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<bool>("reminders");
+    QTest::addColumn<bool>("close_anyway");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("no tray: minimised instead") << false << true << false << true << false;
+    QTest::newRow("no tray: closed even so") << false << true << true << true << true;
+    QTest::newRow("no tray, reminders off") << false << false << false << false << true;
+    QTest::newRow("a tray") << true << true << false << false << false;
+}
+
+void TestRemindersDesktop::closing_without_a_tray_says_reminders_stop()
+{
+    QFETCH(bool, tray);
+    QFETCH(bool, reminders);
+    QFETCH(bool, close_anyway);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    Tray::set_available_for_tests(tray);
+    storage::set_setting(reminders::KEY_ON, reminders ? "1" : "0");
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ui::shown().clear();
+    ui::queue_answer(close_anyway);
+    QCOMPARE(window.close(), closed);
+    QCOMPARE(!ui::shown().isEmpty(), asked);
+    if (asked) {
+        QCOMPARE(ui::shown()[0].kind, "question");
+        QCOMPARE(ui::shown()[0].title, "Reminders stop when Quillaby is closed");
+        QVERIFY(ui::shown()[0].text.contains("the injection reminders stop"));
+    }
+    if (asked && !closed)
+        QTRY_VERIFY(window.isMinimized());
+    // In the tray it keeps running hidden; otherwise it is open or gone.
+    QCOMPARE(window.isVisible(), !closed && !tray);
+    // Quit from the program's own menu asks nothing more.
+    ui::shown().clear();
+    window.quit();
+    QVERIFY(ui::shown().isEmpty());
+}
+
 void TestRemindersDesktop::tray_menu()
 {
     Tray::set_available_for_tests(true);
@@ -433,6 +482,9 @@ void TestRemindersDesktop::reminders_card_takes_effect_at_once()
     QVERIFY(page->remind_on->isChecked());
     QCOMPARE(page->lead->currentText(), QString("0"));
     QVERIFY(page->reminder_hint->text().contains("07:30 and 19:30"));
+    // This test's desktop shows no tray, and the card says so.
+    QCOMPARE(page->reminder_hint->text().contains("This desktop shows no tray"),
+             !QSystemTrayIcon::isSystemTrayAvailable());
     window.resize(1180, 900);
     testing::save_png(page, "reminders_card");
     QCOMPARE(window.reminder_clock->next->at, at("07:30"));

@@ -136,8 +136,8 @@ private slots:
             };
             const QString opened = "The " + d.what + " has been saved and opened for you to view.";
             row("saved") << "report.pdf" << true << "info" << d.saved_title << opened << "report.pdf";
-            row("saved, no viewer") << "report.pdf" << false << "info" << d.saved_title
-                                    << "The " + d.what + " has been saved as:\n\n" << "report.pdf";
+            row("saved, no viewer") << "report.pdf" << false << "question" << d.saved_title << "Saved to "
+                                    << "report.pdf";
             row("name without ending gets .pdf")
                 << "report" << true << "info" << d.saved_title << opened << "report.pdf";
             row("cancelled") << "" << true << "" << "" << "" << "";
@@ -198,6 +198,35 @@ private slots:
             QVERIFY(QFile::exists(path));
         QVERIFY(!QFile::exists(folder->path() + "/report"));
         QVERIFY(QDir(folder->path()).entryList({"*.tmp"}, QDir::Files).isEmpty());
+    }
+
+    // Without a viewer the owner may open the folder instead; a folder that
+    // can't be opened either is said, with where it is.
+    void no_viewer_opens_the_folder_data()
+    {
+        QTest::addColumn<bool>("folder_opens");
+        QTest::newRow("folder opens") << true;
+        QTest::newRow("folder doesn't open") << false;
+    }
+    void no_viewer_opens_the_folder()
+    {
+        QFETCH(bool, folder_opens);
+        fill_fixture();
+        ReportsPage page;
+        QStringList opened;
+        page.open_file = [&](const QString& path) {
+            opened << path;
+            return folder_opens && QFileInfo(path).isDir();
+        };
+        const QString pdf = folder->path() + "/report.pdf";
+        ui::queue_file(pdf);
+        ui::queue_answer(true);  // "Open folder"
+        ::button(page, "Create a sitter sheet (PDF)…")->click();
+        QCOMPARE(opened, (QStringList{pdf, folder->path()}));
+        QCOMPARE(ui::shown().size(), folder_opens ? 1 : 2);
+        QCOMPARE(ui::shown()[0].text.section('\n', 0, 0), "Saved to " + QDir::toNativeSeparators(pdf));
+        if (!folder_opens)
+            QVERIFY(ui::shown()[1].text.endsWith(QDir::toNativeSeparators(folder->path())));
     }
 
     // The period: "Since the last visit" from the day the last report was

@@ -160,45 +160,143 @@ private slots:
         QCOMPARE(parsed.data->days, days);
     }
 
-    // Values no glucose sensor reports are left out, counted, whatever the
-    // unit; the edges of what a sensor reports are kept.
-    void impossible_values_left_out_data()
+    // Every number a meter can give is kept as read, the hypos below a
+    // flash sensor's usual 2.2 mmol/L most of all; "LO" and "HI" cells are
+    // kept as marks and counted; values no meter gives are left out, counted.
+    void values_kept_and_left_out_data()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("kept");
-        QTest::addColumn<int>("left_out");
-        // Possible values beyond what a flash sensor measures (2.2 to 27.8
-        // mmol/L, 40 to 500 mg/dL) are counted apart, as below or above its range.
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("kept");  // empty: left out
         QTest::addColumn<int>("below");
         QTest::addColumn<int>("above");
-        QTest::newRow("mmol/L")
-            << lines({UK_HEADER, uk_auto("05-12-2019 08:00", "1e308"), uk_auto("05-12-2019 08:15", "99999.0"),
-                      uk_auto("05-12-2019 08:30", "0.4"), uk_auto("05-12-2019 08:45", "35.6"),
-                      uk_auto("05-12-2019 09:00", "1.0"), uk_auto("05-12-2019 09:15", "35.0"),
-                      uk_auto("05-12-2019 09:30", "6.1")})
-            << QStringList{"6.1"} << 4 << 1 << 1;
-        QTest::newRow("mg/dL")
-            << QString("Device,Device Timestamp,Record Type,Historic Glucose mg/dL\n"
-                       "R,05-12-2019 08:00,0,1e308\nR,05-12-2019 08:15,0,12\n"
-                       "R,05-12-2019 08:30,0,640\nR,05-12-2019 08:45,0,18\nR,05-12-2019 09:00,0,110\n")
-            << QStringList{"110.0"} << 3 << 1 << 0;
+        QTest::addColumn<int>("impossible");
+        QTest::newRow("1.1, the lowest a meter gives") << "mmol/L" << "1.1" << "1.1" << 0 << 0 << 0;
+        QTest::newRow("1.8, a hypo") << "mmol/L" << "1.8" << "1.8" << 0 << 0 << 0;
+        QTest::newRow("2.2") << "mmol/L" << "2.2" << "2.2" << 0 << 0 << 0;
+        QTest::newRow("LO") << "mmol/L" << "LO" << "LO" << 1 << 0 << 0;
+        QTest::newRow("HI") << "mmol/L" << "HI" << "HI" << 0 << 1 << 0;
+        QTest::newRow("hi in small letters") << "mmol/L" << " hi " << "HI" << 0 << 1 << 0;
+        QTest::newRow("0.5: no meter gives it") << "mmol/L" << "0.5" << "" << 0 << 0 << 1;
+        QTest::newRow("1.04, stored as 1.0: out") << "mmol/L" << "1.04" << "" << 0 << 0 << 1;
+        QTest::newRow("35.0") << "mmol/L" << "35.0" << "35.0" << 0 << 0 << 0;
+        QTest::newRow("40: no meter gives it") << "mmol/L" << "40" << "" << 0 << 0 << 1;
+        QTest::newRow("1e308") << "mmol/L" << "1e308" << "" << 0 << 0 << 1;
+        QTest::newRow("20 mg/dL") << "mg/dL" << "20" << "20.0" << 0 << 0 << 0;
+        QTest::newRow("19 mg/dL") << "mg/dL" << "19" << "" << 0 << 0 << 1;
+        QTest::newRow("630 mg/dL") << "mg/dL" << "630" << "630.0" << 0 << 0 << 0;
+        QTest::newRow("640 mg/dL") << "mg/dL" << "640" << "" << 0 << 0 << 1;
     }
-    void impossible_values_left_out()
+    void values_kept_and_left_out()
     {
-        QFETCH(QString, text);
-        QFETCH(QStringList, kept);
-        QFETCH(int, left_out);
+        QFETCH(QString, unit);
+        QFETCH(QString, cell);
+        QFETCH(QString, kept);
         QFETCH(int, below);
         QFETCH(int, above);
-        const sensor::Parsed parsed = sensor::parse_export(text);
+        QFETCH(int, impossible);
+        const QString header = QString(UK_HEADER).replace("mmol/L", unit);
+        const QString usual = unit == "mg/dL" ? "108.0" : "6.0";
+        const sensor::Parsed parsed = sensor::parse_export(
+            lines({header, uk_auto("05-12-2019 08:00", usual), uk_auto("05-12-2019 08:15", cell)}));
         QVERIFY(parsed.data);
         QStringList values;
-        for (const Reading& r : sensor::readings(*parsed.data))
+        for (const Reading& r : sensor::readings(*parsed.data)) {
+            QCOMPARE(r.unit, unit);
             values << r.value;
-        QCOMPARE(values, kept);
-        QCOMPARE(parsed.data->impossible, left_out);
+        }
+        const QStringList expected = kept.isEmpty() ? QStringList{usual} : QStringList{usual, kept};
+        QCOMPARE(values, expected);
         QCOMPARE(parsed.data->below_range, below);
         QCOMPARE(parsed.data->above_range, above);
+        QCOMPARE(parsed.data->impossible, impossible);
+        QCOMPARE(parsed.data->days.value(0).readings, int(values.size()));
+        // Left out values are said, and why.
+        QCOMPARE(sensor::left_out_note(*parsed.data).contains("below 1.1 or above 35 mmol/L"), impossible > 0);
+    }
+
+    // Insulin rows (record type 4) are counted and said to be left out.
+    void insulin_rows_left_out()
+    {
+        const sensor::Parsed parsed = sensor::parse_export(
+            lines({UK_HEADER, uk_auto("05-12-2019 08:00", "6.0"), "Sensor reader,ABC-123,05-12-2019 08:02,4,,,,",
+                   "Sensor reader,ABC-123,05-12-2019 20:01,4,,,,", uk_auto("05-12-2019 20:00", "0.2")}));
+        QVERIFY(parsed.data);
+        QCOMPARE(parsed.data->insulin, 2);
+        QCOMPARE(sensor::readings(*parsed.data).size(), 1);
+        QCOMPARE(sensor::left_out_note(*parsed.data),
+                 "2 rows of insulin in the file were left out: injections are kept in Quillaby's own "
+                 "injection log, on Home. 1 value in the file was left out: no glucose meter gives it "
+                 "(below 1.1 or above 35 mmol/L), so the file may be damaged or edited.");
+        // A file of insulin alone is still an export, with nothing to import.
+        const sensor::Parsed only = sensor::parse_export(lines({UK_HEADER, "R,S,05-12-2019 08:02,4,,,,"}));
+        QVERIFY(only.data);
+        QVERIFY(only.data->days.isEmpty());
+    }
+
+    // A file whose readings lie long before the dog's other records, or
+    // after today, is asked about; one close to them is not.
+    void far_dates_asked_about_data()
+    {
+        QTest::addColumn<QStringList>("stamps");
+        QTest::addColumn<QDate>("first_record");  // invalid: no records yet
+        QTest::addColumn<QString>("dog");
+        QTest::addColumn<QString>("asked");        // empty: not asked
+        QTest::newRow("five years before")
+            << QStringList{"17-06-2021 08:00", "18-06-2021 08:00"} << QDate(2026, 6, 2) << "Pip"
+            << "The readings in this file run from 17 Jun 2021 to 18 Jun 2021, long before Pip's other "
+               "records (the first is from 2 Jun 2026). It may be an old export, or another dog's.\n\n"
+               "Import them anyway?";
+        QTest::newRow("after today") << QStringList{"02-07-2026 08:00"} << QDate(2026, 6, 2) << "Pip"
+                                     << "The readings in this file are all from 2 Jul 2026, which is after "
+                                        "today. The computer's clock, or the sensor's, may be wrong.\n\n"
+                                        "Import them anyway?";
+        QTest::newRow("a month before") << QStringList{"02-05-2026 08:00"} << QDate(2026, 6, 2) << "Pip" << "";
+        QTest::newRow("no records yet") << QStringList{"17-06-2021 08:00"} << QDate() << "Pip" << "";
+        QTest::newRow("no name yet") << QStringList{"17-06-2021 08:00"} << QDate(2026, 6, 2) << " "
+                                     << "The readings in this file are all from 17 Jun 2021, long before "
+                                        "your dog's other records (the first is from 2 Jun 2026). It may be "
+                                        "an old export, or another dog's.\n\nImport them anyway?";
+    }
+    void far_dates_asked_about()
+    {
+        QFETCH(QStringList, stamps);
+        QFETCH(QDate, first_record);
+        QFETCH(QString, dog);
+        QFETCH(QString, asked);
+        QStringList rows{UK_HEADER};
+        for (const QString& stamp : stamps)
+            rows << uk_auto(stamp, "6.0");
+        const sensor::Parsed parsed = sensor::parse_export(lines(rows));
+        QVERIFY(parsed.data);
+        const std::optional<QDate> first = first_record.isValid() ? std::optional(first_record) : std::nullopt;
+        QCOMPARE(sensor::dates_question(*parsed.data, first, QDate(2026, 7, 1), dog), asked);
+    }
+
+    // On the Glucose curve tab: asked, and nothing imported on No.
+    void far_dated_file_asked_before_importing()
+    {
+        storage::add_weight("2026-12-20", 8.4);
+        const QByteArray before = folder->read(storage::READINGS_FILE);
+        const QString path = export_file(lines({UK_HEADER, uk_auto("18-06-2021 08:00", "1.8")}).toUtf8());
+        MonitoringPage page;
+        bool dialog_shown = false;
+        page.run_import_dialog = [&](SensorImportDialog&) { return dialog_shown = true; };
+        ui::queue_file(path);
+        ui::queue_answer(false);
+        page.sensor_import->click();
+        QCOMPARE(ui::shown().size(), 1);
+        QCOMPARE(ui::shown()[0].kind, "question");
+        QVERIFY(ui::shown()[0].text.contains("long before"));
+        QVERIFY(!dialog_shown);
+        QCOMPARE(folder->read(storage::READINGS_FILE), before);
+        // Yes imports it.
+        ui::shown().clear();
+        ui::queue_file(path);
+        ui::queue_answer(true);
+        page.sensor_import->click();
+        QVERIFY(dialog_shown);
+        QCOMPARE(folder->read(storage::READINGS_FILE), READINGS_HEADER + stored("2021-06-18", "08:00", "1.8"));
     }
 
     // The night the clocks go back (UK, 26 October 2025, 02:00 BST becomes
@@ -238,6 +336,22 @@ private slots:
         }
         QCOMPARE(times, expected_times);
         QCOMPARE(values, expected_values);
+        // The day's range runs from its earliest time to its latest.
+        QCOMPARE(parsed.data->days, (QList<Day>{{QDate(2025, 10, 26), int(times.size()), "00:00", "02:30"}}));
+    }
+
+    // An export that ends inside the repeated hour: the day's last time is
+    // its latest, not the last in the order taken.
+    void clock_change_day_range()
+    {
+        QStringList rows{UK_HEADER};
+        for (const char* t : {"00:30", "01:00", "01:30", "01:45", "01:00", "01:15"})
+            rows << uk_auto(QStringLiteral("26-10-2025 ") + t, "6.0");
+        rows[rows.size() - 1] = uk_auto("26-10-2025 01:15", "5.0");
+        rows[rows.size() - 2] = uk_auto("26-10-2025 01:00", "5.5");
+        const sensor::Parsed parsed = sensor::parse_export(lines(rows));
+        QVERIFY(parsed.data);
+        QCOMPARE(parsed.data->days, (QList<Day>{{QDate(2025, 10, 26), 6, "00:30", "01:45"}}));
     }
 
     // Dates that read both ways and give days far apart as read (day first)
@@ -541,53 +655,14 @@ private slots:
                  QStringLiteral("Imported 0 readings for 2 days. 3 were already there."));
     }
 
-    // "LO" and "HI" cells, and values a sensor can't read, are counted and
-    // said, never drawn; a value at the range's edge is a reading.
-    void readings_beyond_the_range_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("readings");
-        QTest::addColumn<int>("below");
-        QTest::addColumn<int>("above");
-        QTest::newRow("LO and HI cells")
-            << lines({UK_HEADER, uk_auto("05-12-2019 08:00", "LO"), uk_auto("05-12-2019 08:15", "5.0"),
-                      uk_auto("05-12-2019 08:30", "HI"), uk_auto("05-12-2019 08:45", "lo")})
-            << 1 << 2 << 1;
-        QTest::newRow("values beyond what a sensor reads")
-            << lines({UK_HEADER, uk_auto("05-12-2019 08:00", "1.9"), uk_auto("05-12-2019 08:15", "2.2"),
-                      uk_auto("05-12-2019 08:30", "27.8"), uk_auto("05-12-2019 08:45", "31.0")})
-            << 2 << 1 << 1;
-        QTest::newRow("in mg/dL")
-            << lines({"Device,Serial Number,Device Timestamp,Record Type,Historic Glucose mg/dL,"
-                      "Scan Glucose mg/dL,Strip Glucose mg/dL,Notes",
-                      uk_auto("05-12-2019 08:00", "39"), uk_auto("05-12-2019 08:15", "40"),
-                      uk_auto("05-12-2019 08:30", "500"), uk_auto("05-12-2019 08:45", "501")})
-            << 2 << 1 << 1;
-        QTest::newRow("nothing in range: still an export that says so")
-            << lines({UK_HEADER, uk_auto("05-12-2019 08:00", "LO")}) << 0 << 1 << 0;
-    }
-    void readings_beyond_the_range()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, readings);
-        QFETCH(int, below);
-        QFETCH(int, above);
-        const sensor::Parsed parsed = sensor::parse_export(text);
-        QVERIFY(parsed.data);
-        QCOMPARE(qsizetype(parsed.data->entries.size()), qsizetype(readings));
-        QCOMPARE(parsed.data->below_range, below);
-        QCOMPARE(parsed.data->above_range, above);
-        const QString note = sensor::range_note(*parsed.data);
-        QCOMPARE(note.contains("below the sensor's range (LO)"), below > 0);
-        QCOMPARE(note.contains("above the sensor's range (HI)"), above > 0);
-        QVERIFY(note.endsWith("None of these is drawn on the curve."));
-    }
-
-    void range_note_shown_and_said_after_import()
+    // "LO" and "HI" cells are said in the dialog and after the import,
+    // stored as they were, listed and drawn at the chart's floor and ceiling.
+    void lo_and_hi_said_stored_and_drawn()
     {
         const QString path = export_file(lines({UK_HEADER, uk_auto("05-12-2019 08:00", "LO"),
                                                 uk_auto("05-12-2019 08:15", "3.1"),
-                                                uk_auto("05-12-2019 08:30", "LO")}).toUtf8());
+                                                uk_auto("05-12-2019 08:30", "LO"),
+                                                uk_auto("05-12-2019 08:45", "HI")}).toUtf8());
         MonitoringPage page;
         QString shown_note;
         page.run_import_dialog = [&](SensorImportDialog& dialog) {
@@ -597,11 +672,34 @@ private slots:
         ui::queue_file(path);
         page.sensor_import->click();
         const QString note = "2 readings were below the sensor's range (LO): the sensor could not read "
-                             "that low, which may have been a hypo. None of these is drawn on the curve.";
+                             "that low, which may have been a hypo. 1 reading was above the sensor's "
+                             "range (HI). Each is marked at the foot (LO) or top (HI) of its curve.";
         QCOMPARE(shown_note, note);
         QCOMPARE(ui::shown().size(), 1);
-        QCOMPARE(ui::shown()[0].text, "Imported 1 reading for 1 day. " + note);
-        QCOMPARE(page.readings_list->count(), 1);
+        QCOMPARE(ui::shown()[0].text, "Imported 4 readings for 1 day. " + note);
+        QCOMPARE(folder->read(storage::READINGS_FILE),
+                 READINGS_HEADER + stored("2019-12-05", "08:00", "LO") + stored("2019-12-05", "08:15", "3.1")
+                     + stored("2019-12-05", "08:30", "LO") + stored("2019-12-05", "08:45", "HI"));
+        QCOMPARE(page.readings_list->count(), 4);
+        QCOMPARE(page.readings_list->item(0)->text(), "08:00 — LO (below the sensor's range)   sensor");
+        QCOMPARE(page.nadir_text->text().left(59),
+                 "Nadir (lowest): LO (below the sensor's range) at 08:00. The");
+        // Drawn at the floor and ceiling of the scale, which holds the one
+        // measured reading and the targets, and never goes below zero.
+        const GlucoseCurveRenderer& drawn = page.chart->renderer();
+        QCOMPARE(drawn.points().size(), 4);
+        QCOMPARE(drawn.points()[0].beyond, -1);
+        QCOMPARE(drawn.points()[3].beyond, 1);
+        bool legend = false;
+        page.chart->resize(760, 320);
+        testing::save_png(page.chart, "curve_lo_hi");  // lays the labels out
+        for (const chart_text::Label& l : drawn.labels())
+            legend = legend || l.text == "LO, HI: below, above the sensor's range";
+        QVERIFY(legend);
+        // Counted in time in range, left out of the average.
+        QVERIFY2(page.range_text->text().contains("mean of the 1 reading: 3.1 mmol/L (without the LO and HI readings)"),
+                 qPrintable(page.range_text->text()));
+        QVERIFY(page.range_text->text().contains("below "));
     }
 
     // A day left unticked is not imported; a reading already stored by hand

@@ -95,6 +95,35 @@ private slots:
         QVERIFY(ui::guarded(nullptr, ui::Op::Read, [] {}));
     }
 
+    // A file is said to be open only when the desktop's opener took it: an
+    // opener that finds no program ("no method available", status 3) is a
+    // failure, as is none at all.
+    void opener_answer_counts_data()
+    {
+        QTest::addColumn<QString>("script");  // empty: no opener
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("handed on") << "exit 0" << true;
+        QTest::newRow("no method available")
+            << "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3" << false;
+        QTest::newRow("viewer still open") << "sleep 5" << true;
+    }
+    void opener_answer_counts()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, opened);
+        QTemporaryDir bin;
+        QFile opener(bin.filePath("xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(("#!/bin/sh\n" + script + "\n").toUtf8());
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+        const bool result = ui::open_with_system(bin.filePath("report.pdf"));
+        qputenv("PATH", path);
+        QCOMPARE(result, opened);
+    }
+
     void questions_default_to_no()
     {
         testing::AppDir dir;
@@ -189,6 +218,7 @@ private slots:
         QTest::newRow("info") << "info";
         QTest::newRow("warn") << "warn";
         QTest::newRow("question") << "question";
+        QTest::newRow("two ways") << "two ways";
     }
     void real_boxes_show_text_as_typed()
     {
@@ -210,13 +240,15 @@ private slots:
             ui::info(nullptr, "Title", text);
         else if (kind == "warn")
             ui::warn(nullptr, "Title", text);
+        else if (kind == "two ways")
+            yes = ui::ask_two_ways(nullptr, "Title", text, "Replace it", "Add to it") != ui::Choice::Cancel;
         else
             yes = ui::ask_yes_no(nullptr, "Title", text);
         ui::set_test_mode(true);
         QCOMPARE(seen, text);
         QCOMPARE(format, int(Qt::PlainText));
-        if (kind == "question")
-            QVERIFY(!yes);
+        if (kind == "question" || kind == "two ways")
+            QVERIFY(!yes);  // Return changes nothing
     }
 
     void builders_follow_the_look()

@@ -169,6 +169,102 @@ private slots:
         QVERIFY(tab.value->text().isEmpty());
     }
 
+    // Each save says what it saved and gives the focus back to the form's
+    // first box; the same record a second time is asked about, and No
+    // leaves the file as it was.
+    void save_said_and_repeat_asked_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("urine test") << "urine" << "Urine test saved for 21 Dec 2026 08:15: glucose ++, ketones trace.";
+        QTest::newRow("lab result") << "labs" << "Lab result saved for 21 Dec 2026: Fructosamine 420 µmol/L.";
+        QTest::newRow("water") << "water" << "Water saved for 21 Dec 2026: 1200 ml drunk in 24 hours.";
+    }
+    void save_said_and_repeat_asked()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        std::unique_ptr<RecordsTab> tab;
+        QPushButton* save = nullptr;
+        QDateEdit* first = nullptr;
+        QString file;
+        const auto fill = [&] {
+            if (auto* urine = qobject_cast<UrineTab*>(tab.get())) {
+                urine->glucose->setCurrentText("++");
+                urine->ketones->setCurrentText("trace");
+            } else if (auto* labs = qobject_cast<LabsTab*>(tab.get())) {
+                labs->value->setText("420");
+            } else if (auto* water = qobject_cast<WaterTab*>(tab.get())) {
+                water->ml->setValue(1200);
+            }
+        };
+        if (kind == "urine") {
+            auto* t = new UrineTab;
+            tab.reset(t), save = t->save, first = t->date, file = storage::URINE_FILE;
+        } else if (kind == "labs") {
+            auto* t = new LabsTab;
+            tab.reset(t), save = t->save, first = t->date, file = storage::LABS_FILE;
+        } else {
+            auto* t = new WaterTab;
+            tab.reset(t), save = t->save, first = t->date, file = storage::WATER_FILE;
+        }
+        tab->show();
+        QVERIFY(QTest::qWaitForWindowActive(tab.get()));
+        fill();
+        save->setFocus();
+        QTest::keyClick(save, Qt::Key_Space);
+        QCOMPARE(ui::shown().size(), 1);
+        QCOMPARE(ui::shown()[0].kind, "info");
+        QCOMPARE(ui::shown()[0].text, said);
+        QVERIFY(first->hasFocus());
+        const QByteArray once = dir_->read(file);
+        // The same again: asked first; No saves nothing.
+        fill();
+        ui::shown().clear();
+        save->click();
+        QCOMPARE(ui::shown().size(), 1);
+        QCOMPARE(ui::shown()[0].kind, "question");
+        QCOMPARE(dir_->read(file), once);
+        QCOMPARE(tab->list->count(), 1);
+        if (kind == "water")
+            return;  // a day's second figure: its own test
+        // Yes saves it a second time.
+        fill();
+        ui::queue_answer(true);
+        save->click();
+        QCOMPARE(tab->list->count(), 2);
+    }
+
+    // A day's second water figure replaces the first or adds to it, as the
+    // owner says; the day stays one row. Cancel keeps the first.
+    void water_second_figure_for_a_day_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("replace") << int(ui::Choice::Save)
+                                 << QByteArray("date,ml,note\r\n2026-12-20,800,\r\n2026-12-21,300,refill\r\n");
+        QTest::newRow("add") << int(ui::Choice::Discard)
+                             << QByteArray("date,ml,note\r\n2026-12-20,800,\r\n2026-12-21,1500,bowl; refill\r\n");
+        QTest::newRow("cancel") << int(ui::Choice::Cancel)
+                                << QByteArray("date,ml,note\r\n2026-12-20,800,\r\n2026-12-21,1200,bowl\r\n");
+    }
+    void water_second_figure_for_a_day()
+    {
+        QFETCH(int, choice);
+        QFETCH(QByteArray, stored);
+        dir_->write(storage::WATER_FILE, "date,ml,note\r\n2026-12-20,800,\r\n2026-12-21,1200,bowl\r\n");
+        WaterTab tab;
+        tab.ml->setValue(300);
+        tab.note->setText("refill");
+        ui::queue_choice(ui::Choice(choice));
+        tab.save->click();
+        QCOMPARE(ui::shown().value(0).kind, "question");
+        QCOMPARE(ui::shown().value(0).text,
+                 "1200 ml is already saved for 21 Dec 2026. Does 300 ml replace it, or add to it (1500 ml in all)?");
+        QCOMPARE(dir_->read(storage::WATER_FILE), stored);
+        QCOMPARE(ui::shown().size(), choice == int(ui::Choice::Cancel) ? 1 : 2);
+    }
+
     // Every field has a label that is its buddy or a name of its own; Tab
     // goes through the form in order; at 1024 × 640 nothing is cut off or
     // needs scrolling sideways.
@@ -190,8 +286,6 @@ private slots:
                 if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)
                                          || qobject_cast<QDateEdit*>(w) || qobject_cast<QListWidget*>(w)))
                     continue;
-                if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget()))
-                    continue;   // an editable box's own line
                 if (qobject_cast<QLineEdit*>(w) && qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
                     continue;
                 QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(title + ": " + w->metaObject()->className()));

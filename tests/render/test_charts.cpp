@@ -101,7 +101,9 @@ GlucoseGeometry geometry(const QSize& size, double first_min, double last_min, d
         last_min = first_min + 60;
     const double pad = (last_min - first_min) * 0.06;
     const chart_scale::Scale s = nice_scale(lo, hi);
-    return {double(size.width()), double(size.height()), first_min - pad, last_min + pad, s.nlo, s.nhi};
+    // The glucose scale stops at zero.
+    const double floor = lo >= 0 ? std::max(s.nlo, 0.0) : s.nlo;
+    return {double(size.width()), double(size.height()), first_min - pad, last_min + pad, floor, s.nhi};
 }
 
 } // namespace
@@ -119,6 +121,7 @@ private slots:
     void bcs_table();
 
     void curve_empty_shows_only_message();
+    void curve_scale_never_below_zero();
     void curve_nadir_dot_larger_and_coloured();
     void curve_equal_lowest_earliest_is_nadir();
     void curve_band_fill_and_range();
@@ -282,6 +285,32 @@ void TestCharts::bcs_table()
 }
 
 // ---- Glucose curve chart -----------------------------------------------------
+
+// A hypo curve from 1.8 to 27.8 mmol/L: the headroom stops at zero, and a
+// sensor's "LO" sits on that floor, its mark and label at the bottom.
+void TestCharts::curve_scale_never_below_zero()
+{
+    GlucoseCurveRenderer chart;
+    const QSize size(700, 300);
+    CurvePoint lo{600, 1.1, "10:00", -1};
+    chart.set_data({{480, 27.8, "08:00"}, {540, 1.8, "09:00"}, lo}, {}, 5, 14, 5, 14, false, 1);
+    chart.image(size);
+    QStringList ticks;
+    double lo_label_y = -1, floor_y = -1;
+    for (const chart_text::Label& l : chart.labels()) {
+        if (l.box.right() <= 60)
+            ticks << l.text;
+        if (l.text == "0")
+            floor_y = l.box.center().y();
+        if (l.text == "LO")
+            lo_label_y = l.box.center().y();
+    }
+    QVERIFY2(ticks.first() == "0", qPrintable(ticks.join(' ')));
+    for (const QString& t : ticks)
+        QVERIFY2(!t.startsWith('-') && !t.startsWith(QChar(0x2212)), qPrintable(t));
+    QVERIFY(floor_y > 0 && lo_label_y > 0);
+    QVERIFY2(std::abs(lo_label_y - floor_y) < 30, qPrintable(QString::number(lo_label_y - floor_y)));
+}
 
 void TestCharts::curve_empty_shows_only_message()
 {

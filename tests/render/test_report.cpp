@@ -316,6 +316,10 @@ private slots:
                             + about_row("Phone", "01632 960000") + "</table>");
         p.set("neutered", "Yes");
         QVERIFY(html_now(p).contains(about_row("Sex", "Female (neutered)")));
+        // Saved unchosen: nothing is said of either.
+        p.set("sex", "");
+        p.set("neutered", "");
+        QVERIFY(html_now(p).contains(about_row("Sex", "")));
     }
 
     // The vet sees the insulin with its strength and what it is given with;
@@ -446,6 +450,16 @@ private slots:
                         "Glucose curve — 7 Mar 2025")
                     .startsWith("<p style='color:#5d7488;'>N</p><p style='color:#5d7488;'>In range &lt;x&gt;</p>"
                                 "<img src='curve' width='700'>"));
+
+        // A sensor's LO and HI readings are counted under the nadir.
+        storage::add_reading("2025-03-03", "03:00", 2.0, "mmol/L", "Curve", "", "2025-03-03");
+        storage::_rewrite(storage::READINGS_FILE, storage::READING_FIELDS,
+                          storage::load_readings()
+                              << Record{{"date", "2025-03-03"}, {"time", "04:00"}, {"value", "LO"}, {"unit", "mmol/L"},
+                                        {"context", "Curve"}, {"note", "sensor"}, {"curve", "2025-03-03"}});
+        QVERIFY(section(html_now(storage::Profile(), false, true, "2025-03-03", "N"), "Glucose curve — 3 Mar 2025")
+                    .startsWith("<p style='color:#5d7488;'>N</p>"
+                                "<p style='color:#5d7488;'>1 reading below the sensor's range (LO).</p>"));
 
         // A curve without notes has no notes paragraph.
         storage::add_reading("2025-03-02", "08:00", 7.0, "mmol/L", "Curve", "", "2025-03-02");
@@ -622,6 +636,9 @@ private slots:
         QTest::newRow("unplottable readings are skipped")
             << "mmol/L" << QStringList{"8.30=2.0 mmol/L", "09:00=n/a mmol/L", "09:30=6.5 mmol/L"}
             << "Nadir (lowest): 6.5 mmol/L at 09:30.";
+        QTest::newRow("a sensor's LO is the nadir")
+            << "mmol/L" << QStringList{"07:30=12.4 mmol/L", "03:15=LO mmol/L", "09:00=HI mmol/L"}
+            << "Nadir (lowest): LO (below the sensor's range) at 03:15.";
         QTest::newRow("times without a colon: no curve")
             << "mmol/L" << QStringList{"8.30=5.0 mmol/L", "0930=6.0 mmol/L"} << "";
     }

@@ -52,7 +52,11 @@ void save_profile_keeping_dose_history(const Profile& record, const QDateTime& n
                               {PROFILE_FILE, profile_text(record).toUtf8()}});
 }
 
-bool remove_vet_record(const QString& file, const Record& row)
+namespace {
+
+// The stored rows of one of the record files, with its place of `row`
+// (-1 when none is equal to it); false for a file that is none of them.
+bool find_vet_record(const QString& file, const Record& row, RowsToRewrite* stored, qsizetype* at)
 {
     static const QList<QPair<QString, QStringList>> layouts = {
         {URINE_FILE, URINE_FIELDS},
@@ -63,16 +67,38 @@ bool remove_vet_record(const QString& file, const Record& row)
     for (const auto& [name, fields] : layouts) {
         if (name != file)
             continue;
-        RowsToRewrite stored = rows_for_rewrite(file, fields);
-        for (qsizetype i = 0; i < stored.rows.size(); ++i)
-            if (same_row(stored.rows.at(i), row)) {
-                stored.rows.removeAt(i);
-                rewrite_path(data_path(file), stored.fields, stored.rows);
-                return true;
-            }
-        return false;
+        *stored = rows_for_rewrite(file, fields);
+        *at = -1;
+        for (qsizetype i = 0; i < stored->rows.size() && *at < 0; ++i)
+            if (same_row(stored->rows.at(i), row))
+                *at = i;
+        return true;
     }
     return false;
+}
+
+} // namespace
+
+bool remove_vet_record(const QString& file, const Record& row)
+{
+    RowsToRewrite stored;
+    qsizetype at = -1;
+    if (!find_vet_record(file, row, &stored, &at) || at < 0)
+        return false;
+    stored.rows.removeAt(at);
+    rewrite_path(data_path(file), stored.fields, stored.rows);
+    return true;
+}
+
+bool replace_vet_record(const QString& file, const Record& old, const Record& row)
+{
+    RowsToRewrite stored;
+    qsizetype at = -1;
+    if (!find_vet_record(file, old, &stored, &at) || at < 0)
+        return false;
+    stored.rows[at] = row;
+    rewrite_path(data_path(file), stored.fields, stored.rows);
+    return true;
 }
 
 } // namespace storage

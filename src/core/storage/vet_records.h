@@ -34,5 +34,8 @@ void save_profile_keeping_dose_history(const Profile& record, const QDateTime& n
 // Takes out the first stored row equal to `row` in every field; false when
 // none is.
 bool remove_vet_record(const QString& file, const Record& row);
+// Puts `row` in the place of the first stored row equal to `old` in every
+// field, in one rewrite; false (and nothing written) when none is.
+bool replace_vet_record(const QString& file, const Record& old, const Record& row);
 
 } // namespace storage
