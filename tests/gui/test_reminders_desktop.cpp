@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QFile>
@@ -58,13 +59,22 @@ struct Notification {
 };
 
 // The desktop's notification service, as far as a reminder needs it.
-class NotificationServer : public QObject {
+class NotificationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
     QList<Notification> sent;
     QList<uint> closed;
     bool offers_actions = true;
+    // While on, Notify is answered only when answer_held() is called.
+    bool hold = false;
+    QList<QPair<QDBusMessage, uint>> held;
+    void answer_held()
+    {
+        for (const auto& [call, id] : std::as_const(held))
+            bus_->send(call.createReply(QVariant::fromValue(id)));
+        held.clear();
+    }
 
     bool start()
     {
@@ -99,6 +109,10 @@ public slots:
     {
         const uint id = replaces_id ? replaces_id : ++last_id_;
         sent.append({app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout, id});
+        if (hold) {
+            setDelayedReply(true);
+            held.append({message(), id});
+        }
         return id;
     }
     void CloseNotification(uint id) { closed.append(id); }
@@ -163,6 +177,8 @@ private slots:
     void cleanup();
     void reminder_shows_name_slot_icon_and_actions();
     void repeats_until_recorded_then_never_again();
+    void withdrawn_when_its_slot_passes();
+    void withdrawn_while_still_being_shown();
     void record_action_opens_the_dialog_for_that_slot();
     void remind_me_later_puts_it_off_fifteen_minutes();
     void no_actions_where_the_server_offers_none();
@@ -194,6 +210,8 @@ void TestRemindersDesktop::init()
     storage::save_profile(pip());
     server_.sent.clear();
     server_.closed.clear();
+    server_.hold = false;
+    server_.held.clear();
     server_.offers_actions = true;
     Tray::set_available_for_tests(false);
     present::pin(at("07:30"));
@@ -252,6 +270,50 @@ void TestRemindersDesktop::repeats_until_recorded_then_never_again()
     // Told of the record, it takes the notification away.
     window.reminder_clock->rearm();
     QTRY_COMPARE(server_.closed, QList<uint>{server_.sent[1].id});
+}
+
+// A reminder whose dose passes unrecorded (the chip moves on to the next
+// one, half way to it) is taken away then: the timer wakes for it.
+void TestRemindersDesktop::withdrawn_when_its_slot_passes()
+{
+    storage::set_setting(reminders::KEY_REPEAT, "0");
+    MainWindow window;
+    QTRY_COMPARE(server_.sent.size(), 1);
+    QVERIFY(window.reminder_clock->next);
+    QCOMPARE(window.reminder_clock->next->at, at("19:30"));  // no repeat: the evening's is next
+    // But the timer wakes at 13:30, when the morning's passes.
+    const int ms = window.reminder_clock->timer->remainingTime();
+    QVERIFY2(std::abs(ms - 6 * 3600 * 1000) < 5000, qPrintable(QString::number(ms)));
+    present::pin(at("13:29"));
+    window.reminder_clock->rearm();
+    QTest::qWait(100);
+    QVERIFY(server_.closed.isEmpty());
+    present::pin(at("13:31"));
+    window.reminder_clock->timer->start(0);
+    QTRY_COMPARE(server_.closed, QList<uint>{server_.sent[0].id});
+    QCOMPARE(server_.sent.size(), 1);
+}
+
+// Withdrawn before the service has answered the call that shows it: it is
+// closed as soon as its id comes.
+void TestRemindersDesktop::withdrawn_while_still_being_shown()
+{
+    server_.hold = true;
+    Notifier notifier;
+    notifier.show("Pip's morning injection is due at 07:30", "Record it.", "2026-06-10 morning");
+    QTRY_COMPARE(server_.sent.size(), 1);
+    QCOMPARE(server_.held.size(), 1);
+    notifier.withdraw("2026-06-10 morning");  // the service hasn't answered yet
+    QTest::qWait(50);
+    QVERIFY(server_.closed.isEmpty());
+    server_.answer_held();
+    QTRY_COMPARE(server_.closed, QList<uint>{server_.sent[0].id});
+    // Withdrawn before it was even sent, it is never shown.
+    server_.hold = false;
+    notifier.show("Pip's evening injection is due at 19:30", "Record it.", "2026-06-10 evening");
+    notifier.withdraw("2026-06-10 evening");
+    QTest::qWait(200);
+    QCOMPARE(server_.sent.size(), 1);
 }
 
 void TestRemindersDesktop::record_action_opens_the_dialog_for_that_slot()
