@@ -33,10 +33,10 @@ QString hhmm(const QTime& t)
     return t.toString(QStringLiteral("HH:mm"));
 }
 
-// "Evening 19:30, today (Monday 4 January)".
+// "Evening 19:30, today (Mon 4 Jan)".
 QString dose_name(const injections::DaySlot& slot, const QDate& today)
 {
-    const QString date = dates::format(slot.day, QStringLiteral("dddd d MMMM"));
+    const QString date = dates::format(slot.day, QStringLiteral("ddd d MMM"));
     QString day = date;
     if (slot.day == today)
         day = QStringLiteral("today (%1)").arg(date);
@@ -53,7 +53,8 @@ InjectionDialog::InjectionDialog(const storage::Profile& profile,
                                  const QList<injections::DaySlot>& choices,
                                  const std::optional<injections::Injection>& correcting,
                                  const QStringList& names, const Start& start, QWidget* parent)
-    : QDialog(parent), choices_(choices), correcting_(correcting.has_value())
+    : QDialog(parent), choices_(choices), correcting_(correcting.has_value()),
+      current_(injections::nearest_slot(profile, present::now()))
 {
     const QString title = correcting ? injections::correction_title(*correcting)
                                      : QStringLiteral("Record a dose");
@@ -135,7 +136,7 @@ InjectionDialog::InjectionDialog(const storage::Profile& profile,
         clock_ = new QTimer(this);
         clock_->setInterval(1000);
         connect(clock_, &QTimer::timeout, this, [this] {
-            if (dose->currentIndex() <= 0)
+            if (chosen_slot() == current_)
                 ui::follow_clock(time, present::now().time());
         });
         _dose_changed();
@@ -179,9 +180,9 @@ void InjectionDialog::_dose_changed()
                                 dates::format(slot.day, QStringLiteral("dddd d MMMM")), hhmm(slot.time)));
     if (correcting_)
         return;
-    // The dose due now takes the clock; an earlier one its own time, to be
+    // The dose due now takes the clock; another one its own time, to be
     // put right to when it was really given.
-    if (dose->currentIndex() <= 0)
+    if (chosen_slot() == current_)
         ui::follow_clock(time, present::now().time(), true);
     else if (!ui::owner_changed(time))
         ui::follow_clock(time, chosen_slot().time, true);

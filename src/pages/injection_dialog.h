@@ -75,5 +75,6 @@ private:
     void _dose_changed();
     QList<injections::DaySlot> choices_;
     bool correcting_ = false;
+    std::optional<injections::DaySlot> current_;  // the dose nearest now
     QTimer* clock_ = nullptr;
 };

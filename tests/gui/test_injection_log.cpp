@@ -579,12 +579,15 @@ private slots:
         HomePage home;
         QCOMPARE(lines(&home).at(1), QString("Evening · 19:30 — given at 19:34 by Mrs Patel, 4.5 units\n"
                                               "Second dose given at 19:36 by Tom, 4.5 units"));
+        home.resize(1024, 700);
+        testing::save_png(&home, "home_second_dose");
         QMenu* menu = home.injection_buttons.at(1)->menu();
         QVERIFY(menu);
         QCOMPARE(menu->actions().size(), 2);
         QCOMPARE(menu->actions().at(1)->text(), QString("Change the record of 19:36 by Tom"));
         answer_dialog([](InjectionDialog* d) {
             QCOMPARE(d->windowTitle(), QString("Change the record of 19:36 by Tom"));
+            testing::save_png(d, "dialog_correction");
             QVERIFY(!d->dose->isEnabled());
             d->units->setValue(4);
             d->save_button->click();
@@ -596,10 +599,16 @@ private slots:
         QCOMPARE(rows[1], row("2026-12-21", "19:36", "evening", "given", "4", "Tom"));
         QVERIFY(ui::shown().isEmpty());  // a dose corrected adds none: no warning
 
+        // The missed morning's own line starts from the morning's time, not the clock's.
+        std::optional<QString> started;
+        answer_dialog([&](InjectionDialog* d) { started = d->time->text(); });
+        QTest::mouseClick(home.injection_buttons.at(0), Qt::LeftButton);
+        QCOMPARE(started.value_or("not opened"), QString("07:30"));
+
         // This morning's dose, skipped with a reason and a note, by nobody named.
         answer_dialog([](InjectionDialog* d) {
             d->dose->setCurrentIndex(1);
-            QCOMPARE(d->dose->currentText(), QString("Morning 07:30, today (Monday 21 December)"));
+            QCOMPARE(d->dose->currentText(), QString("Morning 07:30, today (Mon 21 Dec)"));
             d->outcome->setCurrentIndex(2);
             d->reason->setText("not eating");
             d->note->setText("sick at 07:00");
