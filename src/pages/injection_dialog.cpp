@@ -244,8 +244,11 @@ bool run(QWidget* parent, const storage::Profile& profile, InjectionDialog& dial
         const QDateTime now = dose_clock::now();
         const QDateTime at = dialog.chosen_moment();
         if (at > now) {
+            // Shown again where it was, not placed afresh.
+            const QPoint place = dialog.pos();
             ui::warn(parent, QStringLiteral("Check the time"),
                      QString::fromUtf8("%1 hasn't come yet — check the time.").arg(hhmm(at.time())));
+            dialog.move(place);
             continue;
         }
         std::optional<storage::Record> replacing;
