@@ -1091,6 +1091,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Line by line, so that Qt's warnings on stderr fall between the
+    // table's lines and not inside them when both go to one file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir temporary;
     if (!temporary.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
