@@ -4,6 +4,7 @@
 // table at the end says "ok" or "over" for each one.
 //
 //   cmake --build build-release --target bench_storage && ./build-release/bench/bench_storage
+//   bench_storage --years 10,40               the same for those sizes only
 //
 // Other uses:
 //   bench_storage --keep DIR [--years N]   writes N years (default 10) into DIR/data
@@ -20,6 +21,7 @@
 #include "app/main_window.h"
 #include "app/sections.h"
 #include "core/storage.h"
+#include "core/weigh_ins.h"
 #include "pages/monitoring_page.h"
 #include "render/report.h"
 #include "render/fonts.h"
@@ -45,7 +47,11 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTime>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -60,10 +66,19 @@ namespace {
 const QList<int> YEARS = {0, 1, 10, 40};
 const double FRAME_MS = 1000.0 / 60.0;
 
+// How long a measure may go on, so that a whole run ends in about a quarter
+// of an hour even where the program is slow: more rounds or runs are made
+// only while these last (a report is stopped when its time is up).
+const double STARTS_BUDGET_S = 100;
+const double SWITCH_BUDGET_S = 40;
+const double TICK_BUDGET_S = 20;
+const double REPORT_BUDGET_S = 60;
+
 struct Counts {
     qsizetype readings = 0;
     qsizetype curves = 0;
     qsizetype weights = 0;
+    qsizetype injections = 0;
 };
 
 void write_file(const QString& name, const QList<QStringList>& records)
@@ -91,9 +106,45 @@ QString one_decimal(int tenths)
     return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
 }
 
+// One row in the order of the file's columns, from (column, value) pairs: a
+// column not named is left empty, a name the file has no column for is
+// dropped, so the rows follow the file's layout as the program has it.
+QStringList in_columns(const QStringList& fields,
+    std::initializer_list<std::pair<const char*, QString>> values)
+{
+    QStringList row;
+    row.reserve(fields.size());
+    for (const QString& field : fields) {
+        QString value;
+        for (const auto& [name, text] : values)
+            if (field == QLatin1String(name))
+                value = text;
+        row << value;
+    }
+    return row;
+}
+
+// The dose in tenths of a unit after `change` changes (the first is 0):
+// half a unit up or down each time, between 7 and 9 units.
+int dose_after(int change)
+{
+    const int step = change % 8;
+    return 70 + (step <= 4 ? step : 8 - step) * 5;
+}
+
+// The first of a year's two dose changes falls on this day of the records,
+// the others every DOSE_EVERY days after it.
+constexpr int DOSE_FIRST = 91;
+constexpr int DOSE_EVERY = 182;
+
 // `years` years up to yesterday: four spot checks a day, a twelve-point
 // glucose curve with one walk every other day, a daily weigh-in and daily
-// check; and a profile, settings, a saved diet and an own food.
+// check; two injections a day (by three carers, a few minutes either side of
+// the dose times, the evening one now and then recorded just after
+// midnight, with the odd part dose and skip), up to the ones already due
+// today; a urine strip and a water measure each week, a lab result each
+// quarter and a dose change twice a year; and a profile, settings, a saved
+// diet and an own food. No years gives the files with no rows.
 Counts generate(int years, const QDate& today)
 {
     const int days = 365 * years;
@@ -105,7 +156,64 @@ Counts generate(int years, const QDate& today)
     QList<QStringList> bands { storage::EXERCISE_FIELDS };
     QList<QStringList> weights { storage::WEIGHT_FIELDS };
     QList<QStringList> observations { storage::OBS_FIELDS };
+    QList<QStringList> injections { storage::INJECTION_FIELDS };
+    QList<QStringList> urine { storage::URINE_FIELDS };
+    QList<QStringList> water { storage::WATER_FIELDS };
+    QList<QStringList> labs { storage::LAB_FIELDS };
+    QList<QStringList> doses { storage::DOSE_HISTORY_FIELDS };
     Counts n;
+
+    const QString frequency = QStringLiteral("Twice daily");
+    const QString time_am = QStringLiteral("07:30"), time_pm = QStringLiteral("19:30");
+    const QStringList carers = { "Sam", "Alex", "Mrs Patel" };
+    const QStringList urine_glucose = { "negative", "trace", "+", "++", "+++" };
+    int changes = days > DOSE_FIRST ? (days - DOSE_FIRST - 1) / DOSE_EVERY + 1 : 0;
+    if (changes > 0)
+        // The dose before the first change, kept when it was first changed.
+        doses << in_columns(storage::DOSE_HISTORY_FIELDS,
+            { { "date", QString() }, { "dose", one_decimal(dose_after(0)) },
+                { "frequency", frequency }, { "time_am", time_am }, { "time_pm", time_pm } });
+    for (int c = 1; c <= changes; ++c)
+        // Changed in the evening, after the vet's call.
+        doses << in_columns(storage::DOSE_HISTORY_FIELDS,
+            { { "date", first.addDays(DOSE_FIRST + (c - 1) * DOSE_EVERY).toString(Qt::ISODate) },
+                { "time", hhmm(18 * 60 + 10 + c % 40) }, { "dose", one_decimal(dose_after(c)) },
+                { "frequency", frequency }, { "time_am", time_am }, { "time_pm", time_pm } });
+
+    // The injections of day d recorded by `until` minutes into today.
+    const int now_minutes = QTime::currentTime().msecsSinceStartOfDay() / 60000;
+    auto inject = [&](int d, int until) {
+        const QDate day = first.addDays(d);
+        const int in_force = d < DOSE_FIRST ? 0 : (d - DOSE_FIRST) / DOSE_EVERY + 1;
+        const int dose = dose_after(in_force);
+        for (int s = 0; s < 2; ++s) {
+            const int k = d * 2 + s;
+            // From 6 minutes early to 17 late; the evening one now and then
+            // just after midnight, on the next day's date.
+            int at = (s == 0 ? 7 * 60 + 30 : 19 * 60 + 30) - 6 + (k * 7) % 24;
+            if (s == 1 && d % 53 == 26)
+                at = 24 * 60 + 5 + d % 40;
+            const int day_of = d - days;  // 0 for today
+            if (day_of * 24 * 60 + at > until)
+                continue;
+            const bool skipped = k % 97 == 41;
+            const bool part = !skipped && k % 61 == 17;
+            const QString by = (k % 13 == 5) ? carers.at(2) : carers.at(s == 0 ? 0 : (d % 9 == 4 ? 0 : 1));
+            QString note;
+            if (skipped)
+                note = (k % 2) ? QStringLiteral("not eating") : QStringLiteral("vomited after breakfast");
+            else if (part)
+                note = QStringLiteral("ate about half");
+            else if (k % 29 == 3)
+                note = QStringLiteral("a bit restless, gave it in the scruff");
+            injections << in_columns(storage::INJECTION_FIELDS,
+                { { "date", day.addDays(at / (24 * 60)).toString(Qt::ISODate) },
+                    { "time", hhmm(at % (24 * 60)) }, { "slot", s == 0 ? "morning" : "evening" },
+                    { "units", skipped ? QString() : one_decimal(part ? dose / 2 : dose) },
+                    { "outcome", skipped ? "skipped" : part ? "part" : "given" }, { "by", by },
+                    { "note", note } });
+        }
+    };
 
     for (int d = 0; d < days; ++d) {
         const QString date = first.addDays(d).toString(Qt::ISODate);
@@ -132,25 +240,55 @@ Counts generate(int years, const QDate& today)
         observations << QStringList { date, choices.at(d % 11 == 0 ? 1 : 0), "Normal",
             choices.at(d % 17 == 0 ? 2 : 0), "Normal",
             d % 3 == 0 ? QStringLiteral("ate all of breakfast, \"keen\"") : QString() };
+        inject(d, now_minutes - 10);
+        if (d % 7 == 3) {
+            const int w = d / 7;
+            urine << in_columns(storage::URINE_FIELDS,
+                { { "date", date }, { "time", hhmm(7 * 60 + 5 + w % 20) },
+                    { "glucose", urine_glucose.at((w * 3) % 5) },
+                    { "ketones", w % 23 == 11 ? "trace" : w % 211 == 100 ? "small" : "negative" },
+                    { "note", w % 6 == 0 ? QStringLiteral("first wee of the day") : QString() } });
+            water << in_columns(storage::WATER_FIELDS,
+                { { "date", date }, { "ml", QString::number(1150 + (w * 137) % 800) },
+                    { "note", w % 5 == 2 ? QStringLiteral("hot day, long walk") : QString() } });
+        }
+        if (d % 91 == 45)
+            labs << in_columns(storage::LAB_FIELDS,
+                { { "date", date }, { "test", "Fructosamine" },
+                    { "value", QString::number(330 + (d * 53) % 160) }, { "unit", "µmol/L" },
+                    { "note", (d / 91) % 4 == 0 ? QStringLiteral("annual check, fasted") : QString() } });
     }
+    // Today's doses given by now.
+    if (days > 0)
+        inject(days, now_minutes - 10);
     n.readings = readings.size() - 1;
     n.weights = weights.size() - 1;
+    n.injections = injections.size() - 1;
 
     write_file(storage::READINGS_FILE, readings);
     write_file(storage::EXERCISE_FILE, bands);
     write_file(storage::WEIGHT_FILE, weights);
     write_file(storage::OBS_FILE, observations);
+    write_file(storage::INJECTIONS_FILE, injections);
+    write_file(storage::URINE_FILE, urine);
+    write_file(storage::WATER_FILE, water);
+    write_file(storage::LABS_FILE, labs);
+    write_file(storage::DOSE_HISTORY_FILE, doses);
     write_file(storage::PROFILE_FILE,
         { { "name", "Fennick" }, { "breed", "Border Collie" }, { "sex", "Female" },
             { "neutered", "Yes" }, { "dob", first.addYears(-3).toString(Qt::ISODate) },
             { "weight_now", "21.6" }, { "weight_ideal", "20.0" }, { "insulin_type", "Other" },
-            { "dose", "8.0" }, { "syringe", "U-40 (recommended)" }, { "frequency", "Twice daily" },
-            { "time_am", "07:30" }, { "time_pm", "19:30" }, { "vet_name", "Dr Ada Lindqvist" },
-            { "vet_practice", "Hillside Vets, Leeds" }, { "vet_phone", "0113 496 0000" } });
-    write_file(storage::SETTINGS_FILE,
-        { { "glucose_unit", "mmol/L" }, { "target_low", "5.00" }, { "target_high", "14.00" },
-            { "smooth_curve", "1" }, { "diet_daily_target", "850" }, { "diet_meals_per_day", "2" },
-            { "diet_saved_date", today.addDays(-30).toString(Qt::ISODate) } });
+            { "dose", one_decimal(dose_after(changes)) }, { "syringe", "U-40 (recommended)" },
+            { "frequency", frequency }, { "time_am", time_am }, { "time_pm", time_pm },
+            { "vet_name", "Dr Ada Lindqvist" }, { "vet_practice", "Hillside Vets, Leeds" },
+            { "vet_phone", "0113 496 0000" } });
+    QList<QStringList> settings { { "glucose_unit", "mmol/L" }, { "target_low", "5.00" },
+        { "target_high", "14.00" }, { "smooth_curve", "1" }, { "diet_daily_target", "850" },
+        { "diet_meals_per_day", "2" },
+        { "diet_saved_date", today.addDays(-30).toString(Qt::ISODate) } };
+    if (years > 0)
+        settings << QStringList { "report_last_visit", today.addYears(-1).toString(Qt::ISODate) };
+    write_file(storage::SETTINGS_FILE, settings);
     write_file(storage::DIET_FILE,
         { storage::DIET_FIELDS, { "Chicken, boiled", "120", "198", "3.6", "65.0" },
             { "Dry kibble", "90", "331", "12.0", "8.5" } });
@@ -394,7 +532,7 @@ void first_frame(const QString& kind, const QString& dir, QList<double>& ms, QLi
         QElapsedTimer t;
         t.start();
         p.start(QCoreApplication::applicationFilePath(), { "--frame", kind, dir });
-        const bool reported = p.waitForReadyRead(60000);
+        const bool reported = p.waitForReadyRead(300000);
         const double elapsed = t.nsecsElapsed() / 1e6;
         if (!reported || !p.waitForFinished(60000) || p.exitCode() != 0) {
             std::fprintf(stderr, "the first-frame run failed: %s\n",
@@ -421,8 +559,9 @@ struct Switch {
 };
 
 // Every section switch and tab switch in a shown window: switching, laying
-// out and painting the whole window.
-std::map<QString, Switch> switches(int rounds)
+// out and painting the whole window. At least two rounds (a first visit and
+// one later one), then more up to `rounds` while `budget_s` seconds last.
+std::map<QString, Switch> switches(int rounds, double budget_s)
 {
     MainWindow w;
     w.show();
@@ -436,7 +575,9 @@ std::map<QString, Switch> switches(int rounds)
     };
     std::map<QString, QList<double>> ms;
     const QList<int> order = { 1, 2, 3, 4, 5, 6, 7, 8, 0 };
-    for (int round = 0; round < rounds; ++round) {
+    QElapsedTimer spent;
+    spent.start();
+    for (int round = 0; round < rounds && (round < 2 || spent.elapsed() < budget_s * 1000); ++round) {
         for (int row : order)
             ms[dog_app::SECTIONS.at(row).title] << shown([&] { w.nav->setCurrentRow(row); });
         for (int row : { 1, 2 }) {
@@ -456,6 +597,33 @@ std::map<QString, Switch> switches(int rounds)
     for (const auto& [name, list] : ms)
         out[name] = { list.first(), median(list.mid(1)) };
     return out;
+}
+
+// The window's minute tick, as its timer runs it each minute (the chip,
+// Home's dose card and the reminders brought up to date) on a shown window
+// with Home chosen, with what it paints: the median of up to `runs` ticks,
+// at least three, while `budget_s` seconds last.
+double minute_tick_ms(int runs, double budget_s)
+{
+    MainWindow w;
+    w.show();
+    QCoreApplication::processEvents();
+    QList<double> ms;
+    QElapsedTimer spent;
+    spent.start();
+    while (ms.size() < runs && (ms.size() < 3 || spent.elapsed() < budget_s * 1000)) {
+        w.timer->stop();
+        ms << time_ms([&] {
+            QMetaObject::invokeMethod(w.timer, "timeout", Qt::DirectConnection);
+            QCoreApplication::processEvents();
+        });
+        // The tick sets the timer for the next minute again: it ran.
+        if (!w.timer->isActive()) {
+            std::fprintf(stderr, "the window's minute tick did not run\n");
+            std::exit(1);
+        }
+    }
+    return median(ms);
 }
 
 // The first visits that cost the most (My dog, Monitoring), each in a new
@@ -511,35 +679,190 @@ QString newest_curve()
     return newest;
 }
 
-// Printing the finished report alone: its HTML and images made beforehand,
-// then the document, its lay-out and the PDF written, as the report does it.
-double print_alone_ms(const QString& curve, const QString& pdf, int runs)
+// The rich-text reader's image placement as the report corrects it: each
+// image that follows text in a block starts a block of its own.
+void images_on_own_lines(QTextDocument& doc)
 {
+    QList<int> starts;
+    for (QTextBlock b = doc.begin(); b != doc.end(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.charFormat().isImageFormat() && f.position() > b.position())
+                starts.prepend(f.position());
+        }
+    for (int at : starts) {
+        QTextCursor cursor(&doc);
+        cursor.setPosition(at);
+        cursor.insertBlock(QTextBlockFormat());
+    }
+}
+
+// The periods a report is measured for: the Reports page's default (the
+// last four weeks), the last two weeks, and since a visit a year back.
+enum class ReportKind { Weeks4, Weeks2, YearBack };
+const QList<QPair<ReportKind, QByteArray>> REPORT_KINDS
+    = { { ReportKind::Weeks4, "weeks4" }, { ReportKind::Weeks2, "weeks2" },
+          { ReportKind::YearBack, "year" } };
+
+report_summary::Period period_of(ReportKind kind, const QDate& today)
+{
+    switch (kind) {
+    case ReportKind::Weeks2:
+        return report_summary::period_for(report_summary::Choice::Weeks2, std::nullopt, today);
+    case ReportKind::YearBack:
+        return report_summary::period_for(
+            report_summary::Choice::SinceLastVisit, today.addYears(-1), today);
+    case ReportKind::Weeks4:
+        break;
+    }
+    return report_summary::period_for(report_summary::Choice::Weeks4, std::nullopt, today);
+}
+
+// The same document as the report of `period` prints, made beforehand (its
+// HTML and every image), then printed alone: the document, its lay-out and
+// the PDF written, as the report does it.
+struct MadeReport {
+    QString html, name;
+    QList<QPair<QString, QImage>> images;
+};
+
+MadeReport make_report(const QString& curve, const report_summary::Period& period)
+{
+    MadeReport made;
     const storage::Profile profile = storage::load_profile();
-    const QString name = profile.value(QStringLiteral("name"));
-    const std::optional<QImage> weight = reports::weight_image();
+    made.name = profile.value(QStringLiteral("name"));
+    const QList<QPair<QDate, double>> dated = weigh_ins::dated(storage::load_weights());
+    const std::optional<QImage> weight = reports::weight_image(dated, profile);
     const storage::ReadingsShown readings = storage::readings_shown(curve, reports::SPOT_COUNT);
     std::optional<QImage> image;
     QString nadir, in_range;
     if (!curve.isEmpty())
         std::tie(image, nadir) = reports::curve_image(curve, readings.curve, &in_range);
-    const QString html = reports::_html(profile, name, weight.has_value(), image.has_value(), curve,
-        nadir, readings, std::nullopt, in_range);
-    const double ms = median_ms(runs, [&] {
-        QTextDocument doc;
-        doc.setDefaultFont(fonts::chart(10));
-        if (weight)
-            doc.addResource(QTextDocument::ImageResource, QUrl("weight"), *weight);
-        if (image)
-            doc.addResource(QTextDocument::ImageResource, QUrl("curve"), *image);
-        doc.setHtml(html);
-        reports::print_pdf(doc, pdf, name, [](QTextDocument& d) {
-            reports::fit_images_to_width(d);
-            reports::keep_headings_with_next(d);
-        });
+    if (weight)
+        made.images.append({ QStringLiteral("weight"), *weight });
+    if (image)
+        made.images.append({ QStringLiteral("curve"), *image });
+    reports::PeriodParts parts { period, {}, storage::load_readings() };
+    const auto others
+        = reports::other_curve_images(period, image ? curve : QString(), *parts.readings);
+    for (qsizetype i = 0; i < others.size(); ++i) {
+        made.images.append({ QStringLiteral("others%1").arg(i), others.at(i).first });
+        parts.other_captions << others.at(i).second;
+    }
+    made.html = reports::_html(profile, made.name, weight.has_value(), image.has_value(), curve,
+        nadir, readings, std::nullopt, in_range, &dated, parts);
+    return made;
+}
+
+void print_alone(const MadeReport& made, const QString& pdf)
+{
+    QTextDocument doc;
+    doc.setDefaultFont(fonts::chart(10));
+    for (const auto& [name, image] : made.images)
+        doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+    doc.setHtml(made.html);
+    images_on_own_lines(doc);
+    reports::print_pdf(doc, pdf, made.name, [](QTextDocument& d) {
+        reports::fit_images_to_width(d);
+        reports::keep_headings_with_next(d);
     });
+}
+
+// In a process of its own, so that a report that would run for minutes can
+// be stopped: prints "report <ms>" for each report written and "alone <ms>"
+// for each printing of the same document alone as it goes, up to five of
+// each, for as long as `budget_s` seconds last (at least one of each).
+int report_child(int argc, char** argv, const QByteArray& kind_name, double budget_s)
+{
+    QApplication app(argc, argv);
+    dog_app::setup_application(app);
+    ui::set_test_mode(true);
+    ReportKind kind = ReportKind::Weeks4;
+    for (const auto& [k, name] : REPORT_KINDS)
+        if (name == kind_name)
+            kind = k;
+    const report_summary::Period period = period_of(kind, QDate::currentDate());
+    const QString curve = newest_curve();
+    const QString pdf = storage::data_path(QStringLiteral("bench report %1.pdf").arg(kind_name));
+    QElapsedTimer spent;
+    spent.start();
+    auto said = [](const char* what, double ms) {
+        std::printf("%s %.3f\n", what, ms);
+        std::fflush(stdout);
+    };
+    double longest = time_ms([&] { reports::write_pdf(pdf, curve, period); });
+    said("report", longest);
+    const MadeReport made = make_report(curve, period);
+    for (int i = 0; i < 5 && (i == 0 || spent.elapsed() < budget_s * 500); ++i)
+        said("alone", time_ms([&] { print_alone(made, pdf); }));
+    // Another report only where it would end well within the time given.
+    for (int i = 1; i < 5 && spent.elapsed() + longest < budget_s * 800; ++i) {
+        const double ms = time_ms([&] { reports::write_pdf(pdf, curve, period); });
+        longest = std::max(longest, ms);
+        said("report", ms);
+    }
     QFile::remove(pdf);
-    return ms;
+    return 0;
+}
+
+// One report's figures: the median report and printing alone, in ms; a
+// report stopped after `stopped_s` seconds has none.
+struct ReportTimes {
+    double report = -1, alone = -1;
+    double stopped_s = 0;
+};
+
+ReportTimes report_times(ReportKind kind, const QString& dir, double budget_s)
+{
+    QByteArray name;
+    for (const auto& [k, n] : REPORT_KINDS)
+        if (k == kind)
+            name = n;
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(),
+        { "--report", QString::fromLatin1(name), dir, QString::number(budget_s) });
+    QList<double> reports, alone;
+    QElapsedTimer spent;
+    spent.start();
+    bool stopped = false;
+    QByteArray pending;
+    for (;;) {
+        const qint64 left = qint64(budget_s * 1000) - spent.elapsed();
+        if (p.state() == QProcess::NotRunning)
+            break;
+        if (left <= 0) {
+            stopped = true;
+            p.kill();
+            p.waitForFinished(10000);
+            break;
+        }
+        p.waitForReadyRead(int(std::min<qint64>(left, 1000)));
+        pending += p.readAllStandardOutput();
+        for (qsizetype at; (at = pending.indexOf('\n')) >= 0; pending.remove(0, at + 1)) {
+            const QList<QByteArray> words = pending.left(at).split(' ');
+            if (words.size() == 2)
+                (words.at(0) == "report" ? reports : alone) << words.at(1).toDouble();
+        }
+    }
+    pending += p.readAllStandardOutput();
+    for (const QByteArray& line : pending.split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 2)
+            (words.at(0) == "report" ? reports : alone) << words.at(1).toDouble();
+    }
+    if (!stopped && (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)) {
+        std::fprintf(stderr, "the report run failed: %s\n",
+            qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+        std::exit(1);
+    }
+    ReportTimes t;
+    if (!reports.isEmpty())
+        t.report = median(reports);
+    else
+        t.stopped_s = budget_s;
+    if (!alone.isEmpty())
+        t.alone = median(alone);
+    return t;
 }
 
 // ---- One data set ----------------------------------------------------------------------
@@ -551,7 +874,8 @@ struct Figures {
     std::map<QString, Switch> shown;
     double load_readings = 0, python_csv = -1, curve_day = 0, spot = 0;
     double add_reading = 0, bare_write = 0;
-    double report = 0, print_alone = 0;
+    double minute_tick = 0;
+    std::map<ReportKind, ReportTimes> reports;
 };
 
 double python_csv_ms(const QString& path)
@@ -581,7 +905,8 @@ Figures measure(const QString& dir, const Counts& counts)
     f.readings_bytes = QFileInfo(readings).size();
     const int runs = counts.readings > 100000 ? 5 : 9;
 
-    f.shown = switches(counts.readings > 100000 ? 4 : 6);
+    f.shown = switches(counts.readings > 100000 ? 4 : 6, SWITCH_BUDGET_S);
+    f.minute_tick = minute_tick_ms(9, TICK_BUDGET_S);
 
     qsizetype sink = 0;
     f.load_readings = median_ms(runs, [&] { sink += storage::load_readings().size(); });
@@ -591,9 +916,10 @@ Figures measure(const QString& dir, const Counts& counts)
     f.curve_day = median_ms(runs, [&] { sink += storage::curve_readings(curve).size(); });
     f.spot = median_ms(runs, [&] { sink += storage::spot_readings().size(); });
 
-    const QString pdf = QDir(dir).filePath(QStringLiteral("bench report.pdf"));
-    f.report = median_ms(5, [&] { reports::write_pdf(pdf, curve); });
-    f.print_alone = print_alone_ms(curve, pdf, 5);
+    for (const auto& [kind, name] : REPORT_KINDS) {
+        (void)name;
+        f.reports[kind] = report_times(kind, dir, REPORT_BUDGET_S);
+    }
 
     const QString day = QDate::currentDate().toString(Qt::ISODate);
     f.add_reading = median_ms(runs,
@@ -620,31 +946,72 @@ QByteArray pad(const QString& text, int width)
     return text.leftJustified(width).toUtf8();
 }
 
-// One goal: the figure, its reference, the ratio and the limit.
-void goal(const QString& what, double value, double reference, double limit,
-    const char* unit = "ms")
+// The goal table's columns: what, measured, reference, ratio, limit, verdict.
+void goal_row(const QString& what, const QByteArray& measured, const QByteArray& reference,
+    const QByteArray& ratio, const QByteArray& limit, const char* verdict)
 {
+    std::printf("  %s %11s %11s %9s %6s  %s\n", pad(what, 60).constData(), measured.constData(),
+        reference.constData(), ratio.constData(), limit.constData(), verdict);
+}
+
+QByteArray amount(double value, const char* unit)
+{
+    return QByteArray::number(value, 'f', 1) + unit;
+}
+
+QByteArray times(double ratio)
+{
+    return QByteArray::number(ratio, 'f', 2) + "×";
+}
+
+// One goal: the figure, its reference, the ratio and the limit. A figure
+// stopped after `stopped_s` seconds is over.
+void goal(const QString& what, double value, double reference, double limit,
+    const char* unit = "ms", double stopped_s = 0)
+{
+    if (stopped_s > 0) {
+        ++failures;
+        const QByteArray over = "> " + QByteArray::number(stopped_s, 'f', 0) + " s";
+        goal_row(what, over, reference > 0 ? amount(reference, unit) : "n/a", "", times(limit),
+            qPrintable(QStringLiteral("over (%1, stopped)").arg(QString::fromLatin1(over))));
+        return;
+    }
     if (value < 0 || reference <= 0) {
-        std::printf("  %s %9s %9s %7s %6s  %s\n", pad(what, 48).constData(), "n/a", "n/a", "", "",
-            "not measured");
+        goal_row(what, "n/a", "n/a", "", "", "not measured");
         return;
     }
     const double ratio = value / reference;
     const bool ok = ratio <= limit;
     failures += ok ? 0 : 1;
-    std::printf("  %s %7.1f%-2s %7.1f%-2s %6.2f× %5.2f×  %s\n", pad(what, 48).constData(), value, unit,
-        reference, unit, ratio, limit, ok ? "ok" : "over");
+    goal_row(what, amount(value, unit), amount(reference, unit), times(ratio), times(limit),
+        ok ? "ok" : "over");
 }
 
 // A goal met either within one frame or within `limit` × its reference.
 void frame_goal(const QString& what, double value, double reference, double limit)
 {
-    if (value <= FRAME_MS) {
-        std::printf("  %s %7.1fms %7.1fms %7s %6s  ok (within a frame)\n", pad(what, 48).constData(),
-            value, reference, "", "");
+    if (value >= 0 && reference > 0 && value <= FRAME_MS) {
+        goal_row(what, amount(value, "ms"), amount(reference, "ms"), "", "", "ok (within a frame)");
         return;
     }
     goal(what, value, reference, limit);
+}
+
+// Comma-separated years ("10", "10,40"), each one of YEARS; none when any
+// is not.
+QList<int> years_asked(const QString& text)
+{
+    QList<int> out;
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int y = part.trimmed().toInt(&ok);
+        if (!ok || !YEARS.contains(y))
+            return {};
+        if (!out.contains(y))
+            out << y;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 } // namespace
@@ -707,39 +1074,61 @@ int main(int argc, char** argv)
         print_first_visits(first_visits(9));
         return 0;
     }
-    if (argc != 1) {
+    if (argc == 5 && qstrcmp(argv[1], "--report") == 0) {
+        storage::set_app_dir_for_tests(QString::fromLocal8Bit(argv[3]));
+        int one = 1;
+        return report_child(one, argv, QByteArray(argv[2]), std::atof(argv[4]));
+    }
+    QList<int> sizes = YEARS;
+    if (argc == 3 && qstrcmp(argv[1], "--years") == 0)
+        sizes = years_asked(QString::fromLocal8Bit(argv[2]));
+    if ((argc != 1 && argc != 3) || (argc == 3 && qstrcmp(argv[1], "--years") != 0)
+        || sizes.isEmpty()) {
         std::fprintf(stderr,
-            "usage: %s [--keep DIR [--years N] | --shots DIR OUT | --first-visits]\n", argv[0]);
+            "usage: %s [--years 0,1,10,40 | --keep DIR [--years N] | --shots DIR OUT | "
+            "--first-visits]\n",
+            argv[0]);
         return 2;
     }
 
+    // Line by line, so that Qt's warnings on stderr fall between the
+    // table's lines and not inside them when both go to one file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir temporary;
     if (!temporary.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    QApplication app(argc, argv);
+    int one = 1;
+    QApplication app(one, argv);
     dog_app::setup_application(app);
     ui::set_test_mode(true);  // a failure is counted, never waits on a box
+    QElapsedTimer whole;
+    whole.start();
 
     std::printf("Quillaby speed benchmark (%s build)\n", QUILLABY_BUILD_TYPE);
+    std::fflush(stdout);
     std::map<int, Counts> counts;
-    for (int years : YEARS) {
-        storage::set_app_dir_for_tests(temporary.filePath(QStringLiteral("y%1").arg(years)));
+    auto folder = [&](int years) { return temporary.filePath(QStringLiteral("y%1").arg(years)); };
+    for (int years : sizes) {
+        storage::set_app_dir_for_tests(folder(years));
         counts[years] = generate(years, QDate::currentDate());
     }
     // Starts of the reference, the empty windows and the program on each
     // folder take turns, so that a busy moment of the machine falls on all
-    // of them.
+    // of them: fifteen rounds, or at least three while STARTS_BUDGET_S lasts.
     std::map<QString, QPair<QList<double>, QList<double>>> starts;
-    for (int run = 0; run < 15; ++run) {
+    QElapsedTimer starting;
+    starting.start();
+    for (int run = 0; run < 15 && (run < 3 || starting.elapsed() < STARTS_BUDGET_S * 1000); ++run) {
         for (const char* kind : { "reference", "empty", "text" })
             first_frame(kind, temporary.filePath("empty"), starts[kind].first, starts[kind].second);
-        for (int years : YEARS) {
+        for (int years : sizes) {
             auto& [ms, mib] = starts[QString::number(years)];
-            first_frame("program", temporary.filePath(QStringLiteral("y%1").arg(years)), ms, mib);
+            first_frame("program", folder(years), ms, mib);
         }
     }
+    const qsizetype start_rounds = starts["reference"].first.size();
     auto frame_of = [&](const QString& key) {
         return Frame { median(starts[key].first), median(starts[key].second) };
     };
@@ -747,19 +1136,27 @@ int main(int argc, char** argv)
     const Frame empty = frame_of("empty");
     const Frame text = frame_of("text");
     std::map<int, Figures> at;
-    for (int years : YEARS) {
-        at[years] = measure(temporary.filePath(QStringLiteral("y%1").arg(years)), counts[years]);
+    for (int years : sizes) {
+        at[years] = measure(folder(years), counts[years]);
         at[years].frame = frame_of(QString::number(years));
     }
+    // A size not measured has no figures; only the goals of the sizes
+    // measured are printed.
+    const Figures none;
+    auto of = [&](int years) -> const Figures& {
+        const auto it = at.find(years);
+        return it == at.end() ? none : it->second;
+    };
+    auto known = [&](int years) { return at.count(years) > 0; };
 
     // What was measured, in milliseconds unless it says otherwise.
-    std::printf("\n%s", pad("years of records", 40).constData());
-    for (int y : YEARS)
+    std::printf("\n%s", pad("years of records", 44).constData());
+    for (int y : sizes)
         std::printf(" %9d", y);
-    auto line = [&](const char* what, const std::function<double(const Figures&)>& get,
+    auto line = [&](const QString& what, const std::function<double(const Figures&)>& get,
                     const char* format = " %9.1f") {
-        std::printf("\n%s", pad(QString::fromUtf8(what), 40).constData());
-        for (int y : YEARS) {
+        std::printf("\n%s", pad(what, 44).constData());
+        for (int y : sizes) {
             const double v = get(at[y]);
             if (v < 0)
                 std::printf(" %9s", "n/a");
@@ -768,15 +1165,16 @@ int main(int argc, char** argv)
         }
     };
     line("glucose readings", [](const Figures& f) { return double(f.counts.readings); }, " %9.0f");
+    line("injections", [](const Figures& f) { return double(f.counts.injections); }, " %9.0f");
     line("readings file (KiB)", [](const Figures& f) { return f.readings_bytes / 1024.0; });
     line("first frame", [](const Figures& f) { return f.frame.ms; });
     line("peak memory (MiB)", [](const Figures& f) { return f.frame.mib; });
-    for (const auto& [name, unused] : at[0].shown) {
+    line("minute tick", [](const Figures& f) { return f.minute_tick; });
+    const std::map<QString, Switch>& names = at.begin()->second.shown;
+    for (const auto& [name, unused] : names) {
         (void)unused;
-        const QString first = name + QStringLiteral(", first");
-        const QString again = name + QStringLiteral(", again");
-        line(qPrintable(first), [&](const Figures& f) { return f.shown.at(name).first; });
-        line(qPrintable(again), [&](const Figures& f) { return f.shown.at(name).again; });
+        line(name + QStringLiteral(", first"), [&](const Figures& f) { return f.shown.at(name).first; });
+        line(name + QStringLiteral(", again"), [&](const Figures& f) { return f.shown.at(name).again; });
     }
     line("load_readings", [](const Figures& f) { return f.load_readings; });
     line("python csv.reader", [](const Figures& f) { return f.python_csv; });
@@ -784,43 +1182,85 @@ int main(int argc, char** argv)
     line("spot_readings", [](const Figures& f) { return f.spot; });
     line("add_reading", [](const Figures& f) { return f.add_reading; });
     line("atomic write, same bytes", [](const Figures& f) { return f.bare_write; });
-    line("vet report PDF", [](const Figures& f) { return f.report; });
-    line("printing it alone", [](const Figures& f) { return f.print_alone; });
+    const QList<QPair<ReportKind, QString>> report_names
+        = { { ReportKind::Weeks4, "vet report, 4 weeks" }, { ReportKind::Weeks2, "vet report, 2 weeks" },
+              { ReportKind::YearBack, "vet report, since a visit a year back" } };
+    for (const auto& [kind, name] : report_names) {
+        std::printf("\n%s", pad(name, 44).constData());
+        for (int y : sizes) {
+            const ReportTimes& t = at[y].reports.at(kind);
+            if (t.stopped_s > 0)
+                std::printf(" %9s", qPrintable(QStringLiteral("> %1 s").arg(t.stopped_s)));
+            else
+                std::printf(" %9.1f", t.report);
+        }
+        line(QStringLiteral("  printing it alone"),
+            [kind](const Figures& f) { return f.reports.at(kind).alone; });
+    }
     std::printf("\nreference window (the program's type, no data): first frame %.1f ms, peak memory "
-                "%.1f MiB\n",
-        reference.ms, reference.mib);
-    std::printf("empty styled window: first frame %.1f ms, peak memory %.1f MiB (the program's "
-                "first frame %.2f× that at no data, %.2f× at ten years; no goal)\n",
-        empty.ms, empty.mib, at[0].frame.ms / empty.ms, at[10].frame.ms / empty.ms);
+                "%.1f MiB (%lld starts of each)\n",
+        reference.ms, reference.mib, static_cast<long long>(start_rounds));
+    std::printf("empty styled window: first frame %.1f ms, peak memory %.1f MiB (no goal)\n",
+        empty.ms, empty.mib);
     std::printf("the same showing one line of text: first frame %.1f ms, peak memory %.1f MiB "
                 "(%.2f× the empty window: starting the font machinery)\n",
         text.ms, text.mib, text.ms / empty.ms);
 
-    std::printf("\n  %s %9s %9s %7s %6s\n", pad("goal", 48).constData(), "measured", "reference", "ratio",
-        "limit");
-    const Figures &y0 = at[0], &y10 = at[10], &y40 = at[40];
-    goal("first frame, no data / reference window", y0.frame.ms, reference.ms, 1.2);
-    goal("first frame, 10 years / reference window", y10.frame.ms, reference.ms, 1.2);
-    goal("first frame, 40 years / 10 years", y40.frame.ms, y10.frame.ms, 1.1);
-    goal("peak memory, 10 years / empty window", y10.frame.mib, empty.mib, 1.5, "Mi");
-    for (const auto& [name, unused] : y0.shown) {
-        (void)unused;
-        const Switch s0 = y0.shown.at(name), s10 = y10.shown.at(name), s40 = y40.shown.at(name);
-        frame_goal(name + ", 10 y / none", std::max(s10.first, s10.again),
-            std::max(s0.first, s0.again), 2.0);
-        frame_goal(name + ", 40 y / 10 y", std::max(s40.first, s40.again),
-            std::max(s10.first, s10.again), 2.0);
+    std::printf("\n  %s %11s %11s %9s %6s\n", pad("goal", 60).constData(), "measured",
+        "reference", "ratio", "limit");
+    const Figures &y0 = of(0), &y10 = of(10), &y40 = of(40);
+    // Only the goals whose sizes were measured.
+    if (known(0))
+        goal("first frame, no data / reference window", y0.frame.ms, reference.ms, 1.2);
+    if (known(10)) {
+        goal("first frame, 10 years / reference window", y10.frame.ms, reference.ms, 1.2);
+        goal("peak memory, 10 years / empty window", y10.frame.mib, empty.mib, 1.5, "Mi");
     }
-    goal("add_reading, 10 years / atomic write", y10.add_reading, y10.bare_write, 2.0);
-    goal("load_readings, 10 years / python csv", y10.load_readings, y10.python_csv, 0.2);
-    goal("load_readings, 40 years / python csv", y40.load_readings, y40.python_csv, 0.2);
-    goal("a day's curve of 10 years / 5 ms", y10.curve_day, 5.0, 1.0);
-    goal("vet report, 10 years / printing alone", y10.report, y10.print_alone, 1.5);
+    if (known(10) && known(40))
+        goal("first frame, 40 years / 10 years", y40.frame.ms, y10.frame.ms, 1.1);
+    auto slower = [](const Figures& f, const QString& name) {
+        const Switch s = f.shown.at(name);
+        return std::max(s.first, s.again);
+    };
+    for (const auto& [name, unused] : names) {
+        (void)unused;
+        if (known(0) && known(10))
+            frame_goal(name + ", 10 y / none", slower(y10, name), slower(y0, name), 2.0);
+        if (known(10) && known(40))
+            frame_goal(name + ", 40 y / 10 y", slower(y40, name), slower(y10, name), 2.0);
+    }
+    if (known(40)) {
+        goal("minute tick, 40 years / one frame", y40.minute_tick, FRAME_MS, 1.0);
+        for (const auto& [name, s] : y40.shown)
+            goal(name + ", again, 40 y / one frame", s.again, FRAME_MS, 1.0);
+    }
+    if (known(10)) {
+        goal("add_reading, 10 years / atomic write", y10.add_reading, y10.bare_write, 2.0);
+        goal("load_readings, 10 years / python csv", y10.load_readings, y10.python_csv, 0.2);
+    }
+    if (known(40))
+        goal("load_readings, 40 years / python csv", y40.load_readings, y40.python_csv, 0.2);
+    if (known(10))
+        goal("a day's curve of 10 years / 5 ms", y10.curve_day, 5.0, 1.0);
+    auto report_goal = [&](const QString& what, const Figures& f, ReportKind kind) {
+        const ReportTimes& t = f.reports.at(kind);
+        goal(what, t.report, t.alone, 1.5, "ms", t.stopped_s);
+    };
+    if (known(10))
+        report_goal("vet report 4 weeks, 10 years / printing alone", y10, ReportKind::Weeks4);
+    if (known(40)) {
+        report_goal("vet report 2 weeks, 40 years / printing alone", y40, ReportKind::Weeks2);
+        report_goal("report since a visit a year back, 40 years / printing alone", y40,
+            ReportKind::YearBack);
+    }
     std::printf("\n");
-    storage::set_app_dir_for_tests(temporary.filePath(QStringLiteral("y10")));
-    print_first_visits(first_visits(5));
+    if (known(10)) {
+        storage::set_app_dir_for_tests(folder(10));
+        print_first_visits(first_visits(5));
+    }
     std::printf("\n%d goal%s over. Sections and tabs: the slower of the first visit and the "
-                "median of later ones; a switch within one 60 Hz frame (%.1f ms) is ok.\n",
-        failures, failures == 1 ? "" : "s", FRAME_MS);
+                "median of later ones; a switch within one 60 Hz frame (%.1f ms) is ok. "
+                "The whole run took %.0f s.\n",
+        failures, failures == 1 ? "" : "s", FRAME_MS, whole.elapsed() / 1000.0);
     return 0;
 }
