@@ -55,6 +55,11 @@ std::optional<QDate> parse_iso(const QString& text)
     return date_of(iso_parts(text.utf16(), text.size()));
 }
 
+std::optional<QDate> parse_iso(QStringView text)
+{
+    return date_of(iso_parts(text.utf16(), text.size()));
+}
+
 // Every byte of a multi-byte character is outside the ASCII range.
 std::optional<QDate> parse_iso_utf8(QByteArrayView utf8)
 {

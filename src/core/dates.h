@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 namespace dates {
@@ -18,6 +19,7 @@ const QLocale& english();
 
 // Reads a strict ISO date (yyyy-MM-dd, a real calendar day); absent otherwise.
 std::optional<QDate> parse_iso(const QString& text);
+std::optional<QDate> parse_iso(QStringView text);
 // parse_iso() of UTF-8 text.
 std::optional<QDate> parse_iso_utf8(QByteArrayView utf8);
 // True when parse_iso_utf8 reads a date.

@@ -13,6 +13,14 @@ namespace dose_clock {
 namespace {
 
 constexpr qint64 DAY_MS = 24LL * 3600 * 1000;
+// The Julian day of 1970-01-01.
+constexpr qint64 EPOCH_DAY = 2440588;
+
+// Milliseconds since the epoch of `day` at `time` read as UTC.
+qint64 as_utc(const QDate& day, const QTime& time)
+{
+    return (day.toJulianDay() - EPOCH_DAY) * DAY_MS + time.msecsSinceStartOfDay();
+}
 
 const QTimeZone& zone()
 {
@@ -22,7 +30,7 @@ const QTimeZone& zone()
 
 int offset_at(qint64 utc_ms)
 {
-    return zone().offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utc_ms, QTimeZone::utc()));
+    return zone().offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utc_ms, Qt::UTC));
 }
 
 // A day's offsets from UTC (seconds): in force a day before it starts and
@@ -31,8 +39,27 @@ struct DayOffsets {
     int before = 0;
     int after = 0;
 };
+DayOffsets offsets_known(const QDate& day);
 
 DayOffsets offsets_of(const QDate& day)
+{
+    // Calls come for a few days at a time: a small table of the latest
+    // days answers them without the lock.
+    struct Entry {
+        qint64 key = 0;
+        DayOffsets offsets;
+    };
+    thread_local Entry recent[16];
+    const qint64 key = day.toJulianDay();
+    Entry& e = recent[quint64(key) % 16];
+    if (e.key != key || key == 0) {
+        e.offsets = offsets_known(day);
+        e.key = key;
+    }
+    return e.offsets;
+}
+
+DayOffsets offsets_known(const QDate& day)
 {
     static std::mutex lock;
     static QHash<qint64, DayOffsets> known;
@@ -43,7 +70,7 @@ DayOffsets offsets_of(const QDate& day)
         if (it != known.constEnd())
             return *it;
     }
-    const qint64 start = QDateTime(day, QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+    const qint64 start = as_utc(day, QTime(0, 0));
     const DayOffsets found{offset_at(start - DAY_MS), offset_at(start + 2 * DAY_MS)};
     const std::lock_guard<std::mutex> hold(lock);
     known.insert(key, found);
@@ -56,7 +83,7 @@ qint64 ms_at(const QDate& day, const QTime& time)
 {
     // The wall-clock reading as if it were UTC, then taken back by the
     // offset that makes it a real moment of the local zone.
-    const qint64 wall = QDateTime(day, time, QTimeZone::utc()).toMSecsSinceEpoch();
+    const qint64 wall = as_utc(day, time);
     const DayOffsets o = offsets_of(day);
     if (o.before == o.after)
         return wall - qint64(o.before) * 1000;

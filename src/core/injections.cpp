@@ -9,6 +9,7 @@
 #include "core/present.h"
 #include "core/times.h"
 
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -38,11 +39,11 @@ template <typename E, size_t N> QString key_of(const Named<E> (&table)[N], E val
     return QString();
 }
 
-template <typename E, size_t N> std::optional<E> from_key(const Named<E> (&table)[N], const QString& key)
+template <typename E, size_t N> std::optional<E> from_key(const Named<E> (&table)[N], QStringView key)
 {
-    const QString word = key.trimmed().toLower();
+    const QStringView word = key.trimmed();
     for (const Named<E>& n : table)
-        if (word == QLatin1String(n.key))
+        if (word.compare(QLatin1String(n.key), Qt::CaseInsensitive) == 0)
             return n.value;
     return std::nullopt;
 }
@@ -132,7 +133,7 @@ QString slot_key(Slot slot)
     return key_of(SLOT_KEYS, slot);
 }
 
-std::optional<Slot> slot_from_key(const QString& key)
+std::optional<Slot> slot_from_key(QStringView key)
 {
     return from_key(SLOT_KEYS, key);
 }
@@ -142,7 +143,7 @@ QString outcome_key(Outcome outcome)
     return key_of(OUTCOME_KEYS, outcome);
 }
 
-std::optional<Outcome> outcome_from_key(const QString& key)
+std::optional<Outcome> outcome_from_key(QStringView key)
 {
     return from_key(OUTCOME_KEYS, key);
 }
@@ -241,26 +242,42 @@ QDateTime Injection::at() const
 
 QList<Injection> readable(const QList<storage::Record>& rows)
 {
+    static const QStringList FIELDS = {QStringLiteral("date"), QStringLiteral("time"),
+                                       QStringLiteral("slot"), QStringLiteral("outcome"),
+                                       QStringLiteral("units"), QStringLiteral("by"),
+                                       QStringLiteral("note")};
     QList<Injection> out;
     out.reserve(rows.size());
+    // Where each field is, worked out once for the rows of one layout.
+    const QString* layout = nullptr;
+    qsizetype column[7] = {};
     for (const storage::Record& row : rows) {
-        const auto date = dates::parse_iso(row.value(QStringLiteral("date")).trimmed());
-        const auto time = times::time_of_day(row.value(QStringLiteral("time")));
-        const auto slot = slot_from_key(row.value(QStringLiteral("slot")));
-        const auto outcome = outcome_from_key(row.value(QStringLiteral("outcome")));
+        if (row.names().constData() != layout) {
+            layout = row.names().constData();
+            for (qsizetype f = 0; f < FIELDS.size(); ++f)
+                column[f] = row.names().indexOf(FIELDS.at(f));
+        }
+        const auto field = [&](int f) {
+            const qsizetype c = column[f];
+            return c >= 0 && c < row.size() ? row.at(c) : QStringView();
+        };
+        const auto date = dates::parse_iso(field(0).trimmed());
+        const auto time = times::time_of_day(field(1).toString());
+        const auto slot = slot_from_key(field(2));
+        const auto outcome = outcome_from_key(field(3));
         if (!date || !time || !slot || !outcome)
             continue;
-        Injection i{*date, *time, *slot, *outcome, row.value(QStringLiteral("units")).trimmed(),
-                    row.value(QStringLiteral("by")).trimmed(), QString(), QString(), row};
-        const QString note = row.value(QStringLiteral("note"));
+        Injection i{*date, *time, *slot, *outcome, field(4).trimmed().toString(),
+                    field(5).trimmed().toString(), QString(), QString(), row};
+        const QStringView note = field(6);
         if (*outcome == Outcome::Skipped) {
             const qsizetype line = note.indexOf(QLatin1Char('\n'));
-            i.reason = (line < 0 ? note : note.left(line)).trimmed();
-            i.note = line < 0 ? QString() : note.mid(line + 1).trimmed();
+            i.reason = (line < 0 ? note : note.left(line)).trimmed().toString();
+            i.note = line < 0 ? QString() : note.mid(line + 1).trimmed().toString();
         } else {
-            i.note = note.trimmed();
+            i.note = note.trimmed().toString();
         }
-        out.append(i);
+        out.append(std::move(i));
     }
     return out;
 }
@@ -284,11 +301,30 @@ Log::Log(const storage::Profile& profile, QList<Injection> rows) : rows_(std::mo
     by_date_.reserve(rows_.size());
     for (qsizetype i = 0; i < rows_.size(); ++i) {
         const Injection& r = rows_.at(i);
-        belongs_.append(slot_for_ms(times, r.slot, r.date, r.at_ms()));
+        // The nearest of the row's own date's slot of its kind and the ones
+        // the day before and after; of two as near, the earlier.
+        std::optional<DaySlot> best;
+        for (const SlotTime& t : times) {
+            if (t.slot != r.slot)
+                continue;
+            const qint64 at = r.at_ms();
+            qint64 best_gap = 0;
+            for (const int days : {-1, 0, 1}) {
+                const DaySlot s{r.date.addDays(days), t.slot, t.time};
+                const qint64 gap = std::llabs(s.due_ms() - at);
+                if (!best || gap < best_gap) {
+                    best = s;
+                    best_gap = gap;
+                }
+            }
+        }
+        belongs_.append(best);
         by_date_.append(i);
     }
-    std::stable_sort(by_date_.begin(), by_date_.end(),
-                     [this](qsizetype a, qsizetype b) { return rows_.at(a).date < rows_.at(b).date; });
+    const auto by_date = [this](qsizetype a, qsizetype b) { return rows_.at(a).date < rows_.at(b).date; };
+    // A log kept in the order it was recorded is nearly always in date order already.
+    if (!std::is_sorted(by_date_.cbegin(), by_date_.cend(), by_date))
+        std::stable_sort(by_date_.begin(), by_date_.end(), by_date);
 }
 
 QList<qsizetype> Log::dated(const QDate& from, const QDate& to) const

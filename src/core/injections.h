@@ -31,9 +31,9 @@ enum class Outcome { Given, Part, Skipped };
 
 // The stored words: "morning", "evening", "daily"; "given", "part", "skipped".
 QString slot_key(Slot slot);
-std::optional<Slot> slot_from_key(const QString& key);
+std::optional<Slot> slot_from_key(QStringView key);
 QString outcome_key(Outcome outcome);
-std::optional<Outcome> outcome_from_key(const QString& key);
+std::optional<Outcome> outcome_from_key(QStringView key);
 // "Morning", "Evening", "Daily".
 QString slot_label(Slot slot);
 

@@ -39,6 +39,15 @@ std::optional<int> minutes(const QString& text)
 
 std::optional<QTime> time_of_day(const QString& text)
 {
+    // The form every file holds, "07:30", read without splitting.
+    const auto digit = [&](qsizetype i) { return text.at(i).unicode() - u'0'; };
+    const auto is_digit = [&](qsizetype i) { return text.at(i) >= u'0' && text.at(i) <= u'9'; };
+    if (text.size() == 5 && text.at(2) == u':' && is_digit(0) && is_digit(1) && is_digit(3) && is_digit(4)) {
+        const int h = digit(0) * 10 + digit(1), m = digit(3) * 10 + digit(4);
+        if (h > 23 || m > 59)
+            return std::nullopt;
+        return QTime(h, m);
+    }
     const auto hm = hours_minutes(text);
     if (!hm)
         return std::nullopt;
