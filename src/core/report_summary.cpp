@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/report_summary.h"
 
+#include "core/curves.h"
 #include "core/dates.h"
 #include "core/glucose.h"
 #include "core/numbers.h"
@@ -163,30 +164,37 @@ QList<CurveLine> curve_lines(const QList<storage::Record>& readings, const Perio
 {
     struct Points {
         QList<tir::Sample> samples;
-        double nadir = 0;
+        double nadir = 0, nadir_minute = 0;
         QString nadir_time;
     };
-    QMap<QDate, Points> curves;
+    QMap<QDate, Points> curves_of;
     for (const storage::Record& r : readings) {
         const std::optional<QDate> d = dates::parse_iso(r.value(QStringLiteral("curve")));
         if (!d || !period.contains(*d))
             continue;
-        const std::optional<int> minute = times::minutes(r.value(QStringLiteral("time")));
+        // A reading after midnight lies after the evening's, on the curve's axis.
+        const std::optional<double> minute = curves::minute_of(r, *d);
         const std::optional<double> mmol = mmol_of(r);
         if (!minute || !mmol)
             continue;
-        Points& p = curves[*d];
-        if (p.samples.isEmpty() || *mmol < p.nadir) {
+        Points& p = curves_of[*d];
+        if (p.samples.isEmpty() || *mmol < p.nadir || (*mmol == p.nadir && *minute < p.nadir_minute)) {
             p.nadir = *mmol;
+            p.nadir_minute = *minute;
             p.nadir_time = r.value(QStringLiteral("time"));
         }
-        p.samples << tir::Sample{double(*minute), *mmol};
+        p.samples << tir::Sample{*minute, *mmol};
     }
     QList<CurveLine> out;
-    for (auto it = curves.cbegin(); it != curves.cend(); ++it)
-        out << CurveLine{it.key(), it->nadir, it->nadir_time,
-                         tir::time_in_range(it->samples, low_mmol, high_mmol),
-                         dose_history::in_force(dose_rows, profile, it.key())};
+    for (auto it = curves_of.cbegin(); it != curves_of.cend(); ++it) {
+        const auto [first, last] = std::minmax_element(
+            it->samples.cbegin(), it->samples.cend(),
+            [](const tir::Sample& a, const tir::Sample& b) { return a.minute < b.minute; });
+        CurveLine line{it.key(), it->nadir, it->nadir_time, first->minute, it->nadir_minute, last->minute,
+                       tir::time_in_range(it->samples, low_mmol, high_mmol),
+                       dose_history::in_force(dose_rows, profile, it.key())};
+        out << line;
+    }
     return out;
 }
 

@@ -87,6 +87,9 @@ struct CurveLine {
     QDate date;
     double nadir_mmol = 0;
     QString nadir_time;
+    // On the curve's axis (curves::minute_of): its first reading, its nadir
+    // and its last reading.
+    double first_minute = 0, nadir_minute = 0, last_minute = 0;
     tir::Result range;
     dose_history::InForce dose;
 };

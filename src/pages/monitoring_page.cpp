@@ -2,6 +2,7 @@
 #include "pages/monitoring_page.h"
 #include "pages/vet_records_tabs.h"
 
+#include "core/curves.h"
 #include "core/dates.h"
 #include "core/dose_history.h"
 #include "core/file_names.h"
@@ -33,6 +34,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 using glucose::MGDL;
 using glucose::MMOL;
@@ -50,13 +52,6 @@ const QString NO_CURVE = QStringLiteral("Add the day's readings to build the cur
 QDateEdit* date_box()
 {
     return ui::date_box(present::today());
-}
-
-// The unit a stored reading is converted from: mg/dL in any letter case,
-// anything else counting as mmol/L, a missing unit included.
-QString own_unit(const Record& row)
-{
-    return glucose::unit_of(row.value(QStringLiteral("unit")));
 }
 
 QString with_note(QString entry, const Record& row)
@@ -607,24 +602,29 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
     const QString date = _curve_date();
     const int decimals = glucose::decimals(unit);
     const bool ok = readings && ui::guarded(this, ui::Op::Read, [&] {
-        QList<Record>& rows = *readings;
-        std::stable_sort(rows.begin(), rows.end(), [](const Record& a, const Record& b) {
-            return a.value(QStringLiteral("time")) < b.value(QStringLiteral("time"));
-        });
+        // In the order of the curve's axis: a reading after midnight comes
+        // after the evening's.
+        const QDate curve_day = curve_date->date();
+        // Readings whose time can't be read come last, in stored order.
+        QList<std::pair<double, Record>> ordered;
+        for (const Record& r : *readings)
+            ordered.append({curves::minute_of(r, curve_day).value_or(std::numeric_limits<double>::max()), r});
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
 
-        QList<CurvePoint> points;
+        const QList<CurvePoint> points = curves::points(*readings, curve_day, unit);
         curve_rows_.clear();
         readings_list->clear();
-        for (const Record& r : rows) {
-            const std::optional<double> value = num::parse(r.value(QStringLiteral("value")));
-            if (!value)
+        for (const auto& [minute, r] : ordered) {
+            if (!num::parse(r.value(QStringLiteral("value"))))
                 continue;
-            const QString time = r.value(QStringLiteral("time"));
-            if (const std::optional<int> minutes = times::minutes(time))
-                points.append({double(*minutes), glucose::_convert(*value, own_unit(r), unit), time});
+            // The reading's own day when it is not the curve's.
+            const QString taken = r.value(QStringLiteral("date"));
+            const QString when = (taken.isEmpty() || taken == date ? QString() : dates::day_month(taken) + " ")
+                                 + r.value(QStringLiteral("time"));
             curve_rows_.append(r);
             readings_list->addItem(with_note(
-                time + QStringLiteral(" — ") +
+                when + QStringLiteral(" — ") +
                     glucose::_disp(r.value(QStringLiteral("value")), r.value(QStringLiteral("unit"))) +
                     QLatin1Char(' ') + glucose::unit_name(r.value(QStringLiteral("unit"))),
                 r));
@@ -636,7 +636,9 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
         for (const Record& w : walk_rows_) {
             const QString start = w.value(QStringLiteral("start")), end = w.value(QStringLiteral("end"));
             const std::optional<int> s = times::minutes(start), e = times::minutes(end);
-            if (s && e)
+            if (s && e && !points.isEmpty())
+                bands.append(curves::walk_minutes(*s, *e, points.first().minute, points.last().minute));
+            else if (s && e)
                 bands.append({double(*s), double(*e)});
             walks_list->addItem(start + QStringLiteral(" – ") + end);
         }
@@ -645,7 +647,11 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
         const double low = glucose::_convert(low_mmol, MMOL, unit);
         const double high = glucose::_convert(high_mmol, MMOL, unit);
         const storage::Profile profile = storage::load_profile();
-        const QList<glucose::FeedMark> marks = glucose::feed_marks(profile);
+        // The marks of each day the curve reaches; the injection log is read
+        // only for a curve to draw.
+        const QList<glucose::FeedMark> marks =
+            points.isEmpty() ? glucose::feed_marks(profile)
+                             : curves::day_marks(profile, injections::readable(storage::load_injections()), curve_day, points);
         for (GlucoseCurveChart* view : {chart, preview})
             view->set_data(points, bands, low, high, low, high, smooth_box->isChecked(), decimals, marks);
 
@@ -660,13 +666,10 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
         if (points.isEmpty()) {
             nadir_text->setText(NO_CURVE);
         } else {
-            const CurvePoint* nadir = &points.first();
-            for (const CurvePoint& p : points)
-                if (p.value < nadir->value)
-                    nadir = &p;
+            QString sentence = curves::nadir_sentence(points, curve_day, unit, marks);
+            sentence.chop(1);  // the full stop
             nadir_text->setText(
-                QStringLiteral("Nadir (lowest): ") + num::fixed(nadir->value, decimals) +
-                QLatin1Char(' ') + unit + QStringLiteral(" at ") + nadir->time +
+                sentence +
                 QStringLiteral(". The vet sets the insulin dose from the nadir, not from a single "
                                "high reading (which can be a rebound) — but a very high reading "
                                "still matters and is worth telling the vet."));
@@ -701,24 +704,32 @@ void MonitoringPage::_add_curve_reading()
         return;
     }
     const QString date = _curve_date();
+    const QString time = curve_time->time().toString(QStringLiteral("HH:mm"));
+    QString taken = date;
     const bool saved = ui::guarded(this, ui::Op::Save, [&] {
-        storage::add_reading(date, curve_time->time().toString(QStringLiteral("HH:mm")),
-                             curve_value->value(), unit, QStringLiteral("Curve"),
+        // Stored under the day it was taken: the curve's, or the next for a
+        // reading after midnight.
+        const int minute = curve_time->time().hour() * 60 + curve_time->time().minute();
+        taken = dates::iso(curves::reading_day(curve_date->date(), storage::curve_readings(date), minute,
+                                               present::now()));
+        storage::add_reading(taken, time, curve_value->value(), unit, QStringLiteral("Curve"),
                              curve_note->text().trimmed(), date);
     });
     if (!saved)
         return;
-    const QString added = curve_time->time().toString(QStringLiteral("HH:mm")) + QStringLiteral(" — ") +
-                          num::fixed(curve_value->value(), glucose::decimals(unit)) + QLatin1Char(' ') + unit;
+    const QString added = time + (taken == date ? QString() : " on " + dates::day_month(taken))
+                          + QStringLiteral(" — ") + num::fixed(curve_value->value(), glucose::decimals(unit))
+                          + QLatin1Char(' ') + unit;
     _alert(curve_alert, curve_value->value());
     _keep_curve_date();
     curve_note->clear();
     ui::follow_clock(curve_time, present::now().time(), true);
     _refresh_curve();
     _show_day_steps(true);
-    curve_added->setText(QStringLiteral("Added %1 · %2 on %3")
+    curve_added->setText(QStringLiteral("Added %1 · %2 %3")
                              .arg(added, num::counted(curve_rows_.size(), QStringLiteral("reading")),
-                                  dates::day_month(date)));
+                                  (taken == date ? QStringLiteral("on ") : QStringLiteral("on the curve of "))
+                                      + dates::day_month(date)));
     curve_added->show();
     preview->show();
 }

@@ -4,6 +4,7 @@
 #include "core/insulin.h"
 #include "core/insulin_setup.h"
 
+#include "core/curves.h"
 #include "core/dates.h"
 #include "core/dose_history.h"
 #include "core/palette.h"
@@ -34,6 +35,7 @@
 #include <QUrl>
 #include <QMap>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -283,12 +285,17 @@ QString spot_figures(const report_summary::SpotSummary& s, bool with_year)
     return text;
 }
 
-QString curve_line(const report_summary::CurveLine& c, bool with_year)
+// The curve's nadir with its date, time and the time since the curve's injection.
+QString curve_line(const report_summary::CurveLine& c, bool with_year, const storage::Profile& profile,
+                   const QList<injections::Injection>& log)
 {
     const report_summary::Level level = report_summary::level_of(c.nadir_mmol, glucose::stored_targets().first,
                                                                  glucose::stored_targets().second);
+    const int days = int(std::floor(c.last_minute / curves::DAY_MINUTES)) + 1;
+    const auto injection = curves::injection_of(curves::day_marks(profile, log, c.date, days), c.first_minute);
     QString text = esc(day_text(c.date, with_year)) + ": nadir "
-                   + marked(esc(glucose_text(c.nadir_mmol) + " at " + c.nadir_time), level);
+                   + marked(esc(glucose_text(c.nadir_mmol) + " " + curves::nadir_when(c.date, c.nadir_minute, injection)),
+                            level);
     if (c.range.known_minutes > 0)
         text += QStringLiteral(" · in range %1 %").arg(num::fixed(c.range.in_range * 100, 0));
     // The dose alone: how often and when are in the About block and the dose changes.
@@ -340,7 +347,8 @@ QString summary_block(const Period& period, const QList<injections::DayLog>& day
                       const QList<storage::Record>& ketones,
                       const QList<report_summary::WaterDay>& water,
                       const QList<QPair<QDate, double>>& weights, const QList<storage::Record>& labs,
-                      const QList<dose_history::InForce>& dose_changes)
+                      const QList<dose_history::InForce>& dose_changes,
+                      const storage::Profile& profile, const QList<injections::Injection>& log)
 {
     const bool with_year = period.from.year() != period.to.year();
     QList<QPair<QString, QString>> rows;
@@ -358,7 +366,7 @@ QString summary_block(const Period& period, const QList<injections::DayLog>& day
         QStringList lines;
         const qsizetype shown = std::min<qsizetype>(curves.size(), SUMMARY_CURVES);
         for (qsizetype i = curves.size() - shown; i < curves.size(); ++i)
-            lines << curve_line(curves.at(i), with_year);
+            lines << curve_line(curves.at(i), with_year, profile, log);
         QString cell = lines.join("<br>");
         if (shown < curves.size())
             cell = esc(QStringLiteral("%1 curves; the newest %2:").arg(curves.size()).arg(shown)) + "<br>" + cell;
@@ -626,14 +634,9 @@ QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
     const QString unit = glucose::unit_of(storage::get_setting_or("glucose_unit", glucose::MMOL));
     const int decimals = glucose::decimals(unit);
 
-    QList<CurvePoint> points;
-    for (const storage::Record& r : readings) {
-        const auto minute = times::minutes(r.value("time"));
-        const auto value = num::parse(r.value("value"));
-        if (!minute || !value)
-            continue;
-        points.append({double(*minute), glucose::_convert(*value, r.value("unit"), unit), r.value("time")});
-    }
+    const QDate day = dates::parse_iso(curve_date).value_or(QDate());
+    // On one axis from the curve's day: a reading after midnight lies after the evening's.
+    const QList<CurvePoint> points = curves::points(readings, day, unit);
     if (points.isEmpty())
         return QString();
 
@@ -642,7 +645,7 @@ QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
         const auto start = times::minutes(e.value("start"));
         const auto end = times::minutes(e.value("end"));
         if (start && end)
-            bands.append({double(*start), double(*end)});
+            bands.append(curves::walk_minutes(*start, *end, points.first().minute, points.last().minute));
     }
     // Targets are kept in mmol/L; a value that is not a number counts as the default.
     auto target = [&](const QString& key, double fallback) {
@@ -652,20 +655,12 @@ QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
     const double low = target("target_low", 5);
     const double high = target("target_high", 14);
     // The day's marks are its recorded injections where there are any.
-    const std::optional<QDate> day = dates::parse_iso(curve_date);
     const storage::Profile profile = storage::load_profile();
-    chart.set_data(points, bands, low, high, low, high, false, decimals,
-                   day ? injections::curve_marks(profile, injections::readable(storage::load_injections()), *day)
-                       : glucose::feed_marks(profile));
-
-    // The lowest reading; of equal ones the first stored.
-    const CurvePoint* nadir = &points.first();
-    for (const CurvePoint& p : points) {
-        if (p.value < nadir->value)
-            nadir = &p;
-    }
-    return QStringLiteral("Nadir (lowest): %1 %2 at %3.")
-        .arg(num::fixed(nadir->value, decimals), unit, nadir->time);
+    const QList<glucose::FeedMark> marks =
+        day.isValid() ? curves::day_marks(profile, injections::readable(storage::load_injections()), day, points)
+                      : glucose::feed_marks(profile);
+    chart.set_data(points, bands, low, high, low, high, false, decimals, marks);
+    return curves::nadir_sentence(points, day, unit, marks);
 }
 
 QString report_file_name(const QString& name, const std::optional<QDate>& today)
@@ -708,7 +703,8 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
                    + summary_block(period, days, spots, curves,
                                    report_summary::ketones_above_negative(urine, period), water, weights,
                                    report_summary::latest_labs(labs, period),
-                                   dose_history::changes_between(dose_rows, period.from, period.to))
+                                   dose_history::changes_between(dose_rows, period.from, period.to),
+                                   profile, log)
                    + about_block(profile, dose_history::in_force(dose_rows, profile, period.to), period.to);
     if (has_curve) {
         QString block = curve_block(curve_date, curve_dose(profile, log, curve_date), nadir, time_in_range,

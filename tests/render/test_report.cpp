@@ -596,7 +596,7 @@ private slots:
                     .startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL · Random</li>"));
         GlucoseCurveRenderer chart;
         QCOMPARE(reports::set_curve_chart(chart, "2025-03-01", storage::curve_readings("2025-03-01")),
-                 QStringLiteral("Nadir (lowest): 90 mg/dL at 08:00."));
+                 QStringLiteral("Nadir (lowest): 90 mg/dL at 08:00 on 1 Mar 2025."));
         QCOMPARE(chart.points()[1].value, 126.0);
         QCOMPARE(chart.decimals(), 0);
     }
@@ -608,20 +608,20 @@ private slots:
         QTest::addColumn<QString>("nadir");           // empty: no image
         QTest::newRow("mmol/L") << "mmol/L" << QStringList{"07:30=12.4 mmol/L", "14:00=4.2 mmol/L",
                                                            "16:00=72 mg/dL"}
-                                << "Nadir (lowest): 4.0 mmol/L at 16:00.";
+                                << "Nadir (lowest): 4.0 mmol/L at 16:00 on 7 Mar 2025.";
         QTest::newRow("mg/dL converts and rounds") << "mg/dL" << QStringList{"07:30=12.4 mmol/L",
                                                                              "14:00=4.2 mmol/L"}
-                                                   << "Nadir (lowest): 76 mg/dL at 14:00.";
+                                                   << "Nadir (lowest): 76 mg/dL at 14:00 on 7 Mar 2025.";
         QTest::newRow("empty unit setting means mmol/L")
-            << "" << QStringList{"07:30=90 mg/dL"} << "Nadir (lowest): 5.0 mmol/L at 07:30.";
+            << "" << QStringList{"07:30=90 mg/dL"} << "Nadir (lowest): 5.0 mmol/L at 07:30 on 7 Mar 2025.";
         QTest::newRow("reading without a unit is mmol/L")
-            << "mg/dL" << QStringList{"07:30=5"} << "Nadir (lowest): 90 mg/dL at 07:30.";
-        QTest::newRow("equal lowest: first stored wins, not earliest")
+            << "mg/dL" << QStringList{"07:30=5"} << "Nadir (lowest): 90 mg/dL at 07:30 on 7 Mar 2025.";
+        QTest::newRow("equal lowest: the earliest, as the chart marks it")
             << "mmol/L" << QStringList{"14:00=4.0 mmol/L", "08:00=4.0 mmol/L", "10:00=9 mmol/L"}
-            << "Nadir (lowest): 4.0 mmol/L at 14:00.";
+            << "Nadir (lowest): 4.0 mmol/L at 08:00 on 7 Mar 2025.";
         QTest::newRow("unplottable readings are skipped")
             << "mmol/L" << QStringList{"8.30=2.0 mmol/L", "09:00=n/a mmol/L", "09:30=6.5 mmol/L"}
-            << "Nadir (lowest): 6.5 mmol/L at 09:30.";
+            << "Nadir (lowest): 6.5 mmol/L at 09:30 on 7 Mar 2025.";
         QTest::newRow("times without a colon: no curve")
             << "mmol/L" << QStringList{"8.30=5.0 mmol/L", "0930=6.0 mmol/L"} << "";
     }
@@ -677,7 +677,7 @@ private slots:
         storage::save_profile(p);
 
         GlucoseCurveRenderer chart;
-        QCOMPARE(reports::set_curve_chart(chart, day, storage::curve_readings(day)), QStringLiteral("Nadir (lowest): 76 mg/dL at 14:00."));
+        QCOMPARE(reports::set_curve_chart(chart, day, storage::curve_readings(day)), QStringLiteral("Nadir (lowest): 76 mg/dL at 14:00 on 7 Mar 2025, 6 h 30 m after the set injection time, 07:30."));
         QCOMPARE(chart.points().size(), 3);
         QCOMPARE(chart.points()[0].minute, 450.0);
         QVERIFY(qFuzzyCompare(chart.points()[0].value, 12.4 * 18));
@@ -757,7 +757,7 @@ private slots:
         for (const QString& expected :
              QStringList{"Fennick — diabetes report", "For the vet · ", "About", "Collie & Lab", "Weight over time",
               "Current diet (one meal)", "10.0% true fat", "Glucose curve — 7 Mar 2025",
-              "Nadir (lowest): 4.2 mmol/L at 14:00.",
+              "Nadir (lowest): 4.2 mmol/L at 14:00 on 7 Mar 2025, 6 h 30 m after the set injection time, 07:30.",
               "In range 82 % · below 17 % · above 1 % · average 8.6 mmol/L",
               "Notes on the day: 14:00 a little wobbly.",
               "Summary of the period", "Days covered", "8 Feb 2025 to 7 Mar 2025 (28 days)",
