@@ -30,6 +30,16 @@ Period period_for(Choice choice, const std::optional<QDate>& last_visit, const Q
     return {today.addDays(-27), today};
 }
 
+QString short_period_warning(const Period& period)
+{
+    if (period.days() >= 7)
+        return {};
+    return QStringLiteral("This report covers only %1 (%2 to %3): too short to show how the diabetes "
+                          "is controlled. Check the date of the last visit, or choose a longer period.")
+        .arg(num::counted(period.days(), QStringLiteral("day")), dates::format(period.from, "d MMM yyyy"),
+             dates::format(period.to, "d MMM yyyy"));
+}
+
 Level level_of(double mmol, double low_mmol, double high_mmol)
 {
     if (mmol < glucose::HYPO_MMOL)

@@ -31,6 +31,10 @@ enum class Choice { SinceLastVisit, Weeks2, Weeks4, Weeks12 };
 // today, counts as the last 4 weeks.
 Period period_for(Choice choice, const std::optional<QDate>& last_visit, const QDate& today);
 
+// The warning for a period shorter than a week ("This report covers only
+// 1 day, …"), empty for a week or more.
+QString short_period_warning(const Period& period);
+
 // Where a glucose reading stands, in mmol/L against the targets: under the
 // hypo level, under the low target, within, over the high target.
 enum class Level { Hypo, Low, InRange, High };

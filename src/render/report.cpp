@@ -341,6 +341,13 @@ QString lab_text(const storage::Record& r)
     return text;
 }
 
+// A period shorter than a week, said before anything else.
+QString period_warning_block(const Period& period)
+{
+    const QString warning = report_summary::short_period_warning(period);
+    return warning.isEmpty() ? QString() : "<p>" + danger(esc(warning)) + "</p>";
+}
+
 QString summary_block(const Period& period, const QList<injections::DayLog>& days,
                       const QList<report_summary::Spot>& spots,
                       const QList<report_summary::CurveLine>& curves,
@@ -352,9 +359,9 @@ QString summary_block(const Period& period, const QList<injections::DayLog>& day
 {
     const bool with_year = period.from.year() != period.to.year();
     QList<QPair<QString, QString>> rows;
-    rows.append({"Days covered", esc(QStringLiteral("%1 to %2 (%3 days)")
-                                         .arg(nice(period.from), nice(period.to))
-                                         .arg(period.days()))});
+    rows.append({"Days covered", esc(QStringLiteral("%1 to %2 (%3)")
+                                         .arg(nice(period.from), nice(period.to),
+                                              num::counted(period.days(), QStringLiteral("day"))))});
     if (!days.isEmpty() && !days.first().entries.isEmpty())
         rows.append({"Injections", esc(injections::tally_text(days))});
     else
@@ -700,6 +707,7 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
     QString html = "<h2 style='color:#16293b;'>" + esc(name) + " — diabetes report</h2>"
                    + MUTED_P.arg("For the vet · " + dates::format(day, "dd MMM yyyy") + " · covering "
                                  + nice(period.from) + " to " + nice(period.to))
+                   + period_warning_block(period)
                    + summary_block(period, days, spots, curves,
                                    report_summary::ketones_above_negative(urine, period), water, weights,
                                    report_summary::latest_labs(labs, period),
