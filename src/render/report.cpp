@@ -173,26 +173,38 @@ QString curve_dose(const storage::Profile& profile, const QList<injections::Inje
         + QStringLiteral(" given at ") + dose->time.toString("HH:mm");
 }
 
+// The chosen curve: its heading, the nadir, time in range and the dose in
+// force that day over the chart (so none of them is left alone at the top
+// of a page), then the day's notes.
 QString curve_block(const QString& curve_date, const QString& dose, const QString& nadir,
-                    const QString& time_in_range, const QList<storage::Record>& readings)
+                    const QString& time_in_range, const QString& dose_in_force,
+                    const QList<storage::Record>& readings)
 {
     QString html = H3.arg("Glucose curve — " + esc(dates::day_month_year(curve_date) + dose))
                    + MUTED_P.arg(esc(nadir));
     if (!time_in_range.isEmpty())
         html += MUTED_P.arg(esc(time_in_range));
+    if (!dose_in_force.isEmpty())
+        html += MUTED_P.arg("Dose in force that day: " + esc(dose_in_force) + ".");
     html += "<img src='curve' width='700'>";
-    QList<QPair<QString, QString>> notes;
+    // In the curve's order, a note after midnight with its own day.
+    const QDate day = dates::parse_iso(curve_date).value_or(QDate());
+    QList<QPair<double, QString>> notes;
     for (const storage::Record& r : readings) {
         // "sensor" marks every imported reading: a whole day of it says nothing.
         const QString note = r.value("note");
-        if (!note.isEmpty() && note != QLatin1String("sensor"))
-            notes.append({r.value("time"), note});
+        if (note.isEmpty() || note == QLatin1String("sensor"))
+            continue;
+        const QString taken = r.value("date");
+        const QString when = (taken.isEmpty() || taken == curve_date ? QString() : dates::day_month(taken) + " ")
+                             + r.value("time");
+        notes.append({curves::minute_of(r, day).value_or(std::numeric_limits<double>::max()), when + " " + note});
     }
     std::sort(notes.begin(), notes.end());
     if (!notes.isEmpty()) {
         QStringList parts;
-        for (const auto& [time, note] : notes)
-            parts << esc(time + " " + note);
+        for (const auto& [minute, text] : notes)
+            parts << esc(text);
         html += MUTED_P.arg("Notes on the day: " + parts.join("; ") + ".");
     }
     return html;
@@ -670,6 +682,11 @@ QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
     return curves::nadir_sentence(points, day, unit, marks);
 }
 
+QString page_footer(const QString& name, int page, int pages)
+{
+    return QStringLiteral("%1 — diabetes report · page %2 of %3").arg(name).arg(page).arg(pages);
+}
+
 QString report_file_name(const QString& name, const std::optional<QDate>& today)
 {
     return file_names::clean(
@@ -715,12 +732,10 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
                                    profile, log)
                    + about_block(profile, dose_history::in_force(dose_rows, profile, period.to), period.to);
     if (has_curve) {
-        QString block = curve_block(curve_date, curve_dose(profile, log, curve_date), nadir, time_in_range,
-                                    readings.curve);
-        if (const std::optional<QDate> d = dates::parse_iso(curve_date))
-            block += MUTED_P.arg("Dose in force that day: "
-                                 + esc(dose_history::describe(dose_history::in_force(dose_rows, profile, *d))) + ".");
-        html += block;
+        const std::optional<QDate> d = dates::parse_iso(curve_date);
+        html += curve_block(curve_date, curve_dose(profile, log, curve_date), nadir, time_in_range,
+                            d ? dose_history::describe(dose_history::in_force(dose_rows, profile, *d)) : QString(),
+                            readings.curve);
     }
     if (parts)
         html += others_block(parts->other_captions);
@@ -760,7 +775,8 @@ void fit_images_to_width(QTextDocument& doc)
 }
 
 void print_pdf(QTextDocument& doc, const QString& path, const QString& title,
-               const std::function<void(QTextDocument&)>& lay_out)
+               const std::function<void(QTextDocument&)>& lay_out,
+               const std::function<QString(int, int)>& footer)
 {
     // The PDF is made in memory and then written in one step, so a file that
     // can't be written is reported and never left half-done.
@@ -773,10 +789,37 @@ void print_pdf(QTextDocument& doc, const QString& path, const QString& title,
         writer.setPageMargins(QMarginsF(14, 14, 14, 14), QPageLayout::Millimeter);
         writer.setResolution(96);
         writer.setTitle(title);
-        doc.setPageSize(QSizeF(writer.width(), writer.height()));
+        // A footer has a band of its own under the text of every page.
+        const qreal band = footer ? FOOTER_BAND : 0;
+        doc.setPageSize(QSizeF(writer.width(), writer.height() - band));
         if (lay_out)
             lay_out(doc);
-        doc.print(&writer);
+        if (!footer) {
+            doc.print(&writer);
+        } else {
+            // Page by page, as QTextDocument::print does, with the footer
+            // written under each.
+            QPainter painter(&writer);
+            const QSizeF body = doc.pageSize();
+            const int pages = doc.pageCount();
+            for (int i = 0; i < pages; ++i) {
+                if (i > 0)
+                    writer.newPage();
+                painter.save();
+                painter.translate(0, -i * body.height());
+                const QRectF view(0, i * body.height(), body.width(), body.height());
+                painter.setClipRect(view);
+                QAbstractTextDocumentLayout::PaintContext ctx;
+                ctx.clip = view;
+                ctx.palette.setColor(QPalette::Text, Qt::black);
+                doc.documentLayout()->draw(&painter, ctx);
+                painter.restore();
+                painter.setFont(fonts::chart(8));
+                painter.setPen(QColor(0x5d, 0x74, 0x88));
+                painter.drawText(QRectF(doc.documentMargin(), body.height(), body.width() - 2 * doc.documentMargin(), band),
+                                 Qt::AlignRight | Qt::AlignVCenter, footer(i + 1, pages));
+            }
+        }
     }
     pdf.close();
     if (pdf.data().isEmpty())
@@ -810,13 +853,13 @@ void keep_headings_with_next(QTextDocument& doc)
         if (b.blockFormat().headingLevel() == 0 || b.text().trimmed().isEmpty())
             continue;
         // What the heading keeps with: the block after it, and when that and
-        // at most one more are lines leading into a chart (the curve's nadir
-        // and time-in-range lines), the chart too.
+        // at most two more are lines leading into a chart (the curve's nadir,
+        // time-in-range and dose lines), the chart too.
         QTextBlock last = b.next();
         if (!last.isValid())
             continue;
         QTextBlock lead = last;
-        for (int lines = 0; lines < 2 && lead.isValid() && !is_image_block(lead); ++lines)
+        for (int lines = 0; lines < 3 && lead.isValid() && !is_image_block(lead); ++lines)
             lead = lead.next();
         if (lead.isValid() && is_image_block(lead))
             last = lead;
@@ -993,10 +1036,13 @@ void write_pdf(const QString& path, const QString& curve_date, const std::option
     doc.setHtml(_html(profile, name, weight.has_value(), curve.has_value(), curve_date, nadir, readings,
                       std::nullopt, time_in_range, &dated, parts));
     images_on_own_lines(doc);
-    print_pdf(doc, path, name + " — diabetes report", [](QTextDocument& d) {
-        fit_images_to_width(d);
-        keep_headings_with_next(d);
-    });
+    print_pdf(
+        doc, path, name + " — diabetes report",
+        [](QTextDocument& d) {
+            fit_images_to_width(d);
+            keep_headings_with_next(d);
+        },
+        [&](int page, int pages) { return page_footer(name, page, pages); });
 }
 
 } // namespace reports

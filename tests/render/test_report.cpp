@@ -434,17 +434,19 @@ private slots:
                                       "Nadir (lowest): 4.2 mmol/L at 14:00.");
         QCOMPARE(section(html, "Glucose curve — 7 Mar 2025"),
                  "<p style='color:#5d7488;'>Nadir (lowest): 4.2 mmol/L at 14:00.</p>"
+                 "<p style='color:#5d7488;'>Dose in force that day: not recorded.</p>"
                  "<img src='curve' width='700'>"
                  "<p style='color:#5d7488;'>Notes on the day: 09:30 a first; 09:30 b second; "
-                 "14:00 lunch &lt;late&gt;; 8.30 off the chart; 9:30 walk &amp; sniff.</p>"
-                 "<p style='color:#5d7488;'>Dose in force that day: not recorded.</p>");
+                 "9:30 walk &amp; sniff; 14:00 lunch &lt;late&gt;; 8.30 off the chart.</p>");
 
-        // The time-in-range line stands between the nadir and the chart.
+        // The time-in-range line stands between the nadir and the chart,
+        // the dose in force after it.
         QVERIFY(section(reports::_html(storage::Profile(), "Dog", false, true, day, "N",
                                        storage::readings_shown(day, reports::SPOT_COUNT), TODAY,
                                        "In range <x>"),
                         "Glucose curve — 7 Mar 2025")
                     .startsWith("<p style='color:#5d7488;'>N</p><p style='color:#5d7488;'>In range &lt;x&gt;</p>"
+                                "<p style='color:#5d7488;'>Dose in force that day: not recorded.</p>"
                                 "<img src='curve' width='700'>"));
 
         // A curve without notes has no notes paragraph.
@@ -851,7 +853,8 @@ private slots:
             for (int i = 0; i < lines; ++i)
                 html += "<p>Daily record " + QString::number(i) + "</p>";
             html += "<h3>Glucose curve — 7 Mar 2025</h3><p>Nadir (lowest): 4.2 mmol/L at 14:00.</p>"
-                    "<p>In range 88 %</p><p><img src='curve' width='300' height='150'></p>"
+                    "<p>In range 88 %</p><p>Dose in force that day: 4 units.</p>"
+                    "<p><img src='curve' width='300' height='150'></p>"
                     "<p>Notes on the day.</p>";
             doc.setHtml(html);
             doc.setPageSize(QSizeF(400, 420));
@@ -874,6 +877,7 @@ private slots:
             QVERIFY2(heading >= 0, qPrintable(QString::number(lines)));
             QCOMPARE(page_of("Nadir", true), heading);
             QCOMPARE(page_of("In range", true), heading);
+            QCOMPARE(page_of("Dose in force", true), heading);
             QCOMPARE(page_of(QString(), true), heading);
             if (!split)
                 QCOMPARE(heading, heading_before);
@@ -1237,12 +1241,20 @@ private slots:
         // Page 1 holds the summary and the About block together.
         QVERIFY2(pages.value(0).contains("Summary of the period") && pages.value(0).contains("Phone"),
                  qPrintable(pages.value(0)));
-        // No page ends with a heading.
+        // Every page ends with the dog's name and its number; above that,
+        // no page ends with a heading.
         static const QStringList headings = {"Summary of the period", "About", "Other curves of the period",
                                              "Injections", "Spot readings", "Urine glucose and ketones",
                                              "Water drunk", "Lab results", "Daily records", "Current diet"};
+        QVERIFY(pages.size() > 2);
         for (qsizetype i = 0; i < pages.size(); ++i) {
             QStringList lines = pages.at(i).split('\n', Qt::SkipEmptyParts);
+            while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+                lines.removeLast();
+            const QString footer = QStringLiteral("Fennick — diabetes report · page %1 of %2").arg(i + 1).arg(pages.size());
+            QVERIFY2(!lines.isEmpty() && lines.last().trimmed() == footer,
+                     qPrintable(QStringLiteral("page %1: %2").arg(i + 1).arg(lines.value(lines.size() - 1))));
+            lines.removeLast();
             while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
                 lines.removeLast();
             const QString last = lines.isEmpty() ? QString() : lines.last().trimmed();
@@ -1253,6 +1265,42 @@ private slots:
         QCOMPARE(list.size(), images);
 
         run("pdftoppm", {"-png", "-r", "60", pdf, out + "/" + name});
+    }
+
+    // A 24-hour curve begun on 5 Mar: the readings after midnight are
+    // stored on 6 Mar, drawn after the evening's, and the nadir is reported
+    // with its own date and the time since the morning's injection, in the
+    // curve's block and in the summary; its notes are in the curve's order.
+    void curve_past_midnight_reported()
+    {
+        fill_twelve_weeks();
+        const QString c = "2025-03-05";
+        QList<Record> rows = storage::load_readings();
+        for (const auto& [date, time, value, note] : QList<std::tuple<QString, QString, QString, QString>>{
+                 {"2025-03-05", "07:00", "14.0", ""}, {"2025-03-05", "13:00", "8.0", ""},
+                 {"2025-03-05", "19:00", "9.0", "evening meal"}, {"2025-03-05", "23:30", "7.0", ""},
+                 {"2025-03-06", "01:30", "5.0", ""}, {"2025-03-06", "03:30", "3.0", "shaky"},
+                 {"2025-03-06", "06:30", "11.0", ""}})
+            rows.append({{"date", date}, {"time", time}, {"value", value}, {"unit", "mmol/L"},
+                         {"context", "Curve"}, {"note", note}, {"curve", c}});
+        storage::_rewrite(storage::READINGS_FILE, storage::READING_FIELDS, rows);
+
+        GlucoseCurveRenderer chart;
+        const QString sentence = reports::set_curve_chart(chart, c, storage::curve_readings(c));
+        QCOMPARE(sentence, QString("Nadir (lowest): 3.0 mmol/L at 03:30 on 6 Mar 2025, 19 h 59 m after the "
+                                   "injection at 07:31."));
+        QCOMPARE(chart.points().last().minute, 1830.0);
+        QCOMPARE(chart.points()[chart.nadir_index()].minute, 1650.0);
+        // The next morning's marks are on the axis too.
+        QVERIFY(chart.marks().contains(glucose::FeedMark{1440 + 452, "injected 07:32"}));
+
+        const QString pdf = folder->path() + "/midnight.pdf";
+        reports::write_pdf(pdf, c, report_summary::Period{TODAY.addDays(-13), TODAY});
+        const QString text = run("pdftotext", {pdf, "-"}).simplified();
+        QVERIFY2(text.contains(sentence), qPrintable(text.left(4000)));
+        QVERIFY2(text.contains("5 Mar: nadir 3.0 mmol/L at 03:30 on 6 Mar 2025, 19 h 59 m after the injection at 07:31 (hypo)"),
+                 qPrintable(text.left(4000)));
+        QVERIFY2(text.contains("Notes on the day: 19:00 evening meal; 6 Mar 03:30 shaky."), qPrintable(text));
     }
 
     // The small charts of the other curves: one vertical scale for all, and
