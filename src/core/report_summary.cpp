@@ -40,6 +40,19 @@ QString short_period_warning(const Period& period)
              dates::format(period.to, "d MMM yyyy"));
 }
 
+QString measured_with(const QString& meter, const QList<storage::Record>& readings)
+{
+    bool typed = false, imported = false;
+    for (const storage::Record& r : readings)
+        (r.value(QStringLiteral("note")) == QLatin1String("sensor") ? imported : typed) = true;
+    QStringList parts;
+    if (typed)
+        parts << (meter.trimmed().isEmpty() ? QStringLiteral("a meter not named in the profile") : meter.trimmed());
+    if (imported)
+        parts << QStringLiteral("a sensor (imported readings)");
+    return parts.isEmpty() ? QString() : QStringLiteral("Measured with: ") + parts.join(QStringLiteral(" and ")) + '.';
+}
+
 Level level_of(double mmol, double low_mmol, double high_mmol)
 {
     if (mmol < glucose::HYPO_MMOL)

@@ -35,6 +35,11 @@ Period period_for(Choice choice, const std::optional<QDate>& last_visit, const Q
 // 1 day, …"), empty for a week or more.
 QString short_period_warning(const Period& period);
 
+// What readings were taken with, for the line printed with them: the
+// profile's meter (`meter`) for those typed in, "sensor (imported)" for
+// those a sensor import added (noted "sensor"). Empty without readings.
+QString measured_with(const QString& meter, const QList<storage::Record>& readings);
+
 // Where a glucose reading stands, in mmol/L against the targets: under the
 // hypo level, under the low target, within, over the high target.
 enum class Level { Hypo, Low, InRange, High };

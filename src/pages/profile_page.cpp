@@ -243,6 +243,12 @@ void ProfilePage::_build()
     _on_freq();
     connect(frequency, &QComboBox::currentIndexChanged, this, [this] { _on_freq(); });
 
+    // The meter the readings are taken with, named with them in the vet report.
+    meter = new QLineEdit;
+    meter->setPlaceholderText(QStringLiteral("e.g. the make and model on the meter"));
+    QFormLayout* testing = form_card(column, QStringLiteral("Glucose testing"));
+    testing->addRow(QStringLiteral("Glucose meter"), meter);
+
     vet_name = new QLineEdit;
     vet_practice = new QLineEdit;
     vet_phone = new QLineEdit;
@@ -344,6 +350,7 @@ void ProfilePage::_show(const storage::Profile& p)
     _set_combo(neutered, p.value(QStringLiteral("neutered")));
     vet_oh_name->setText(p.value(QStringLiteral("vet_oh_name")));
     vet_oh_phone->setText(p.value(QStringLiteral("vet_oh_phone")));
+    meter->setText(p.value(QStringLiteral("meter")));
     _show_setup(p);
     _set_combo(frequency, p.value(QStringLiteral("frequency")));
 
@@ -389,6 +396,7 @@ QList<QPair<QString, QString>> ProfilePage::_form_record() const
     // Keys added after the first version go after the ones older versions know.
     for (const char* key : {"insulin_strength", "device", "pen_step"})
         record.insert(record.size() - 2, {QLatin1String(key), setup.value(QLatin1String(key))});
+    record.append({QStringLiteral("meter"), meter->text().trimmed()});
     return record;
 }
 

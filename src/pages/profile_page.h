@@ -59,6 +59,7 @@ public:
     QComboBox* frequency = nullptr;
     EasyTime* time_am = nullptr;
     EasyTime* time_pm = nullptr;
+    QLineEdit* meter = nullptr;
     QLineEdit* vet_name = nullptr;
     QLineEdit* vet_practice = nullptr;
     QLineEdit* vet_phone = nullptr;

@@ -117,6 +117,8 @@ QString about_block(const storage::Profile& p, const dose_history::InForce& dose
     };
     if (const QString oh = out_of_hours_text(p); !oh.isEmpty())
         rows.append({"Out of hours", oh});
+    rows.append({"Owner", esc(p.value("owner_name").trimmed())});
+    rows.append({"Owner's phone", esc(p.value("owner_phone").trimmed())});
     QString html = H3.arg("About") + "<table>";
     for (const auto& [label, value] : rows)
         html += "<tr>" + LABEL_TD.arg(label) + "<td>" + value + "</td></tr>";
@@ -178,7 +180,7 @@ QString curve_dose(const storage::Profile& profile, const QList<injections::Inje
 // of a page), then the day's notes.
 QString curve_block(const QString& curve_date, const QString& dose, const QString& nadir,
                     const QString& time_in_range, const QString& dose_in_force,
-                    const QList<storage::Record>& readings)
+                    const QList<storage::Record>& readings, const QString& meter)
 {
     QString html = H3.arg("Glucose curve — " + esc(dates::day_month_year(curve_date) + dose))
                    + MUTED_P.arg(esc(nadir));
@@ -207,6 +209,8 @@ QString curve_block(const QString& curve_date, const QString& dose, const QStrin
             parts << esc(text);
         html += MUTED_P.arg("Notes on the day: " + parts.join("; ") + ".");
     }
+    if (const QString with = report_summary::measured_with(meter, readings); !with.isEmpty())
+        html += MUTED_P.arg(esc(with));
     return html;
 }
 
@@ -520,10 +524,13 @@ QString injections_block(const QList<injections::DayLog>& days, const Period& pe
 }
 
 // The period's spot checks, newest first, hypo-level ones marked.
-QString spot_block(const QList<report_summary::Spot>& spots, const Period& period)
+QString spot_block(const QList<report_summary::Spot>& spots, const Period& period, const QString& meter)
 {
     if (spots.isEmpty())
         return QString();
+    QList<storage::Record> rows;
+    for (const report_summary::Spot& p : spots)
+        rows << p.row;
     const Grouping grouping = report_summary::grouping_for(spots.size(), period);
     QString items;
     if (grouping == Grouping::Each) {
@@ -547,7 +554,8 @@ QString spot_block(const QList<report_summary::Spot>& spots, const Period& perio
             items += "<li>" + esc(group_label(it->start, grouping)) + ": "
                      + spot_figures(it->summary, period.from.year() != period.to.year()) + "</li>";
     }
-    return H3.arg("Spot readings") + grouping_note(grouping, spots.size()) + "<ul>" + items + "</ul>";
+    return H3.arg("Spot readings") + MUTED_P.arg(esc(report_summary::measured_with(meter, rows)))
+           + grouping_note(grouping, spots.size()) + "<ul>" + items + "</ul>";
 }
 
 QString urine_block(const QList<storage::Record>& urine)
@@ -735,7 +743,7 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
         const std::optional<QDate> d = dates::parse_iso(curve_date);
         html += curve_block(curve_date, curve_dose(profile, log, curve_date), nadir, time_in_range,
                             d ? dose_history::describe(dose_history::in_force(dose_rows, profile, *d)) : QString(),
-                            readings.curve);
+                            readings.curve, profile.value("meter"));
     }
     if (parts)
         html += others_block(parts->other_captions);
@@ -746,7 +754,7 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
                                  : " — " + dates::span(weights.first().first, weights.last().first);
         html += H3.arg("Weight over time" + span) + "<img src='weight' width='700'>";
     }
-    html += injections_block(days, period) + spot_block(spots, period) + urine_block(urine)
+    html += injections_block(days, period) + spot_block(spots, period, profile.value("meter")) + urine_block(urine)
             + water_block(water, period) + labs_block(report_summary::labs_in(labs, period))
             + daily_block(period) + diet_block();
     return html + "<hr><p style='color:#9bb0c4; font-size:9px;'>Created by Quillaby. Readings and "

@@ -32,7 +32,7 @@ const QStringList KEYS = {"name",         "breed",   "sex",       "neutered", "d
                           "weight_now",   "weight_ideal", "insulin_type", "dose", "syringe",
                           "frequency",    "time_am", "time_pm",   "vet_name", "vet_practice",
                           "vet_phone",    "insulin_strength", "device", "pen_step",
-                          "vet_oh_name",  "vet_oh_phone"};
+                          "vet_oh_name",  "vet_oh_phone", "meter"};
 
 // What the page shows for a profile key, in the form it is stored.
 QString shown(const ProfilePage& page, const QString& key)
@@ -58,6 +58,7 @@ QString shown(const ProfilePage& page, const QString& key)
         return page.device->currentData() == "Another pen" && page.pen_step->currentIndex() >= 0
             ? num::general(page.pen_step->currentData().toDouble()) : QString();
     if (key == "vet_oh_name") return page.vet_oh_name->text();
+    if (key == "meter") return page.meter->text();
     if (key == "vet_oh_phone") return page.vet_oh_phone->text();
     if (key == "frequency") return page.frequency->currentText();
     if (key == "time_am") return page.time_am->text();
@@ -90,6 +91,7 @@ void fill_in(ProfilePage& page)
     page.vet_phone->setText(QStringLiteral("000"));
     page.vet_oh_name->setText(QStringLiteral("Old night vet"));
     page.vet_oh_phone->setText(QStringLiteral("111"));
+    page.meter->setText(QStringLiteral("Pet meter 2"));
 }
 
 void save_items(const Items& items)
@@ -173,6 +175,7 @@ void TestProfilePage::untouched_form_saves_the_initial_values()
         {"pen_step", ""},
         {"vet_oh_name", ""},
         {"vet_oh_phone", ""},
+        {"meter", ""},
     };
     QCOMPARE(saved.items(), expected);
 }

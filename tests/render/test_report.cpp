@@ -279,6 +279,7 @@ private slots:
             + about_row("Insulin", "") + about_row("Given with", "not recorded")
             + about_row("Dose", "not recorded — in force on 7 Mar 2025 (no change recorded)")
             + about_row("Vet", "") + about_row("Practice", "") + about_row("Phone", "")
+            + about_row("Owner", "") + about_row("Owner's phone", "")
             + "</table><hr><p style='color:#9bb0c4; font-size:9px;'>Created by Quillaby. "
               "Readings and observations are the owner's own records.</p>";
         QCOMPARE(html_now(), expected);
@@ -299,7 +300,8 @@ private slots:
                  {"name", "Rex & <Bo>"}, {"breed", "Collie & Lab"}, {"sex", "Female"},
                  {"neutered", "yes"}, {"dob", "2016-05-04"}, {"weight_now", "21.5"},
                  {"weight_ideal", "19.5"}, {"insulin_type", "Lente <40>"}, {"dose", "4"},
-                 {"frequency", "Twice Daily"}, {"vet_name", "Dr Ames"}, {"vet_phone", "01632 960000"}})
+                 {"frequency", "Twice Daily"}, {"vet_name", "Dr Ames"}, {"vet_phone", "01632 960000"},
+                 {"owner_name", "Sam <Hill>"}, {"owner_phone", "07700 900123"}})
             p.set(k, v);
         const QString html = reports::_html(p, chart_image::dog_name(p), false, false, "", "",
                                             storage::readings_shown("", reports::SPOT_COUNT), TODAY);
@@ -313,7 +315,8 @@ private slots:
                             + about_row("Given with", "not recorded")
                             + about_row("Dose", "4 units, twice daily — in force on 7 Mar 2025 (no change recorded)")
                             + about_row("Vet", "Dr Ames") + about_row("Practice", "")
-                            + about_row("Phone", "01632 960000") + "</table>");
+                            + about_row("Phone", "01632 960000") + about_row("Owner", "Sam &lt;Hill&gt;")
+                            + about_row("Owner's phone", "07700 900123") + "</table>");
         p.set("neutered", "Yes");
         QVERIFY(html_now(p).contains(about_row("Sex", "Female (neutered)")));
     }
@@ -345,11 +348,11 @@ private slots:
     {
         storage::Profile p = with_pairs(storage::Profile(), {"vet_name", "Dr Ames", "vet_phone", "01632 960000"});
         QVERIFY(section(html_now(p), "About").contains(about_row("Vet", "Dr Ames") + about_row("Practice", "")
-                                                       + about_row("Phone", "01632 960000") + "</table>"));
+                                                       + about_row("Phone", "01632 960000") + about_row("Owner", "")));
         p = with_pairs(p, {"vet_oh_name", "Night & Day", "vet_oh_phone", "01632 960999"});
         QVERIFY(section(html_now(p), "About")
-                    .endsWith(about_row("Phone", "01632 960000")
-                              + about_row("Out of hours", "Night &amp; Day 01632 960999") + "</table>"));
+                    .contains(about_row("Phone", "01632 960000")
+                              + about_row("Out of hours", "Night &amp; Day 01632 960999") + about_row("Owner", "")));
     }
     void html_insulin_rows()
     {
@@ -437,7 +440,9 @@ private slots:
                  "<p style='color:#5d7488;'>Dose in force that day: not recorded.</p>"
                  "<img src='curve' width='700'>"
                  "<p style='color:#5d7488;'>Notes on the day: 09:30 a first; 09:30 b second; "
-                 "9:30 walk &amp; sniff; 14:00 lunch &lt;late&gt;; 8.30 off the chart.</p>");
+                 "9:30 walk &amp; sniff; 14:00 lunch &lt;late&gt;; 8.30 off the chart.</p>"
+                 "<p style='color:#5d7488;'>Measured with: a meter not named in the profile and a sensor "
+                 "(imported readings).</p>");
 
         // The time-in-range line stands between the nadir and the chart,
         // the dose in force after it.
@@ -563,11 +568,12 @@ private slots:
         storage::add_reading("2025-03-02", "08:00", 3.0, "mmol/L", "Random");
         storage::add_reading("2025-03-03", "08:00", 81, "mg/dL", "Random");
 
-        const QString html = html_now();
+        const QString html = html_now(with_pairs(storage::Profile(), {"meter", "Pet meter <2>"}));
         const QString spots = section(html, "Spot readings");
         QCOMPARE(spots.count("<li>"), 9);  // 8 to 12 Feb, two more on the 12th, 2 and 3 Mar
         QVERIFY(!spots.contains("Curve"));
-        QVERIFY2(spots.startsWith("<ul><li>3 Mar 2025 08:00 — <span style='color:#8f5b06; font-weight:600;'>81 "
+        QVERIFY2(spots.startsWith("<p style='color:#5d7488;'>Measured with: Pet meter &lt;2&gt;.</p>"
+                                  "<ul><li>3 Mar 2025 08:00 — <span style='color:#8f5b06; font-weight:600;'>81 "
                                   "mg/dL (below target)</span> · Random</li>"
                                   "<li>2 Mar 2025 08:00 — <span style='color:#c0392b; font-weight:600;'>3.0 "
                                   "mmol/L (hypo)</span> · Random</li>"
@@ -595,7 +601,7 @@ private slots:
         storage::add_reading("2025-03-01", "08:00", 5.0, "mmol/L", "Curve", "", "2025-03-01");
         storage::add_reading("2025-03-01", "10:00", 126.0, "MG/DL", "Curve", "", "2025-03-01");
         QVERIFY(section(html_now(), "Spot readings")
-                    .startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL · Random</li>"));
+                    .contains("<ul><li>12 Feb 2025 19:05 — 120 mg/dL · Random</li>"));
         GlucoseCurveRenderer chart;
         QCOMPARE(reports::set_curve_chart(chart, "2025-03-01", storage::curve_readings("2025-03-01")),
                  QStringLiteral("Nadir (lowest): 90 mg/dL at 08:00 on 1 Mar 2025."));
