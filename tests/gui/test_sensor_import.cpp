@@ -798,8 +798,9 @@ private slots:
         QVERIFY(QFile::exists(testing::save_png(&page, "sensor_day_curve_tab")));
         QVERIFY(QFile::exists(testing::save_png(page.chart->parentWidget(), "sensor_day_curve_card")));
 
-        // The vet report of that day says the same time in range, and none of
-        // the import's "sensor" marks among the day's notes.
+        // The vet report of that day says the same time in range, none of
+        // the import's "sensor" marks among the day's notes, and that a
+        // sensor took the readings.
         {
             const QString pdf = folder->path() + "/report.pdf";
             reports::write_pdf(pdf, "2019-12-05");
@@ -808,7 +809,8 @@ private slots:
             QVERIFY(text.waitForFinished(20000));
             const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
             QVERIFY2(words.contains(page.range_text->text()), qPrintable(words));
-            QVERIFY(!words.contains("sensor"));
+            QVERIFY(!words.contains("Notes on the day"));
+            QVERIFY(words.contains("Measured with: a sensor (imported readings)."));
             const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
             QProcess::execute("pdftoppm", {"-png", "-r", "80", pdf, out + "/sensor_day_report"});
         }
