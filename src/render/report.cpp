@@ -5,6 +5,7 @@
 #include "core/insulin_setup.h"
 
 #include "core/curves.h"
+#include "core/daily_check.h"
 #include "core/dates.h"
 #include "core/dose_history.h"
 #include "core/palette.h"
@@ -458,9 +459,12 @@ QString daily_block(const Period& period)
     if (grouping == Grouping::Each) {
         for (const storage::Record& o : obs) {
             const QString notes = o.value("notes");
+            // In the words the daily check shows them with.
+            QStringList answers;
+            for (const home::ObsItem& item : home::OBS_ITEMS)
+                answers << item.label + ": " + home::answer_words(item.key, o.value(item.key));
             rows.append({esc(dates::day_month_year(o.value("date"))),
-                         esc(QStringLiteral("eating %1, drinking %2, weeing %3, energy %4")
-                                 .arg(o.value("eating"), o.value("drinking"), o.value("weeing"), o.value("energy")))
+                         esc(answers.join(QString::fromUtf8(" · ")))
                              + (notes.isEmpty() ? QString() : ". " + esc(notes))});
         }
     } else {

@@ -543,12 +543,15 @@ private slots:
         QVERIFY(!daily.contains("8 Mar 2025"));
         QVERIFY(!daily.contains("7 Feb 2025"));
         const QString td = "<td style='color:#5d7488; padding:2px 14px 2px 0;'>";
-        QVERIFY(daily.startsWith("<table><tr>" + td + "7 Mar 2025</td><td>eating Normal, drinking A bit "
-                                 "off, weeing Normal, energy Worse. Ate &lt;half&gt; &amp; slept</td></tr>"
-                                 "<tr>" + td + "6 Mar 2025</td><td>eating Normal, drinking A bit off, "
-                                 "weeing Normal, energy Worse</td></tr>"));
-        QVERIFY(daily.endsWith(td + "1 Mar 2025</td><td>eating Normal, drinking A bit off, weeing "
-                               "Normal, energy Worse</td></tr></table>"));
+        // In the words the daily check shows: drinking "A bit off" is kept in
+        // the file and shown as "More than usual".
+        const QString answers = "Eating: Normal · Drinking: More than usual · Weeing / toilet: Normal · "
+                                "Energy &amp; mood: Worse";
+        QVERIFY2(daily.startsWith("<table><tr>" + td + "7 Mar 2025</td><td>" + answers
+                                  + ". Ate &lt;half&gt; &amp; slept</td></tr>"
+                                  "<tr>" + td + "6 Mar 2025</td><td>" + answers + "</td></tr>"),
+                 qPrintable(daily));
+        QVERIFY(daily.endsWith(td + "1 Mar 2025</td><td>" + answers + "</td></tr></table>"));
         QVERIFY(!html_now().contains("<h3 style='color:#16293b;'>Spot readings"));
     }
 
