@@ -15,6 +15,8 @@ namespace {
 // A reading just before the injection begins many curves.
 constexpr int BEFORE_INJECTION = 120;
 
+} // namespace
+
 QString span_words(long long minutes)
 {
     const long long h = minutes / 60, m = minutes % 60;
@@ -22,8 +24,6 @@ QString span_words(long long minutes)
         return QStringLiteral("%1 m").arg(m);
     return m == 0 ? QStringLiteral("%1 h").arg(h) : QStringLiteral("%1 h %2 m").arg(h).arg(m);
 }
-
-} // namespace
 
 std::optional<double> minute_of(const storage::Record& reading, const QDate& curve_day)
 {
@@ -109,21 +109,20 @@ std::optional<QPair<int, QString>> injection_of(const QList<QPair<int, QString>>
 }
 
 QString nadir_when(const QDate& curve_day, double nadir_minute,
-                   const std::optional<QPair<int, QString>>& injection)
+                   const std::optional<QPair<int, QString>>& injection, bool brief)
 {
     QString text = QStringLiteral("at ") + clock(nadir_minute);
-    if (curve_day.isValid())
-        text += QStringLiteral(" on ") + dates::format(day_of(curve_day, nadir_minute), QStringLiteral("d MMM yyyy"));
+    const QDate day = day_of(curve_day, nadir_minute);
+    if (curve_day.isValid() && (!brief || day != curve_day))
+        text += QStringLiteral(" on ") + dates::format(day, brief ? QStringLiteral("d MMM") : QStringLiteral("d MMM yyyy"));
     if (!injection)
         return text;
     const bool recorded = injection->second.startsWith(QLatin1String("injected"));
-    const QString what = recorded ? QStringLiteral("the injection at ") + clock(injection->first)
-                                  : QStringLiteral("the set injection time, ") + clock(injection->first);
+    const QString what = brief ? (recorded ? QStringLiteral("injection") : QStringLiteral("the set injection time"))
+                         : recorded ? QStringLiteral("the injection at ") + clock(injection->first)
+                                    : QStringLiteral("the set injection time, ") + clock(injection->first);
     const long long apart = std::llround(nadir_minute) - injection->first;
-    if (apart >= 0)
-        text += QStringLiteral(", ") + span_words(apart) + QStringLiteral(" after ") + what;
-    else
-        text += QStringLiteral(", ") + span_words(-apart) + QStringLiteral(" before ") + what;
+    text += QStringLiteral(", ") + span_words(std::llabs(apart)) + (apart >= 0 ? QStringLiteral(" after ") : QStringLiteral(" before ")) + what;
     return text;
 }
 

@@ -34,6 +34,9 @@ std::optional<double> minute_of(const storage::Record& reading, const QDate& cur
 QDate reading_day(const QDate& curve_day, const QList<storage::Record>& stored, int minute,
                   const QDateTime& now);
 
+// A length of time in words: "20 h", "6 h 35 m", "45 m".
+QString span_words(long long minutes);
+
 // The clock text of a minute on the axis ("03:30" for 1650).
 QString clock(double minute);
 
@@ -64,8 +67,10 @@ std::optional<QPair<int, QString>> injection_of(const QList<QPair<int, QString>>
 // The nadir's place in words: "at 03:30 on 6 Mar 2026, 20 h after the
 // injection at 07:30". The injection part is left out when none is known;
 // "the set injection time" stands for an injection not recorded.
+// Brief, for a line that begins with the curve's day: "at 03:30 on 6 Mar,
+// 20 h after injection", the day only when it is not the curve's.
 QString nadir_when(const QDate& curve_day, double nadir_minute,
-                   const std::optional<QPair<int, QString>>& injection);
+                   const std::optional<QPair<int, QString>>& injection, bool brief = false);
 
 // A curve's readings as points on its axis, in `unit`: those with a readable
 // time and value, in the order of the axis (readings of one moment in stored

@@ -350,4 +350,52 @@ QString water_level_text()
         .arg(WATER_TOO_MUCH);
 }
 
+QList<storage::Record> spans_in(const QList<storage::Record>& rows, const Period& period)
+{
+    QList<QPair<QDate, storage::Record>> kept;
+    for (const storage::Record& r : rows) {
+        const std::optional<QDate> from = dates::parse_iso(r.value(QStringLiteral("from")).trimmed());
+        if (!from || *from > period.to)
+            continue;
+        const std::optional<QDate> to = dates::parse_iso(r.value(QStringLiteral("to")).trimmed());
+        if (to && *to < period.from)
+            continue;
+        kept.append({*from, r});
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<storage::Record> out;
+    for (const auto& [from, r] : kept)
+        out << r;
+    return out;
+}
+
+QString hypo_words(const storage::Record& episode)
+{
+    QStringList parts;
+    for (const auto& [key, word] : {std::pair{"signs", "signs"}, std::pair{"given", "given"}, std::pair{"after", "after"}})
+        if (const QString text = episode.value(QLatin1String(key)).trimmed(); !text.isEmpty())
+            parts << QLatin1String(word) + QStringLiteral(": ") + text;
+    return parts.join(QStringLiteral("; "));
+}
+
+QString span_words(const storage::Record& row, const QString& ongoing)
+{
+    const QString to = row.value(QStringLiteral("to")).trimmed();
+    return QStringLiteral("from ") + dates::day_month_year(row.value(QStringLiteral("from")).trimmed())
+           + (to.isEmpty() ? QStringLiteral(", ") + ongoing : QStringLiteral(" to ") + dates::day_month_year(to));
+}
+
+QString medicine_words(const storage::Record& medicine)
+{
+    const QString dose = medicine.value(QStringLiteral("dose")).trimmed();
+    return medicine.value(QStringLiteral("name")).trimmed() + (dose.isEmpty() ? QString() : QLatin1Char(' ') + dose)
+           + QStringLiteral(", ") + span_words(medicine, QStringLiteral("still given"));
+}
+
+bool entire_bitch(const storage::Profile& profile)
+{
+    return profile.value(QStringLiteral("sex")) == QLatin1String("Female")
+           && profile.value(QStringLiteral("neutered")) != QLatin1String("Yes");
+}
+
 } // namespace report_summary

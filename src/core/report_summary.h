@@ -164,6 +164,25 @@ QList<storage::Record> labs_in(const QList<storage::Record>& labs, const Period&
 // (equal dates in stored order).
 QList<storage::Record> rows_in(const QList<storage::Record>& rows, const Period& period);
 
+// Rows running from a day to a day (other medicines, seasons: `from` and
+// `to`, an empty `to` still running) that overlap the period, oldest first
+// (rows of one day in stored order). Rows whose `from` is no date are left
+// out; a `to` that is no date counts as still running.
+QList<storage::Record> spans_in(const QList<storage::Record>& rows, const Period& period);
+
+// A hypo episode in words: "signs: wobbly; given: honey on the gums;
+// after: ate at 15:30" (the parts written only).
+QString hypo_words(const storage::Record& episode);
+// Another medicine in words: "Carprofen 50 mg, from 1 Mar 2025 to 14 Mar
+// 2025" or "…, from 1 Mar 2025, still given".
+QString medicine_words(const storage::Record& medicine);
+// A span of days (`from`, `to`) in words: "from 1 Mar 2025 to 14 Mar
+// 2025", or "from 1 Mar 2025, " + ongoing without an end.
+QString span_words(const storage::Record& row, const QString& ongoing);
+
+// Whether the profile is of an entire bitch, whose seasons are kept.
+bool entire_bitch(const storage::Profile& profile);
+
 // How many lines of one kind the report lists one by one before it sums
 // them up per week (twelve weeks of days still fit).
 inline constexpr qsizetype LIST_LIMIT = 100;

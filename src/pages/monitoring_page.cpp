@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/monitoring_page.h"
+#include "pages/care_records_tabs.h"
 #include "pages/vet_records_tabs.h"
 
 #include "core/curves.h"
@@ -46,6 +47,7 @@ namespace {
 constexpr int URINE_TAB = 2;
 constexpr int WATER_TAB = 3;
 constexpr int LABS_TAB = 4;
+constexpr int HYPO_TAB = 5;
 
 const QString NO_CURVE = QStringLiteral("Add the day's readings to build the curve.");
 
@@ -125,6 +127,7 @@ MonitoringPage::MonitoringPage(QWidget* parent) : Page(parent)
     tabs->addTab(new QWidget, QStringLiteral("Urine && ketones"));
     tabs->addTab(new QWidget, QStringLiteral("Water"));
     tabs->addTab(new QWidget, QStringLiteral("Lab results"));
+    tabs->addTab(new QWidget, QStringLiteral("Hypo episodes"));
 
     connect(unit_box, &QComboBox::currentTextChanged, this, &MonitoringPage::_on_unit);
     connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
@@ -135,6 +138,8 @@ MonitoringPage::MonitoringPage(QWidget* parent) : Page(parent)
             water_tab();
         else if (index == LABS_TAB)
             labs_tab();
+        else if (index == HYPO_TAB)
+            hypo_tab();
     });
 
     _apply_unit();
@@ -519,9 +524,14 @@ LabsTab* MonitoringPage::labs_tab()
     return _records_tab(labs_, LABS_TAB);
 }
 
+HypoTab* MonitoringPage::hypo_tab()
+{
+    return _records_tab(hypo_, HYPO_TAB);
+}
+
 void MonitoringPage::reload()
 {
-    for (RecordsTab* tab : std::initializer_list<RecordsTab*>{urine_, water_, labs_})
+    for (RecordsTab* tab : std::initializer_list<RecordsTab*>{urine_, water_, labs_, hypo_})
         if (tab)
             tab->reload();
     _follow_clock(false);

@@ -49,6 +49,11 @@ const QString H3 = QStringLiteral("<h3 style='color:#16293b;'>%1</h3>");
 const QString MUTED_P = QStringLiteral("<p style='color:#5d7488;'>%1</p>");
 const QString LABEL_TD = QStringLiteral("<td style='color:#5d7488; padding:2px 14px 2px 0;'>%1</td>");
 const QString PAD_TD = QStringLiteral("<td style='padding:2px 14px 2px 0;'>%1</td>");
+// The cells of a small table inside a row, each kept on one line.
+const QString CELL_TD = QStringLiteral("<td style='padding:0 10px 0 0; white-space:nowrap;'>%1</td>");
+const QString HEAD_TD = QStringLiteral("<td style='color:#5d7488; padding:0 10px 0 0; white-space:nowrap;'>%1</td>");
+// The summary's labels, each on one line beside the curves' small table.
+const QString SUMMARY_TD = QStringLiteral("<td style='color:#5d7488; padding:2px 14px 2px 0; white-space:nowrap;'>%1</td>");
 
 // A weight that was never entered (empty, 0 or not a number) is "not recorded", never "0.0 kg".
 QString weight_text(const QString& stored)
@@ -118,8 +123,10 @@ QString about_block(const storage::Profile& p, const dose_history::InForce& dose
     };
     if (const QString oh = out_of_hours_text(p); !oh.isEmpty())
         rows.append({"Out of hours", oh});
-    rows.append({"Owner", esc(p.value("owner_name").trimmed())});
-    rows.append({"Owner's phone", esc(p.value("owner_phone").trimmed())});
+    // The owner, as far as the profile names them.
+    for (const auto& [label, key] : {std::pair{"Owner", "owner_name"}, std::pair{"Owner's phone", "owner_phone"}})
+        if (const QString value = p.value(QLatin1String(key)).trimmed(); !value.isEmpty())
+            rows.append({QLatin1String(label), esc(value)});
     QString html = H3.arg("About") + "<table>";
     for (const auto& [label, value] : rows)
         html += "<tr>" + LABEL_TD.arg(label) + "<td>" + value + "</td></tr>";
@@ -272,11 +279,11 @@ QString grouping_note(Grouping grouping, qsizetype lines)
                            .arg(grouping == Grouping::Week ? "week (w/c: week commencing Monday)" : "month"));
 }
 
-QString table(const QList<QPair<QString, QString>>& rows)
+QString table(const QList<QPair<QString, QString>>& rows, const QString& label_td = LABEL_TD)
 {
     QString html = "<table>";
     for (const auto& [label, value] : rows)
-        html += "<tr>" + LABEL_TD.arg(label) + "<td>" + value + "</td></tr>";
+        html += "<tr>" + label_td.arg(label) + "<td>" + value + "</td></tr>";
     return html + "</table>";
 }
 
@@ -302,23 +309,33 @@ QString spot_figures(const report_summary::SpotSummary& s, bool with_year)
     return text;
 }
 
-// The curve's nadir with its date, time and the time since the curve's injection.
-QString curve_line(const report_summary::CurveLine& c, bool with_year, const storage::Profile& profile,
-                   const QList<injections::Injection>& log)
+// A curve's row of the summary: its day, the nadir, when it came (with its
+// own day when that is the next) and how long after the curve's injection
+// (or the set injection time, when none was recorded) and the time in range.
+QString curve_row(const report_summary::CurveLine& c, bool with_year, const storage::Profile& profile,
+                  const QList<injections::Injection>& log)
 {
     const report_summary::Level level = report_summary::level_of(c.nadir_mmol, glucose::stored_targets().first,
                                                                  glucose::stored_targets().second);
     const int days = int(std::floor(c.last_minute / curves::DAY_MINUTES)) + 1;
     const auto injection = curves::injection_of(curves::day_marks(profile, log, c.date, days), c.first_minute);
-    QString text = esc(day_text(c.date, with_year)) + ": nadir "
-                   + marked(esc(glucose_text(c.nadir_mmol) + " " + curves::nadir_when(c.date, c.nadir_minute, injection)),
-                            level);
-    if (c.range.known_minutes > 0)
-        text += QStringLiteral(" · in range %1 %").arg(num::fixed(c.range.in_range * 100, 0));
-    // The dose alone: how often and when are in the About block and the dose changes.
-    if (c.dose.known && !c.dose.dose.trimmed().isEmpty())
-        text += " · " + esc(injections::units_text(c.dose.dose.trimmed()));
-    return text;
+    QString at = curves::clock(c.nadir_minute);
+    if (const QDate d = curves::day_of(c.date, c.nadir_minute); d != c.date)
+        at += " on " + day_text(d, with_year);
+    QString since;
+    if (injection) {
+        const long long apart = std::llround(c.nadir_minute) - injection->first;
+        since = curves::span_words(std::llabs(apart)) + (apart >= 0 ? "" : " before");
+        if (!injection->second.startsWith(QLatin1String("injected")))
+            since += "*";
+    }
+    QString row = "<tr>" + CELL_TD.arg(esc(day_text(c.date, with_year)))
+                  + CELL_TD.arg(marked(esc(glucose_text(c.nadir_mmol)), level)) + CELL_TD.arg(esc(at))
+                  + CELL_TD.arg(esc(since));
+    row += CELL_TD.arg(c.range.known_minutes > 0 ? QStringLiteral("%1 %").arg(num::fixed(c.range.in_range * 100, 0))
+                                                : QString());
+    // The dose of each day is in the dose changes, just below.
+    return row + "</tr>";
 }
 
 QString urine_text(const storage::Record& r)
@@ -372,7 +389,8 @@ QString summary_block(const Period& period, const QList<injections::DayLog>& day
                       const QList<report_summary::WaterDay>& water,
                       const QList<QPair<QDate, double>>& weights, const QList<storage::Record>& labs,
                       const QList<dose_history::InForce>& dose_changes,
-                      const storage::Profile& profile, const QList<injections::Injection>& log)
+                      const storage::Profile& profile, const QList<injections::Injection>& log,
+                      qsizetype hypo_episodes)
 {
     const bool with_year = period.from.year() != period.to.year();
     QList<QPair<QString, QString>> rows;
@@ -384,16 +402,23 @@ QString summary_block(const Period& period, const QList<injections::DayLog>& day
     else
         rows.append({"Injections", QStringLiteral("no injection times set in the profile")});
     rows.append({"Spot readings", spot_figures(report_summary::summarise_spots(spots), with_year)});
+    rows.append({"Hypo episodes", hypo_episodes == 0
+                                      ? QStringLiteral("none noted")
+                                      : danger(esc(num::counted(hypo_episodes, "episode") + " noted, listed below"))});
     if (curves.isEmpty()) {
         rows.append({"Curves", QStringLiteral("none")});
     } else {
-        QStringList lines;
+        QString cell = "<table cellspacing='0'><tr>" + HEAD_TD.arg("Day") + HEAD_TD.arg("Nadir") + HEAD_TD.arg("at")
+                       + HEAD_TD.arg("after injection") + HEAD_TD.arg("in range")
+                       + "</tr>";
         const qsizetype shown = std::min<qsizetype>(curves.size(), SUMMARY_CURVES);
         for (qsizetype i = curves.size() - shown; i < curves.size(); ++i)
-            lines << curve_line(curves.at(i), with_year, profile, log);
-        QString cell = lines.join("<br>");
+            cell += curve_row(curves.at(i), with_year, profile, log);
+        cell += "</table>";
+        if (cell.contains("*</td>"))
+            cell += "<span style='color:#5d7488;'>* from the set injection time: no injection recorded.</span>";
         if (shown < curves.size())
-            cell = esc(QStringLiteral("%1 curves; the newest %2:").arg(curves.size()).arg(shown)) + "<br>" + cell;
+            cell = esc(QStringLiteral("%1 curves; the newest %2:").arg(curves.size()).arg(shown)) + cell;
         rows.append({QStringLiteral("Curves (%1)").arg(curves.size()), cell});
     }
     if (ketones.isEmpty()) {
@@ -443,7 +468,7 @@ QString summary_block(const Period& period, const QList<injections::DayLog>& day
             lines << esc(day_text(*d.since, with_year) + ": " + dose_history::describe(d));
         rows.append({"Dose changes", lines.join("<br>")});
     }
-    return H3.arg("Summary of the period") + table(rows);
+    return H3.arg("Summary of the period") + table(rows, SUMMARY_TD);
 }
 
 QString daily_block(const Period& period)
@@ -608,6 +633,37 @@ QString labs_block(const QList<storage::Record>& labs)
     return H3.arg("Lab results") + table(rows);
 }
 
+// The period's hypo episodes as noted, newest first.
+QString hypo_block(const QList<storage::Record>& episodes)
+{
+    if (episodes.isEmpty())
+        return QString();
+    QList<QPair<QString, QString>> rows;
+    for (auto it = episodes.crbegin(); it != episodes.crend(); ++it)
+        rows.append({esc(dates::day_month_year(it->value("date")) + " " + it->value("time")),
+                     esc(report_summary::hypo_words(*it))});
+    return H3.arg("Hypo episodes") + table(rows);
+}
+
+// Other medicines and seasons that ran during the period.
+QString care_block(const QList<storage::Record>& medicines, const QList<storage::Record>& seasons)
+{
+    QString html;
+    if (!medicines.isEmpty()) {
+        QString items;
+        for (const storage::Record& m : medicines)
+            items += "<li>" + esc(report_summary::medicine_words(m)) + "</li>";
+        html += H3.arg("Other medicines") + "<ul>" + items + "</ul>";
+    }
+    if (!seasons.isEmpty()) {
+        QString items;
+        for (const storage::Record& r : seasons)
+            items += "<li>" + esc("Season " + report_summary::span_words(r, "still on")) + "</li>";
+        html += H3.arg("Seasons") + "<ul>" + items + "</ul>";
+    }
+    return html;
+}
+
 QString others_block(const QList<QStringList>& captions)
 {
     if (captions.isEmpty())
@@ -732,6 +788,7 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
     // Counted to the moment the report is made: a slot still to come today is not missed.
     const QDateTime now = period.to == present::today() ? present::now() : QDateTime(period.to, QTime(23, 59, 59));
     const QList<injections::DayLog> days = injections::log_days(profile, log, period.from, period.to, now);
+    const QList<storage::Record> hypos = report_summary::rows_in(storage::load_hypos(), period);
 
     QString html = "<h2 style='color:#16293b;'>" + esc(name) + " — diabetes report</h2>"
                    + MUTED_P.arg("For the vet · " + dates::format(day, "dd MMM yyyy") + " · covering "
@@ -741,7 +798,7 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
                                    report_summary::ketones_above_negative(urine, period), water, weights,
                                    report_summary::latest_labs(labs, period),
                                    dose_history::changes_between(dose_rows, period.from, period.to),
-                                   profile, log)
+                                   profile, log, hypos.size())
                    + about_block(profile, dose_history::in_force(dose_rows, profile, period.to), period.to);
     if (has_curve) {
         const std::optional<QDate> d = dates::parse_iso(curve_date);
@@ -758,6 +815,9 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
                                  : " — " + dates::span(weights.first().first, weights.last().first);
         html += H3.arg("Weight over time" + span) + "<img src='weight' width='700'>";
     }
+    html += hypo_block(hypos)
+            + care_block(report_summary::spans_in(storage::load_medicines(), period),
+                         report_summary::spans_in(storage::load_seasons(), period));
     html += injections_block(days, period) + spot_block(spots, period, profile.value("meter")) + urine_block(urine)
             + water_block(water, period) + labs_block(report_summary::labs_in(labs, period))
             + daily_block(period) + diet_block();

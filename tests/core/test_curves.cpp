@@ -116,6 +116,15 @@ private slots:
         QFETCH(QString, words);
         QCOMPARE(curves::nadir_when(d("2026-03-05"), minute, curves::injection_of(marks, first)), words);
     }
+    // For a line that begins with the curve's day.
+    void nadir_when_brief()
+    {
+        const Marks marks = {{450, "injected 07:30"}, {1170, "fed 19:30"}};
+        QCOMPARE(curves::nadir_when(d("2026-03-05"), 1650, curves::injection_of(marks, 420), true),
+                 QString("at 03:30 on 6 Mar, 20 h after injection"));
+        QCOMPARE(curves::nadir_when(d("2026-03-05"), 845, curves::injection_of(marks, 1439), true),
+                 QString("at 14:05, 5 h 25 m before the set injection time"));
+    }
 
     // A 24-hour curve: its readings after midnight come after the evening's,
     // so the nadir is named with its own date and time in range joins each

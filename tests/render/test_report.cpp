@@ -64,6 +64,13 @@ QString about_row(const QString& label, const QString& value)
            + "</td></tr>";
 }
 
+// A row of the summary, whose labels never wrap.
+QString summary_row(const QString& label, const QString& value)
+{
+    return "<tr><td style='color:#5d7488; padding:2px 14px 2px 0; white-space:nowrap;'>" + label + "</td><td>"
+           + value + "</td></tr>";
+}
+
 // `pairs` (key, value, key, value…) set on `p`, in order.
 storage::Profile with_pairs(storage::Profile p, const QStringList& pairs)
 {
@@ -267,19 +274,19 @@ private slots:
             "<h2 style='color:#16293b;'>Dog — diabetes report</h2>"
             "<p style='color:#5d7488;'>For the vet · 07 Mar 2025 · covering 8 Feb 2025 to 7 Mar 2025</p>"
             "<h3 style='color:#16293b;'>Summary of the period</h3><table>"
-            + about_row("Days covered", "8 Feb 2025 to 7 Mar 2025 (28 days)")
-            + about_row("Injections", "no injection times set in the profile")
-            + about_row("Spot readings", "none") + about_row("Curves", "none")
-            + about_row("Ketones", "none above negative") + about_row("Water drunk", "not measured")
-            + about_row("Weight", "no weigh-in in the period")
-            + about_row("Latest lab results", "none recorded") + about_row("Dose changes", "none in the period")
+            + summary_row("Days covered", "8 Feb 2025 to 7 Mar 2025 (28 days)")
+            + summary_row("Injections", "no injection times set in the profile")
+            + summary_row("Spot readings", "none") + summary_row("Hypo episodes", "none noted")
+            + summary_row("Curves", "none")
+            + summary_row("Ketones", "none above negative") + summary_row("Water drunk", "not measured")
+            + summary_row("Weight", "no weigh-in in the period")
+            + summary_row("Latest lab results", "none recorded") + summary_row("Dose changes", "none in the period")
             + "</table><h3 style='color:#16293b;'>About</h3><table>"
             + about_row("Breed", "") + about_row("Sex", " (entire)") + about_row("Date of birth", "")
             + about_row("Current weight", "not recorded") + about_row("Ideal weight", "not recorded")
             + about_row("Insulin", "") + about_row("Given with", "not recorded")
             + about_row("Dose", "not recorded — in force on 7 Mar 2025 (no change recorded)")
             + about_row("Vet", "") + about_row("Practice", "") + about_row("Phone", "")
-            + about_row("Owner", "") + about_row("Owner's phone", "")
             + "</table><hr><p style='color:#9bb0c4; font-size:9px;'>Created by Quillaby. "
               "Readings and observations are the owner's own records.</p>";
         QCOMPARE(html_now(), expected);
@@ -348,11 +355,11 @@ private slots:
     {
         storage::Profile p = with_pairs(storage::Profile(), {"vet_name", "Dr Ames", "vet_phone", "01632 960000"});
         QVERIFY(section(html_now(p), "About").contains(about_row("Vet", "Dr Ames") + about_row("Practice", "")
-                                                       + about_row("Phone", "01632 960000") + about_row("Owner", "")));
+                                                       + about_row("Phone", "01632 960000") + "</table>"));
         p = with_pairs(p, {"vet_oh_name", "Night & Day", "vet_oh_phone", "01632 960999"});
         QVERIFY(section(html_now(p), "About")
                     .contains(about_row("Phone", "01632 960000")
-                              + about_row("Out of hours", "Night &amp; Day 01632 960999") + about_row("Owner", "")));
+                              + about_row("Out of hours", "Night &amp; Day 01632 960999") + "</table>"));
     }
     void html_insulin_rows()
     {
@@ -485,7 +492,7 @@ private slots:
                  qPrintable(injections));
         QCOMPARE(injections.count("<tr>"), 28);
         QVERIFY(section(html, "Summary of the period")
-                    .contains(about_row("Injections", "2 given, 1 part dose, 1 skipped, 52 not recorded")));
+                    .contains(summary_row("Injections", "2 given, 1 part dose, 1 skipped, 52 not recorded")));
         QVERIFY(injections.indexOf(about_row("Fri 7 Mar", "Morning: given 07:34, 4 units, Sam · Evening: "
                                                          "not recorded"))
                 == injections.indexOf("<tr>"));
@@ -587,7 +594,7 @@ private slots:
         QVERIFY(spots.endsWith("<li>8 Feb 2025 07:30 — 7.0 mmol/L · Random</li></ul>"));
         QVERIFY(!spots.contains("7 Feb 2025"));
         const QString summary = section(html, "Summary of the period");
-        QVERIFY2(summary.contains(about_row(
+        QVERIFY2(summary.contains(summary_row(
                      "Spot readings",
                      "9 readings · lowest <span style='color:#c0392b; font-weight:600;'>3.0 mmol/L on 2 Mar "
                      "(hypo)</span> · highest 8.0 mmol/L on 12 Feb · <span style='color:#c0392b; "
@@ -1307,8 +1314,8 @@ private slots:
         reports::write_pdf(pdf, c, report_summary::Period{TODAY.addDays(-13), TODAY});
         const QString text = run("pdftotext", {pdf, "-"}).simplified();
         QVERIFY2(text.contains(sentence), qPrintable(text.left(4000)));
-        QVERIFY2(text.contains("5 Mar: nadir 3.0 mmol/L at 03:30 on 6 Mar 2025, 19 h 59 m after the injection at 07:31 (hypo)"),
-                 qPrintable(text.left(4000)));
+        const QString laid_out = run("pdftotext", {"-layout", pdf, "-"}).simplified();
+        QVERIFY2(laid_out.contains("5 Mar 3.0 mmol/L (hypo) 03:30 on 6 Mar 19 h 59 m"), qPrintable(laid_out.left(4000)));
         QVERIFY2(text.contains("Notes on the day: 19:00 evening meal; 6 Mar 03:30 shaky."), qPrintable(text));
     }
 
