@@ -1283,6 +1283,30 @@ private slots:
         run("pdftoppm", {"-png", "-r", "60", pdf, out + "/" + name});
     }
 
+    // The period's hypo episodes (counted in the summary), and the other
+    // medicines and seasons that ran during it, whether begun before it or
+    // still going on; those wholly outside it are left out.
+    void html_care_records()
+    {
+        storage::add_hypo({{"date", "2025-03-02"}, {"time", "15:10"}, {"signs", "wobbly <glazed>"},
+                           {"given", "honey"}, {"after", "ate at 15:30"}});
+        storage::add_hypo({{"date", "2025-01-02"}, {"time", "09:00"}, {"signs", "old one"}, {"given", ""}, {"after", ""}});
+        storage::add_medicine({{"name", "Carprofen"}, {"dose", "50 mg"}, {"from", "2025-01-10"}, {"to", ""}, {"note", ""}});
+        storage::add_medicine({{"name", "Antibiotic"}, {"dose", ""}, {"from", "2025-02-01"}, {"to", "2025-02-10"}, {"note", ""}});
+        storage::add_medicine({{"name", "Old course"}, {"dose", ""}, {"from", "2024-12-01"}, {"to", "2024-12-20"}, {"note", ""}});
+        storage::add_season({{"from", "2025-02-20"}, {"to", "2025-03-10"}, {"note", ""}});
+        const QString html = html_now();
+        QVERIFY2(section(html, "Summary of the period").contains("1 episode noted, listed below"), qPrintable(html));
+        const QString hypos = section(html, "Hypo episodes");
+        QVERIFY2(hypos.contains("2 Mar 2025 15:10") && hypos.contains("signs: wobbly &lt;glazed&gt;; given: honey; after: ate at 15:30"),
+                 qPrintable(hypos));
+        QVERIFY(!hypos.contains("old one"));
+        QCOMPARE(section(html, "Other medicines"),
+                 QString("<ul><li>Carprofen 50 mg, from 10 Jan 2025, still given</li>"
+                         "<li>Antibiotic, from 1 Feb 2025 to 10 Feb 2025</li></ul>"));
+        QCOMPARE(section(html, "Seasons"), QString("<ul><li>Season from 20 Feb 2025 to 10 Mar 2025</li></ul>"));
+    }
+
     // A 24-hour curve begun on 5 Mar: the readings after midnight are
     // stored on 6 Mar, drawn after the evening's, and the nadir is reported
     // with its own date and the time since the morning's injection, in the
