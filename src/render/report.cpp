@@ -1048,9 +1048,13 @@ QList<QPair<QImage, QStringList>> other_curve_images(const Period& period, const
         }
         lo = std::min(lo, chart->low());
         hi = std::max(hi, chart->high());
-        QString short_nadir = nadir;
-        short_nadir.remove(QStringLiteral("Nadir (lowest): ")).chop(1);
-        captions << dates::day_month_year(it.key()) + " · nadir " + short_nadir;
+        // Briefly: the caption begins with the curve's day.
+        const CurvePoint low = chart->points().at(chart->nadir_index());
+        const QDate day = dates::parse_iso(it.key()).value_or(QDate());
+        captions << dates::day_month_year(it.key()) + " · nadir " + chart_scale::chart_number(low.value, chart->decimals())
+                        + " " + glucose::stored_unit() + " "
+                        + curves::nadir_when(day, low.minute,
+                                             curves::injection_of(chart->marks(), chart->points().first().minute), true);
         charts.push_back(std::move(chart));
     }
     QList<QPair<QImage, QStringList>> images;

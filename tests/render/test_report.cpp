@@ -1341,6 +1341,13 @@ private slots:
         const QString laid_out = run("pdftotext", {"-layout", pdf, "-"}).simplified();
         QVERIFY2(laid_out.contains("5 Mar 3.0 mmol/L (hypo) 03:30 on 6 Mar 19 h 59 m"), qPrintable(laid_out.left(4000)));
         QVERIFY2(text.contains("Notes on the day: 19:00 evening meal; 6 Mar 03:30 shaky."), qPrintable(text));
+        // Drawn small among the other curves, with its caption.
+        QStringList captions;
+        for (const auto& [image, under] : reports::other_curve_images({TODAY.addDays(-13), TODAY}, "2025-03-07",
+                                                                      storage::load_readings()))
+            captions << under;
+        QVERIFY2(captions.contains("5 Mar 2025 · nadir 3.0 mmol/L at 03:30 on 6 Mar, 19 h 59 m after injection"),
+                 qPrintable(captions.join("\n")));
     }
 
     // The small charts of the other curves: one vertical scale for all, and
