@@ -1330,6 +1330,12 @@ private slots:
         QCOMPARE(sentence, QString("Nadir (lowest): 3.0 mmol/L at 03:30 on 6 Mar 2025, 19 h 59 m after the "
                                    "injection at 07:31."));
         QCOMPARE(chart.points().last().minute, 1830.0);
+        chart.image(QSize(700, 300)).save(qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath())
+                                          + "/curve_past_midnight.png");
+        QStringList axis;
+        for (const chart_text::Label& l : chart.labels())
+            axis << l.text;
+        QVERIFY2(axis.contains("00:00") && !axis.contains("24:00"), qPrintable(axis.join(" ")));
         QCOMPARE(chart.points()[chart.nadir_index()].minute, 1650.0);
         // The next morning's marks are on the axis too.
         QVERIFY(chart.marks().contains(glucose::FeedMark{1440 + 452, "injected 07:32"}));
