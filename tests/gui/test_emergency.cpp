@@ -354,6 +354,7 @@ void TestEmergency::note_what_happened_after_the_steps()
     QVERIFY(card.note_hypo);
     QCOMPARE(card.note_hypo->text(), QStringLiteral("Note what happened"));
     card.show();
+    testing::save_png(&card, "emergency_note_hypo");
     // The steps come before it.
     QVERIFY(card.note_hypo->mapTo(&card, QPoint(0, 0)).y()
             > card.findChild<QLabel*>()->mapTo(&card, QPoint(0, 0)).y());

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
 #include <QtTest>
 #include <memory>
 
@@ -68,6 +69,10 @@ private slots:
                  QDate::currentDate().addDays(-50).toString(Qt::ISODate));
         QVERIFY(!page.opened_caution->isHidden());
         QVERIFY(page.opened_caution->text().startsWith("The bottle in use was opened 50 days ago"));
+        page.resize(900, 700);
+        page.show();
+        page.findChild<QScrollArea*>()->ensureWidgetVisible(page.opened_caution);
+        testing::save_png(&page, "insulin_opened_caution");
         InsulinDosesPage again;
         QCOMPARE(again.opened->date(), QDate::currentDate().addDays(-50));
         QVERIFY(!again.opened_caution->isHidden());

@@ -255,6 +255,9 @@ private slots:
         page.visit_box->setDate(today.addDays(-1));
         QVERIFY(!page.period_warning->isHidden());
         QVERIFY(page.period_warning->text().startsWith("This report covers only 2 days ("));
+        page.resize(900, 700);
+        page.show();
+        testing::save_png(&page, "reports_short_period");
         ui::queue_file(folder->path() + "/short.pdf");
         ::button(page, "Create vet report (PDF)…")->click();
         const QString short_one = pdf_text(folder->path() + "/short.pdf");

@@ -1340,12 +1340,21 @@ private slots:
         // The next morning's marks are on the axis too.
         QVERIFY(chart.marks().contains(glucose::FeedMark{1440 + 452, "injected 07:32"}));
 
+        // The night's hypo as noted, and a medicine given at the time.
+        storage::add_hypo({{"date", "2025-03-06"}, {"time", "03:40"}, {"signs", "shaky"}, {"given", "honey"},
+                           {"after", "ate by 04:15"}});
+        storage::add_medicine({{"name", "Carprofen"}, {"dose", "50 mg"}, {"from", "2025-03-01"}, {"to", ""}, {"note", ""}});
         const QString pdf = folder->path() + "/midnight.pdf";
         reports::write_pdf(pdf, c, report_summary::Period{TODAY.addDays(-13), TODAY});
         const QString text = run("pdftotext", {pdf, "-"}).simplified();
+
         QVERIFY2(text.contains(sentence), qPrintable(text.left(4000)));
         const QString laid_out = run("pdftotext", {"-layout", pdf, "-"}).simplified();
         QVERIFY2(laid_out.contains("5 Mar 3.0 mmol/L (hypo) 03:30 on 6 Mar 19 h 59 m"), qPrintable(laid_out.left(4000)));
+        for (const QString& expected : {QStringLiteral("Hypo episodes 1 episode noted, listed below"),
+                                        QStringLiteral("6 Mar 2025 03:40 signs: shaky; given: honey; after: ate by 04:15"),
+                                        QStringLiteral("Other medicines Carprofen 50 mg, from 1 Mar 2025, still given")})
+            QVERIFY2(laid_out.contains(expected), qPrintable(expected + "\n---\n" + laid_out.mid(laid_out.lastIndexOf("Hypo episodes") - 50, 400)));
         QVERIFY2(text.contains("Notes on the day: 19:00 evening meal; 6 Mar 03:30 shaky."), qPrintable(text));
         // Drawn small among the other curves, with its caption.
         QStringList captions;
