@@ -50,8 +50,8 @@ const QString MUTED_P = QStringLiteral("<p style='color:#5d7488;'>%1</p>");
 const QString LABEL_TD = QStringLiteral("<td style='color:#5d7488; padding:2px 14px 2px 0;'>%1</td>");
 const QString PAD_TD = QStringLiteral("<td style='padding:2px 14px 2px 0;'>%1</td>");
 // The cells of a small table inside a row, each kept on one line.
-const QString CELL_TD = QStringLiteral("<td style='padding:0 10px 0 0; white-space:nowrap;'>%1</td>");
-const QString HEAD_TD = QStringLiteral("<td style='color:#5d7488; padding:0 10px 0 0; white-space:nowrap;'>%1</td>");
+const QString CELL_TD = QStringLiteral("<td style='padding:0 8px 0 0; white-space:nowrap; font-size:9pt;'>%1</td>");
+const QString HEAD_TD = QStringLiteral("<td style='color:#5d7488; padding:0 8px 0 0; white-space:nowrap; font-size:9pt;'>%1</td>");
 // The summary's labels, each on one line beside the curves' small table.
 const QString SUMMARY_TD = QStringLiteral("<td style='color:#5d7488; padding:2px 14px 2px 0; white-space:nowrap;'>%1</td>");
 
@@ -311,7 +311,8 @@ QString spot_figures(const report_summary::SpotSummary& s, bool with_year)
 
 // A curve's row of the summary: its day, the nadir, when it came (with its
 // own day when that is the next) and how long after the curve's injection
-// (or the set injection time, when none was recorded) and the time in range.
+// (or the set injection time, when none was recorded) and the time in range;
+// the dose of each day is in the dose changes.
 QString curve_row(const report_summary::CurveLine& c, bool with_year, const storage::Profile& profile,
                   const QList<injections::Injection>& log)
 {

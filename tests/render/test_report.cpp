@@ -1276,6 +1276,12 @@ private slots:
             const QString last = lines.isEmpty() ? QString() : lines.last().trimmed();
             QVERIFY2(!headings.contains(last), qPrintable(QStringLiteral("page %1 ends with %2").arg(i + 1).arg(last)));
         }
+        // No word runs past the right margin (14 mm of the page's 595 points).
+        static const QRegularExpression right_edge("xMax=\"([0-9.]+)\"[^>]*>([^<]*)<");
+        for (auto m = right_edge.globalMatch(run("pdftotext", {"-bbox", pdf, "-"})); m.hasNext();) {
+            const QRegularExpressionMatch word = m.next();
+            QVERIFY2(word.captured(1).toDouble() <= 595 - 39, qPrintable(word.captured(2) + " at " + word.captured(1)));
+        }
         // Every picture drawn once: none split over a page break.
         const QStringList list = run("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
         QCOMPARE(list.size(), images);
