@@ -657,11 +657,14 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
         const double low = glucose::_convert(low_mmol, MMOL, unit);
         const double high = glucose::_convert(high_mmol, MMOL, unit);
         const storage::Profile profile = storage::load_profile();
-        // The marks of each day the curve reaches; the injection log is read
-        // only for a curve to draw.
+        // The marks of each day the curve reaches; only the curve's days of
+        // the injection log are read, and only for a curve to draw.
         const QList<glucose::FeedMark> marks =
             points.isEmpty() ? glucose::feed_marks(profile)
-                             : curves::day_marks(profile, injections::readable(storage::load_injections()), curve_day, points);
+                             : curves::day_marks(profile,
+                                                 injections::readable(storage::injections_between(
+                                                     curve_day.addDays(-1), curve_day.addDays(2))),
+                                                 curve_day, points);
         for (GlucoseCurveChart* view : {chart, preview})
             view->set_data(points, bands, low, high, low, high, smooth_box->isChecked(), decimals, marks);
 

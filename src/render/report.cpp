@@ -745,7 +745,9 @@ QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
     // The day's marks are its recorded injections where there are any.
     const storage::Profile profile = storage::load_profile();
     const QList<glucose::FeedMark> marks =
-        day.isValid() ? curves::day_marks(profile, injections::readable(storage::load_injections()), day, points)
+        day.isValid() ? curves::day_marks(profile,
+                                          injections::readable(storage::injections_between(day.addDays(-1), day.addDays(2))),
+                                          day, points)
                       : glucose::feed_marks(profile);
     chart.set_data(points, bands, low, high, low, high, false, decimals, marks);
     return curves::nadir_sentence(points, day, unit, marks);

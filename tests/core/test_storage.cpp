@@ -1259,6 +1259,24 @@ private slots:
         }
         QCOMPARE(dir.entries(), QStringList{SETTINGS_FILE});
     }
+
+    // A curve's days of the injection log, in stored order, however long
+    // the log: rows dated outside them, or not dated, are left out.
+    void injections_of_a_few_days()
+    {
+        testing::AppDir dir;
+        dir.write(INJECTIONS_FILE, "date,time,slot,units,outcome,by,note\r\n"
+                                   "2026-12-04,07:30,morning,4,given,Sam,\r\n"
+                                   "2026-12-05,07:31,morning,4,given,Sam,\r\n"
+                                   ",07:32,morning,4,given,Sam,\r\n"
+                                   "2026-12-07,19:30,evening,4,given,Jo,late\r\n"
+                                   "2026-12-05,19:30,evening,4,part,Jo,\r\n"
+                                   "2026-12-08,07:30,morning,4,given,Sam,\r\n");
+        QStringList got;
+        for (const Record& r : injections_between(QDate(2026, 12, 5), QDate(2026, 12, 7)))
+            got << r.value("date") + " " + r.value("time");
+        QCOMPARE(got, (QStringList{"2026-12-05 07:31", "2026-12-07 19:30", "2026-12-05 19:30"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStorage)
