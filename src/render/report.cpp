@@ -190,7 +190,15 @@ QString curve_block(const QString& curve_date, const QString& dose, const QStrin
                     const QString& time_in_range, const QString& dose_in_force,
                     const QList<storage::Record>& readings, const QString& meter)
 {
-    QString html = H3.arg("Glucose curve — " + esc(dates::day_month_year(curve_date) + dose))
+    // A curve that runs on past midnight says into which day.
+    const QDate curve_day = dates::parse_iso(curve_date).value_or(QDate());
+    QDate last_day = curve_day;
+    for (const storage::Record& r : readings)
+        if (const std::optional<QDate> d = dates::parse_iso(r.value("date")); d && last_day.isValid() && *d > last_day
+            && curve_day.daysTo(*d) <= 2)
+            last_day = *d;
+    const QString into = last_day != curve_day ? ", into " + dates::format(last_day, "d MMM") : QString();
+    QString html = H3.arg("Glucose curve — " + esc(dates::day_month_year(curve_date) + into + dose))
                    + MUTED_P.arg(esc(nadir));
     if (!time_in_range.isEmpty())
         html += MUTED_P.arg(esc(time_in_range));
@@ -198,7 +206,7 @@ QString curve_block(const QString& curve_date, const QString& dose, const QStrin
         html += MUTED_P.arg("Dose in force that day: " + esc(dose_in_force) + ".");
     html += "<img src='curve' width='700'>";
     // In the curve's order, a note after midnight with its own day.
-    const QDate day = dates::parse_iso(curve_date).value_or(QDate());
+    const QDate& day = curve_day;
     QList<QPair<double, QString>> notes;
     for (const storage::Record& r : readings) {
         // "sensor" marks every imported reading: a whole day of it says nothing.
