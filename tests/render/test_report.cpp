@@ -1356,6 +1356,7 @@ private slots:
 
         QVERIFY2(text.contains(sentence), qPrintable(text.left(4000)));
         QVERIFY2(text.contains("Glucose curve — 5 Mar 2025, into 6 Mar"), qPrintable(text.left(4000)));
+        run("pdftoppm", {"-png", "-r", "70", pdf, qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath()) + "/midnight"});
         const QString laid_out = run("pdftotext", {"-layout", pdf, "-"}).simplified();
         QVERIFY2(laid_out.contains("5 Mar 3.0 mmol/L (hypo) 03:30 on 6 Mar 19 h 59 m"), qPrintable(laid_out.left(4000)));
         for (const QString& expected : {QStringLiteral("Hypo episodes 1 episode noted, listed below"),
