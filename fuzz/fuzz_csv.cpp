@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -190,34 +191,57 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             broken("a recorded injection lost or added a row");
     }
 
-    // The vet's record files holding these bytes: an added row keeps every
-    // row the file had, or is refused with the file left as it was.
-    {
-        const QString urine_path = storage::data_path(storage::URINE_FILE);
+    // The vet's and the care record files holding these bytes: an added row
+    // keeps every row the file had, or is refused with the file left as it was.
+    struct RowFile {
+        QString name;
+        std::function<QList<storage::Record>()> load;
+        std::function<void()> add;
+    };
+    const QList<RowFile> row_files = {
+        {storage::URINE_FILE, storage::load_urine_tests,
+         [] {
+             storage::add_urine_test(storage::Record{{"date", "2026-12-21"}, {"time", "07:20"}, {"glucose", "++"},
+                                                     {"ketones", "small"}, {"note", ""}});
+         }},
+        {storage::HYPO_FILE, storage::load_hypos,
+         [] {
+             storage::add_hypo(storage::Record{{"date", "2026-12-21"}, {"time", "15:10"}, {"signs", "wobbly, \"glazed\""},
+                                               {"given", "honey"}, {"after", "ate at 15:30"}});
+         }},
+        {storage::MEDICINES_FILE, storage::load_medicines,
+         [] {
+             storage::add_medicine(storage::Record{{"name", "Carprofen"}, {"dose", "50 mg"}, {"from", "2026-12-01"},
+                                                   {"to", ""}, {"note", ""}});
+         }},
+        {storage::SEASONS_FILE, storage::load_seasons,
+         [] { storage::add_season(storage::Record{{"from", "2026-12-01"}, {"to", "2026-12-20"}, {"note", ""}}); }},
+    };
+    for (const RowFile& file : row_files) {
+        const QString file_path = storage::data_path(file.name);
         {
-            QFile f(urine_path);
+            QFile f(file_path);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
                 broken("the fixture could not be written");
         }
         qsizetype rows = -1;
         try {
-            rows = storage::load_urine_tests().size();
+            rows = file.load().size();
         } catch (const storage::StorageError&) {
             // Not UTF-8: the add below must be refused.
         }
         bool saved = true;
         try {
-            storage::add_urine_test(storage::Record{{"date", "2026-12-21"}, {"time", "07:20"}, {"glucose", "++"},
-                                                    {"ketones", "small"}, {"note", ""}});
+            file.add();
         } catch (const storage::StorageError&) {
             saved = false;
-            if (read(urine_path) != bytes)
-                broken("a refused urine test save changed the file");
+            if (read(file_path) != bytes)
+                broken("a refused record save changed the file");
         }
         if (saved && rows < 0)
-            broken("a urine file that couldn't be read was rewritten");
-        if (saved && storage::load_urine_tests().size() != rows + 1)
-            broken("an added urine test lost or added a row");
+            broken("a record file that couldn't be read was rewritten");
+        if (saved && file.load().size() != rows + 1)
+            broken("an added record lost or added a row");
     }
 
     // The rewrite of a weight file holding these bytes.

@@ -15,6 +15,7 @@
 #include "core/storage/data_folder.h"
 #include "core/window_place.h"
 #include "pages/about_dialog.h"
+#include "pages/care_records_tabs.h"
 #include "pages/diet_page.h"
 #include "pages/emergency.h"
 #include "pages/home_page.h"
@@ -390,6 +391,8 @@ QWidget* MainWindow::_my_dog_tabs()
     // The weight tab is built the first time it is chosen, so years of
     // weigh-ins cost the first visit to My dog nothing.
     my_dog->addTab(new QWidget, WEIGHT_TAB);
+    care_page = new CareRecordsPage(my_dog);
+    my_dog->addTab(care_page, QStringLiteral("Medicines && seasons"));
     // Connected after both tabs exist, so building the widget reloads nothing.
     connect(my_dog, &QTabWidget::currentChanged, this, [this](int index) {
         if (dog_tab_ == 0 && index != 0 && !_leave_profile()) {
@@ -476,6 +479,8 @@ void MainWindow::reload_all()
                 profile_page->reload();
             if (weight_page)
                 weight_page->reload();
+            if (care_page)
+                care_page->reload();
         } else {
             reload_page(shown);
         }

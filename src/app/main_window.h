@@ -28,6 +28,7 @@ class Tray;
 class Page;
 class ProfilePage;
 class WeightPage;
+class CareRecordsPage;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -52,6 +53,8 @@ public:
     HomePage* home_page = nullptr;
     ProfilePage* profile_page = nullptr;
     WeightPage* weight_page = nullptr;
+    // Other medicines and seasons.
+    CareRecordsPage* care_page = nullptr;
     QTimer* timer = nullptr;
     // The reminders at injection times, and the tray icon that keeps the
     // program running for them while the window is closed.

@@ -17,6 +17,19 @@ const QList<ObsItem> OBS_ITEMS = {
 const QStringList OBS_OPTIONS = {QStringLiteral("Normal"), QStringLiteral("A bit off"),
                                  QStringLiteral("Worse")};
 
+QStringList option_words(const QString& key)
+{
+    if (key == QLatin1String("drinking") || key == QLatin1String("weeing"))
+        return {QStringLiteral("Normal"), QStringLiteral("More than usual"), QStringLiteral("Much more than usual")};
+    return OBS_OPTIONS;
+}
+
+QString answer_words(const QString& key, const QString& stored)
+{
+    const qsizetype i = OBS_OPTIONS.indexOf(stored);
+    return i < 0 ? stored : option_words(key).at(i);
+}
+
 namespace {
 
 struct Level {

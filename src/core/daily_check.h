@@ -19,6 +19,14 @@ extern const QList<ObsItem> OBS_ITEMS;
 // The answers, index 0 (best) to 2 (worst).
 extern const QStringList OBS_OPTIONS;
 
+// The words each answer of an observation is offered with, index for
+// index with OBS_OPTIONS (which the file keeps): for drinking and weeing
+// they say which way ("More than usual", "Much more than usual").
+QStringList option_words(const QString& key);
+// The words shown for a stored answer; an answer the program doesn't know
+// as it is.
+QString answer_words(const QString& key, const QString& stored);
+
 // The status line for the worst answer index shown: its colour and text.
 struct Status {
     QString colour;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/report_summary.h"
 
+#include "core/curves.h"
 #include "core/dates.h"
 #include "core/glucose.h"
 #include "core/numbers.h"
@@ -27,6 +28,29 @@ Period period_for(Choice choice, const std::optional<QDate>& last_visit, const Q
         break;
     }
     return {today.addDays(-27), today};
+}
+
+QString short_period_warning(const Period& period)
+{
+    if (period.days() >= 7)
+        return {};
+    return QStringLiteral("This report covers only %1 (%2 to %3): too short to show how the diabetes "
+                          "is controlled. Check the date of the last visit, or choose a longer period.")
+        .arg(num::counted(period.days(), QStringLiteral("day")), dates::format(period.from, "d MMM yyyy"),
+             dates::format(period.to, "d MMM yyyy"));
+}
+
+QString measured_with(const QString& meter, const QList<storage::Record>& readings)
+{
+    bool typed = false, imported = false;
+    for (const storage::Record& r : readings)
+        (r.value(QStringLiteral("note")) == QLatin1String("sensor") ? imported : typed) = true;
+    QStringList parts;
+    if (typed)
+        parts << (meter.trimmed().isEmpty() ? QStringLiteral("a meter not named in the profile") : meter.trimmed());
+    if (imported)
+        parts << QStringLiteral("a sensor (imported readings)");
+    return parts.isEmpty() ? QString() : QStringLiteral("Measured with: ") + parts.join(QStringLiteral(" and ")) + '.';
 }
 
 Level level_of(double mmol, double low_mmol, double high_mmol)
@@ -164,29 +188,40 @@ QList<CurveLine> curve_lines(const QList<storage::Record>& readings, const Perio
     struct Points {
         QList<tir::Sample> samples;
         CurvePoint nadir;
+        double nadir_minute = 0;
         int below = 0, above = 0;
     };
-    QMap<QDate, Points> curves;
+    QMap<QDate, Points> curves_of;
     for (const storage::Record& r : readings) {
         const std::optional<QDate> d = dates::parse_iso(r.value(QStringLiteral("curve")));
         if (!d || !period.contains(*d))
             continue;
         const std::optional<CurvePoint> point = glucose::curve_point(r, glucose::MMOL);
-        if (!point)
+        // A reading after midnight lies after the evening's, on the curve's axis.
+        const std::optional<double> minute = curves::minute_of(r, *d);
+        if (!point || !minute)
             continue;
-        Points& p = curves[*d];
-        if (p.samples.isEmpty() || point->value < p.nadir.value)
+        Points& p = curves_of[*d];
+        if (p.samples.isEmpty() || point->value < p.nadir.value
+            || (point->value == p.nadir.value && *minute < p.nadir_minute)) {
             p.nadir = *point;
+            p.nadir_minute = *minute;
+        }
         p.below += point->beyond < 0;
         p.above += point->beyond > 0;
-        p.samples << tir::Sample{point->minute, point->value, point->beyond == 0};
+        p.samples << tir::Sample{*minute, point->value, point->beyond == 0};
     }
     QList<CurveLine> out;
-    for (auto it = curves.cbegin(); it != curves.cend(); ++it)
-        out << CurveLine{it.key(), it->nadir.value, it->nadir.time, it->nadir.beyond, it->below, it->above,
+    for (auto it = curves_of.cbegin(); it != curves_of.cend(); ++it) {
+        const auto [first, last] = std::minmax_element(
+            it->samples.cbegin(), it->samples.cend(),
+            [](const tir::Sample& a, const tir::Sample& b) { return a.minute < b.minute; });
+        out << CurveLine{it.key(), it->nadir.value, it->nadir.time, it->nadir.beyond, it->below,
+                         it->above, first->minute, it->nadir_minute, last->minute,
                          tir::time_in_range(it->samples, low_mmol, high_mmol),
                          dose_history::in_force(dose_rows, profile,
                                                 injections::curve_injection(profile, log, it.key()))};
+    }
     return out;
 }
 
@@ -390,6 +425,54 @@ QString water_level_text()
         .arg(WATER_USUAL_HIGH)
         .arg(WATER_TOO_MUCH)
         .arg(WATER_GOOD_CONTROL);
+}
+
+QList<storage::Record> spans_in(const QList<storage::Record>& rows, const Period& period)
+{
+    QList<QPair<QDate, storage::Record>> kept;
+    for (const storage::Record& r : rows) {
+        const std::optional<QDate> from = dates::parse_iso(r.value(QStringLiteral("from")).trimmed());
+        if (!from || *from > period.to)
+            continue;
+        const std::optional<QDate> to = dates::parse_iso(r.value(QStringLiteral("to")).trimmed());
+        if (to && *to < period.from)
+            continue;
+        kept.append({*from, r});
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<storage::Record> out;
+    for (const auto& [from, r] : kept)
+        out << r;
+    return out;
+}
+
+QString hypo_words(const storage::Record& episode)
+{
+    QStringList parts;
+    for (const auto& [key, word] : {std::pair{"signs", "signs"}, std::pair{"given", "given"}, std::pair{"after", "after"}})
+        if (const QString text = episode.value(QLatin1String(key)).trimmed(); !text.isEmpty())
+            parts << QLatin1String(word) + QStringLiteral(": ") + text;
+    return parts.join(QStringLiteral("; "));
+}
+
+QString span_words(const storage::Record& row, const QString& ongoing)
+{
+    const QString to = row.value(QStringLiteral("to")).trimmed();
+    return QStringLiteral("from ") + dates::day_month_year(row.value(QStringLiteral("from")).trimmed())
+           + (to.isEmpty() ? QStringLiteral(", ") + ongoing : QStringLiteral(" to ") + dates::day_month_year(to));
+}
+
+QString medicine_words(const storage::Record& medicine)
+{
+    const QString dose = medicine.value(QStringLiteral("dose")).trimmed();
+    return medicine.value(QStringLiteral("name")).trimmed() + (dose.isEmpty() ? QString() : QLatin1Char(' ') + dose)
+           + QStringLiteral(", ") + span_words(medicine, QStringLiteral("still given"));
+}
+
+bool entire_bitch(const storage::Profile& profile)
+{
+    return profile.value(QStringLiteral("sex")) == QLatin1String("Female")
+           && profile.value(QStringLiteral("neutered")) != QLatin1String("Yes");
 }
 
 } // namespace report_summary

@@ -32,6 +32,15 @@ enum class Choice { SinceLastVisit, Weeks2, Weeks4, Weeks12 };
 // today, counts as the last 4 weeks.
 Period period_for(Choice choice, const std::optional<QDate>& last_visit, const QDate& today);
 
+// The warning for a period shorter than a week ("This report covers only
+// 1 day, …"), empty for a week or more.
+QString short_period_warning(const Period& period);
+
+// What readings were taken with, for the line printed with them: the
+// profile's meter (`meter`) for those typed in, "sensor (imported)" for
+// those a sensor import added (noted "sensor"). Empty without readings.
+QString measured_with(const QString& meter, const QList<storage::Record>& readings);
+
 // Where a glucose reading stands, in mmol/L against the targets: under the
 // hypo level, under the low target, within, over the high target.
 enum class Level { Hypo, Low, InRange, High };
@@ -91,6 +100,9 @@ struct CurveLine {
     int nadir_beyond = 0;  // the nadir is a sensor's "LO" (-1)
     int below_sensor = 0;  // readings a sensor gave as "LO" and "HI"
     int above_sensor = 0;
+    // On the curve's axis (curves::minute_of): its first reading, its nadir
+    // and its last reading.
+    double first_minute = 0, nadir_minute = 0, last_minute = 0;
     tir::Result range;
     dose_history::InForce dose;
 };
@@ -188,6 +200,25 @@ QList<storage::Record> labs_in(const QList<storage::Record>& labs, const Period&
 // Rows of a dated file (urine tests) dated in the period, oldest first
 // (equal dates in stored order).
 QList<storage::Record> rows_in(const QList<storage::Record>& rows, const Period& period);
+
+// Rows running from a day to a day (other medicines, seasons: `from` and
+// `to`, an empty `to` still running) that overlap the period, oldest first
+// (rows of one day in stored order). Rows whose `from` is no date are left
+// out; a `to` that is no date counts as still running.
+QList<storage::Record> spans_in(const QList<storage::Record>& rows, const Period& period);
+
+// A hypo episode in words: "signs: wobbly; given: honey on the gums;
+// after: ate at 15:30" (the parts written only).
+QString hypo_words(const storage::Record& episode);
+// Another medicine in words: "Carprofen 50 mg, from 1 Mar 2025 to 14 Mar
+// 2025" or "…, from 1 Mar 2025, still given".
+QString medicine_words(const storage::Record& medicine);
+// A span of days (`from`, `to`) in words: "from 1 Mar 2025 to 14 Mar
+// 2025", or "from 1 Mar 2025, " + ongoing without an end.
+QString span_words(const storage::Record& row, const QString& ongoing);
+
+// Whether the profile is of an entire bitch, whose seasons are kept.
+bool entire_bitch(const storage::Profile& profile);
 
 // How many lines of one kind the report lists one by one before it sums
 // them up per week (twelve weeks of days still fit).

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/emergency.h"
+#include "pages/care_records_tabs.h"
 
 #include "core/palette.h"
 #include "core/storage.h"
@@ -78,6 +79,14 @@ void EmergencyDialog::_build()
     hypo->addWidget(styled(emergency::steps_html(), QStringLiteral("font-size:15px; color:#16293b;"),
                            Qt::RichText));
     hypo->addWidget(ui::label(emergency::HYPO_SIGNS, QStringLiteral("fieldHint"), true));
+    // Once the dog is safe, a note of the hypo for the vet.
+    note_hypo = ui::button(QStringLiteral("Note what happened"), QStringLiteral("action"));
+    note_hypo->setToolTip(QStringLiteral("Keep a note of this hypo for your vet: it goes in the vet report."));
+    connect(note_hypo, &QPushButton::clicked, this, [this] {
+        HypoDialog note(this);
+        note.exec();
+    });
+    hypo->addLayout(ui::right_row({note_hypo}));
 
     column->addWidget(_banner(emergency::DKA_TITLE, palette::AMBER_TEXT));
     QVBoxLayout* ketones = _card(column);

@@ -11,6 +11,7 @@
 #include <QDialog>
 
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 class EmergencyDialog : public QDialog {
@@ -19,6 +20,9 @@ public:
     explicit EmergencyDialog(QWidget* parent = nullptr);
 
     static constexpr int MIN_HEIGHT = 420;
+
+    // Under the hypo steps: opens the note of what happened.
+    QPushButton* note_hypo = nullptr;
 
 private:
     void _build();

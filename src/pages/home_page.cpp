@@ -110,7 +110,7 @@ void HomePage::_build()
     QFormLayout* form = ui::form();
     for (const home::ObsItem& item : home::OBS_ITEMS) {
         auto* box = new QComboBox;
-        box->addItems(home::OBS_OPTIONS);
+        box->addItems(home::option_words(item.key));
         connect(box, &QComboBox::currentIndexChanged, this, [this] {
             edited_ = true;
             _update_status();
@@ -300,7 +300,8 @@ void HomePage::_save_obs()
 {
     storage::Record fields;
     for (int i = 0; i < home::OBS_ITEMS.size(); ++i)
-        fields.insert(home::OBS_ITEMS[i].key, answers[i]->currentText());
+        // The file keeps the stored answers, whatever words they are shown with.
+        fields.insert(home::OBS_ITEMS[i].key, home::OBS_OPTIONS.value(answers[i]->currentIndex()));
     fields.insert(QStringLiteral("notes"), notes->text().trimmed());
     // Answers given before midnight are filed under the day they were for.
     const QDate day = check_day_;

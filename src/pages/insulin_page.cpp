@@ -6,16 +6,21 @@
 #include "content/learn_content.h"
 #include "core/dosing.h"
 #include "core/glucose.h"
+#include "core/dates.h"
+#include "core/insulin_opened.h"
 #include "core/insulin_setup.h"
 #include "core/ketones.h"
+#include "core/present.h"
 #include "core/numbers.h"
 #include "core/autostart.h"
 #include "core/reminders.h"
 #include "pages/injection_dialog.h"
+#include "widgets/inputs.h"
 #include "widgets/ui.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QCoreApplication>
 #include <QSignalBlocker>
 #include <QSystemTrayIcon>
@@ -43,6 +48,9 @@ const QList<learn_content::Reference> SOURCES = {
 } // namespace insulin
 
 namespace {
+
+// The setting that keeps the day the bottle in use was opened.
+const QString OPENED = QStringLiteral("insulin_opened");
 
 QLabel* rich(const QString& html, const QString& role)
 {
@@ -187,6 +195,26 @@ void InsulinDosesPage::_build()
     QVBoxLayout* handling = _card(QStringLiteral("Handling your insulin safely"));
     product_notes = rich(QString(), QStringLiteral("pageDesc"));
     handling->addWidget(product_notes);
+    opened = new DateBox(present::today());
+    opened->set_blank_allowed(true);
+    opened->set_blank();
+    opened->set_blank_page(present::today());
+    opened->setMaximumDate(present::today());
+    opened->setAccessibleName(QStringLiteral("Day the bottle in use was opened"));
+    auto* opened_row = new QHBoxLayout;
+    QLabel* opened_label = ui::label(QStringLiteral("The bottle in use was opened on"));
+    opened_label->setBuddy(opened);
+    opened_row->addWidget(opened_label);
+    opened_row->addWidget(opened);
+    opened_row->addStretch(1);
+    handling->addLayout(opened_row);
+    opened_text = ui::label(QString(), QStringLiteral("fieldHint"), true);
+    opened_text->setAccessibleName(QStringLiteral("How long the bottle keeps"));
+    handling->addWidget(opened_text);
+    opened_caution = ui::caution_banner();
+    opened_caution->setAccessibleName(QStringLiteral("The bottle in use"));
+    handling->addWidget(opened_caution);
+    connect(opened, &QDateEdit::dateChanged, this, [this] { _save_opened(); });
     handling_notes = rich(QString(), QStringLiteral("pageDesc"));
     handling->addWidget(handling_notes);
 
@@ -339,7 +367,33 @@ void InsulinDosesPage::reload()
                            + insulin_texts::mixing(setup.insulin, pen)
                            + QStringLiteral(" Always follow the leaflet that comes with it.</p>"));
     handling_notes->setText(QString::fromUtf8(HANDLING).arg(insulin_texts::opened(setup.insulin, pen)));
+    std::optional<QString> opened_on;
+    ui::guarded(this, ui::Op::Read, [&] { opened_on = storage::get_setting(OPENED); });
+    {
+        const QSignalBlocker quiet(opened);
+        opened->setMaximumDate(present::today());
+        if (const std::optional<QDate> d = opened_on ? dates::parse_iso(*opened_on) : std::nullopt)
+            opened->setDate(*d);
+        else
+            opened->set_blank();
+    }
+    _show_opened();
     _refresh_meal();
+}
+
+void InsulinDosesPage::_save_opened()
+{
+    const QString day = opened->is_blank() ? QString() : dates::iso(opened->date());
+    ui::guarded(this, ui::Op::Save, [&] { storage::set_setting(OPENED, day); });
+    _show_opened();
+}
+
+void InsulinDosesPage::_show_opened()
+{
+    const std::optional<QDate> day = opened->is_blank() ? std::nullopt : std::optional<QDate>(opened->date());
+    const insulin::OpenedWords words = insulin::opened_words(insulin::setup_of(profile_), day, present::today());
+    opened_text->setText(words.text);
+    ui::set_caution(opened_caution, words.caution);
 }
 
 void InsulinDosesPage::_refresh_meal()

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <optional>
 
+class DateBox;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -57,6 +58,13 @@ public:
     // Matching the syringe, and storage with the days the insulin in use
     // lasts once opened.
     QLabel* handling_notes = nullptr;
+    // The day the bottle in use was opened (the setting "insulin_opened"),
+    // how long it keeps, and the caution once that time has passed.
+    DateBox* opened = nullptr;
+    QLabel* opened_text = nullptr;
+    QLabel* opened_caution = nullptr;
+    void _save_opened();
+    void _show_opened();
     // The vet's and the out-of-hours numbers, beside what to do when a dose goes wrong.
     QLabel* vet_numbers = nullptr;
 

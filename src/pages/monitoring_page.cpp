@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/monitoring_page.h"
+#include "pages/care_records_tabs.h"
 #include "pages/vet_records_tabs.h"
 
+#include "core/curves.h"
 #include "core/dates.h"
 #include "core/dose_history.h"
 #include "core/injections.h"
@@ -35,6 +37,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 using glucose::MGDL;
 using glucose::MMOL;
@@ -46,6 +49,7 @@ namespace {
 constexpr int URINE_TAB = 2;
 constexpr int WATER_TAB = 3;
 constexpr int LABS_TAB = 4;
+constexpr int HYPO_TAB = 5;
 
 const QString NO_CURVE = QStringLiteral("Add the day's readings to build the curve.");
 
@@ -125,6 +129,7 @@ MonitoringPage::MonitoringPage(QWidget* parent) : Page(parent)
     tabs->addTab(new QWidget, QStringLiteral("Urine && ketones"));
     tabs->addTab(new QWidget, QStringLiteral("Water"));
     tabs->addTab(new QWidget, QStringLiteral("Lab results"));
+    tabs->addTab(new QWidget, QStringLiteral("Hypo episodes"));
 
     connect(unit_box, &QComboBox::currentTextChanged, this, &MonitoringPage::_on_unit);
     connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
@@ -135,6 +140,8 @@ MonitoringPage::MonitoringPage(QWidget* parent) : Page(parent)
             water_tab();
         else if (index == LABS_TAB)
             labs_tab();
+        else if (index == HYPO_TAB)
+            hypo_tab();
     });
 
     _apply_unit();
@@ -529,9 +536,14 @@ LabsTab* MonitoringPage::labs_tab()
     return _records_tab(labs_, LABS_TAB);
 }
 
+HypoTab* MonitoringPage::hypo_tab()
+{
+    return _records_tab(hypo_, HYPO_TAB);
+}
+
 void MonitoringPage::reload()
 {
-    for (RecordsTab* tab : std::initializer_list<RecordsTab*>{urine_, water_, labs_})
+    for (RecordsTab* tab : std::initializer_list<RecordsTab*>{urine_, water_, labs_, hypo_})
         if (tab)
             tab->reload();
     _follow_clock(false);
@@ -612,27 +624,34 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
     const QString date = _curve_date();
     const int decimals = glucose::decimals(unit);
     const bool ok = readings && ui::guarded(this, ui::Op::Read, [&] {
-        QList<Record>& rows = *readings;
-        std::stable_sort(rows.begin(), rows.end(), [](const Record& a, const Record& b) {
-            return a.value(QStringLiteral("time")) < b.value(QStringLiteral("time"));
-        });
+        // In the order of the curve's axis: a reading after midnight comes
+        // after the evening's.
+        const QDate curve_day = curve_date->date();
+        // Readings whose time can't be read come last, in stored order.
+        QList<std::pair<double, Record>> ordered;
+        for (const Record& r : *readings)
+            ordered.append({curves::minute_of(r, curve_day).value_or(std::numeric_limits<double>::max()), r});
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
 
-        QList<CurvePoint> points;
+        const QList<CurvePoint> points = curves::points(*readings, curve_day, unit);
         curve_rows_.clear();
         readings_list->clear();
-        for (const Record& r : rows) {
+        for (const auto& [minute, r] : ordered) {
             const QString value = r.value(QStringLiteral("value"));
-            if (!num::parse(value) && glucose::beyond_of(value) == 0)
+            const int beyond = glucose::beyond_of(value);
+            if (!num::parse(value) && beyond == 0)
                 continue;
-            if (const std::optional<CurvePoint> point = glucose::curve_point(r, unit))
-                points.append(*point);
+            // The reading's own day when it is not the curve's.
+            const QString taken = r.value(QStringLiteral("date"));
+            const QString when = (taken.isEmpty() || taken == date ? QString() : dates::day_month(taken) + " ")
+                                 + r.value(QStringLiteral("time"));
             curve_rows_.append(r);
             const QString shown_value =
-                glucose::beyond_of(value) != 0
-                    ? glucose::point_text(CurvePoint{0, 0, QString(), glucose::beyond_of(value)}, 0, QString())
-                    : glucose::_disp(value, r.value(QStringLiteral("unit"))) + QLatin1Char(' ')
-                          + glucose::unit_name(r.value(QStringLiteral("unit")));
-            readings_list->addItem(with_note(r.value(QStringLiteral("time")) + QStringLiteral(" — ") + shown_value, r));
+                beyond != 0 ? glucose::point_text(CurvePoint{0, 0, QString(), beyond}, 0, QString())
+                            : glucose::_disp(value, r.value(QStringLiteral("unit"))) + QLatin1Char(' ')
+                                  + glucose::unit_name(r.value(QStringLiteral("unit")));
+            readings_list->addItem(with_note(when + QStringLiteral(" — ") + shown_value, r));
         }
 
         QList<ExerciseBand> bands;
@@ -641,7 +660,9 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
         for (const Record& w : walk_rows_) {
             const QString start = w.value(QStringLiteral("start")), end = w.value(QStringLiteral("end"));
             const std::optional<int> s = times::minutes(start), e = times::minutes(end);
-            if (s && e)
+            if (s && e && !points.isEmpty())
+                bands.append(curves::walk_minutes(*s, *e, points.first().minute, points.last().minute));
+            else if (s && e)
                 bands.append({double(*s), double(*e)});
             walks_list->addItem(start + QStringLiteral(" – ") + end);
         }
@@ -651,11 +672,11 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
         const double high = glucose::_convert(high_mmol, MMOL, unit);
         const storage::Profile profile = storage::load_profile();
         const std::shared_ptr<const injections::Log> log = injections::stored_log(profile);
-        // The day's recorded injections where there are any, as the vet
-        // report marks them; the profile's times otherwise.
-        const std::optional<QDate> shown_day = dates::parse_iso(date);
+        // The marks of each day the curve reaches: its recorded injections
+        // where there are any, as the vet report marks them; the profile's
+        // times otherwise.
         const QList<glucose::FeedMark> marks =
-            shown_day ? injections::curve_marks(profile, *log, *shown_day) : glucose::feed_marks(profile);
+            points.isEmpty() ? glucose::feed_marks(profile) : curves::day_marks(profile, *log, curve_day, points);
         for (GlucoseCurveChart* view : {chart, preview})
             view->set_data(points, bands, low, high, low, high, smooth_box->isChecked(), decimals, marks);
 
@@ -671,13 +692,10 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
         if (points.isEmpty()) {
             nadir_text->setText(NO_CURVE);
         } else {
-            const CurvePoint* nadir = &points.first();
-            for (const CurvePoint& p : points)
-                if (p.value < nadir->value)
-                    nadir = &p;
+            QString sentence = curves::nadir_sentence(points, curve_day, unit, marks);
+            sentence.chop(1);  // the full stop
             nadir_text->setText(
-                QStringLiteral("Nadir (lowest): ") + glucose::point_text(*nadir, decimals, unit) +
-                QStringLiteral(" at ") + nadir->time +
+                sentence +
                 QStringLiteral(". The vet sets the insulin dose from the nadir, not from a single "
                                "high reading (which can be a rebound) — but a very high reading "
                                "still matters and is worth telling the vet."));
@@ -712,24 +730,32 @@ void MonitoringPage::_add_curve_reading()
         return;
     }
     const QString date = _curve_date();
+    const QString time = curve_time->time().toString(QStringLiteral("HH:mm"));
+    QString taken = date;
     const bool saved = ui::guarded(this, ui::Op::Save, [&] {
-        storage::add_reading(date, curve_time->time().toString(QStringLiteral("HH:mm")),
-                             curve_value->value(), unit, QStringLiteral("Curve"),
+        // Stored under the day it was taken: the curve's, or the next for a
+        // reading after midnight.
+        const int minute = curve_time->time().hour() * 60 + curve_time->time().minute();
+        taken = dates::iso(curves::reading_day(curve_date->date(), storage::curve_readings(date), minute,
+                                               present::now()));
+        storage::add_reading(taken, time, curve_value->value(), unit, QStringLiteral("Curve"),
                              curve_note->text().trimmed(), date);
     });
     if (!saved)
         return;
-    const QString added = curve_time->time().toString(QStringLiteral("HH:mm")) + QStringLiteral(" — ") +
-                          num::fixed(curve_value->value(), glucose::decimals(unit)) + QLatin1Char(' ') + unit;
+    const QString added = time + (taken == date ? QString() : " on " + dates::day_month(taken))
+                          + QStringLiteral(" — ") + num::fixed(curve_value->value(), glucose::decimals(unit))
+                          + QLatin1Char(' ') + unit;
     _alert(curve_alert, curve_value->value());
     _keep_curve_date();
     curve_note->clear();
     ui::follow_clock(curve_time, present::now().time(), true);
     _refresh_curve();
     _show_day_steps(true);
-    curve_added->setText(QStringLiteral("Added %1 · %2 on %3")
+    curve_added->setText(QStringLiteral("Added %1 · %2 %3")
                              .arg(added, num::counted(curve_rows_.size(), QStringLiteral("reading")),
-                                  dates::day_month(date)));
+                                  (taken == date ? QStringLiteral("on ") : QStringLiteral("on the curve of "))
+                                      + dates::day_month(date)));
     curve_added->show();
     preview->show();
 }

@@ -29,6 +29,7 @@ class QVBoxLayout;
 class UrineTab;
 class WaterTab;
 class LabsTab;
+class HypoTab;
 
 class MonitoringPage : public Page {
     Q_OBJECT
@@ -43,12 +44,13 @@ public:
     QComboBox* unit_box = nullptr;
     QTabWidget* tabs = nullptr;
     // The records vets ask for besides glucose, each on a tab of its own.
-    // The tabs of urine tests, water and lab results, built the first time
+    // The tabs of urine tests, water, lab results and hypo episodes, built the first time
     // they are chosen (or asked for here), so a visit to Monitoring costs
     // nothing for them.
     UrineTab* urine_tab();
     WaterTab* water_tab();
     LabsTab* labs_tab();
+    HypoTab* hypo_tab();
 
     // Spot check tab
     QDateEdit* spot_date = nullptr;
@@ -135,6 +137,7 @@ private:
     UrineTab* urine_ = nullptr;
     WaterTab* water_ = nullptr;
     LabsTab* labs_ = nullptr;
+    HypoTab* hypo_ = nullptr;
     // Date and time boxes the owner has not changed show the present
     // moment; after a save the saved boxes follow it again too.
     void _follow_clock(bool after_save);

@@ -16,6 +16,7 @@
 #include <QFormLayout>
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPushButton>
@@ -69,13 +70,23 @@ void ReportsPage::_build()
         const bool since = period_box->currentData().toInt() == int(report_summary::Choice::SinceLastVisit);
         visit_box->setEnabled(since);
         visit_label->setEnabled(since);
+        _show_period_warning();
+    });
+    // The day of the last visit is the owner's to set: kept as set, and
+    // never moved by making a report.
+    connect(visit_box, &QDateEdit::dateChanged, this, [this](const QDate& day) {
+        ui::guarded(this, ui::Op::Save, [&] { storage::set_setting(LAST_VISIT, dates::iso(day)); });
+        _show_period_warning();
     });
     box->addLayout(choices);
+    period_warning = ui::caution_banner();
+    period_warning->setAccessibleName("About the period");
+    box->addWidget(period_warning);
     box->addWidget(ui::label("The report opens with a summary of the period — injections, readings, "
                              "curves, urine tests, water, weight, lab results and any change of dose "
                              "— then shows the curve you pick here, the period's other curves and its "
-                             "records in full. The day of the last visit is remembered from the last "
-                             "report you made.",
+                             "records in full. The day of the last visit stays as you set it until you "
+                             "change it.",
                              "fieldHint", true));
     QPushButton* create = ui::button("Create vet report (PDF)…", "cta");
     connect(create, &QPushButton::clicked, this, [this] { _create_report(); });
@@ -146,9 +157,14 @@ void ReportsPage::reload()
     // The last visit, as the last report made remembered it.
     std::optional<QString> visit;
     ui::guarded(this, ui::Op::Read, [&] { visit = storage::get_setting(LAST_VISIT); });
-    visit_box->setMaximumDate(present::today());
-    if (const std::optional<QDate> d = visit ? dates::parse_iso(*visit) : std::nullopt)
-        visit_box->setDate(*d);
+    {
+        // Shown as stored, or four weeks back until the owner sets it.
+        const QSignalBlocker quiet(visit_box);
+        visit_box->setMaximumDate(present::today());
+        const std::optional<QDate> d = visit ? dates::parse_iso(*visit) : std::nullopt;
+        visit_box->setDate(d ? *d : present::today().addDays(-27));
+    }
+    _show_period_warning();
     QStringList curves;
     ui::guarded(this, ui::Op::Read, [&] { curves = storage::curve_dates(); });
     // A model of its own replaces the box's (the box deletes the one it
@@ -211,9 +227,12 @@ void ReportsPage::_create_report()
                "Report saved", "vet report"},
               [&](const QString& path) {
                   reports::write_pdf(path, curve_date, period);
-                  // This report's day is the next one's "last visit".
-                  storage::set_setting(LAST_VISIT, dates::iso(present::today()));
               });
+}
+
+void ReportsPage::_show_period_warning()
+{
+    ui::set_caution(period_warning, report_summary::short_period_warning(chosen_period()));
 }
 
 void ReportsPage::_create_sitter_sheet()

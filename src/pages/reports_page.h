@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -33,14 +34,17 @@ public:
 
     QWidget* _backup_card();
     void _save_backup();
+    void _show_period_warning();
     void _restore_backup();
 
     QComboBox* curve_box = nullptr;
     // Which period the report covers ("Since the last visit", the last 2, 4
-    // or 12 weeks), and the day of the last visit, remembered from the last
-    // report made.
+    // or 12 weeks), and the day of the last visit, as the owner last set it
+    // (four weeks back until then).
     QComboBox* period_box = nullptr;
     QDateEdit* visit_box = nullptr;
+    // Under the choices: the warning for a period shorter than a week.
+    QLabel* period_warning = nullptr;
     // The days the report will cover, as the choice stands.
     report_summary::Period chosen_period() const;
     // The backup card's data folder line and its "Open data folder" button.

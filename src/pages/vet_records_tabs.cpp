@@ -31,27 +31,6 @@ const QStringList KETONES = {"negative", "trace", "small", "moderate", "large"};
 const QStringList LAB_TESTS = {"Fructosamine", "Blood glucose at the practice", "Other"};
 const QStringList LAB_UNITS = {"µmol/L", "mmol/L", "mg/dL"};
 
-// A column in a scroll area, titled, with its description.
-QVBoxLayout* tab_column(QWidget* page, const QString& title, const QString& description)
-{
-    QVBoxLayout* col = ui::scroll_page(page, QMargins(2, 12, 2, 12), 14);
-    col->addWidget(ui::label(title, QStringLiteral("pageTitle")));
-    col->addWidget(ui::label(description, QStringLiteral("pageDesc"), true));
-    return col;
-}
-
-QString when(const Record& r)
-{
-    const QString time = r.value(QStringLiteral("time")).trimmed();
-    return dates::day_month_year(r.value(QStringLiteral("date"))) + (time.isEmpty() ? QString() : " " + time);
-}
-
-QString with_note(QString text, const Record& r)
-{
-    const QString note = r.value(QStringLiteral("note")).trimmed();
-    return note.isEmpty() ? text : text + QString::fromUtf8(" — ") + note;
-}
-
 QComboBox* choices(const QStringList& items, bool editable, const QString& name)
 {
     auto* box = new QComboBox;
@@ -67,6 +46,26 @@ QComboBox* choices(const QStringList& items, bool editable, const QString& name)
 } // namespace
 
 // ---- the list every tab has ----------------------------------------------------
+
+QVBoxLayout* RecordsTab::tab_column(QWidget* page, const QString& title, const QString& description)
+{
+    QVBoxLayout* col = ui::scroll_page(page, QMargins(2, 12, 2, 12), 14);
+    col->addWidget(ui::label(title, QStringLiteral("pageTitle")));
+    col->addWidget(ui::label(description, QStringLiteral("pageDesc"), true));
+    return col;
+}
+
+QString RecordsTab::when(const Record& r)
+{
+    const QString time = r.value(QStringLiteral("time")).trimmed();
+    return dates::day_month_year(r.value(QStringLiteral("date"))) + (time.isEmpty() ? QString() : " " + time);
+}
+
+QString RecordsTab::with_note(QString text, const Record& r)
+{
+    const QString note = r.value(QStringLiteral("note")).trimmed();
+    return note.isEmpty() ? text : text + QString::fromUtf8(" — ") + note;
+}
 
 RecordsTab::RecordsTab(const QString& file, QWidget* parent) : QWidget(parent), file_(file) {}
 
@@ -87,14 +86,16 @@ void RecordsTab::_show(const QList<Record>& rows, const std::function<QString(co
 {
     // Newest first by date and time; rows of one moment in stored order.
     rows_ = rows;
-    std::stable_sort(rows_.begin(), rows_.end(), [](const Record& a, const Record& b) {
-        const QString ka = a.value(QStringLiteral("date")) + " " + a.value(QStringLiteral("time"));
-        const QString kb = b.value(QStringLiteral("date")) + " " + b.value(QStringLiteral("time"));
-        return ka > kb;
-    });
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [this](const Record& a, const Record& b) { return _when(a) > _when(b); });
     list->clear();
     for (const Record& r : rows_)
         list->addItem(text(r));
+}
+
+QString RecordsTab::_when(const Record& row) const
+{
+    return row.value(QStringLiteral("date")) + " " + row.value(QStringLiteral("time"));
 }
 
 void RecordsTab::_remove_selected()

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QVBoxLayout;
 class WeightChart;
 
 // What the three tabs share: the list of stored rows and its remove button.
@@ -35,10 +36,19 @@ public:
 
 protected:
     RecordsTab(const QString& file, QWidget* parent);
+    // A column in a scroll area on `page`, titled, with its description.
+    static QVBoxLayout* tab_column(QWidget* page, const QString& title, const QString& description);
+    // "7 Mar 2025 08:00": a row's date and time.
+    static QString when(const storage::Record& r);
+    // The text with the row's note after it, when it has one.
+    static QString with_note(QString text, const storage::Record& r);
     // The list card, headed `heading`, added to `column`.
-    void _add_list(class QVBoxLayout* column, const QString& heading);
-    // Shows `rows` (stored order) newest first, each as `text` gives it.
+    void _add_list(QVBoxLayout* column, const QString& heading);
+    // Shows `rows` (stored order) newest first by _when, each as `text`
+    // gives it.
     void _show(const QList<storage::Record>& rows, const std::function<QString(const storage::Record&)>& text);
+    // What a row is ordered by: its date and time.
+    virtual QString _when(const storage::Record& row) const;
     void _remove_selected();
     // Whether `row` may be saved: when one equal to it in every field is
     // stored already, the owner is asked first. `what` names the record

@@ -67,7 +67,14 @@ static bool is_whole(double x)
 
 QString tick_label(double tick, double step)
 {
-    return chart_number(tick, is_whole(step) && is_whole(tick) ? 0 : 1);
+    if (is_whole(step) && is_whole(tick))
+        return chart_number(tick, 0);
+    // As many digits as the step has, so that neighbouring marks never read
+    // the same (a step of 0.05 gives 8.40, 8.45, 8.50).
+    int decimals = 1;
+    while (decimals < 6 && !is_whole(step * std::pow(10.0, decimals)))
+        ++decimals;
+    return chart_number(tick, decimals);
 }
 
 QString chart_number(double value, int decimals)

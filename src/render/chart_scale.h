@@ -37,7 +37,7 @@ struct Scale {
 Scale nice_scale(double d_lo, double d_hi, int target = 3);
 
 // Label of a scale value: no decimals when both the step and the value are
-// whole numbers, one decimal otherwise.
+// whole numbers, otherwise as many as the step needs, at least one.
 QString tick_label(double tick, double step);
 
 // The left margin of a chart: room for the widest scale label in `font`,

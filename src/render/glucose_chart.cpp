@@ -198,8 +198,10 @@ const GlucoseCurveRenderer::Layout& GlucoseCurveRenderer::layout_for(const QSize
     // The time axis, at even hours (the readings' own times are in the
     // list beside the chart and the nadir's in its sentence).
     L.hours = chart_scale::hour_ticks(L.lower, L.upper, pw, 62);
+    // Midnight is the end of the day ("24:00") unless the curve runs on into
+    // the next ("00:00").
     for (double m : L.hours)
-        placer.offer(chart_scale::hour_label(m), small, MUTED,
+        placer.offer(m == 24 * 60 && minutes.hi > m ? QStringLiteral("00:00") : chart_scale::hour_label(m), small, MUTED,
                      {QRectF(plot.x(m) - 28, H - BOTTOM + 6, 56, 16)}, Qt::AlignHCenter | Qt::AlignVCenter, 6);
     // Feed marks inside the range.
     const QFont tiny = fonts::chart(8);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// One day's glucose curve against the time of day: readings as a line with
+// A glucose curve against the time of day, on one axis from its first
+// reading, past midnight for a 24-hour curve: readings as a line with
 // dots and value labels, walks as shaded bands, dashed feed marks, the low
 // and high target lines and the nadir as a larger dot. The chart holds only
 // what it is given and reads no files.

@@ -4,6 +4,8 @@
 #include "core/insulin.h"
 #include "core/insulin_setup.h"
 
+#include "core/curves.h"
+#include "core/daily_check.h"
 #include "core/dates.h"
 #include "core/dose_clock.h"
 #include "core/dose_history.h"
@@ -35,6 +37,7 @@
 #include <QUrl>
 #include <QMap>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -47,6 +50,11 @@ const QString H3 = QStringLiteral("<h3 style='color:#16293b;'>%1</h3>");
 const QString MUTED_P = QStringLiteral("<p style='color:#5d7488;'>%1</p>");
 const QString LABEL_TD = QStringLiteral("<td style='color:#5d7488; padding:2px 14px 2px 0;'>%1</td>");
 const QString PAD_TD = QStringLiteral("<td style='padding:2px 14px 2px 0;'>%1</td>");
+// The cells of a small table inside a row, each kept on one line.
+const QString CELL_TD = QStringLiteral("<td style='padding:0 8px 0 0; white-space:nowrap; font-size:9pt;'>%1</td>");
+const QString HEAD_TD = QStringLiteral("<td style='color:#5d7488; padding:0 8px 0 0; white-space:nowrap; font-size:9pt;'>%1</td>");
+// The summary's labels, each on one line beside the curves' small table.
+const QString SUMMARY_TD = QStringLiteral("<td style='color:#5d7488; padding:2px 14px 2px 0; white-space:nowrap;'>%1</td>");
 
 // A weight that was never entered (empty, 0 or not a number) is "not recorded", never "0.0 kg".
 QString weight_text(const QString& stored)
@@ -120,6 +128,10 @@ QString about_block(const storage::Profile& p, const dose_history::InForce& dose
     };
     if (const QString oh = out_of_hours_text(p); !oh.isEmpty())
         rows.append({"Out of hours", oh});
+    // The owner, as far as the profile names them.
+    for (const auto& [label, key] : {std::pair{"Owner", "owner_name"}, std::pair{"Owner's phone", "owner_phone"}})
+        if (const QString value = p.value(QLatin1String(key)).trimmed(); !value.isEmpty())
+            rows.append({QLatin1String(label), esc(value)});
     QString html = H3.arg("About") + "<table>";
     for (const auto& [label, value] : rows)
         html += "<tr>" + LABEL_TD.arg(label) + "<td>" + value + "</td></tr>";
@@ -185,10 +197,22 @@ QString curve_dose(const storage::Profile& profile, const injections::Log& log,
         + QStringLiteral(" given at ") + dose->time.toString("HH:mm");
 }
 
+// The chosen curve: its heading, the nadir, time in range and the dose in
+// force that day over the chart (so none of them is left alone at the top
+// of a page), then the day's notes.
 QString curve_block(const QString& curve_date, const QString& dose, const QString& nadir,
-                    const QString& time_in_range, const QList<storage::Record>& readings)
+                    const QString& time_in_range, const QString& dose_in_force,
+                    const QList<storage::Record>& readings, const QString& meter)
 {
-    QString html = H3.arg("Glucose curve — " + esc(dates::day_month_year(curve_date) + dose))
+    // A curve that runs on past midnight says into which day.
+    const QDate curve_day = dates::parse_iso(curve_date).value_or(QDate());
+    QDate last_day = curve_day;
+    for (const storage::Record& r : readings)
+        if (const std::optional<QDate> d = dates::parse_iso(r.value("date")); d && last_day.isValid() && *d > last_day
+            && curve_day.daysTo(*d) <= 2)
+            last_day = *d;
+    const QString into = last_day != curve_day ? ", into " + dates::format(last_day, "d MMM") : QString();
+    QString html = H3.arg("Glucose curve — " + esc(dates::day_month_year(curve_date) + into + dose))
                    + MUTED_P.arg(esc(nadir));
     if (!time_in_range.isEmpty())
         html += MUTED_P.arg(esc(time_in_range));
@@ -200,21 +224,31 @@ QString curve_block(const QString& curve_date, const QString& dose, const QStrin
     }
     if (const QString beyond = report_summary::beyond_sensor_text(below, above); !beyond.isEmpty())
         html += MUTED_P.arg(esc(beyond + "."));
+    if (!dose_in_force.isEmpty())
+        html += MUTED_P.arg("Dose in force that day: " + esc(dose_in_force) + ".");
     html += "<img src='curve' width='700'>";
-    QList<QPair<QString, QString>> notes;
+    // In the curve's order, a note after midnight with its own day.
+    const QDate& day = curve_day;
+    QList<QPair<double, QString>> notes;
     for (const storage::Record& r : readings) {
         // "sensor" marks every imported reading: a whole day of it says nothing.
         const QString note = r.value("note");
-        if (!note.isEmpty() && note != QLatin1String("sensor"))
-            notes.append({r.value("time"), note});
+        if (note.isEmpty() || note == QLatin1String("sensor"))
+            continue;
+        const QString taken = r.value("date");
+        const QString when = (taken.isEmpty() || taken == curve_date ? QString() : dates::day_month(taken) + " ")
+                             + r.value("time");
+        notes.append({curves::minute_of(r, day).value_or(std::numeric_limits<double>::max()), when + " " + note});
     }
     std::sort(notes.begin(), notes.end());
     if (!notes.isEmpty()) {
         QStringList parts;
-        for (const auto& [time, note] : notes)
-            parts << esc(time + " " + note);
+        for (const auto& [minute, text] : notes)
+            parts << esc(text);
         html += MUTED_P.arg("Notes on the day: " + parts.join("; ") + ".");
     }
+    if (const QString with = report_summary::measured_with(meter, readings); !with.isEmpty())
+        html += MUTED_P.arg(esc(with));
     return html;
 }
 
@@ -275,11 +309,11 @@ QString grouping_note(Grouping grouping, qsizetype lines)
                            .arg(grouping == Grouping::Week ? "week (w/c: week commencing Monday)" : "month"));
 }
 
-QString table(const QList<QPair<QString, QString>>& rows)
+QString table(const QList<QPair<QString, QString>>& rows, const QString& label_td = LABEL_TD)
 {
     QString html = "<table>";
     for (const auto& [label, value] : rows)
-        html += "<tr>" + LABEL_TD.arg(label) + "<td>" + value + "</td></tr>";
+        html += "<tr>" + label_td.arg(label) + "<td>" + value + "</td></tr>";
     return html + "</table>";
 }
 
@@ -305,22 +339,38 @@ QString spot_figures(const report_summary::SpotSummary& s, bool with_year)
     return text;
 }
 
-QString curve_line(const report_summary::CurveLine& c, bool with_year)
+// A curve's row of the summary: its day, the nadir, when it came (with its
+// own day when that is the next) and how long after the curve's injection
+// (or the set injection time, when none was recorded) and the time in range;
+// the dose of each day is in the dose changes.
+QString curve_row(const report_summary::CurveLine& c, bool with_year, const storage::Profile& profile,
+                  const injections::Log& log)
 {
     const report_summary::Level level = report_summary::level_of(c.nadir_mmol, glucose::stored_targets().first,
                                                                  glucose::stored_targets().second);
+    const int days = int(std::floor(c.last_minute / curves::DAY_MINUTES)) + 1;
+    const auto injection = curves::injection_of(curves::day_marks(profile, log, c.date, days), c.first_minute);
+    QString at = curves::clock(c.nadir_minute);
+    if (const QDate d = curves::day_of(c.date, c.nadir_minute); d != c.date)
+        at += " on " + day_text(d, with_year);
+    QString since;
+    if (injection) {
+        const long long apart = std::llround(c.nadir_minute) - injection->first;
+        since = curves::span_words(std::llabs(apart)) + (apart >= 0 ? "" : " before");
+        if (!injection->second.startsWith(QLatin1String("injected")))
+            since += "*";
+    }
     const QString nadir = c.nadir_beyond < 0 ? QStringLiteral("LO (below the sensor's range)")
                                              : glucose_text(c.nadir_mmol);
-    QString text = esc(day_text(c.date, with_year)) + ": nadir "
-                   + marked(esc(nadir + " at " + c.nadir_time), level);
-    if (c.range.known_minutes > 0)
-        text += QStringLiteral(" · in range %1 %").arg(num::fixed(c.range.in_range * 100, 0));
+    QString row = "<tr>" + CELL_TD.arg(esc(day_text(c.date, with_year)))
+                  + CELL_TD.arg(marked(esc(nadir), level)) + CELL_TD.arg(esc(at)) + CELL_TD.arg(esc(since));
+    QString range = c.range.known_minutes > 0 ? QStringLiteral("%1 %").arg(num::fixed(c.range.in_range * 100, 0))
+                                              : QString();
     if (const QString beyond = report_summary::beyond_sensor_text(c.below_sensor, c.above_sensor); !beyond.isEmpty())
-        text += " · " + esc(beyond);
-    // The dose alone: how often and when are in the About block and the dose changes.
-    if (c.dose.known && !c.dose.dose.trimmed().isEmpty())
-        text += " · " + esc(injections::units_text(c.dose.dose.trimmed()));
-    return text;
+        range += (range.isEmpty() ? QString() : QStringLiteral(" · ")) + beyond;
+    row += CELL_TD.arg(esc(range));
+    // The dose of each day is in the dose changes, just below.
+    return row + "</tr>";
 }
 
 QString urine_text(const storage::Record& r)
@@ -360,34 +410,50 @@ QString lab_text(const storage::Record& r)
     return text;
 }
 
+// A period shorter than a week, said before anything else.
+QString period_warning_block(const Period& period)
+{
+    const QString warning = report_summary::short_period_warning(period);
+    return warning.isEmpty() ? QString() : "<p>" + danger(esc(warning)) + "</p>";
+}
+
 QString summary_block(const Period& period, const QList<injections::DayLog>& days,
                       const QList<report_summary::Spot>& spots,
                       const QList<report_summary::CurveLine>& curves,
                       const QList<storage::Record>& ketones,
                       const QList<report_summary::WaterDay>& water,
                       const QList<QPair<QDate, double>>& weights, const QList<storage::Record>& labs,
-                      const QList<dose_history::InForce>& dose_changes)
+                      const QList<dose_history::InForce>& dose_changes,
+                      const storage::Profile& profile, const injections::Log& log,
+                      qsizetype hypo_episodes)
 {
     const bool with_year = period.from.year() != period.to.year();
     QList<QPair<QString, QString>> rows;
-    rows.append({"Days covered", esc(QStringLiteral("%1 to %2 (%3 days)")
-                                         .arg(nice(period.from), nice(period.to))
-                                         .arg(period.days()))});
+    rows.append({"Days covered", esc(QStringLiteral("%1 to %2 (%3)")
+                                         .arg(nice(period.from), nice(period.to),
+                                              num::counted(period.days(), QStringLiteral("day"))))});
     if (!days.isEmpty() && !days.first().entries.isEmpty())
         rows.append({"Injections", esc(injections::tally_text(days))});
     else
         rows.append({"Injections", QStringLiteral("no injection times set in the profile")});
     rows.append({"Spot readings", spot_figures(report_summary::summarise_spots(spots), with_year)});
+    rows.append({"Hypo episodes", hypo_episodes == 0
+                                      ? QStringLiteral("none noted")
+                                      : danger(esc(num::counted(hypo_episodes, "episode") + " noted, listed below"))});
     if (curves.isEmpty()) {
         rows.append({"Curves", QStringLiteral("none")});
     } else {
-        QStringList lines;
+        QString cell = "<table cellspacing='0'><tr>" + HEAD_TD.arg("Day") + HEAD_TD.arg("Nadir") + HEAD_TD.arg("at")
+                       + HEAD_TD.arg("after injection") + HEAD_TD.arg("in range")
+                       + "</tr>";
         const qsizetype shown = std::min<qsizetype>(curves.size(), SUMMARY_CURVES);
         for (qsizetype i = curves.size() - shown; i < curves.size(); ++i)
-            lines << curve_line(curves.at(i), with_year);
-        QString cell = lines.join("<br>");
+            cell += curve_row(curves.at(i), with_year, profile, log);
+        cell += "</table>";
+        if (cell.contains("*</td>"))
+            cell += "<span style='color:#5d7488;'>* from the set injection time: no injection recorded.</span>";
         if (shown < curves.size())
-            cell = esc(QStringLiteral("%1 curves; the newest %2:").arg(curves.size()).arg(shown)) + "<br>" + cell;
+            cell = esc(QStringLiteral("%1 curves; the newest %2:").arg(curves.size()).arg(shown)) + cell;
         rows.append({QStringLiteral("Curves (%1)").arg(curves.size()), cell});
     }
     if (ketones.isEmpty()) {
@@ -439,7 +505,7 @@ QString summary_block(const Period& period, const QList<injections::DayLog>& day
             lines << esc(day_text(*d.since, with_year) + ": " + dose_history::describe(d));
         rows.append({"Dose changes", lines.join("<br>")});
     }
-    return H3.arg("Summary of the period") + table(rows);
+    return H3.arg("Summary of the period") + table(rows, SUMMARY_TD);
 }
 
 QString daily_block(const Period& period)
@@ -455,9 +521,12 @@ QString daily_block(const Period& period)
     if (grouping == Grouping::Each) {
         for (const storage::Record& o : obs) {
             const QString notes = o.value("notes");
+            // In the words the daily check shows them with.
+            QStringList answers;
+            for (const home::ObsItem& item : home::OBS_ITEMS)
+                answers << item.label + ": " + home::answer_words(item.key, o.value(item.key));
             rows.append({esc(dates::day_month_year(o.value("date"))),
-                         esc(QStringLiteral("eating %1, drinking %2, weeing %3, energy %4")
-                                 .arg(o.value("eating"), o.value("drinking"), o.value("weeing"), o.value("energy")))
+                         esc(answers.join(QString::fromUtf8(" · ")))
                              + (notes.isEmpty() ? QString() : ". " + esc(notes))});
         }
     } else {
@@ -521,10 +590,13 @@ QString injections_block(const QList<injections::DayLog>& days, const Period& pe
 }
 
 // The period's spot checks, newest first, hypo-level ones marked.
-QString spot_block(const QList<report_summary::Spot>& spots, const Period& period)
+QString spot_block(const QList<report_summary::Spot>& spots, const Period& period, const QString& meter)
 {
     if (spots.isEmpty())
         return QString();
+    QList<storage::Record> rows;
+    for (const report_summary::Spot& p : spots)
+        rows << p.row;
     const Grouping grouping = report_summary::grouping_for(spots.size(), period);
     QString items;
     if (grouping == Grouping::Each) {
@@ -548,7 +620,8 @@ QString spot_block(const QList<report_summary::Spot>& spots, const Period& perio
             items += "<li>" + esc(group_label(it->start, grouping)) + ": "
                      + spot_figures(it->summary, period.from.year() != period.to.year()) + "</li>";
     }
-    return H3.arg("Spot readings") + grouping_note(grouping, spots.size()) + "<ul>" + items + "</ul>";
+    return H3.arg("Spot readings") + MUTED_P.arg(esc(report_summary::measured_with(meter, rows)))
+           + grouping_note(grouping, spots.size()) + "<ul>" + items + "</ul>";
 }
 
 QString urine_block(const QList<storage::Record>& urine)
@@ -595,6 +668,37 @@ QString labs_block(const QList<storage::Record>& labs)
     for (auto it = labs.crbegin(); it != labs.crend(); ++it)
         rows.append({esc(dates::day_month_year(it->value("date"))), lab_text(*it)});
     return H3.arg("Lab results") + table(rows);
+}
+
+// The period's hypo episodes as noted, newest first.
+QString hypo_block(const QList<storage::Record>& episodes)
+{
+    if (episodes.isEmpty())
+        return QString();
+    QList<QPair<QString, QString>> rows;
+    for (auto it = episodes.crbegin(); it != episodes.crend(); ++it)
+        rows.append({esc(dates::day_month_year(it->value("date")) + " " + it->value("time")),
+                     esc(report_summary::hypo_words(*it))});
+    return H3.arg("Hypo episodes") + table(rows);
+}
+
+// Other medicines and seasons that ran during the period.
+QString care_block(const QList<storage::Record>& medicines, const QList<storage::Record>& seasons)
+{
+    QString html;
+    if (!medicines.isEmpty()) {
+        QString items;
+        for (const storage::Record& m : medicines)
+            items += "<li>" + esc(report_summary::medicine_words(m)) + "</li>";
+        html += H3.arg("Other medicines") + "<ul>" + items + "</ul>";
+    }
+    if (!seasons.isEmpty()) {
+        QString items;
+        for (const storage::Record& r : seasons)
+            items += "<li>" + esc("Season " + report_summary::span_words(r, "still on")) + "</li>";
+        html += H3.arg("Seasons") + "<ul>" + items + "</ul>";
+    }
+    return html;
 }
 
 QString others_block(const QList<QStringList>& captions)
@@ -654,10 +758,9 @@ QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
     const QString unit = glucose::unit_of(storage::get_setting_or("glucose_unit", glucose::MMOL));
     const int decimals = glucose::decimals(unit);
 
-    QList<CurvePoint> points;
-    for (const storage::Record& r : readings)
-        if (const std::optional<CurvePoint> point = glucose::curve_point(r, unit))
-            points.append(*point);
+    const QDate day = dates::parse_iso(curve_date).value_or(QDate());
+    // On one axis from the curve's day: a reading after midnight lies after the evening's.
+    const QList<CurvePoint> points = curves::points(readings, day, unit);
     if (points.isEmpty())
         return QString();
 
@@ -666,7 +769,7 @@ QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
         const auto start = times::minutes(e.value("start"));
         const auto end = times::minutes(e.value("end"));
         if (start && end)
-            bands.append({double(*start), double(*end)});
+            bands.append(curves::walk_minutes(*start, *end, points.first().minute, points.last().minute));
     }
     // Targets are kept in mmol/L; a value that is not a number counts as the default.
     auto target = [&](const QString& key, double fallback) {
@@ -676,20 +779,18 @@ QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
     const double low = target("target_low", 5);
     const double high = target("target_high", 14);
     // The day's marks are its recorded injections where there are any.
-    const std::optional<QDate> day = dates::parse_iso(curve_date);
     const storage::Profile profile = storage::load_profile();
-    chart.set_data(points, bands, low, high, low, high, false, decimals,
-                   day ? injections::curve_marks(profile, *injections::stored_log(profile), *day)
-                       : glucose::feed_marks(profile));
+    const QList<glucose::FeedMark> marks =
+        day.isValid() ? curves::day_marks(profile,
+                                          *injections::stored_log(profile), day, points)
+                      : glucose::feed_marks(profile);
+    chart.set_data(points, bands, low, high, low, high, false, decimals, marks);
+    return curves::nadir_sentence(points, day, unit, marks);
+}
 
-    // The lowest reading; of equal ones the first stored.
-    const CurvePoint* nadir = &points.first();
-    for (const CurvePoint& p : points) {
-        if (p.value < nadir->value)
-            nadir = &p;
-    }
-    return QStringLiteral("Nadir (lowest): %1 at %2.")
-        .arg(glucose::point_text(*nadir, decimals, unit), nadir->time);
+QString page_footer(const QString& name, int page, int pages)
+{
+    return QStringLiteral("%1 — diabetes report · page %2 of %3").arg(name).arg(page).arg(pages);
 }
 
 QString report_file_name(const QString& name, const std::optional<QDate>& today)
@@ -727,24 +828,25 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
     const QDateTime now =
         period.to == present::today() ? present::now() : dose_clock::at(period.to, QTime(23, 59, 59));
     const QList<injections::DayLog> days = injections::log_days(profile, log, period.from, period.to, now);
+    const QList<storage::Record> hypos = report_summary::rows_in(storage::load_hypos(), period);
 
     QString html = "<h2 style='color:#16293b;'>" + esc(name) + " — diabetes report</h2>"
                    + MUTED_P.arg("For the vet · " + dates::format(day, "dd MMM yyyy") + " · covering "
                                  + nice(period.from) + " to " + nice(period.to))
+                   + period_warning_block(period)
                    + summary_block(period, days, spots, curves,
                                    report_summary::ketones_above_negative(urine, period), water, weights,
                                    report_summary::latest_labs(labs, period),
-                                   dose_history::changes_between(dose_rows, period.from, period.to))
+                                   dose_history::changes_between(dose_rows, period.from, period.to),
+                                   profile, log, hypos.size())
                    + about_block(profile, dose_history::in_force(dose_rows, profile, period.to), period.to);
     if (has_curve) {
-        QString block = curve_block(curve_date, curve_dose(profile, log, curve_date), nadir, time_in_range,
-                                    readings.curve);
-        if (const std::optional<QDate> d = dates::parse_iso(curve_date))
-            block += MUTED_P.arg("Dose in force that day: "
-                                 + esc(dose_history::describe(dose_history::in_force(
-                                     dose_rows, profile, injections::curve_injection(profile, log, *d))))
-                                 + ".");
-        html += block;
+        const std::optional<QDate> d = dates::parse_iso(curve_date);
+        html += curve_block(curve_date, curve_dose(profile, log, curve_date), nadir, time_in_range,
+                            d ? dose_history::describe(dose_history::in_force(
+                                    dose_rows, profile, injections::curve_injection(profile, log, *d)))
+                              : QString(),
+                            readings.curve, profile.value("meter"));
     }
     if (parts)
         html += others_block(parts->other_captions);
@@ -755,7 +857,10 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
                                  : " — " + dates::span(weights.first().first, weights.last().first);
         html += H3.arg("Weight over time" + span) + "<img src='weight' width='700'>";
     }
-    html += injections_block(days, period) + spot_block(spots, period) + urine_block(urine)
+    html += hypo_block(hypos)
+            + care_block(report_summary::spans_in(storage::load_medicines(), period),
+                         report_summary::spans_in(storage::load_seasons(), period));
+    html += injections_block(days, period) + spot_block(spots, period, profile.value("meter")) + urine_block(urine)
             + water_block(water, period) + labs_block(report_summary::labs_in(labs, period))
             + daily_block(period) + diet_block();
     return html + "<hr><p style='color:#9bb0c4; font-size:9px;'>Created by Quillaby. Readings and "
@@ -784,7 +889,8 @@ void fit_images_to_width(QTextDocument& doc)
 }
 
 void print_pdf(QTextDocument& doc, const QString& path, const QString& title,
-               const std::function<void(QTextDocument&)>& lay_out)
+               const std::function<void(QTextDocument&)>& lay_out,
+               const std::function<QString(int, int)>& footer)
 {
     // The PDF is made in memory and then written in one step, so a file that
     // can't be written is reported and never left half-done.
@@ -797,10 +903,37 @@ void print_pdf(QTextDocument& doc, const QString& path, const QString& title,
         writer.setPageMargins(QMarginsF(14, 14, 14, 14), QPageLayout::Millimeter);
         writer.setResolution(96);
         writer.setTitle(title);
-        doc.setPageSize(QSizeF(writer.width(), writer.height()));
+        // A footer has a band of its own under the text of every page.
+        const qreal band = footer ? FOOTER_BAND : 0;
+        doc.setPageSize(QSizeF(writer.width(), writer.height() - band));
         if (lay_out)
             lay_out(doc);
-        doc.print(&writer);
+        if (!footer) {
+            doc.print(&writer);
+        } else {
+            // Page by page, as QTextDocument::print does, with the footer
+            // written under each.
+            QPainter painter(&writer);
+            const QSizeF body = doc.pageSize();
+            const int pages = doc.pageCount();
+            for (int i = 0; i < pages; ++i) {
+                if (i > 0)
+                    writer.newPage();
+                painter.save();
+                painter.translate(0, -i * body.height());
+                const QRectF view(0, i * body.height(), body.width(), body.height());
+                painter.setClipRect(view);
+                QAbstractTextDocumentLayout::PaintContext ctx;
+                ctx.clip = view;
+                ctx.palette.setColor(QPalette::Text, Qt::black);
+                doc.documentLayout()->draw(&painter, ctx);
+                painter.restore();
+                painter.setFont(fonts::chart(8));
+                painter.setPen(QColor(0x5d, 0x74, 0x88));
+                painter.drawText(QRectF(doc.documentMargin(), body.height(), body.width() - 2 * doc.documentMargin(), band),
+                                 Qt::AlignRight | Qt::AlignVCenter, footer(i + 1, pages));
+            }
+        }
     }
     pdf.close();
     if (pdf.data().isEmpty())
@@ -834,13 +967,13 @@ void keep_headings_with_next(QTextDocument& doc)
         if (b.blockFormat().headingLevel() == 0 || b.text().trimmed().isEmpty())
             continue;
         // What the heading keeps with: the block after it, and when that and
-        // at most one more are lines leading into a chart (the curve's nadir
-        // and time-in-range lines), the chart too.
+        // at most two more are lines leading into a chart (the curve's nadir,
+        // time-in-range and dose lines), the chart too.
         QTextBlock last = b.next();
         if (!last.isValid())
             continue;
         QTextBlock lead = last;
-        for (int lines = 0; lines < 2 && lead.isValid() && !is_image_block(lead); ++lines)
+        for (int lines = 0; lines < 3 && lead.isValid() && !is_image_block(lead); ++lines)
             lead = lead.next();
         if (lead.isValid() && is_image_block(lead))
             last = lead;
@@ -957,9 +1090,13 @@ QList<QPair<QImage, QStringList>> other_curve_images(const Period& period, const
         }
         lo = std::min(lo, chart->low());
         hi = std::max(hi, chart->high());
-        QString short_nadir = nadir;
-        short_nadir.remove(QStringLiteral("Nadir (lowest): ")).chop(1);
-        captions << dates::day_month_year(it.key()) + " · nadir " + short_nadir;
+        // Briefly: the caption begins with the curve's day.
+        const CurvePoint low = chart->points().at(chart->nadir_index());
+        const QDate day = dates::parse_iso(it.key()).value_or(QDate());
+        captions << dates::day_month_year(it.key()) + " · nadir " + chart_scale::chart_number(low.value, chart->decimals())
+                        + " " + glucose::stored_unit() + " "
+                        + curves::nadir_when(day, low.minute,
+                                             curves::injection_of(chart->marks(), chart->points().first().minute), true);
         charts.push_back(std::move(chart));
     }
     QList<QPair<QImage, QStringList>> images;
@@ -1017,10 +1154,13 @@ void write_pdf(const QString& path, const QString& curve_date, const std::option
     doc.setHtml(_html(profile, name, weight.has_value(), curve.has_value(), curve_date, nadir, readings,
                       std::nullopt, time_in_range, &dated, parts));
     images_on_own_lines(doc);
-    print_pdf(doc, path, name + " — diabetes report", [](QTextDocument& d) {
-        fit_images_to_width(d);
-        keep_headings_with_next(d);
-    });
+    print_pdf(
+        doc, path, name + " — diabetes report",
+        [](QTextDocument& d) {
+            fit_images_to_width(d);
+            keep_headings_with_next(d);
+        },
+        [&](int page, int pages) { return page_footer(name, page, pages); });
 }
 
 } // namespace reports

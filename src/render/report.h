@@ -121,8 +121,16 @@ void fit_images_to_width(QTextDocument& doc);
 // writes it at path in one atomic step. `lay_out` runs once the document has
 // the page's size, before printing. Throws storage::StorageError when the
 // file can't be written (nothing is left at path then).
+// With `footer`, each page is printed with footer(page, pages) in a band
+// FOOTER_BAND high under its text.
+inline constexpr qreal FOOTER_BAND = 26;
 void print_pdf(QTextDocument& doc, const QString& path, const QString& title,
-               const std::function<void(QTextDocument&)>& lay_out = {});
+               const std::function<void(QTextDocument&)>& lay_out = {},
+               const std::function<QString(int, int)>& footer = {});
+
+// The line under every page of the vet report: "Pip — diabetes report ·
+// page 2 of 5".
+QString page_footer(const QString& name, int page, int pages);
 
 // Starts a heading on a new page when it would otherwise end a page with
 // what follows it (the next block, and a chart that line leads into) on the

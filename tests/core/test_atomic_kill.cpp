@@ -145,8 +145,9 @@ QByteArray expected_injections(int n)
     return out;
 }
 
-// The vet's record files, in the order record rows go to them, and the
-// rows: record i goes to file i % 4, with a note that needs quoting.
+// The vet's and the care record files, in the order record rows go to
+// them, and the rows: record i goes to file i % 7, with a last field that
+// needs quoting.
 struct RecordFile {
     QString name;
     QStringList fields;
@@ -156,13 +157,16 @@ const QList<RecordFile>& record_files()
     static const QList<RecordFile> files = {{storage::URINE_FILE, storage::URINE_FIELDS},
                                             {storage::WATER_FILE, storage::WATER_FIELDS},
                                             {storage::LABS_FILE, storage::LAB_FIELDS},
-                                            {storage::DOSE_HISTORY_FILE, storage::DOSE_HISTORY_FIELDS}};
+                                            {storage::DOSE_HISTORY_FILE, storage::DOSE_HISTORY_FIELDS},
+                                            {storage::HYPO_FILE, storage::HYPO_FIELDS},
+                                            {storage::MEDICINES_FILE, storage::MEDICINE_FIELDS},
+                                            {storage::SEASONS_FILE, storage::SEASON_FIELDS}};
     return files;
 }
 storage::Record record_row(int i)
 {
     storage::Record r;
-    const QStringList& fields = record_files().at(i % 4).fields;
+    const QStringList& fields = record_files().at(i % record_files().size()).fields;
     r.insert(fields.first(), QDate(2021, 1, 1).addDays(i).toString(Qt::ISODate));
     for (qsizetype f = 1; f < fields.size(); ++f)
         r.insert(fields.at(f), f + 1 == fields.size() ? QStringLiteral("kept, \"whole\" %1").arg(i)
@@ -172,11 +176,14 @@ storage::Record record_row(int i)
 void add_record(int i)
 {
     const storage::Record r = record_row(i);
-    switch (i % 4) {
+    switch (i % record_files().size()) {
     case 0: storage::add_urine_test(r); break;
     case 1: storage::add_water(r); break;
     case 2: storage::add_lab(r); break;
-    default: storage::add_dose_change(r); break;
+    case 3: storage::add_dose_change(r); break;
+    case 4: storage::add_hypo(r); break;
+    case 5: storage::add_medicine(r); break;
+    default: storage::add_season(r); break;
     }
 }
 // What record file k holds after r record rows.
@@ -186,7 +193,7 @@ QByteArray expected_records(int r)
     if (r <= K)
         return QByteArray();
     QString out = record_files().at(K).fields.join(QLatin1Char(',')) + "\r\n";
-    for (int i = K; i < r; i += 4) {
+    for (int i = K; i < r; i += int(record_files().size())) {
         const storage::Record row = record_row(i);
         QStringList values = row.values();
         values.last() = "\"" + values.last().replace("\"", "\"\"") + "\"";
@@ -197,7 +204,8 @@ QByteArray expected_records(int r)
 int stored_records()
 {
     return int(storage::load_urine_tests().size() + storage::load_water().size()
-               + storage::load_labs().size() + storage::load_dose_history().size());
+               + storage::load_labs().size() + storage::load_dose_history().size() + storage::load_hypos().size()
+               + storage::load_medicines().size() + storage::load_seasons().size());
 }
 
 QByteArray state_line(const char* what, const State& s)
@@ -295,7 +303,10 @@ State whole_files(const testing::AppDir& dir, const State& reported, int round)
             Check { storage::URINE_FILE, &State::records, expected_records<0> },
             Check { storage::WATER_FILE, &State::records, expected_records<1> },
             Check { storage::LABS_FILE, &State::records, expected_records<2> },
-            Check { storage::DOSE_HISTORY_FILE, &State::records, expected_records<3> } }) {
+            Check { storage::DOSE_HISTORY_FILE, &State::records, expected_records<3> },
+            Check { storage::HYPO_FILE, &State::records, expected_records<4> },
+            Check { storage::MEDICINES_FILE, &State::records, expected_records<5> },
+            Check { storage::SEASONS_FILE, &State::records, expected_records<6> } }) {
         const QByteArray bytes = dir.read(c.file);
         const int last = reported.*c.count;
         const int ahead = being_saved.*c.count;

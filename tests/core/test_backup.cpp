@@ -272,7 +272,8 @@ private slots:
     }
 
     // A backup made before a record file existed (the injection log, the
-    // urine tests, water, lab results, dose history) restores as "none of
+    // urine tests, water, lab results, dose history, hypo episodes, other
+    // medicines, seasons) restores as "none of
     // those yet": the file the folder had is gone, and nothing fails.
     void backup_without_later_files_data()
     {
@@ -282,6 +283,8 @@ private slots:
                                                                  storage::DOSE_HISTORY_FILE};
         QTest::newRow("before the vet's records") << QStringList{storage::URINE_FILE, storage::WATER_FILE,
                                                                  storage::LABS_FILE, storage::DOSE_HISTORY_FILE};
+        QTest::newRow("before the care records") << QStringList{storage::HYPO_FILE, storage::MEDICINES_FILE,
+                                                                storage::SEASONS_FILE};
     }
     void backup_without_later_files()
     {
@@ -300,10 +303,14 @@ private slots:
         QCOMPARE(storage::restore_backup(zip_path("older.zip")), int(old.size()));
         for (const QString& name : missing)
             QVERIFY2(!folder->exists(name), qPrintable(name));
-        QVERIFY(storage::load_urine_tests().isEmpty());
-        QVERIFY(storage::load_water().isEmpty());
-        QVERIFY(storage::load_labs().isEmpty());
-        QVERIFY(storage::load_dose_history().isEmpty());
+        const QMap<QString, std::function<QList<storage::Record>()>> loads = {
+            {storage::URINE_FILE, storage::load_urine_tests}, {storage::WATER_FILE, storage::load_water},
+            {storage::LABS_FILE, storage::load_labs},         {storage::DOSE_HISTORY_FILE, storage::load_dose_history},
+            {storage::HYPO_FILE, storage::load_hypos},        {storage::MEDICINES_FILE, storage::load_medicines},
+            {storage::SEASONS_FILE, storage::load_seasons}};
+        for (const QString& name : missing)
+            if (loads.contains(name))
+                QVERIFY2(loads.value(name)().isEmpty(), qPrintable(name));
         if (missing.contains(storage::INJECTIONS_FILE))
             QVERIFY(storage::load_injections().isEmpty());
         else

@@ -5,6 +5,7 @@
 #include "content/insulin_texts.h"
 #include "core/dosing.h"
 #include "core/insulin.h"
+#include "core/insulin_opened.h"
 #include "core/insulin_setup.h"
 #include "core/numbers.h"
 
@@ -249,6 +250,57 @@ private slots:
         QCOMPARE(insulin::step({ "Caninsulin (blue-top)", 40, Device::VetPen16, 0 }), 1.0);
         QCOMPARE(insulin::step({ "", 0, Device::VetPenUnknown, 0 }), 1.0);
         QCOMPARE(insulin::step({ "Other", 100, Device::OtherPen, 2 }), 2.0);
+    }
+
+    // The bottle in use: how long the product keeps once opened, and the
+    // caution once that has passed; a pen's cartridge or another insulin is
+    // left to its own leaflet.
+    void opened_bottle_data()
+    {
+        QTest::addColumn<QString>("insulin");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("age");          // days since it was opened; -100: not given
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caution");
+        QTest::newRow("Caninsulin, a week") << "Caninsulin (blue-top)" << "U-40 syringe" << 7
+            << "Opened on 25 Feb 2027, 7 days ago. Caninsulin's leaflet gives 42 days after opening: use it until 8 Apr 2027."
+            << "";
+        QTest::newRow("Caninsulin, the last day") << "Caninsulin (blue-top)" << "U-40 syringe" << 42
+            << "Opened on 21 Jan 2027, 42 days ago. Caninsulin's leaflet gives 42 days after opening: use it until 4 Mar 2027."
+            << "";
+        QTest::newRow("Caninsulin, passed") << "Caninsulin (purple-top)" << "U-40 syringe" << 43
+            << "Opened on 20 Jan 2027, 43 days ago."
+            << "The bottle in use was opened 43 days ago: Caninsulin's leaflet gives 42 days after opening, which "
+               "ended on 3 Mar 2027. Start a new bottle, and ask your vet if you're unsure.";
+        QTest::newRow("ProZinc keeps longer") << "ProZinc" << "U-40 syringe" << 50
+            << "Opened on 13 Jan 2027, 50 days ago. ProZinc's leaflet gives 60 days after opening: use it until 14 Mar 2027."
+            << "";
+        QTest::newRow("a pen's cartridge") << "Caninsulin (blue-top)" << "VetPen 8" << 50
+            << "Opened on 13 Jan 2027, 50 days ago. Use it for as long as your product's leaflet says after "
+               "opening, then start a new one."
+            << "";
+        QTest::newRow("another insulin") << "Other" << "U-100 syringe" << 1
+            << "Opened on 3 Mar 2027, 1 day ago. Use it for as long as your product's leaflet says after "
+               "opening, then start a new one."
+            << "";
+        QTest::newRow("not given") << "ProZinc" << "U-40 syringe" << -100
+            << "Enter the day you opened the bottle in use, to see how long it keeps." << "";
+    }
+    void opened_bottle()
+    {
+        QFETCH(QString, insulin);
+        QFETCH(QString, device);
+        QFETCH(int, age);
+        QFETCH(QString, text);
+        QFETCH(QString, caution);
+        storage::Profile p;
+        p.set("insulin_type", insulin);
+        p.set("device", device);
+        const QDate today(2027, 3, 4);
+        const std::optional<QDate> opened = age == -100 ? std::nullopt : std::optional<QDate>(today.addDays(-age));
+        const insulin::OpenedWords words = insulin::opened_words(insulin::setup_of(p), opened, today);
+        QCOMPARE(words.text, text);
+        QCOMPARE(words.caution, caution);
     }
 };
 

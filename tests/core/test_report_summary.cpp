@@ -435,6 +435,50 @@ private slots:
             injections::tally(injections::log_days(p, log, d("2026-12-19"), d("2026-12-21"), now));
         QCOMPARE(t, (injections::Tally{2, 1, 1, 1}));  // 20 Dec's evening went unrecorded; 21 Dec's is not due
     }
+
+    // Medicines and seasons that ran during the period: begun before it and
+    // still going, ending in it, wholly inside; not those wholly outside or
+    // without a readable start. An end that is no date counts as still going.
+    void spans_in_the_period()
+    {
+        const Period period{d("2026-12-01"), d("2026-12-21")};
+        auto span = [](const QString& name, const QString& from, const QString& to) {
+            return Record{{"name", name}, {"from", from}, {"to", to}};
+        };
+        const QList<Record> rows = {span("still going", "2026-11-01", ""),   span("ended before", "2026-10-01", "2026-11-30"),
+                                    span("ends inside", "2026-11-20", "2026-12-01"), span("after", "2026-12-22", ""),
+                                    span("no start", "soon", ""),            span("unreadable end", "2026-12-05", "later"),
+                                    span("first", "2026-10-15", "2027-01-10")};
+        QStringList names;
+        for (const Record& r : spans_in(rows, period))
+            names << r.value("name");
+        QCOMPARE(names, (QStringList{"first", "still going", "ends inside", "unreadable end"}));
+    }
+
+    // What the readings were taken with, for the line printed with them.
+    void measured_with_data()
+    {
+        QTest::addColumn<QString>("meter");
+        QTest::addColumn<QStringList>("notes");   // one reading each
+        QTest::addColumn<QString>("words");
+        QTest::newRow("the meter") << "Pet meter 2" << QStringList{"", "after tea"} << "Measured with: Pet meter 2.";
+        QTest::newRow("no meter named") << " " << QStringList{""} << "Measured with: a meter not named in the profile.";
+        QTest::newRow("a sensor") << "Pet meter 2" << QStringList{"sensor", "sensor"}
+                                  << "Measured with: a sensor (imported readings).";
+        QTest::newRow("both") << "Pet meter 2" << QStringList{"sensor", ""}
+                              << "Measured with: Pet meter 2 and a sensor (imported readings).";
+        QTest::newRow("no readings") << "Pet meter 2" << QStringList{} << "";
+    }
+    void measured_with()
+    {
+        QFETCH(QString, meter);
+        QFETCH(QStringList, notes);
+        QFETCH(QString, words);
+        QList<Record> readings;
+        for (const QString& note : notes)
+            readings << Record{{"date", "2026-12-01"}, {"time", "08:00"}, {"value", "5"}, {"note", note}};
+        QCOMPARE(report_summary::measured_with(meter, readings), words);
+    }
 };
 
 int main(int argc, char** argv)

@@ -243,6 +243,15 @@ private slots:
             << DOSE_HISTORY_FILE
             << QByteArray("date,dose,frequency,time_am,time_pm,dose\r\n2026-12-01,4.5,Twice daily,07:30,19:30,5\r\n")
             << "column “dose” twice";
+        QTest::newRow("hypo episodes with a row longer than its header")
+            << HYPO_FILE << QByteArray("date,time,signs,given,after\r\n2026-12-01,08:00,wobbly,honey,fine,late\r\n")
+            << "row 2 holds more values";
+        QTest::newRow("other medicines saved with semicolons")
+            << MEDICINES_FILE << QByteArray("name;dose;from;to;note\r\nCarprofen;50 mg;2026-12-01;;\r\n")
+            << "first line";
+        QTest::newRow("seasons naming a column twice")
+            << SEASONS_FILE << QByteArray("from,to,note,from\r\n2026-12-01,2026-12-20,,x\r\n")
+            << "column “from” twice";
         QTest::newRow("profile row of three values")
             << PROFILE_FILE << QByteArray("name,Fennick\r\nvet_phone,01632,960001\r\n") << "row 2";
     }
@@ -264,6 +273,9 @@ private slots:
             {WATER_FILE, [] { add_water({{"date", "2026-12-21"}, {"ml", "900"}}); }},
             {LABS_FILE, [] { add_lab({{"date", "2026-12-21"}, {"test", "Fructosamine"}}); }},
             {DOSE_HISTORY_FILE, [] { add_dose_change({{"date", "2026-12-21"}, {"dose", "5"}}); }},
+            {HYPO_FILE, [] { add_hypo({{"date", "2026-12-21"}, {"signs", "wobbly"}}); }},
+            {MEDICINES_FILE, [] { add_medicine({{"name", "Carprofen"}, {"from", "2026-12-21"}}); }},
+            {SEASONS_FILE, [] { add_season({{"from", "2026-12-21"}}); }},
         };
         try {
             saves.value(file)();
@@ -1246,6 +1258,24 @@ private slots:
             QVERIFY(e.message().contains("missing"));
         }
         QCOMPARE(dir.entries(), QStringList{SETTINGS_FILE});
+    }
+
+    // A curve's days of the injection log, in stored order, however long
+    // the log: rows dated outside them, or not dated, are left out.
+    void injections_of_a_few_days()
+    {
+        testing::AppDir dir;
+        dir.write(INJECTIONS_FILE, "date,time,slot,units,outcome,by,note\r\n"
+                                   "2026-12-04,07:30,morning,4,given,Sam,\r\n"
+                                   "2026-12-05,07:31,morning,4,given,Sam,\r\n"
+                                   ",07:32,morning,4,given,Sam,\r\n"
+                                   "2026-12-07,19:30,evening,4,given,Jo,late\r\n"
+                                   "2026-12-05,19:30,evening,4,part,Jo,\r\n"
+                                   "2026-12-08,07:30,morning,4,given,Sam,\r\n");
+        QStringList got;
+        for (const Record& r : injections_between(QDate(2026, 12, 5), QDate(2026, 12, 7)))
+            got << r.value("date") + " " + r.value("time");
+        QCOMPARE(got, (QStringList{"2026-12-05 07:31", "2026-12-07 19:30", "2026-12-05 19:30"}));
     }
 };
 

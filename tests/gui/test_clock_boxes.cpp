@@ -256,7 +256,7 @@ void TestClockBoxes::home_check_edited_before_midnight_keeps_its_day()
     present::pin(AFTER_MIDNIGHT);
     page.refresh_time();
     QCOMPARE(page.check_day(), BEFORE_MIDNIGHT.date());
-    QCOMPARE(page.answers[1]->currentText(), QString("Worse"));
+    QCOMPARE(page.answers[1]->currentText(), QString("Much more than usual"));
 
     page.save_button->click();
     QCOMPARE(ui::shown().last().text, QString("The check for 5 Mar 2026 has been saved."));

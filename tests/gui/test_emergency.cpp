@@ -4,11 +4,13 @@
 #include "app/dog_app.h"
 #include "app/main_window.h"
 #include "core/storage.h"
+#include "pages/care_records_tabs.h"
 #include "pages/emergency.h"
 #include "widgets/ui.h"
 
 #include <QApplication>
 #include <QFrame>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -84,6 +86,7 @@ private slots:
     void long_vet_details_fold_within_the_card();
     void header_button_opens_a_fresh_dialog();
     void out_of_hours_vet_beside_the_daytime_vet();
+    void note_what_happened_after_the_steps();
 };
 
 void TestEmergency::fixed_content_in_order()
@@ -353,6 +356,45 @@ void TestEmergency::open_height()
     QFETCH(int, available);
     QFETCH(int, height);
     QCOMPARE(ui::open_height(wanted, available, 640), height);
+}
+
+// Under the hypo steps, "Note what happened" opens the note of the hypo,
+// which is saved in the hypo episodes; nothing is saved without words.
+void TestEmergency::note_what_happened_after_the_steps()
+{
+    EmergencyDialog card;
+    QVERIFY(card.note_hypo);
+    QCOMPARE(card.note_hypo->text(), QStringLiteral("Note what happened"));
+    card.show();
+    testing::save_png(&card, "emergency_note_hypo");
+    // The steps come before it.
+    QVERIFY(card.note_hypo->mapTo(&card, QPoint(0, 0)).y()
+            > card.findChild<QLabel*>()->mapTo(&card, QPoint(0, 0)).y());
+    bool opened = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* note = qobject_cast<HypoDialog*>(QApplication::activeModalWidget());
+        if (!note)
+            return;
+        opened = true;
+        note->form->signs->setText(QStringLiteral("wobbly, glazed eyes"));
+        note->form->given->setText(QStringLiteral("honey on the gums"));
+        note->form->after->setText(QStringLiteral("ate at 15:30"));
+        QTest::mouseClick(note->save, Qt::LeftButton);
+    });
+    QTest::mouseClick(card.note_hypo, Qt::LeftButton);
+    QVERIFY(opened);
+    const QList<storage::Record> rows = storage::load_hypos();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].value("signs"), QStringLiteral("wobbly, glazed eyes"));
+    QCOMPARE(rows[0].value("given"), QStringLiteral("honey on the gums"));
+    QCOMPARE(rows[0].value("after"), QStringLiteral("ate at 15:30"));
+    QCOMPARE(rows[0].value("date"), QDate::currentDate().toString(Qt::ISODate));
+
+    HypoDialog empty;
+    ui::shown().clear();
+    QTest::mouseClick(empty.save, Qt::LeftButton);
+    QCOMPARE(storage::load_hypos().size(), 1);
+    QVERIFY(!ui::shown().isEmpty() && ui::shown().last().kind == QStringLiteral("warn"));
 }
 
 QTEST_MAIN(TestEmergency)

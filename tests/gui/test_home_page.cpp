@@ -282,6 +282,8 @@ void TestHomePage::saving_twice_on_one_day_keeps_one_record()
     const storage::Record& row = rows.first();
     QCOMPARE(row.value("date"), today_iso());
     QCOMPARE(row.value("eating"), QStringLiteral("Normal"));
+    // Shown as which way, kept in the file as it always was.
+    QCOMPARE(page.answers[1]->currentText(), QStringLiteral("Much more than usual"));
     QCOMPARE(row.value("drinking"), QStringLiteral("Worse"));
     QCOMPARE(row.value("weeing"), QStringLiteral("Normal"));
     QCOMPARE(row.value("energy"), QStringLiteral("A bit off"));
@@ -289,7 +291,7 @@ void TestHomePage::saving_twice_on_one_day_keeps_one_record()
 
     // A fresh page (the next start) shows what was saved today.
     HomePage again;
-    QCOMPARE(again.answers[1]->currentText(), QStringLiteral("Worse"));
+    QCOMPARE(again.answers[1]->currentText(), QStringLiteral("Much more than usual"));
     QCOMPARE(again.answers[3]->currentText(), QStringLiteral("A bit off"));
     QCOMPARE(again.notes->text(), QStringLiteral("drinking a lot"));
     QCOMPARE(again.status->styleSheet(), QStringLiteral("color:#c0392b; font-size:13px;"));
@@ -311,7 +313,7 @@ void TestHomePage::unknown_saved_answers_load_as_normal()
     HomePage page;
     QCOMPARE(page.answers[0]->currentText(), QStringLiteral("Normal"));
     QCOMPARE(page.answers[1]->currentText(), QStringLiteral("Normal"));
-    QCOMPARE(page.answers[2]->currentText(), QStringLiteral("A bit off"));
+    QCOMPARE(page.answers[2]->currentText(), QStringLiteral("More than usual"));
     QCOMPARE(page.answers[3]->currentText(), QStringLiteral("Normal"));
     QCOMPARE(page.notes->text(), QStringLiteral("<b>bold?</b>"));
     QCOMPARE(page.status->styleSheet(), QStringLiteral("color:#8f5b06; font-size:13px;"));
@@ -329,7 +331,7 @@ void TestHomePage::failed_save_says_sorry_and_not_saved()
         QCOMPARE(box.kind, QStringLiteral("warn"));
     QVERIFY2(ui::shown().last().text.startsWith(QStringLiteral("Sorry, that couldn't be saved.\n\n")),
              qPrintable(ui::shown().last().text));
-    QCOMPARE(page.answers[2]->currentText(), QStringLiteral("Worse"));
+    QCOMPARE(page.answers[2]->currentText(), QStringLiteral("Much more than usual"));
 }
 
 

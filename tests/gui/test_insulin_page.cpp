@@ -7,10 +7,12 @@
 #include "core/html.h"
 #include "core/storage.h"
 #include "pages/insulin_page.h"
+#include "widgets/inputs.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 #include <memory>
 
@@ -54,6 +56,34 @@ private slots:
     void meal_results_on_the_page();
     void reload_follows_the_profile_and_keeps_the_choice();
     void page_follows_the_device_and_the_targets();
+
+    // The day the bottle in use was opened is kept as set and read back; a
+    // bottle past its days after opening is cautioned at once.
+    void bottle_opened_day_kept_and_cautioned()
+    {
+        storage::Profile p;
+        p.set("insulin_type", "Caninsulin (blue-top)");
+        p.set("device", "U-40 syringe");
+        storage::save_profile(p);
+        InsulinDosesPage page;
+        QVERIFY(page.opened->is_blank());
+        QVERIFY(page.opened_caution->isHidden());
+        page.opened->setDate(QDate::currentDate().addDays(-50));
+        QCOMPARE(storage::get_setting("insulin_opened").value_or(QString()),
+                 QDate::currentDate().addDays(-50).toString(Qt::ISODate));
+        QVERIFY(!page.opened_caution->isHidden());
+        QVERIFY(page.opened_caution->text().startsWith("The bottle in use was opened 50 days ago"));
+        page.resize(900, 700);
+        page.show();
+        page.findChild<QScrollArea*>()->ensureWidgetVisible(page.opened_caution);
+        testing::save_png(&page, "insulin_opened_caution");
+        InsulinDosesPage again;
+        QCOMPARE(again.opened->date(), QDate::currentDate().addDays(-50));
+        QVERIFY(!again.opened_caution->isHidden());
+        again.opened->setDate(QDate::currentDate().addDays(-3));
+        QVERIFY(again.opened_caution->isHidden());
+        QVERIFY(again.opened_text->text().contains("42 days after opening"));
+    }
 };
 
 void TestInsulinPage::escaping_data()

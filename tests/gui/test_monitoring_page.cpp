@@ -109,7 +109,52 @@ private slots:
     void low_target_under_the_hypo_level_warns();
     void step_through_curve_days();
     void added_reading_shown_where_added();
+    void curve_across_midnight();
 };
+
+// A curve begun at 23:59: the reading typed at 00:00 is stored under the
+// next day with the curve's day kept, listed with its day, drawn after the
+// evening's and named with its date as the nadir; a reading typed earlier
+// in the morning, while that time tomorrow is still to come, stays on the
+// curve's day.
+void TestMonitoringPage::curve_across_midnight()
+{
+    testing::AppDir dir;
+    curve_reading("23:59", 6.0);
+    present::pin(QDateTime(QDate(2024, 3, 6), QTime(0, 5)));
+    auto page = curve_page();
+    page->tabs->setCurrentIndex(1);
+    page->curve_time->setText("00:00");
+    page->curve_value->setValue(3.0);
+    click(page->curve_add);
+    const QList<storage::Record> rows = storage::load_readings();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[1].value("date"), QString("2024-03-06"));
+    QCOMPARE(rows[1].value("time"), QString("00:00"));
+    QCOMPARE(rows[1].value("curve"), QString("2024-03-05"));
+    QCOMPARE(page->curve_added->text(), QString("Added 00:00 on 6 Mar — 3.0 mmol/L · 2 readings on the curve of 5 Mar"));
+    QCOMPARE(items(page->readings_list), (QStringList{"23:59 — 6.0 mmol/L", "6 Mar 00:00 — 3.0 mmol/L"}));
+    const QList<CurvePoint> points = page->chart->renderer().points();
+    QCOMPARE(points.size(), 2);
+    QCOMPARE(points[0].minute, 1439.0);
+    QCOMPARE(points[1].minute, 1440.0);
+    QVERIFY2(page->nadir_text->text().startsWith("Nadir (lowest): 3.0 mmol/L at 00:00 on 6 Mar 2024."),
+             qPrintable(page->nadir_text->text()));
+    // Joined to its real neighbour: one minute of time, none of it unknown.
+    QVERIFY2(!page->range_text->text().contains("more than three hours"), qPrintable(page->range_text->text()));
+    present::pin(QDateTime());
+
+    curve_reading("09:00", 8.0, "mmol/L", QString(), "2024-03-10");
+    present::pin(QDateTime(QDate(2024, 3, 10), QTime(10, 0)));
+    auto morning = curve_page();
+    morning->curve_date->setDate(QDate(2024, 3, 10));
+    morning->curve_time->setText("08:00");
+    morning->curve_value->setValue(7.0);
+    click(morning->curve_add);
+    QCOMPARE(storage::load_readings().last().value("date"), QString("2024-03-10"));
+    QCOMPARE(items(morning->readings_list), (QStringList{"08:00 — 7.0 mmol/L", "09:00 — 8.0 mmol/L"}));
+    present::pin(QDateTime());
+}
 
 // Previous day / Next day, by button and by Alt+Left / Alt+Right, go to the
 // nearest day with a curve, over days without one and spot checks, and
@@ -619,7 +664,7 @@ void TestMonitoringPage::curve_drawn_in_display_unit()
     QCOMPARE(items(page->readings_list),
              (QStringList{"08:00 — 4.2 mmol/L   storm", "10:00 — 9.0 mmol/L", "12:00 — 200 mg/dL"}));
     QCOMPARE(items(page->walks_list), QStringList{"09:00 – 09:40"});
-    QVERIFY(page->nadir_text->text().startsWith("Nadir (lowest): 76 mg/dL at 08:00. The vet sets"));
+    QVERIFY(page->nadir_text->text().startsWith("Nadir (lowest): 76 mg/dL at 08:00 on 5 Mar 2024, 30 m after the set injection time, 07:30. The vet sets"));
 }
 
 void TestMonitoringPage::equal_lowest_names_earlier()
@@ -630,7 +675,7 @@ void TestMonitoringPage::equal_lowest_names_earlier()
     curve_reading("08:00", 4.0);
     auto page = curve_page();
     QCOMPARE(page->nadir_text->text(),
-             QString("Nadir (lowest): 4.0 mmol/L at 08:00. The vet sets the insulin dose from the "
+             QString("Nadir (lowest): 4.0 mmol/L at 08:00 on 5 Mar 2024. The vet sets the insulin dose from the "
                      "nadir, not from a single high reading (which can be a rebound) — but a very "
                      "high reading still matters and is worth telling the vet."));
     QCOMPARE(page->chart->renderer().points()[page->chart->renderer().nadir_index()].time, QString("08:00"));
@@ -690,7 +735,7 @@ void TestMonitoringPage::unusable_stored_values()
     // Not a number: neither drawn nor listed. Time without a colon: listed,
     // not drawn. No unit: read as mmol/L.
     QCOMPARE(items(page->readings_list),
-             (QStringList{"09:30 — 4.8 mmol/L   storm", "1130 — 6.0 mmol/L", "12:30 — 7.0 "}));
+             (QStringList{"09:30 — 4.8 mmol/L   storm", "12:30 — 7.0 ", "1130 — 6.0 mmol/L"}));
     QCOMPARE(page->chart->renderer().points().size(), 2);
     QCOMPARE(page->chart->renderer().points()[1].value, 7.0);
     QCOMPARE(items(page->walks_list), QStringList{"soon – 11:00"});
@@ -809,7 +854,7 @@ void TestMonitoringPage::unit_in_any_letter_case()
     QCOMPARE(items(page->readings_list), QStringList{"08:00 — 90 mg/dL"});
     QCOMPARE(page->chart->renderer().points().size(), 1);
     QCOMPARE(page->chart->renderer().points()[0].value, 5.0);   // shown in mmol/L
-    QVERIFY2(page->nadir_text->text().startsWith("Nadir (lowest): 5.0 mmol/L at 08:00."),
+    QVERIFY2(page->nadir_text->text().startsWith("Nadir (lowest): 5.0 mmol/L at 08:00 on 5 Mar 2024."),
              qPrintable(page->nadir_text->text()));
     QCOMPARE(dir.read(storage::READINGS_FILE), file);
 }

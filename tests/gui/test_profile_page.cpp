@@ -60,6 +60,7 @@ QString shown(const ProfilePage& page, const QString& key)
         return page.device->currentData() == "Another pen" && page.pen_step->currentIndex() >= 0
             ? num::general(page.pen_step->currentData().toDouble()) : QString();
     if (key == "vet_oh_name") return page.vet_oh_name->text();
+    if (key == "meter") return page.meter->text();
     if (key == "vet_oh_phone") return page.vet_oh_phone->text();
     if (key == "owner_name") return page.owner_name->text();
     if (key == "owner_phone") return page.owner_phone->text();

@@ -229,15 +229,25 @@ private slots:
             QVERIFY(ui::shown()[1].text.endsWith(QDir::toNativeSeparators(folder->path())));
     }
 
-    // The period: "Since the last visit" from the day the last report was
-    // made (editable), or the last 2, 4 or 12 weeks; a report made remembers
-    // its day as the next one's last visit, and covers the chosen days.
+    // The period: "Since the last visit" from the day the owner set (four
+    // weeks back until then), or the last 2, 4 or 12 weeks; making a report
+    // leaves the visit's day as it was, and the report covers the chosen
+    // days. A period under a week is warned of on the page and in the report.
     void period_choice()
     {
         fill_fixture();
         const QDate today = QDate::currentDate();
+        {
+            ReportsPage first;
+            first.reload();
+            QCOMPARE(first.visit_box->date(), today.addDays(-27));
+            QCOMPARE(first.chosen_period().days(), 28);
+            QVERIFY(first.period_warning->isHidden());
+            QVERIFY(!storage::get_setting("report_last_visit"));
+        }
         storage::set_setting("report_last_visit", dates::iso(today.addDays(-40)));
         ReportsPage page;
+        page.reload();
         QCOMPARE(page.period_box->currentText(), QStringLiteral("Since the last visit"));
         QCOMPARE(page.visit_box->date(), today.addDays(-40));
         QVERIFY(page.visit_box->isEnabled());
@@ -255,13 +265,36 @@ private slots:
         ui::queue_file(folder->path() + "/two.pdf");
         ::button(page, "Create vet report (PDF)…")->click();
         QVERIFY(QFile::exists(folder->path() + "/two.pdf"));
-        QCOMPARE(storage::get_setting("report_last_visit").value_or(QString()), dates::iso(today));
-        QProcess text;
-        text.start("pdftotext", {folder->path() + "/two.pdf", "-"});
-        QVERIFY(text.waitForFinished(20000));
-        QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains("(14 days)"));
+        // The day the owner set is kept; the report moved nothing.
+        QCOMPARE(storage::get_setting("report_last_visit").value_or(QString()), dates::iso(today.addDays(-10)));
+        auto pdf_text = [](const QString& pdf) {
+            QProcess text;
+            text.start("pdftotext", {pdf, "-"});
+            text.waitForFinished(20000);
+            return QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        };
+        const QString two = pdf_text(folder->path() + "/two.pdf");
+        QVERIFY(two.contains("(14 days)"));
+        QVERIFY(!two.contains("too short"));
         page.reload();
-        QCOMPARE(page.visit_box->date(), today);
+        QCOMPARE(page.visit_box->date(), today.addDays(-10));
+
+        // A visit yesterday: two days, warned of on the page and in the report.
+        page.period_box->setCurrentIndex(0);
+        page.visit_box->setDate(today.addDays(-1));
+        QVERIFY(!page.period_warning->isHidden());
+        QVERIFY(page.period_warning->text().startsWith("This report covers only 2 days ("));
+        page.resize(900, 700);
+        page.show();
+        testing::save_png(&page, "reports_short_period");
+        ui::queue_file(folder->path() + "/short.pdf");
+        ::button(page, "Create vet report (PDF)…")->click();
+        const QString short_one = pdf_text(folder->path() + "/short.pdf");
+        QVERIFY2(short_one.contains("This report covers only 2 days (") && short_one.contains("(2 days)"),
+                 qPrintable(short_one));
+        page.visit_box->setDate(today);
+        QVERIFY(page.period_warning->text().startsWith("This report covers only 1 day ("));
+        QCOMPARE(storage::get_setting("report_last_visit").value_or(QString()), dates::iso(today));
     }
 
     // ---- the backup card --------------------------------------------------------

@@ -682,8 +682,9 @@ private slots:
                      + stored("2019-12-05", "08:30", "LO") + stored("2019-12-05", "08:45", "HI"));
         QCOMPARE(page.readings_list->count(), 4);
         QCOMPARE(page.readings_list->item(0)->text(), "08:00 — LO (below the sensor's range)   sensor");
-        QCOMPARE(page.nadir_text->text().left(59),
-                 "Nadir (lowest): LO (below the sensor's range) at 08:00. The");
+        QVERIFY2(page.nadir_text->text().startsWith(
+                     "Nadir (lowest): LO (below the sensor's range) at 08:00 on 5 Dec 2019"),
+                 qPrintable(page.nadir_text->text()));
         // Drawn at the floor and ceiling of the scale, which holds the one
         // measured reading and the targets, and never goes below zero.
         const GlucoseCurveRenderer& drawn = page.chart->renderer();
@@ -841,8 +842,9 @@ private slots:
         // A reading added by hand to that day shows beside its button.
         scroll->ensureWidgetVisible(page->curve_add);
         page->curve_value->setValue(6.4);
+        page->curve_time->setText("12:00");  // within the day's readings, whatever the clock says
         page->curve_add->click();
-        QVERIFY(page->curve_added->text().endsWith(" · 97 readings on 4 Dec"));
+        QVERIFY2(page->curve_added->text().endsWith(" · 97 readings on 4 Dec"), qPrintable(page->curve_added->text()));
         QCoreApplication::processEvents();  // the layout, as it settles on screen
         QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);  // as wide as the window, no wider
         // Every row of the entry whole: nothing squeezed.
@@ -896,8 +898,9 @@ private slots:
         QVERIFY(QFile::exists(testing::save_png(&page, "sensor_day_curve_tab")));
         QVERIFY(QFile::exists(testing::save_png(page.chart->parentWidget(), "sensor_day_curve_card")));
 
-        // The vet report of that day says the same time in range, and none of
-        // the import's "sensor" marks among the day's notes.
+        // The vet report of that day says the same time in range, none of
+        // the import's "sensor" marks among the day's notes, and that a
+        // sensor took the readings.
         {
             const QString pdf = folder->path() + "/report.pdf";
             reports::write_pdf(pdf, "2019-12-05");
@@ -906,7 +909,8 @@ private slots:
             QVERIFY(text.waitForFinished(20000));
             const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
             QVERIFY2(words.contains(page.range_text->text()), qPrintable(words));
-            QVERIFY(!words.contains("sensor"));
+            QVERIFY(!words.contains("Notes on the day"));
+            QVERIFY(words.contains("Measured with: a sensor (imported readings)."));
             const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
             QProcess::execute("pdftoppm", {"-png", "-r", "80", pdf, out + "/sensor_day_report"});
         }

@@ -6,6 +6,7 @@
 #include "core/present.h"
 #include "core/storage.h"
 #include "gui_testing.h"
+#include "pages/care_records_tabs.h"
 #include "pages/monitoring_page.h"
 #include "pages/vet_records_tabs.h"
 #include "widgets/chart_view.h"
@@ -313,6 +314,77 @@ private slots:
         }
         QVERIFY(order.contains(page.urine_tab()->time));
         QVERIFY(order.indexOf(page.urine_tab()->ketones) > order.indexOf(page.urine_tab()->glucose));
+    }
+
+    // Monitoring's Hypo episodes tab: an episode saved is listed, newest
+    // first, with what was written.
+    void hypo_tab_saves_and_lists()
+    {
+        storage::add_hypo({{"date", "2026-12-01"}, {"time", "15:10"}, {"signs", "wobbly"}, {"given", ""}, {"after", ""}});
+        MonitoringPage page;
+        HypoTab* tab = page.hypo_tab();
+        QCOMPARE(page.tabs->tabText(5), QStringLiteral("Hypo episodes"));
+        QCOMPARE(page.tabs->widget(5), static_cast<QWidget*>(tab));
+        tab->form->time->setText("07:50");
+        tab->form->signs->setText("trembling");
+        tab->form->given->setText("a small meal");
+        QTest::mouseClick(tab->save, Qt::LeftButton);
+        const QList<storage::Record> rows = storage::load_hypos();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1].value("date"), QStringLiteral("2026-12-21"));
+        QCOMPARE(rows[1].value("time"), QStringLiteral("07:50"));
+        QCOMPARE(tab->list->count(), 2);
+        QCOMPARE(tab->list->item(0)->text(), QString("21 Dec 2026 07:50 — signs: trembling; given: a small meal"));
+        QCOMPARE(tab->list->item(1)->text(), QString("1 Dec 2026 15:10 — signs: wobbly"));
+        QVERIFY(tab->form->signs->text().isEmpty());
+        page.resize(900, 800);
+        page.tabs->setCurrentIndex(5);
+        page.show();
+        testing::save_png(&page, "hypo_tab");
+    }
+
+    // My dog's other medicines, with an end left blank while still given
+    // and an end before the start refused; seasons offered for an entire
+    // bitch only.
+    void medicines_and_seasons()
+    {
+        CareRecordsPage page;
+        QVERIFY(page.seasons->isHidden());
+        QVERIFY(page.seasons_note->text().contains("entire bitch"));
+        page.medicines->name->setText("Carprofen");
+        page.medicines->dose->setText("50 mg twice a day");
+        page.medicines->from->setDate(QDate(2026, 12, 1));
+        QTest::mouseClick(page.medicines->save, Qt::LeftButton);
+        page.medicines->name->setText("Antibiotic");
+        page.medicines->from->setDate(QDate(2026, 12, 10));
+        page.medicines->to->setDate(QDate(2026, 12, 5));
+        QTest::mouseClick(page.medicines->save, Qt::LeftButton);   // ends before it starts
+        QCOMPARE(ui::shown().last().kind, QStringLiteral("warn"));
+        page.medicines->to->setDate(QDate(2026, 12, 17));
+        QTest::mouseClick(page.medicines->save, Qt::LeftButton);
+        const QList<storage::Record> rows = storage::load_medicines();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].value("to"), QString());
+        QCOMPARE(rows[1].value("to"), QStringLiteral("2026-12-17"));
+        QCOMPARE(page.medicines->list->item(0)->text(),
+                 QString("Antibiotic, from 10 Dec 2026 to 17 Dec 2026"));
+        QCOMPARE(page.medicines->list->item(1)->text(),
+                 QString("Carprofen 50 mg twice a day, from 1 Dec 2026, still given"));
+
+        storage::Profile p;
+        p.set("sex", "Female");
+        p.set("neutered", "No");
+        storage::save_profile(p);
+        page.reload();
+        QVERIFY(!page.seasons->isHidden());
+        QVERIFY(page.seasons_note->isHidden());
+        page.seasons->from->setDate(QDate(2026, 11, 20));
+        QTest::mouseClick(page.seasons->save, Qt::LeftButton);
+        QCOMPARE(storage::load_seasons().size(), 1);
+        QCOMPARE(page.seasons->list->item(0)->text(), QString("Season from 20 Nov 2026, still on"));
+        page.resize(900, 1300);
+        page.show();
+        testing::save_png(&page, "medicines_and_seasons");
     }
 };
 

@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(w.stack->currentIndex(), 5);
     }
 
-    void my_dog_has_two_tabs()
+    void my_dog_has_its_tabs()
     {
         testing::AppDir dir;
         MainWindow w;
@@ -78,9 +78,10 @@ private slots:
         w.nav->setCurrentRow(1);
         QVERIFY(w.my_dog);
         QCOMPARE(w.my_dog->objectName(), QString("sub"));
-        QCOMPARE(w.my_dog->count(), 2);
+        QCOMPARE(w.my_dog->count(), 3);
         QCOMPARE(w.my_dog->tabText(0), QString("Profile"));
         QCOMPARE(w.my_dog->tabText(1), QString("Weight && body condition"));  // shown with one "&"
+        QCOMPARE(w.my_dog->tabText(2), QString("Medicines && seasons"));
         QCOMPARE(w.stack->widget(1), static_cast<QWidget*>(w.my_dog));
     }
 

@@ -135,6 +135,7 @@ private slots:
     void curve_smooth_needs_three_points();
 
     void weight_empty_shows_only_message();
+    void weight_scale_labels_never_repeat();
     void weight_single_point_and_labels();
     void curve_injection_marks_whole_at_the_edges();
     void weight_ideal_line_data();
@@ -234,6 +235,11 @@ void TestCharts::tick_labels_data()
     QTest::newRow("step 2.5") << 7.5 << 2.5 << "7.5";
     QTest::newRow("negative") << -10.0 << 10.0 << "-10";
     QTest::newRow("half step") << 12.0 << 0.5 << "12.0";
+    // A weight chart over a few hundred grams: 8.40 and 8.45 once both read 8.4.
+    QTest::newRow("step 0.05") << 8.45 << 0.05 << "8.45";
+    QTest::newRow("step 0.05, a tenth") << 8.4 << 0.05 << "8.40";
+    QTest::newRow("step 0.02") << 8.36 << 0.02 << "8.36";
+    QTest::newRow("step 0.25") << 0.75 << 0.25 << "0.75";
 }
 
 void TestCharts::tick_labels()
@@ -576,6 +582,21 @@ void TestCharts::weight_empty_shows_only_message()
     QCOMPARE(count_colour(img, GREEN, 30), 0);
     QCOMPARE(count_colour(img, BLUE, 30), 0);
     QVERIFY(count_colour(img, QColor("#5d7488"), 40) > 0);
+}
+
+// A dog whose weight moves by a few hundred grams: every mark of the scale
+// reads differently.
+void TestCharts::weight_scale_labels_never_repeat()
+{
+    WeightChartRenderer chart;
+    chart.set_data({{"1 Jan", 8.38}, {"1 Feb", 8.31}, {"1 Mar", 8.24}, {"1 Apr", 8.27}});
+    (void)chart.image(QSize(700, 230));
+    QStringList scale;
+    for (const chart_text::Label& l : chart.labels())
+        if (l.box.right() < 70 && l.text.contains('.'))
+            scale << l.text;
+    QVERIFY2(scale.size() >= 3, qPrintable(scale.join(", ")));
+    QCOMPARE(QSet<QString>(scale.cbegin(), scale.cend()).size(), scale.size());
 }
 
 void TestCharts::weight_single_point_and_labels()

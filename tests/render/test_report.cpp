@@ -64,6 +64,13 @@ QString about_row(const QString& label, const QString& value)
            + "</td></tr>";
 }
 
+// A row of the summary, whose labels never wrap.
+QString summary_row(const QString& label, const QString& value)
+{
+    return "<tr><td style='color:#5d7488; padding:2px 14px 2px 0; white-space:nowrap;'>" + label + "</td><td>"
+           + value + "</td></tr>";
+}
+
 // `pairs` (key, value, key, value…) set on `p`, in order.
 storage::Profile with_pairs(storage::Profile p, const QStringList& pairs)
 {
@@ -267,12 +274,13 @@ private slots:
             "<h2 style='color:#16293b;'>Dog — diabetes report</h2>"
             "<p style='color:#5d7488;'>For the vet · 07 Mar 2025 · covering 8 Feb 2025 to 7 Mar 2025</p>"
             "<h3 style='color:#16293b;'>Summary of the period</h3><table>"
-            + about_row("Days covered", "8 Feb 2025 to 7 Mar 2025 (28 days)")
-            + about_row("Injections", "no injection times set in the profile")
-            + about_row("Spot readings", "none") + about_row("Curves", "none")
-            + about_row("Ketones", "none above negative") + about_row("Water drunk", "not measured")
-            + about_row("Weight", "no weigh-in in the period")
-            + about_row("Latest lab results", "none recorded") + about_row("Dose changes", "none in the period")
+            + summary_row("Days covered", "8 Feb 2025 to 7 Mar 2025 (28 days)")
+            + summary_row("Injections", "no injection times set in the profile")
+            + summary_row("Spot readings", "none") + summary_row("Hypo episodes", "none noted")
+            + summary_row("Curves", "none")
+            + summary_row("Ketones", "none above negative") + summary_row("Water drunk", "not measured")
+            + summary_row("Weight", "no weigh-in in the period")
+            + summary_row("Latest lab results", "none recorded") + summary_row("Dose changes", "none in the period")
             + "</table><h3 style='color:#16293b;'>About</h3><table>"
             + about_row("Breed", "") + about_row("Sex", " (entire)") + about_row("Date of birth", "")
             + about_row("Current weight", "not recorded") + about_row("Ideal weight", "not recorded")
@@ -299,7 +307,8 @@ private slots:
                  {"name", "Rex & <Bo>"}, {"breed", "Collie & Lab"}, {"sex", "Female"},
                  {"neutered", "yes"}, {"dob", "2016-05-04"}, {"weight_now", "21.5"},
                  {"weight_ideal", "19.5"}, {"insulin_type", "Lente <40>"}, {"dose", "4"},
-                 {"frequency", "Twice Daily"}, {"vet_name", "Dr Ames"}, {"vet_phone", "01632 960000"}})
+                 {"frequency", "Twice Daily"}, {"vet_name", "Dr Ames"}, {"vet_phone", "01632 960000"},
+                 {"owner_name", "Sam <Hill>"}, {"owner_phone", "07700 900123"}})
             p.set(k, v);
         const QString html = reports::_html(p, chart_image::dog_name(p), false, false, "", "",
                                             storage::readings_shown("", reports::SPOT_COUNT), TODAY);
@@ -313,7 +322,8 @@ private slots:
                             + about_row("Given with", "not recorded")
                             + about_row("Dose", "4 units, twice daily — in force on 7 Mar 2025 (no change recorded)")
                             + about_row("Vet", "Dr Ames") + about_row("Practice", "")
-                            + about_row("Phone", "01632 960000") + "</table>");
+                            + about_row("Phone", "01632 960000") + about_row("Owner", "Sam &lt;Hill&gt;")
+                            + about_row("Owner's phone", "07700 900123") + "</table>");
         p.set("neutered", "Yes");
         QVERIFY(html_now(p).contains(about_row("Sex", "Female (neutered)")));
         // Saved unchosen: nothing is said of either.
@@ -352,7 +362,7 @@ private slots:
                                                        + about_row("Phone", "01632 960000") + "</table>"));
         p = with_pairs(p, {"vet_oh_name", "Night & Day", "vet_oh_phone", "01632 960999"});
         QVERIFY(section(html_now(p), "About")
-                    .endsWith(about_row("Phone", "01632 960000")
+                    .contains(about_row("Phone", "01632 960000")
                               + about_row("Out of hours", "Night &amp; Day 01632 960999") + "</table>"));
     }
     void html_insulin_rows()
@@ -438,17 +448,21 @@ private slots:
                                       "Nadir (lowest): 4.2 mmol/L at 14:00.");
         QCOMPARE(section(html, "Glucose curve — 7 Mar 2025"),
                  "<p style='color:#5d7488;'>Nadir (lowest): 4.2 mmol/L at 14:00.</p>"
+                 "<p style='color:#5d7488;'>Dose in force that day: not recorded.</p>"
                  "<img src='curve' width='700'>"
                  "<p style='color:#5d7488;'>Notes on the day: 09:30 a first; 09:30 b second; "
-                 "14:00 lunch &lt;late&gt;; 8.30 off the chart; 9:30 walk &amp; sniff.</p>"
-                 "<p style='color:#5d7488;'>Dose in force that day: not recorded.</p>");
+                 "9:30 walk &amp; sniff; 14:00 lunch &lt;late&gt;; 8.30 off the chart.</p>"
+                 "<p style='color:#5d7488;'>Measured with: a meter not named in the profile and a sensor "
+                 "(imported readings).</p>");
 
-        // The time-in-range line stands between the nadir and the chart.
+        // The time-in-range line stands between the nadir and the chart,
+        // the dose in force after it.
         QVERIFY(section(reports::_html(storage::Profile(), "Dog", false, true, day, "N",
                                        storage::readings_shown(day, reports::SPOT_COUNT), TODAY,
                                        "In range <x>"),
                         "Glucose curve — 7 Mar 2025")
                     .startsWith("<p style='color:#5d7488;'>N</p><p style='color:#5d7488;'>In range &lt;x&gt;</p>"
+                                "<p style='color:#5d7488;'>Dose in force that day: not recorded.</p>"
                                 "<img src='curve' width='700'>"));
 
         // A sensor's LO and HI readings are counted under the nadir.
@@ -492,7 +506,7 @@ private slots:
                  qPrintable(injections));
         QCOMPARE(injections.count("<tr>"), 28);
         QVERIFY(section(html, "Summary of the period")
-                    .contains(about_row("Injections", "2 given, 1 part dose, 1 skipped, 52 not recorded")));
+                    .contains(summary_row("Injections", "2 given, 1 part dose, 1 skipped, 52 not recorded")));
         QVERIFY(injections.indexOf(about_row("Fri 7 Mar", "Morning: given 07:34, 4 units, Sam · Evening: "
                                                          "not recorded"))
                 == injections.indexOf("<tr>"));
@@ -550,12 +564,15 @@ private slots:
         QVERIFY(!daily.contains("8 Mar 2025"));
         QVERIFY(!daily.contains("7 Feb 2025"));
         const QString td = "<td style='color:#5d7488; padding:2px 14px 2px 0;'>";
-        QVERIFY(daily.startsWith("<table><tr>" + td + "7 Mar 2025</td><td>eating Normal, drinking A bit "
-                                 "off, weeing Normal, energy Worse. Ate &lt;half&gt; &amp; slept</td></tr>"
-                                 "<tr>" + td + "6 Mar 2025</td><td>eating Normal, drinking A bit off, "
-                                 "weeing Normal, energy Worse</td></tr>"));
-        QVERIFY(daily.endsWith(td + "1 Mar 2025</td><td>eating Normal, drinking A bit off, weeing "
-                               "Normal, energy Worse</td></tr></table>"));
+        // In the words the daily check shows: drinking "A bit off" is kept in
+        // the file and shown as "More than usual".
+        const QString answers = "Eating: Normal · Drinking: More than usual · Weeing / toilet: Normal · "
+                                "Energy &amp; mood: Worse";
+        QVERIFY2(daily.startsWith("<table><tr>" + td + "7 Mar 2025</td><td>" + answers
+                                  + ". Ate &lt;half&gt; &amp; slept</td></tr>"
+                                  "<tr>" + td + "6 Mar 2025</td><td>" + answers + "</td></tr>"),
+                 qPrintable(daily));
+        QVERIFY(daily.endsWith(td + "1 Mar 2025</td><td>" + answers + "</td></tr></table>"));
         QVERIFY(!html_now().contains("<h3 style='color:#16293b;'>Spot readings"));
     }
 
@@ -575,11 +592,12 @@ private slots:
         storage::add_reading("2025-03-02", "08:00", 3.0, "mmol/L", "Random");
         storage::add_reading("2025-03-03", "08:00", 81, "mg/dL", "Random");
 
-        const QString html = html_now();
+        const QString html = html_now(with_pairs(storage::Profile(), {"meter", "Pet meter <2>"}));
         const QString spots = section(html, "Spot readings");
         QCOMPARE(spots.count("<li>"), 9);  // 8 to 12 Feb, two more on the 12th, 2 and 3 Mar
         QVERIFY(!spots.contains("Curve"));
-        QVERIFY2(spots.startsWith("<ul><li>3 Mar 2025 08:00 — <span style='color:#8f5b06; font-weight:600;'>81 "
+        QVERIFY2(spots.startsWith("<p style='color:#5d7488;'>Measured with: Pet meter &lt;2&gt;.</p>"
+                                  "<ul><li>3 Mar 2025 08:00 — <span style='color:#8f5b06; font-weight:600;'>81 "
                                   "mg/dL (below target)</span> · Random</li>"
                                   "<li>2 Mar 2025 08:00 — <span style='color:#c0392b; font-weight:600;'>3.0 "
                                   "mmol/L (hypo)</span> · Random</li>"
@@ -590,7 +608,7 @@ private slots:
         QVERIFY(spots.endsWith("<li>8 Feb 2025 07:30 — 7.0 mmol/L · Random</li></ul>"));
         QVERIFY(!spots.contains("7 Feb 2025"));
         const QString summary = section(html, "Summary of the period");
-        QVERIFY2(summary.contains(about_row(
+        QVERIFY2(summary.contains(summary_row(
                      "Spot readings",
                      "9 readings · lowest <span style='color:#c0392b; font-weight:600;'>3.0 mmol/L on 2 Mar "
                      "(hypo)</span> · highest 8.0 mmol/L on 12 Feb · <span style='color:#c0392b; "
@@ -607,10 +625,10 @@ private slots:
         storage::add_reading("2025-03-01", "08:00", 5.0, "mmol/L", "Curve", "", "2025-03-01");
         storage::add_reading("2025-03-01", "10:00", 126.0, "MG/DL", "Curve", "", "2025-03-01");
         QVERIFY(section(html_now(), "Spot readings")
-                    .startsWith("<ul><li>12 Feb 2025 19:05 — 120 mg/dL · Random</li>"));
+                    .contains("<ul><li>12 Feb 2025 19:05 — 120 mg/dL · Random</li>"));
         GlucoseCurveRenderer chart;
         QCOMPARE(reports::set_curve_chart(chart, "2025-03-01", storage::curve_readings("2025-03-01")),
-                 QStringLiteral("Nadir (lowest): 90 mg/dL at 08:00."));
+                 QStringLiteral("Nadir (lowest): 90 mg/dL at 08:00 on 1 Mar 2025."));
         QCOMPARE(chart.points()[1].value, 126.0);
         QCOMPARE(chart.decimals(), 0);
     }
@@ -622,23 +640,23 @@ private slots:
         QTest::addColumn<QString>("nadir");           // empty: no image
         QTest::newRow("mmol/L") << "mmol/L" << QStringList{"07:30=12.4 mmol/L", "14:00=4.2 mmol/L",
                                                            "16:00=72 mg/dL"}
-                                << "Nadir (lowest): 4.0 mmol/L at 16:00.";
+                                << "Nadir (lowest): 4.0 mmol/L at 16:00 on 7 Mar 2025.";
         QTest::newRow("mg/dL converts and rounds") << "mg/dL" << QStringList{"07:30=12.4 mmol/L",
                                                                              "14:00=4.2 mmol/L"}
-                                                   << "Nadir (lowest): 76 mg/dL at 14:00.";
+                                                   << "Nadir (lowest): 76 mg/dL at 14:00 on 7 Mar 2025.";
         QTest::newRow("empty unit setting means mmol/L")
-            << "" << QStringList{"07:30=90 mg/dL"} << "Nadir (lowest): 5.0 mmol/L at 07:30.";
+            << "" << QStringList{"07:30=90 mg/dL"} << "Nadir (lowest): 5.0 mmol/L at 07:30 on 7 Mar 2025.";
         QTest::newRow("reading without a unit is mmol/L")
-            << "mg/dL" << QStringList{"07:30=5"} << "Nadir (lowest): 90 mg/dL at 07:30.";
-        QTest::newRow("equal lowest: first stored wins, not earliest")
+            << "mg/dL" << QStringList{"07:30=5"} << "Nadir (lowest): 90 mg/dL at 07:30 on 7 Mar 2025.";
+        QTest::newRow("equal lowest: the earliest, as the chart marks it")
             << "mmol/L" << QStringList{"14:00=4.0 mmol/L", "08:00=4.0 mmol/L", "10:00=9 mmol/L"}
-            << "Nadir (lowest): 4.0 mmol/L at 14:00.";
+            << "Nadir (lowest): 4.0 mmol/L at 08:00 on 7 Mar 2025.";
         QTest::newRow("unplottable readings are skipped")
             << "mmol/L" << QStringList{"8.30=2.0 mmol/L", "09:00=n/a mmol/L", "09:30=6.5 mmol/L"}
-            << "Nadir (lowest): 6.5 mmol/L at 09:30.";
+            << "Nadir (lowest): 6.5 mmol/L at 09:30 on 7 Mar 2025.";
         QTest::newRow("a sensor's LO is the nadir")
             << "mmol/L" << QStringList{"07:30=12.4 mmol/L", "03:15=LO mmol/L", "09:00=HI mmol/L"}
-            << "Nadir (lowest): LO (below the sensor's range) at 03:15.";
+            << "Nadir (lowest): LO (below the sensor's range) at 03:15 on 7 Mar 2025.";
         QTest::newRow("times without a colon: no curve")
             << "mmol/L" << QStringList{"8.30=5.0 mmol/L", "0930=6.0 mmol/L"} << "";
     }
@@ -694,7 +712,7 @@ private slots:
         storage::save_profile(p);
 
         GlucoseCurveRenderer chart;
-        QCOMPARE(reports::set_curve_chart(chart, day, storage::curve_readings(day)), QStringLiteral("Nadir (lowest): 76 mg/dL at 14:00."));
+        QCOMPARE(reports::set_curve_chart(chart, day, storage::curve_readings(day)), QStringLiteral("Nadir (lowest): 76 mg/dL at 14:00 on 7 Mar 2025, 6 h 30 m after the set injection time, 07:30."));
         QCOMPARE(chart.points().size(), 3);
         QCOMPARE(chart.points()[0].minute, 450.0);
         QVERIFY(qFuzzyCompare(chart.points()[0].value, 12.4 * 18));
@@ -774,7 +792,7 @@ private slots:
         for (const QString& expected :
              QStringList{"Fennick — diabetes report", "For the vet · ", "About", "Collie & Lab", "Weight over time",
               "Current diet (one meal)", "10.0% true fat", "Glucose curve — 7 Mar 2025",
-              "Nadir (lowest): 4.2 mmol/L at 14:00.",
+              "Nadir (lowest): 4.2 mmol/L at 14:00 on 7 Mar 2025, 6 h 30 m after the set injection time, 07:30.",
               "In range 82 % · below 17 % · above 1 % · mean of the 5 readings: 8.6 mmol/L",
               "Notes on the day: 14:00 a little wobbly.",
               "Summary of the period", "Days covered", "8 Feb 2025 to 7 Mar 2025 (28 days)",
@@ -868,7 +886,8 @@ private slots:
             for (int i = 0; i < lines; ++i)
                 html += "<p>Daily record " + QString::number(i) + "</p>";
             html += "<h3>Glucose curve — 7 Mar 2025</h3><p>Nadir (lowest): 4.2 mmol/L at 14:00.</p>"
-                    "<p>In range 88 %</p><p><img src='curve' width='300' height='150'></p>"
+                    "<p>In range 88 %</p><p>Dose in force that day: 4 units.</p>"
+                    "<p><img src='curve' width='300' height='150'></p>"
                     "<p>Notes on the day.</p>";
             doc.setHtml(html);
             doc.setPageSize(QSizeF(400, 420));
@@ -891,6 +910,7 @@ private slots:
             QVERIFY2(heading >= 0, qPrintable(QString::number(lines)));
             QCOMPARE(page_of("Nadir", true), heading);
             QCOMPARE(page_of("In range", true), heading);
+            QCOMPARE(page_of("Dose in force", true), heading);
             QCOMPARE(page_of(QString(), true), heading);
             if (!split)
                 QCOMPARE(heading, heading_before);
@@ -1310,22 +1330,120 @@ private slots:
         // Page 1 holds the summary and the About block together.
         QVERIFY2(pages.value(0).contains("Summary of the period") && pages.value(0).contains("Phone"),
                  qPrintable(pages.value(0)));
-        // No page ends with a heading.
+        // Every page ends with the dog's name and its number; above that,
+        // no page ends with a heading.
         static const QStringList headings = {"Summary of the period", "About", "Other curves of the period",
                                              "Injections", "Spot readings", "Urine glucose and ketones",
                                              "Water drunk", "Lab results", "Daily records", "Current diet"};
+        QVERIFY(pages.size() > 2);
         for (qsizetype i = 0; i < pages.size(); ++i) {
             QStringList lines = pages.at(i).split('\n', Qt::SkipEmptyParts);
             while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
                 lines.removeLast();
+            const QString footer = QStringLiteral("Fennick — diabetes report · page %1 of %2").arg(i + 1).arg(pages.size());
+            QVERIFY2(!lines.isEmpty() && lines.last().trimmed() == footer,
+                     qPrintable(QStringLiteral("page %1: %2").arg(i + 1).arg(lines.value(lines.size() - 1))));
+            lines.removeLast();
+            while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+                lines.removeLast();
             const QString last = lines.isEmpty() ? QString() : lines.last().trimmed();
             QVERIFY2(!headings.contains(last), qPrintable(QStringLiteral("page %1 ends with %2").arg(i + 1).arg(last)));
+        }
+        // No word runs past the right margin (14 mm of the page's 595 points).
+        static const QRegularExpression right_edge("xMax=\"([0-9.]+)\"[^>]*>([^<]*)<");
+        for (auto m = right_edge.globalMatch(run("pdftotext", {"-bbox", pdf, "-"})); m.hasNext();) {
+            const QRegularExpressionMatch word = m.next();
+            QVERIFY2(word.captured(1).toDouble() <= 595 - 39, qPrintable(word.captured(2) + " at " + word.captured(1)));
         }
         // Every picture drawn once: none split over a page break.
         const QStringList list = run("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
         QCOMPARE(list.size(), images);
 
         run("pdftoppm", {"-png", "-r", "60", pdf, out + "/" + name});
+    }
+
+    // The period's hypo episodes (counted in the summary), and the other
+    // medicines and seasons that ran during it, whether begun before it or
+    // still going on; those wholly outside it are left out.
+    void html_care_records()
+    {
+        storage::add_hypo({{"date", "2025-03-02"}, {"time", "15:10"}, {"signs", "wobbly <glazed>"},
+                           {"given", "honey"}, {"after", "ate at 15:30"}});
+        storage::add_hypo({{"date", "2025-01-02"}, {"time", "09:00"}, {"signs", "old one"}, {"given", ""}, {"after", ""}});
+        storage::add_medicine({{"name", "Carprofen"}, {"dose", "50 mg"}, {"from", "2025-01-10"}, {"to", ""}, {"note", ""}});
+        storage::add_medicine({{"name", "Antibiotic"}, {"dose", ""}, {"from", "2025-02-01"}, {"to", "2025-02-10"}, {"note", ""}});
+        storage::add_medicine({{"name", "Old course"}, {"dose", ""}, {"from", "2024-12-01"}, {"to", "2024-12-20"}, {"note", ""}});
+        storage::add_season({{"from", "2025-02-20"}, {"to", "2025-03-10"}, {"note", ""}});
+        const QString html = html_now();
+        QVERIFY2(section(html, "Summary of the period").contains("1 episode noted, listed below"), qPrintable(html));
+        const QString hypos = section(html, "Hypo episodes");
+        QVERIFY2(hypos.contains("2 Mar 2025 15:10") && hypos.contains("signs: wobbly &lt;glazed&gt;; given: honey; after: ate at 15:30"),
+                 qPrintable(hypos));
+        QVERIFY(!hypos.contains("old one"));
+        QCOMPARE(section(html, "Other medicines"),
+                 QString("<ul><li>Carprofen 50 mg, from 10 Jan 2025, still given</li>"
+                         "<li>Antibiotic, from 1 Feb 2025 to 10 Feb 2025</li></ul>"));
+        QCOMPARE(section(html, "Seasons"), QString("<ul><li>Season from 20 Feb 2025 to 10 Mar 2025</li></ul>"));
+    }
+
+    // A 24-hour curve begun on 5 Mar: the readings after midnight are
+    // stored on 6 Mar, drawn after the evening's, and the nadir is reported
+    // with its own date and the time since the morning's injection, in the
+    // curve's block and in the summary; its notes are in the curve's order.
+    void curve_past_midnight_reported()
+    {
+        fill_twelve_weeks();
+        const QString c = "2025-03-05";
+        QList<Record> rows = storage::load_readings();
+        for (const auto& [date, time, value, note] : QList<std::tuple<QString, QString, QString, QString>>{
+                 {"2025-03-05", "07:00", "14.0", ""}, {"2025-03-05", "13:00", "8.0", ""},
+                 {"2025-03-05", "19:00", "9.0", "evening meal"}, {"2025-03-05", "23:30", "7.0", ""},
+                 {"2025-03-06", "01:30", "5.0", ""}, {"2025-03-06", "03:30", "3.0", "shaky"},
+                 {"2025-03-06", "06:30", "11.0", ""}})
+            rows.append({{"date", date}, {"time", time}, {"value", value}, {"unit", "mmol/L"},
+                         {"context", "Curve"}, {"note", note}, {"curve", c}});
+        storage::_rewrite(storage::READINGS_FILE, storage::READING_FIELDS, rows);
+
+        GlucoseCurveRenderer chart;
+        const QString sentence = reports::set_curve_chart(chart, c, storage::curve_readings(c));
+        QCOMPARE(sentence, QString("Nadir (lowest): 3.0 mmol/L at 03:30 on 6 Mar 2025, 19 h 59 m after the "
+                                   "injection at 07:31."));
+        QCOMPARE(chart.points().last().minute, 1830.0);
+        chart.image(QSize(700, 300)).save(qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath())
+                                          + "/curve_past_midnight.png");
+        QStringList axis;
+        for (const chart_text::Label& l : chart.labels())
+            axis << l.text;
+        QVERIFY2(axis.contains("00:00") && !axis.contains("24:00"), qPrintable(axis.join(" ")));
+        QCOMPARE(chart.points()[chart.nadir_index()].minute, 1650.0);
+        // The next morning's marks are on the axis too.
+        QVERIFY(chart.marks().contains(glucose::FeedMark{1440 + 452, "injected 07:32"}));
+
+        // The night's hypo as noted, and a medicine given at the time.
+        storage::add_hypo({{"date", "2025-03-06"}, {"time", "03:40"}, {"signs", "shaky"}, {"given", "honey"},
+                           {"after", "ate by 04:15"}});
+        storage::add_medicine({{"name", "Carprofen"}, {"dose", "50 mg"}, {"from", "2025-03-01"}, {"to", ""}, {"note", ""}});
+        const QString pdf = folder->path() + "/midnight.pdf";
+        reports::write_pdf(pdf, c, report_summary::Period{TODAY.addDays(-13), TODAY});
+        const QString text = run("pdftotext", {pdf, "-"}).simplified();
+
+        QVERIFY2(text.contains(sentence), qPrintable(text.left(4000)));
+        QVERIFY2(text.contains("Glucose curve — 5 Mar 2025, into 6 Mar"), qPrintable(text.left(4000)));
+        run("pdftoppm", {"-png", "-r", "70", pdf, qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath()) + "/midnight"});
+        const QString laid_out = run("pdftotext", {"-layout", pdf, "-"}).simplified();
+        QVERIFY2(laid_out.contains("5 Mar 3.0 mmol/L (hypo) 03:30 on 6 Mar 19 h 59 m"), qPrintable(laid_out.left(4000)));
+        for (const QString& expected : {QStringLiteral("Hypo episodes 1 episode noted, listed below"),
+                                        QStringLiteral("6 Mar 2025 03:40 signs: shaky; given: honey; after: ate by 04:15"),
+                                        QStringLiteral("Other medicines Carprofen 50 mg, from 1 Mar 2025, still given")})
+            QVERIFY2(laid_out.contains(expected), qPrintable(expected + "\n---\n" + laid_out.mid(laid_out.lastIndexOf("Hypo episodes") - 50, 400)));
+        QVERIFY2(text.contains("Notes on the day: 19:00 evening meal; 6 Mar 03:30 shaky."), qPrintable(text));
+        // Drawn small among the other curves, with its caption.
+        QStringList captions;
+        for (const auto& [image, under] : reports::other_curve_images({TODAY.addDays(-13), TODAY}, "2025-03-07",
+                                                                      storage::load_readings()))
+            captions << under;
+        QVERIFY2(captions.contains("5 Mar 2025 · nadir 3.0 mmol/L at 03:30 on 6 Mar, 19 h 59 m after injection"),
+                 qPrintable(captions.join("\n")));
     }
 
     // The small charts of the other curves: one vertical scale for all, and

@@ -5,6 +5,7 @@
 #include "core/storage/detail.h"
 #include "core/storage/readings.h"
 #include "core/storage/row_files.h"
+#include "core/storage/row_reader.h"
 
 namespace storage {
 
@@ -13,6 +14,15 @@ using namespace detail;
 QList<Record> load_injections()
 {
     return _load_rows(INJECTIONS_FILE);
+}
+
+QList<Record> injections_between(const QDate& from, const QDate& to)
+{
+    const QByteArray first = from.toString(Qt::ISODate).toUtf8(), last = to.toString(Qt::ISODate).toUtf8();
+    // ISO dates compare as text.
+    return rows_where(INJECTIONS_FILE, QStringLiteral("date"), [&](const std::optional<QByteArrayView>& date) {
+        return date && *date >= QByteArrayView(first) && *date <= QByteArrayView(last);
+    });
 }
 
 void save_injection(const Record& row, const std::optional<Record>& replacing)

@@ -5,6 +5,7 @@
 
 #include "core/storage/records.h"
 
+#include <QDate>
 #include <QList>
 #include <optional>
 
@@ -12,6 +13,9 @@ namespace storage {
 
 // Every row, in stored order; none when the file doesn't exist yet.
 QList<Record> load_injections();
+// The rows dated from `from` to `to`, in stored order: a curve's days, without
+// reading years of the log into records.
+QList<Record> injections_between(const QDate& from, const QDate& to);
 // Adds `row` (INJECTION_FIELDS); with `replacing`, the first stored row equal
 // to it in every field is taken out in the same rewrite, so a changed record
 // stays one row.

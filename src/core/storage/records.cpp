@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/storage/records.h"
 
+#include "core/storage/care_records.h"
+
 #include "core/storage/detail.h"
 
 #include <QDir>
@@ -169,7 +171,7 @@ const QStringList& known_files()
     static const QStringList files = {PROFILE_FILE,  WEIGHT_FILE, OBS_FILE,        READINGS_FILE,
                                       EXERCISE_FILE, DIET_FILE,   USER_FOODS_FILE, SETTINGS_FILE,
                                       INJECTIONS_FILE, URINE_FILE, WATER_FILE, LABS_FILE,
-                                      DOSE_HISTORY_FILE};
+                                      DOSE_HISTORY_FILE, HYPO_FILE, MEDICINES_FILE, SEASONS_FILE};
     return files;
 }
 

@@ -2,6 +2,7 @@
 #include "core/storage/vet_records.h"
 
 #include "core/dose_history.h"
+#include "core/storage/care_records.h"
 #include "core/storage/data_folder.h"
 #include "core/storage/detail.h"
 #include "core/storage/file_set.h"
@@ -63,6 +64,9 @@ bool find_vet_record(const QString& file, const Record& row, RowsToRewrite* stor
         {WATER_FILE, WATER_FIELDS},
         {LABS_FILE, LAB_FIELDS},
         {DOSE_HISTORY_FILE, DOSE_HISTORY_FIELDS},
+        {HYPO_FILE, HYPO_FIELDS},
+        {MEDICINES_FILE, MEDICINE_FIELDS},
+        {SEASONS_FILE, SEASON_FIELDS},
     };
     for (const auto& [name, fields] : layouts) {
         if (name != file)

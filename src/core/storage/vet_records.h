@@ -31,7 +31,8 @@ void add_dose_change(const Record& row);
 // timed `now`: both files together or neither.
 void save_profile_keeping_dose_history(const Profile& record, const QDateTime& now);
 
-// Takes out the first stored row equal to `row` in every field; false when
+// Takes out the first stored row equal to `row` in every field, from one of
+// these files or the care records (core/storage/care_records.h); false when
 // none is.
 bool remove_vet_record(const QString& file, const Record& row);
 // Puts `row` in the place of the first stored row equal to `old` in every
