@@ -468,17 +468,18 @@ bool finish_pending_writes(const QString& dir)
 
 namespace {
 
-// Removes the temporary files in `dir` that this program made for one of
-// the files `own`: the file's name, a dot, the random part in hexadecimal,
-// ".tmp". Returns how many were removed.
-int remove_temp_files_of(const QString& dir, const QStringList& own)
+// Removes the temporary files in `dir` that this program made for a file
+// whose name passes `own`: the file's name, a dot, the random part in
+// hexadecimal, ".tmp". Returns how many were removed.
+template <typename Own>
+int remove_temp_files_of(const QString& dir, Own own)
 {
     static const QRegularExpression pattern(QStringLiteral("^(.+)\\.[0-9a-f]{1,16}\\.tmp$"));
     int removed = 0;
     const QDir d(dir);
     for (const QString& name : d.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QRegularExpressionMatch m = pattern.match(name);
-        if (m.hasMatch() && own.contains(m.captured(1)) && QFile::remove(d.filePath(name)))
+        if (m.hasMatch() && own(m.captured(1)) && QFile::remove(d.filePath(name)))
             ++removed;
     }
     return removed;
@@ -488,9 +489,14 @@ int remove_temp_files_of(const QString& dir, const QStringList& own)
 
 int remove_stray_temp_files(const QString& dir)
 {
-    QStringList own = known_files();
-    own << JOURNAL_FILE;
-    return remove_temp_files_of(dir, own);
+    // The data files, the journal, and the backup a restore keeps of the
+    // records it replaces ("before-restore-2027-01-04.zip").
+    static const QRegularExpression kept_backup(
+        QStringLiteral("^before-restore-\\d{4}-\\d{2}-\\d{2}( \\(\\d+\\))?\\.zip$"));
+    return remove_temp_files_of(dir, [](const QString& name) {
+        return known_files().contains(name) || name == JOURNAL_FILE
+               || kept_backup.match(name).hasMatch();
+    });
 }
 
 int _remove_temp_files_beside(const QString& target)
@@ -499,7 +505,8 @@ int _remove_temp_files_beside(const QString& target)
     // The staged files of a change still pending belong to its journal.
     if (QFileInfo::exists(QDir(info.absolutePath()).filePath(JOURNAL_FILE)))
         return 0;
-    return remove_temp_files_of(info.absolutePath(), {info.fileName()});
+    return remove_temp_files_of(info.absolutePath(),
+                                [&](const QString& name) { return name == info.fileName(); });
 }
 
 // ---- The folder lock --------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "core/storage/detail.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <algorithm>
 
@@ -171,6 +172,20 @@ const QStringList& known_files()
                                       INJECTIONS_FILE, URINE_FILE, WATER_FILE, LABS_FILE,
                                       DOSE_HISTORY_FILE};
     return files;
+}
+
+const QStringList& row_file_fields(const QString& name)
+{
+    static const QHash<QString, QStringList> fields = {
+        {OBS_FILE, OBS_FIELDS},           {READINGS_FILE, READING_FIELDS},
+        {EXERCISE_FILE, EXERCISE_FIELDS}, {USER_FOODS_FILE, USER_FOODS_FIELDS},
+        {INJECTIONS_FILE, INJECTION_FIELDS}, {URINE_FILE, URINE_FIELDS},
+        {WATER_FILE, WATER_FIELDS},       {LABS_FILE, LAB_FIELDS},
+        {DOSE_HISTORY_FILE, DOSE_HISTORY_FIELDS},
+    };
+    static const QStringList none;
+    const auto it = fields.constFind(name);
+    return it == fields.constEnd() ? none : *it;
 }
 
 } // namespace storage

@@ -124,4 +124,10 @@ inline const QStringList LAB_FIELDS = {"date", "test", "value", "unit", "note"};
 inline const QStringList DOSE_HISTORY_FIELDS = {"date", "dose", "frequency", "time_am", "time_pm"};
 inline const QStringList USER_FOODS_FIELDS = {"name", "type", "cals_per_g", "fat", "moist"};
 
+// The columns the first line of a row file must name for the file to be
+// saved again; empty for the files without such a line (the profile and the
+// settings), the diet plan (always written whole) and the weigh-ins (read by
+// position, under a first line of the owner's own words if it has one).
+const QStringList& row_file_fields(const QString& name);
+
 } // namespace storage
