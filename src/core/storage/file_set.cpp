@@ -34,6 +34,14 @@ const QString LOCK_FILE = QStringLiteral("quillaby.lock");
 
 namespace {
 
+void (*write_step_hook)() = nullptr;  // set by tests
+
+void step()
+{
+    if (write_step_hook)
+        write_step_hook();
+}
+
 QString os_reason(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
@@ -54,6 +62,7 @@ void unlink_temp(const QString& path)
 #else
     ::unlink(native(path).constData());
 #endif
+    step();
 }
 
 // Renames `from` over `to`, replacing it.
@@ -64,6 +73,7 @@ void replace_file(const QString& from, const QString& to)
                             std::filesystem::path(to.toStdU16String()), ec);
     if (ec)
         detail::fail(QStringLiteral("Could not replace"), to, QString::fromStdString(ec.message()));
+    step();
 }
 
 void remove_file(const QString& path)
@@ -71,6 +81,7 @@ void remove_file(const QString& path)
     QFile f(path);
     if (f.exists() && !f.remove())
         detail::fail(QStringLiteral("Could not delete"), path, f.errorString());
+    step();
 }
 
 // A name the journal may hold: a plain file of the folder, never a path.
@@ -250,6 +261,7 @@ TempFile::TempFile(const QString& target) : target_(target)
     if (had_target && ::fchmod(fd_, st.st_mode & 07777) != 0)
         fail(errno);
 #endif
+    step();
 }
 
 TempFile::~TempFile()
@@ -287,6 +299,7 @@ void TempFile::write(const char* data, qsizetype size)
             fail(EIO);
         data += written;
         size -= written;
+        step();
     }
 }
 
@@ -299,12 +312,14 @@ void TempFile::finish()
     if (::fsync(fd_) != 0)
         fail(errno);
 #endif
+    step();
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
         fd_ = -1;
         fail(errno);
     }
+    step();
 }
 
 void TempFile::commit(bool sync_reported)
@@ -346,6 +361,11 @@ void _fail_folder_syncs_for_tests(int err)
     failing_folder_sync = err;
 }
 
+void _on_write_steps_for_tests(void (*hook)())
+{
+    write_step_hook = hook;
+}
+
 void _sync_folder(const QString& dir)
 {
 #ifndef _WIN32
@@ -361,6 +381,7 @@ void _sync_folder(const QString& dir)
         if (dfd >= 0)
             ::close(dfd);
     }
+    step();
     if (err)
         detail::fail(QStringLiteral("Could not make sure of the change in"), dir,
                      os_reason(err)

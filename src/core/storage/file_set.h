@@ -60,6 +60,11 @@ QString _write_target(const QString& path);
 void _sync_folder(const QString& dir);
 // Tests only: makes every folder sync fail with `err` (0: as the disk says).
 void _fail_folder_syncs_for_tests(int err);
+// Tests only: `hook` runs after every step a write leaves on the disk (a
+// file created, written, synced, closed, renamed or removed, a folder
+// synced), so that a test can end the program at each of them; nullptr
+// stops it.
+void _on_write_steps_for_tests(void (*hook)());
 
 // Several files of one folder, changed together: either every one of them
 // is replaced (or removed), or none is. The new contents are written and
