@@ -63,10 +63,16 @@ QList<QPair<QDate, storage::Record>> dated(const QList<storage::Record>& history
 QList<storage::Record> changes(const storage::Profile& before, const storage::Profile& after,
                                const QDate& today, const QList<storage::Record>& history)
 {
+    return changes_knowing(before, after, today, history.isEmpty());
+}
+
+QList<storage::Record> changes_knowing(const storage::Profile& before, const storage::Profile& after,
+                               const QDate& today, bool history_empty)
+{
     if (same_dose(before, after))
         return {};
     QList<storage::Record> rows;
-    if (history.isEmpty() && !before.value(DOSE).trimmed().isEmpty())
+    if (history_empty && !before.value(DOSE).trimmed().isEmpty())
         rows << row_of(QString(), before);
     rows << row_of(dates::iso(today), after);
     return rows;

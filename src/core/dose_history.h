@@ -33,6 +33,9 @@ struct InForce {
 // the old values as the dose in force until then.
 QList<storage::Record> changes(const storage::Profile& before, const storage::Profile& after,
                                const QDate& today, const QList<storage::Record>& history);
+// The same knowing only whether the history is still empty.
+QList<storage::Record> changes_knowing(const storage::Profile& before, const storage::Profile& after,
+                               const QDate& today, bool history_empty);
 
 // The dose in force on `day`: the last change dated on or before it (of one
 // day, the last stored), else the undated row kept from before the first

@@ -458,6 +458,13 @@ void _write_files(const QString& dir, const QList<FileChange>& changes)
         staged.back()->write(*c.bytes);
         staged.back()->finish();
     }
+    _put_files(dir, staged, removes);
+}
+
+void _put_files(const QString& dir, std::vector<std::unique_ptr<TempFile>>& staged,
+                const QStringList& removes)
+{
+    const QDir d(dir);
     // A file reached through a link lives in another folder: the journal
     // cannot rename across folders, so such a set is written one by one.
     const QString folder = QFileInfo(dir).canonicalFilePath();

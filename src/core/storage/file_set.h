@@ -77,6 +77,13 @@ struct FileChange {
 };
 void _write_files(const QString& dir, const QList<FileChange>& changes);
 
+// The same with files already written and finished by the caller (each a
+// TempFile for a file reached from `dir`, maybe through a link): a set that
+// lives in `dir` itself goes through the journal, one reached through links
+// into other folders is put in place file by file.
+void _put_files(const QString& dir, std::vector<std::unique_ptr<TempFile>>& staged,
+                const QStringList& removes);
+
 // The same with files already written and finished by the caller: `staged`
 // holds finished TempFiles (each for a file in `dir`), `removes` the names
 // to delete. Takes ownership of the staged files.

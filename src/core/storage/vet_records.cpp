@@ -8,6 +8,7 @@
 #include "core/storage/key_values.h"
 #include "core/storage/readings.h"
 #include "core/storage/row_files.h"
+#include "core/storage/row_reader.h"
 
 namespace storage {
 
@@ -25,19 +26,28 @@ void add_dose_change(const Record& row) { _append_row(DOSE_HISTORY_FILE, DOSE_HI
 
 void save_profile_keeping_dose_history(const Profile& record, const QDate& today)
 {
-    const QList<Record> added =
-        dose_history::changes(load_profile(), record, today, load_dose_history());
+    // Whether the history holds any row is all the change needs of it: its
+    // rows are never all made records here, however long it grows.
+    bool history_empty = true;
+    scan_rows(DOSE_HISTORY_FILE, [&](const QStringList&, std::span<const QByteArrayView>) {
+        history_empty = false;
+    });
+    const QList<Record> added = dose_history::changes_knowing(load_profile(), record, today, history_empty);
     if (added.isEmpty()) {
         save_profile(record);
         return;
     }
-    RowsToRewrite history = rows_for_rewrite(DOSE_HISTORY_FILE, DOSE_HISTORY_FIELDS);
+    // The history is written row by row from its bytes, then put in place
+    // together with the profile.
+    std::vector<std::unique_ptr<TempFile>> staged;
+    staged.push_back(std::make_unique<TempFile>(_write_target(data_path(DOSE_HISTORY_FILE))));
+    write_rows(DOSE_HISTORY_FILE, DOSE_HISTORY_FIELDS, nullptr, added, *staged.back());
+    staged.back()->finish();
     (void)key_values_for_rewrite(data_path(PROFILE_FILE), true);
-    history.rows << added;
-    QString history_text;
-    append_rows(history_text, history.fields, history.rows);
-    _write_files(data_dir(), {{DOSE_HISTORY_FILE, history_text.toUtf8()},
-                              {PROFILE_FILE, profile_text(record).toUtf8()}});
+    staged.push_back(std::make_unique<TempFile>(_write_target(data_path(PROFILE_FILE))));
+    staged.back()->write(profile_text(record).toUtf8());
+    staged.back()->finish();
+    _put_files(data_dir(), staged, {});
 }
 
 bool remove_vet_record(const QString& file, const Record& row)
@@ -48,18 +58,9 @@ bool remove_vet_record(const QString& file, const Record& row)
         {LABS_FILE, LAB_FIELDS},
         {DOSE_HISTORY_FILE, DOSE_HISTORY_FIELDS},
     };
-    for (const auto& [name, fields] : layouts) {
-        if (name != file)
-            continue;
-        RowsToRewrite stored = rows_for_rewrite(file, fields);
-        for (qsizetype i = 0; i < stored.rows.size(); ++i)
-            if (same_row(stored.rows.at(i), row)) {
-                stored.rows.removeAt(i);
-                rewrite_path(data_path(file), stored.fields, stored.rows);
-                return true;
-            }
-        return false;
-    }
+    for (const auto& [name, fields] : layouts)
+        if (name == file)
+            return rewrite_rows(file, fields, all_but(row), {}, true) > 0;
     return false;
 }
 
