@@ -15,8 +15,10 @@ namespace {
 const QString SERVICE = QStringLiteral("org.freedesktop.Notifications");
 const QString PATH = QStringLiteral("/org/freedesktop/Notifications");
 const QString INTERFACE = QStringLiteral("org.freedesktop.Notifications");
-// A desktop that doesn't answer within this is taken to have no service.
+// A desktop that doesn't answer within this is taken to have no service:
+// the reminder goes to the tray or the window instead.
 constexpr int TIMEOUT_MS = 5000;
+int timeout_ms = TIMEOUT_MS;
 
 QDBusMessage call(const QString& method)
 {
@@ -52,6 +54,11 @@ QString Notifier::icon()
     return QFileInfo::exists(file) ? QFileInfo(file).absoluteFilePath() : QStringLiteral(QUILLABY_APP_ID);
 }
 
+void Notifier::set_timeout_for_tests(int ms)
+{
+    timeout_ms = ms > 0 ? ms : TIMEOUT_MS;
+}
+
 void Notifier::show(const QString& summary, const QString& body, const QString& tag)
 {
     if (!_listen()) {
@@ -59,7 +66,7 @@ void Notifier::show(const QString& summary, const QString& body, const QString& 
         return;
     }
     auto* watcher = new QDBusPendingCallWatcher(
-        QDBusConnection::sessionBus().asyncCall(call(QStringLiteral("GetCapabilities")), TIMEOUT_MS), this);
+        QDBusConnection::sessionBus().asyncCall(call(QStringLiteral("GetCapabilities")), timeout_ms), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, summary, body, tag](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
@@ -89,7 +96,7 @@ void Notifier::_notify(const QString& summary, const QString& body, const QStrin
     msg << QStringLiteral("Quillaby") << replaces << icon() << summary << body << list << hints
         << int(0);
     auto* watcher = new QDBusPendingCallWatcher(
-        QDBusConnection::sessionBus().asyncCall(msg, TIMEOUT_MS), this);
+        QDBusConnection::sessionBus().asyncCall(msg, timeout_ms), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, summary, body, tag, replaces](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
@@ -112,7 +119,7 @@ void Notifier::withdraw(const QString& tag)
     tags_.remove(id);
     QDBusMessage msg = call(QStringLiteral("CloseNotification"));
     msg << id;
-    QDBusConnection::sessionBus().asyncCall(msg, TIMEOUT_MS);
+    QDBusConnection::sessionBus().asyncCall(msg, timeout_ms);
 }
 
 void Notifier::_on_action(uint id, const QString& key)

@@ -118,7 +118,7 @@ void ReminderClock::tick()
 {
     if (!armed_steady_.isValid())
         return;
-    const qint64 wall = armed_wall_.msecsTo(QDateTime::currentDateTime());
+    const qint64 wall = armed_wall_.msecsTo(present::now());
     if (std::llabs(wall - armed_steady_.elapsed()) > JUMP_MS)
         rearm();
 }
@@ -150,7 +150,7 @@ void ReminderClock::rearm()
 void ReminderClock::_schedule(const std::optional<reminders::Next>& next_reminder, const QDateTime& now)
 {
     next = next_reminder;
-    armed_wall_ = QDateTime::currentDateTime();
+    armed_wall_ = now;
     armed_steady_.start();
     if (next) {
         const int ms = reminders::msecs_until(*next, now);
