@@ -244,7 +244,7 @@ TempFile::TempFile(const QString& target) : target_(target)
         fd_ = ::_wopen(reinterpret_cast<const wchar_t*>(path_.utf16()),
                        _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (fd_ < 0 && (errno != EEXIST || attempt > 20))
-            detail::fail(QStringLiteral("Could not write"), path_, os_reason(errno));
+            detail::fail(QStringLiteral("Could not write"), target, os_reason(errno));
     }
 #else
     struct stat st {};
@@ -255,7 +255,7 @@ TempFile::TempFile(const QString& target) : target_(target)
                          QString::number(QRandomGenerator::global()->generate64(), 16));
         fd_ = ::open(native(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && (errno != EEXIST || attempt > 20))
-            detail::fail(QStringLiteral("Could not write"), path_, os_reason(errno));
+            detail::fail(QStringLiteral("Could not write"), target, os_reason(errno));
     }
     // The replacement keeps the permissions the owner gave the file.
     if (had_target && ::fchmod(fd_, st.st_mode & 07777) != 0)
