@@ -579,7 +579,7 @@ int restore_backup(const QString& zip_path, QString* kept_as)
     const QStringList removes = removed_by(dir, winner);
     QStringList replaced;
     for (const QString& name : known_files())
-        if (QFileInfo::exists(d.filePath(name)))
+        if (QFileInfo(d.filePath(name)).isFile())
             replaced << name;
     QString kept;
     if (!replaced.isEmpty()) {
@@ -588,7 +588,16 @@ int restore_backup(const QString& zip_path, QString* kept_as)
     }
     // All of it happens at once (see _commit_files).
     const int restored = int(staged.size());
-    _commit_files(dir, staged, removes);
+    try {
+        _commit_files(dir, staged, removes);
+    } catch (const StorageError&) {
+        // Refused before it took effect: the records are as they were, and
+        // a kept copy of them would only puzzle. Once the change is recorded
+        // (finished at the next start), the copy is what undoes it.
+        if (!kept.isEmpty() && !QFileInfo::exists(d.filePath(JOURNAL_FILE)))
+            QFile::remove(kept);
+        throw;
+    }
     if (kept_as)
         *kept_as = kept;
     return restored;
