@@ -1315,6 +1315,39 @@ private slots:
         }
         QVERIFY(dir.entries().filter(".tmp").isEmpty());
     }
+
+    // A large file is read a few megabytes at a time: its rows are the rows
+    // the whole text gives, a quoted note with line breaks across the cut
+    // and a note longer than a block of rows included, and a byte that isn't
+    // UTF-8 far into the file refuses the whole load.
+    void large_file_loads_as_the_whole_text_reads()
+    {
+        testing::AppDir dir;
+        QByteArray file = "\xef\xbb\xbf" "date,time,slot,units,outcome,by,note\r\n";
+        const QByteArray across = "\"" + QByteArray("a line, \"\"quoted\"\"\r\n").repeated(8000) + "\"";
+        const QByteArray long_note = QByteArray("n\xc3\xa9").repeated(40000);
+        bool placed = false;  // the quoted note, about where the first piece ends
+        for (int i = 0; file.size() < 5 << 20; ++i) {
+            const bool here = !placed && file.size() > (4 << 20) - 100000;
+            placed = placed || here;
+            const QByteArray note = here ? across : i == 1000 ? long_note : QByteArray::number(i);
+            file += QDate(2000, 1, 1).addDays(i / 2).toString(Qt::ISODate).toLatin1()
+                    + (i % 2 ? ",19:30,evening," : ",07:30,morning,") + "4.5,given,Sam," + note + "\r\n";
+        }
+        dir.write(INJECTIONS_FILE, file);
+        const QList<Record> whole = detail::rows_of(detail::read_records(dir.file(INJECTIONS_FILE)));
+        const QList<Record> loaded = load_injections();
+        QCOMPARE(loaded.size(), whole.size());
+        QVERIFY(loaded == whole);
+        QCOMPARE(loaded.at(1000).value("note"), QString::fromUtf8(long_note));
+        QVERIFY(std::any_of(loaded.begin(), loaded.end(), [&](const Record& r) {
+            return r.value("note") == QString("a line, \"quoted\"\r\n").repeated(8000);
+        }));
+
+        file[file.size() - 1000] = char(0xff);
+        dir.write(INJECTIONS_FILE, file);
+        QVERIFY_THROWS_EXCEPTION(StorageError, load_injections());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStorage)
