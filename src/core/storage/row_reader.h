@@ -87,6 +87,36 @@ private:
     std::vector<size_t> starts_;
 };
 
+// Cuts the UTF-8 text of a row file, fed to it whole or in pieces that end
+// where a record ends, into its rows: the first record that is not blank is
+// the header, and on_row is handed each later record that is not blank with
+// the header, its fields (at most as many as the header names) as views
+// that last as long as the text and `kept`.
+class RowCutter {
+public:
+    template <typename OnRow> void feed(QByteArrayView text, std::deque<QByteArray>& kept, OnRow on_row)
+    {
+        scan_csv(text.data(), text.data() + text.size(), kept,
+                 [&](std::span<const QByteArrayView> fields) {
+                     if (fields.empty())
+                         return;
+                     if (!have_header_) {
+                         // A byte-order mark before a column's name stays
+                         // part of it, as in every other reading of the file.
+                         for (const QByteArrayView f : fields)
+                             header_ << utf8_field_text(f);
+                         have_header_ = true;
+                         return;
+                     }
+                     on_row(header_, fields.first(std::min(fields.size(), size_t(header_.size()))));
+                 });
+    }
+
+private:
+    QStringList header_;
+    bool have_header_ = false;
+};
+
 // A row file's UTF-8 text, read once. scan() hands on_row every row (the
 // records after the header, blank lines left out) with the header, each row's
 // fields, at most as many as the header names, as views that stay valid for
@@ -101,22 +131,8 @@ public:
 
     template <typename OnRow> void scan(OnRow on_row)
     {
-        QStringList header;
-        bool have_header = false;
-        scan_csv(text_.constData(), text_.constData() + text_.size(), kept_,
-                 [&](std::span<const QByteArrayView> fields) {
-                     if (fields.empty())
-                         return;
-                     if (!have_header) {
-                         // A byte-order mark before a column's name stays
-                         // part of it, as in every other reading of the file.
-                         for (const QByteArrayView f : fields)
-                             header << utf8_field_text(f);
-                         have_header = true;
-                         return;
-                     }
-                     on_row(header, fields.first(std::min(fields.size(), size_t(header.size()))));
-                 });
+        RowCutter rows;
+        rows.feed(text_, kept_, on_row);
     }
 
 private:
@@ -189,32 +205,22 @@ QList<Record> rows_where(const QString& filename, const QString& name, Keep keep
     QList<Record> out;
     std::optional<Column> column;
     std::optional<Packer> packer;
-    QStringList header;
-    bool have_header = false, first_piece = true;
+    RowCutter rows;
+    bool first_piece = true;
     std::deque<QByteArray> kept;
     read_in_pieces(filename, [&](QByteArrayView piece, qint64 size) {
         if (std::exchange(first_piece, false) && most && !piece.isEmpty())
             out.reserve(qsizetype(double(std::count(piece.begin(), piece.end(), '\n') + 1)
                                   * double(size) / double(piece.size())));
-        scan_csv(piece.data(), piece.data() + piece.size(), kept,
-                 [&](std::span<const QByteArrayView> fields) {
-                     if (fields.empty())
-                         return;
-                     if (!have_header) {
-                         // A byte-order mark before a column's name stays
-                         // part of it, as in every other reading of the file.
-                         for (const QByteArrayView f : fields)
-                             header << utf8_field_text(f);
-                         have_header = true;
-                         column.emplace(header, name);
-                         packer.emplace(header, out);
-                     } else {
-                         fields = fields.first(std::min(fields.size(), size_t(header.size())));
-                         if (keep(column->in(fields)))
-                             packer->add(fields);
-                     }
-                     kept.clear();  // the packer has made the row's texts its own
-                 });
+        rows.feed(piece, kept, [&](const QStringList& header, std::span<const QByteArrayView> fields) {
+            if (!column) {
+                column.emplace(header, name);
+                packer.emplace(header, out);
+            }
+            if (keep(column->in(fields)))
+                packer->add(fields);
+            kept.clear();  // the packer has made the row's texts its own
+        });
     });
     packer.reset();
     return out;
