@@ -107,6 +107,8 @@ QList<Stored> members_of(const QString& path)
 // (A file of rows names its own columns first, as the program writes it.)
 QByteArray columns_of(const QString& name)
 {
+    if (name == storage::WEIGHT_FILE)
+        return "date,weight_kg\r\n";
     const QStringList& fields = storage::row_file_fields(name);
     return fields.isEmpty() ? QByteArray() : fields.join(',').toUtf8() + "\r\n";
 }
@@ -386,6 +388,10 @@ private slots:
         QTest::newRow("an empty file") << storage::INJECTIONS_FILE << QByteArray() << "";
         QTest::newRow("weigh-ins under the owner's own words") << storage::WEIGHT_FILE
             << QByteArray("Date,Weight (kg)\r\n2026-01-01,21.5\r\n") << "";
+        QTest::newRow("weigh-ins with their columns the other way round") << storage::WEIGHT_FILE
+            << QByteArray("weight_kg,date\r\n21.5,2026-01-01\r\n") << "doesn't start with the columns";
+        QTest::newRow("weigh-ins without a first line") << storage::WEIGHT_FILE
+            << QByteArray("2026-01-01,21.5\r\n2026-01-02,21.4\r\n") << "doesn't name the columns";
     }
     void restore_reads_each_file_first()
     {

@@ -18,6 +18,7 @@
 #include "core/storage/file_set.h"
 #include "core/storage/refusals.h"
 #include "core/storage/row_reader.h"
+#include "core/storage/weights.h"
 #include "core/utf8.h"
 
 #include <quazip/quazip.h>
@@ -335,8 +336,9 @@ QString megabytes(qint64 bytes)
     return QStringLiteral("%1 MB").arg(bytes >> 20);
 }
 
-// The first line of a CSV text that is not blank, as the reader cuts it.
-QStringList first_line(QByteArrayView text)
+// The first line of a CSV text that is not blank, as the reader cuts it;
+// `more` tells whether any record that is not blank follows it.
+QStringList first_line(QByteArrayView text, bool* more)
 {
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -355,6 +357,7 @@ QStringList first_line(QByteArrayView text)
     QStringList names;
     for (const QByteArrayView f : record.read(p, stop))
         names << utf8_field_text(f);
+    *more = std::any_of(stop, end, [](char c) { return c != '\r' && c != '\n'; });
     return names;
 }
 
@@ -430,16 +433,19 @@ QString _restore_refusal(const QString& name, QByteArrayView bytes)
     if (!bytes.isValidUtf8())
         return QStringLiteral("it is not plain UTF-8 text, so Quillaby can't read it");
     const QStringList& fields = row_file_fields(name);
-    if (fields.isEmpty())
+    if (fields.isEmpty() && name != WEIGHT_FILE)
         return QString();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
-    // The first line alone settles whether the file can be saved again; rows
-    // wider than it can be set aside from the program.
-    QList<QStringList> header{first_line(bytes)};
-    if (header.first().isEmpty())
-        return QString();  // no rows yet
-    return _row_file_refusal(header, fields);
+    // The first line settles whether the file can be saved again; rows wider
+    // than it can be set aside from the program.
+    bool rows = false;
+    const QStringList header = first_line(bytes, &rows);
+    if (name == WEIGHT_FILE)
+        return _weight_file_refusal(header, rows);
+    if (header.isEmpty())
+        return QString();  // nothing saved yet
+    return _row_file_refusal({header}, fields);
 }
 
 void export_backup(const QString& zip_path)
