@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Restoring a backup from any bytes: a restore that fails leaves the data
 // folder exactly as it was; one that succeeds leaves only data files (no
-// temporary file, no unfinished change), each of them as the archive held
-// it when it names that file.
+// temporary file, no unfinished change) and the whole backup it kept of the
+// records it replaced, each data file as the archive held it when it names
+// that file.
 
 #include "core/storage/file_set.h"
 #include "core/storage.h"
@@ -59,8 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QString zip = QDir(dir.path()).filePath(QStringLiteral("backup.zip"));
     write(zip, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    QString kept;
     try {
-        storage::restore_backup(zip);
+        storage::restore_backup(zip, &kept);
     } catch (const storage::StorageError&) {
         if (snapshot(data_dir) != before)
             broken("a refused restore changed the data folder");
@@ -71,9 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (it.key() == QLatin1String("notes.csv")) {
             if (it.value() != before.value(it.key()))
                 broken("a restore changed a file of the owner's");
+        } else if (QDir(data_dir).filePath(it.key()) == kept) {
+            // The records it replaced, kept as a backup that restores.
+            try {
+                storage::_verify_zip(kept);
+            } catch (const storage::StorageError&) {
+                broken("a restore kept what it replaced in a broken archive");
+            }
         } else if (!storage::known_files().contains(it.key())) {
             broken("a restore left a file behind");
         }
     }
+    if (kept.isEmpty() || !QFile::exists(kept))
+        broken("a restore kept nothing of the records it replaced");
     return 0;
 }

@@ -15,8 +15,10 @@ namespace {
 const QString SERVICE = QStringLiteral("org.freedesktop.Notifications");
 const QString PATH = QStringLiteral("/org/freedesktop/Notifications");
 const QString INTERFACE = QStringLiteral("org.freedesktop.Notifications");
-// A desktop that doesn't answer within this is taken to have no service.
+// A desktop that doesn't answer within this is taken to have no service:
+// the reminder goes to the tray or the window instead.
 constexpr int TIMEOUT_MS = 5000;
+int timeout_ms = TIMEOUT_MS;
 
 QDBusMessage call(const QString& method)
 {
@@ -52,6 +54,11 @@ QString Notifier::icon()
     return QFileInfo::exists(file) ? QFileInfo(file).absoluteFilePath() : QStringLiteral(QUILLABY_APP_ID);
 }
 
+void Notifier::set_timeout_for_tests(int ms)
+{
+    timeout_ms = ms > 0 ? ms : TIMEOUT_MS;
+}
+
 void Notifier::show(const QString& summary, const QString& body, const QString& tag)
 {
     if (!_listen()) {
@@ -61,7 +68,7 @@ void Notifier::show(const QString& summary, const QString& body, const QString& 
     const quint64 call_id = ++calls_;
     pending_.insert(call_id, tag);
     auto* watcher = new QDBusPendingCallWatcher(
-        QDBusConnection::sessionBus().asyncCall(call(QStringLiteral("GetCapabilities")), TIMEOUT_MS), this);
+        QDBusConnection::sessionBus().asyncCall(call(QStringLiteral("GetCapabilities")), timeout_ms), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, summary, body, tag, call_id](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
@@ -95,7 +102,7 @@ void Notifier::_notify(const QString& summary, const QString& body, const QStrin
     msg << QStringLiteral("Quillaby") << replaces << icon() << summary << body << list << hints
         << int(0);
     auto* watcher = new QDBusPendingCallWatcher(
-        QDBusConnection::sessionBus().asyncCall(msg, TIMEOUT_MS), this);
+        QDBusConnection::sessionBus().asyncCall(msg, timeout_ms), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, summary, body, tag, replaces, call_id](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
@@ -134,7 +141,7 @@ void Notifier::_close(uint id)
 {
     QDBusMessage msg = call(QStringLiteral("CloseNotification"));
     msg << id;
-    QDBusConnection::sessionBus().asyncCall(msg, TIMEOUT_MS);
+    QDBusConnection::sessionBus().asyncCall(msg, timeout_ms);
 }
 
 void Notifier::_on_action(uint id, const QString& key)

@@ -30,6 +30,9 @@ public:
 
     // The icon sent: the program's picture as a file, or its icon name.
     static QString icon();
+    // How long a call to the service may take before the notification is
+    // taken as not shown (five seconds; tests make it shorter); 0 restores it.
+    static void set_timeout_for_tests(int ms);
 
 signals:
     void action(const QString& tag, const QString& key);

@@ -160,7 +160,7 @@ void ReminderClock::_schedule(const std::optional<reminders::Next>& next_reminde
                               const storage::Profile& profile, const QDateTime& now)
 {
     next = next_reminder;
-    armed_wall_ = present::now();
+    armed_wall_ = now;
     armed_steady_.start();
     // The timer wakes for the next reminder, or sooner when a reminder shown
     // has to go because its slot passes.

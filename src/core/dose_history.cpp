@@ -97,22 +97,20 @@ InForce in_force_ms(const QList<storage::Record>& history, const storage::Profil
 
 } // namespace
 
-QStringList written_fields(const QStringList& fields)
+QList<storage::Record> changes(const storage::Profile& before, const storage::Profile& after,
+                               const QDateTime& now, const QList<storage::Record>& history)
 {
-    QStringList out = fields;
-    if (!out.contains(TIME_FIELD))
-        out << TIME_FIELD;
-    return out;
+    return changes_knowing(before, after, now, history.isEmpty());
 }
 
-QList<storage::Record> changes(const storage::Profile& before, const storage::Profile& after,
-                               const QDateTime& now_arg, const QList<storage::Record>& history)
+QList<storage::Record> changes_knowing(const storage::Profile& before, const storage::Profile& after,
+                                       const QDateTime& now_arg, bool history_empty)
 {
     if (same_dose(before, after))
         return {};
     const QDateTime now = dose_clock::local(now_arg);
     QList<storage::Record> rows;
-    if (history.isEmpty() && !before.value(DOSE).trimmed().isEmpty())
+    if (history_empty && !before.value(DOSE).trimmed().isEmpty())
         rows << row_of(QString(), QString(), before);
     rows << row_of(dates::iso(now.date()), now.time().toString(QStringLiteral("HH:mm")), after);
     return rows;

@@ -32,8 +32,6 @@ struct InForce {
 // without it (stored before the column was kept) is in force from the start
 // of its day.
 inline const QString TIME_FIELD = QStringLiteral("time");
-// The columns written: the history's own, then the time.
-QStringList written_fields(const QStringList& fields);
 
 // The rows to add to the history when the profile `before` is saved as
 // `after` at the moment `now`: none when the dose, frequency and both times
@@ -42,6 +40,9 @@ QStringList written_fields(const QStringList& fields);
 // undated row keeping the old values as the dose in force until then.
 QList<storage::Record> changes(const storage::Profile& before, const storage::Profile& after,
                                const QDateTime& now, const QList<storage::Record>& history);
+// The same knowing only whether the history is still empty.
+QList<storage::Record> changes_knowing(const storage::Profile& before, const storage::Profile& after,
+                                       const QDateTime& now, bool history_empty);
 
 // The dose in force at `moment`: the last change made at or before it (of
 // one moment, the last stored), else the undated row kept from before the

@@ -297,13 +297,33 @@ void ReportsPage::_restore_backup()
     const QString path = ui::open_file_name(this, "Restore from a backup", QString(), "Backup file (*.zip)");
     if (path.isEmpty())
         return;
-    if (!ui::ask_yes_no(this, "Restore backup?",
-                        "This will REPLACE the data currently in the app with the contents of this "
-                        "backup.\n\nAre you sure you want to continue?"))
+    // A backup older than some of the records lacks their files, which the
+    // restore then removes: the owner is told which before saying yes.
+    QStringList removes;
+    try {
+        removes = storage::restore_removes(path);
+    } catch (const std::exception& e) {
+        ui::warn(this, "Couldn't restore", sorry("Sorry, that backup couldn't be restored.", e));
+        return;
+    }
+    QString question = QStringLiteral("This will REPLACE the data currently in the app with the "
+                                      "contents of this backup.");
+    if (!removes.isEmpty()) {
+        QStringList lines;
+        for (const QString& name : removes)
+            lines << QStringLiteral("• %1 (%2)").arg(storage::data_file_words(name), name);
+        question += QStringLiteral("\n\nThe backup doesn’t hold these, so they will be removed:\n")
+                    + lines.join(QLatin1Char('\n'));
+    }
+    question += QStringLiteral("\n\nYour records as they are now are kept first, as a backup in "
+                               "the data folder, so you can undo this.\n\nAre you sure you want "
+                               "to continue?");
+    if (!ui::ask_yes_no(this, "Restore backup?", question))
         return;
     int restored = 0;
+    QString kept;
     try {
-        restored = storage::restore_backup(path);
+        restored = storage::restore_backup(path, &kept);
     } catch (const std::exception& e) {
         ui::warn(this, "Couldn't restore", sorry("Sorry, that backup couldn't be restored.", e));
         return;
@@ -311,7 +331,11 @@ void ReportsPage::_restore_backup()
     // Every page, the header and Home show the restored records before the
     // owner is told.
     emit records_replaced();
-    ui::info(this, "Backup restored",
-             QStringLiteral("Restored %1. Every page now shows the restored records.")
-                 .arg(num::counted(restored, QStringLiteral("file"))));
+    QString done = QStringLiteral("Restored %1. Every page now shows the restored records.")
+                       .arg(num::counted(restored, QStringLiteral("file")));
+    if (!kept.isEmpty())
+        done += QStringLiteral("\n\nYour records as they were before are kept in “%1” in the "
+                               "data folder: restore that file to undo this.")
+                    .arg(QFileInfo(kept).fileName());
+    ui::info(this, "Backup restored", done);
 }

@@ -12,6 +12,9 @@
 #include "core/storage.h"
 #include "testing.h"
 
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDeadlineTimer>
@@ -477,6 +480,69 @@ int diet_set(const testing::AppDir&)
     return -1;
 }
 
+// ---- A kill at every step of a restore ----------------------------------------
+//
+// The child restores the second backup over the first set once, and ends
+// itself at the chosen step of the disk's (see _on_write_steps_for_tests):
+// the automatic backup of the records it replaces, then the restore.
+
+const char STEP_ENV[] = "QUILLABY_KILL_STEP";
+int steps_left = 0;
+
+void count_step()
+{
+    if (--steps_left == 0)
+        _exit(9);
+}
+
+int run_step_child(int step, const QString& dir)
+{
+    storage::set_app_dir_for_tests(dir);
+    steps_left = step;
+    storage::_on_write_steps_for_tests(count_step);
+    try {
+        storage::restore_backup(backup_path(dir, 1));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "child failed: %s\n", e.what());
+        return 2;
+    }
+    return 0;
+}
+
+// The automatic backups a restore left in the folder.
+QStringList kept_backups(const testing::AppDir& dir)
+{
+    QStringList kept;
+    for (const QString& name : dir.entries())
+        if (name.startsWith("before-restore-") && name.endsWith(".zip"))
+            kept << name;
+    return kept;
+}
+
+// True when the archive passes the checks a restore makes of it first.
+bool whole_archive(const QString& path)
+{
+    try {
+        storage::_verify_zip(path);
+        return true;
+    } catch (const storage::StorageError&) {
+        return false;
+    }
+}
+
+// Puts the folder back to the first set and makes both backups.
+void make_backups(const testing::AppDir& dir)
+{
+    for (int which : { 1, 0 }) {
+        for (const QString& name : dir.entries())
+            QFile::remove(dir.file(name));
+        const QMap<QString, QByteArray> files = backup_set(which);
+        for (auto it = files.begin(); it != files.end(); ++it)
+            dir.write(it.key(), it.value());
+        storage::export_backup(backup_path(dir.path(), which));
+    }
+}
+
 } // namespace
 
 // Starts the saving child, waits until it has read the files and finished a
@@ -553,6 +619,7 @@ private slots:
     void killed_saves_over_a_pending_change_keep_every_save();
     void killed_changes_of_several_files_leave_whole_sets_data();
     void killed_changes_of_several_files_leave_whole_sets();
+    void killed_at_every_step_of_a_restore();
 };
 
 void TestAtomicKill::killed_saves_leave_whole_files()
@@ -722,7 +789,13 @@ void TestAtomicKill::killed_changes_of_several_files_leave_whole_sets()
         else
             ++seen[found];
         for (const QString& name : dir.entries())
-            QVERIFY2(storage::known_files().contains(name), qPrintable(name));
+            QVERIFY2(storage::known_files().contains(name) || kept_backups(dir).contains(name),
+                     qPrintable(name));
+        // A restore's own backup is a whole archive, or not there at all.
+        for (const QString& name : kept_backups(dir)) {
+            QVERIFY2(whole_archive(dir.file(name)), qPrintable(name));
+            QFile::remove(dir.file(name));
+        }
     }
     qInfo("%s: %d rounds, %d mixed sets, %d + %d whole, %d kills inside a change",
         qPrintable(mode), rounds, mixed, seen[0], seen[1], interrupted);
@@ -732,8 +805,71 @@ void TestAtomicKill::killed_changes_of_several_files_leave_whole_sets()
     QVERIFY2(interrupted > 0, "no kill landed inside a change");
 }
 
+// Ends the restoring child at its first step, its second, and so on until it
+// finishes: after each, the next start finds the first set whole and no
+// backup of its own, or the first set whole and kept in a whole automatic
+// backup, or the second set whole with the first kept beside it.
+void TestAtomicKill::killed_at_every_step_of_a_restore()
+{
+    testing::AppDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(CHILD_ENV), dir.path());
+    const QMap<QString, QByteArray> first = backup_set(0);
+    int step = 1, kept_only = 0;
+    for (;; ++step) {
+        QVERIFY2(step < 2000, "the restore never finished");
+        make_backups(dir);
+        QCOMPARE(restored_set(dir), 0);
+        env.insert(QString::fromLatin1(STEP_ENV), QString::number(step));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(20000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit
+                     && (child.exitCode() == 9 || child.exitCode() == 0),
+                 qPrintable(QString::fromUtf8(child.readAllStandardError())));
+        const bool finished = child.exitCode() == 0;
+
+        storage::finish_pending_writes(dir.data_dir());
+        storage::remove_stray_temp_files(dir.data_dir());
+        const int found = restored_set(dir);
+        const QStringList kept = kept_backups(dir);
+        QVERIFY2(found >= 0, qPrintable(QStringLiteral("a mixed set after step %1").arg(step)));
+        QVERIFY2(kept.size() <= 1, qPrintable(kept.join(", ")));
+        for (const QString& name : dir.entries())
+            QVERIFY2(storage::known_files().contains(name) || kept.contains(name),
+                     qPrintable(QStringLiteral("%1 after step %2").arg(name).arg(step)));
+        // The restore took effect only once the records it replaced were kept.
+        QVERIFY2(found == 0 || kept.size() == 1,
+                 qPrintable(QStringLiteral("restored without a kept backup at step %1").arg(step)));
+        if (!kept.isEmpty()) {
+            QMap<QString, QByteArray> in_kept;
+            QVERIFY(whole_archive(dir.file(kept.first())));
+            QuaZip zip(dir.file(kept.first()));
+            QVERIFY(zip.open(QuaZip::mdUnzip));
+            for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+                QuaZipFile f(&zip);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                in_kept.insert(f.getActualFileName(), f.readAll());
+            }
+            QCOMPARE(in_kept, first);
+            if (found == 0)
+                ++kept_only;
+        }
+        if (finished) {
+            QCOMPARE(found, 1);
+            break;
+        }
+    }
+    qInfo("restore: ended at each of its %d steps; %d with only the automatic backup made",
+          step - 1, kept_only);
+    QVERIFY(kept_only > 0);
+}
+
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsSet(STEP_ENV))
+        return run_step_child(qEnvironmentVariableIntValue(STEP_ENV), qEnvironmentVariable(CHILD_ENV));
     if (qEnvironmentVariableIsSet(SET_ENV))
         return run_set_child(qEnvironmentVariable(SET_ENV), qEnvironmentVariable(CHILD_ENV));
     if (qEnvironmentVariableIsSet(CHILD_ENV))

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Backup and restore of the data folder.
 
+#include "core/dates.h"
+#include "core/present.h"
 #include "core/storage.h"
 #include "testing.h"
 
@@ -102,12 +104,23 @@ QList<Stored> members_of(const QString& path)
 
 // One distinct content per known file, with the bytes a restore must keep as
 // they are: CR LF, quotes, non-ASCII text.
+// (A file of rows names its own columns first, as the program writes it.)
+QByteArray columns_of(const QString& name)
+{
+    if (name == storage::WEIGHT_FILE)
+        return "date,weight_kg\r\n";
+    const QStringList& fields = storage::row_file_fields(name);
+    return fields.isEmpty() ? QByteArray() : fields.join(',').toUtf8() + "\r\n";
+}
 QMap<QString, QByteArray> sample_files(const QByteArray& tag)
 {
     QMap<QString, QByteArray> files;
-    for (const QString& name : storage::known_files())
-        files.insert(name, "field,\"a \"\"quoted\"\", value\"\r\n" + name.toUtf8() + "," + tag
+    for (const QString& name : storage::known_files()) {
+        const QStringList& fields = storage::row_file_fields(name);
+        const QByteArray first = fields.isEmpty() ? QByteArray("field") : fields.join(',').toUtf8();
+        files.insert(name, first + ",\"a \"\"quoted\"\", value\"\r\n" + name.toUtf8() + "," + tag
                                + ",Fenn\xc3\xad" "ck \xe2\x80\x94 \xc2\xb7\r\n");
+    }
     return files;
 }
 
@@ -255,6 +268,213 @@ private slots:
         QVERIFY(dir.entryList({"*.tmp"}, QDir::Files).isEmpty());
     }
 
+    // Export and restore hold a file to the same limits and the same reading:
+    // a folder whose backup restore would refuse is refused at export, with
+    // the reason and the file's name, and no archive is written; the same
+    // file inside an archive is refused by restore, nothing changed.
+    void export_refuses_what_restore_would_refuse_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+
+        const QByteArray row = "2026-01-01,07:30,6.5,mmol/L,Sensor,,\r\n";
+        QByteArray huge = columns_of(storage::READINGS_FILE);
+        huge.reserve(storage::MAX_MEMBER_BYTES + row.size());
+        while (huge.size() <= storage::MAX_MEMBER_BYTES)
+            huge += row;
+        QTest::newRow("a file over the limit") << storage::READINGS_FILE << huge
+            << QString("larger than %1 MB").arg(storage::MAX_MEMBER_BYTES >> 20);
+        QTest::newRow("a Latin-1 byte in the injection log") << storage::INJECTIONS_FILE
+            << columns_of(storage::INJECTIONS_FILE) + "2026-01-01,07:30,morning,4,given,Ren\xe9,\r\n"
+            << "not plain UTF-8";
+        QTest::newRow("the log's first line in another layout") << storage::INJECTIONS_FILE
+            << QByteArray("date;time;slot;units\r\n2026-01-01;07:30;morning;4\r\n")
+            << "doesn't name the columns";
+    }
+    void export_refuses_what_restore_would_refuse()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        fill_data(*folder, sample_files("now"));
+        folder->write(name, bytes);
+        const QString out = zip_path("refused.zip");
+        write_all(out, "an earlier backup");
+        try {
+            storage::export_backup(out);
+            QFAIL("the export was accepted");
+        } catch (const storage::StorageError& e) {
+            QVERIFY2(e.message().contains(reason) && e.message().contains(name)
+                         && e.message().contains("No backup was saved"),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(read_all(out), QByteArray("an earlier backup"));
+        QVERIFY(QDir(scratch.path()).entryList({"*.tmp"}, QDir::Files).isEmpty());
+
+        // The same file in a backup made some other way.
+        fill_data(*folder, sample_files("good"));
+        const auto before = snapshot(storage::data_dir());
+        make_zip(zip_path("other.zip"), {{storage::WEIGHT_FILE, columns_of(storage::WEIGHT_FILE)},
+                                         {name, bytes}});
+        const QString refusal = restore_refusal(zip_path("other.zip"));
+        QVERIFY2(refusal.contains(reason) && refusal.contains(name), qPrintable(refusal));
+        QCOMPARE(snapshot(storage::data_dir()), before);
+    }
+
+    // Forty years of a sensor's readings every five minutes, with the rest
+    // of a household's records, make a backup that restores.
+    void forty_years_of_readings_back_up_and_restore()
+    {
+        QByteArray readings = columns_of(storage::READINGS_FILE);
+        const QDate first(1990, 1, 1);
+        const int days = int(first.daysTo(first.addYears(40)));
+        readings.reserve(qsizetype(days) * 288 * 40);
+        char line[64];
+        for (int d = 0; d < days; ++d) {
+            const QByteArray date = first.addDays(d).toString(Qt::ISODate).toLatin1();
+            for (int m = 0; m < 24 * 60; m += 5) {
+                const int tenths = 40 + (d * 7 + m * 13) % 160;
+                const int n = std::snprintf(line, sizeof line, "%s,%02d:%02d,%d.%d,mmol/L,Sensor,,\r\n",
+                                            date.constData(), m / 60, m % 60, tenths / 10, tenths % 10);
+                readings.append(line, n);
+            }
+        }
+        QVERIFY(readings.size() < storage::MAX_MEMBER_BYTES);
+        auto files = sample_files("kept");
+        files.insert(storage::READINGS_FILE, readings);
+        fill_data(*folder, files);
+        storage::export_backup(zip_path("forty.zip"));
+
+        folder->write(storage::READINGS_FILE, columns_of(storage::READINGS_FILE));
+        QCOMPARE(storage::restore_backup(zip_path("forty.zip")), int(files.size()));
+        QCOMPARE(folder->read(storage::READINGS_FILE).size(), readings.size());
+        QVERIFY(folder->read(storage::READINGS_FILE) == readings);
+    }
+
+    // Each file of a backup is read as a load reads it before anything is
+    // replaced: one the program couldn't read, or couldn't save again, is
+    // refused by name and the good file it would have replaced stays.
+    void restore_reads_each_file_first_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("refused");   // empty: restored as it is
+
+        const QByteArray log = columns_of(storage::INJECTIONS_FILE);
+        QTest::newRow("a Latin-1 byte in the injection log") << storage::INJECTIONS_FILE
+            << log + "2026-01-01,07:30,morning,4,given,Ren\xe9,\r\n" << "not plain UTF-8";
+        QTest::newRow("a Latin-1 byte in the weigh-ins") << storage::WEIGHT_FILE
+            << QByteArray("date,weight_kg\r\n2026-01-01,21\xb7" "5\r\n") << "not plain UTF-8";
+        QTest::newRow("a Latin-1 byte in the profile") << storage::PROFILE_FILE
+            << QByteArray("name,Fenn\xed" "ck\r\n") << "not plain UTF-8";
+        QTest::newRow("half a character at the end") << storage::DOSE_HISTORY_FILE
+            << columns_of(storage::DOSE_HISTORY_FILE) + "2026-01-01,4,Twice daily,07:30,19:30 \xe2\x80"
+            << "not plain UTF-8";
+        QTest::newRow("the log's first line lacks a column") << storage::INJECTIONS_FILE
+            << QByteArray("date,time,slot,units,outcome,note\r\n") << "doesn't name the column “by”";
+        QTest::newRow("a column named twice") << storage::WATER_FILE
+            << QByteArray("date,ml,note,ml\r\n2026-01-01,500,,\r\n") << "twice";
+        QTest::newRow("a byte-order mark first") << storage::INJECTIONS_FILE
+            << "\xef\xbb\xbf" + log + "2026-01-01,07:30,morning,4,given,Sam,\r\n" << "";
+        QTest::newRow("blank lines before the first line") << storage::LABS_FILE
+            << "\r\n\r\n" + columns_of(storage::LABS_FILE) + "2026-01-01,ALT,40,U/L,\r\n" << "";
+        QTest::newRow("a row wider than the first line (set aside later)") << storage::URINE_FILE
+            << columns_of(storage::URINE_FILE) + "2026-01-01,08:00,1,0,a,b\r\n" << "";
+        QTest::newRow("an extra column of the owner's") << storage::INJECTIONS_FILE
+            << QByteArray("date,time,slot,units,outcome,by,note,site\r\n"
+                          "2026-01-01,07:30,morning,4,given,Sam,,left\r\n")
+            << "";
+        QTest::newRow("an empty file") << storage::INJECTIONS_FILE << QByteArray() << "";
+        QTest::newRow("weigh-ins under the owner's own words") << storage::WEIGHT_FILE
+            << QByteArray("Date,Weight (kg)\r\n2026-01-01,21.5\r\n") << "";
+        QTest::newRow("weigh-ins with their columns the other way round") << storage::WEIGHT_FILE
+            << QByteArray("weight_kg,date\r\n21.5,2026-01-01\r\n") << "doesn't start with the columns";
+        QTest::newRow("weigh-ins without a first line") << storage::WEIGHT_FILE
+            << QByteArray("2026-01-01,21.5\r\n2026-01-02,21.4\r\n") << "doesn't name the columns";
+    }
+    void restore_reads_each_file_first()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, refused);
+        fill_data(*folder, sample_files("good"));
+        const auto before = snapshot(storage::data_dir());
+        auto backup = sample_files("backup");
+        backup.insert(name, bytes);
+        QList<Member> members;
+        for (auto it = backup.begin(); it != backup.end(); ++it)
+            members.append({it.key(), it.value()});
+        make_zip(zip_path("check.zip"), members);
+
+        const QString refusal = restore_refusal(zip_path("check.zip"));
+        if (refused.isEmpty()) {
+            QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+            QCOMPARE(folder->read(name), bytes);
+            return;
+        }
+        QVERIFY2(refusal.contains(refused) && refusal.contains(name)
+                     && refusal.contains("Nothing was changed"),
+                 qPrintable(refusal));
+        QCOMPARE(snapshot(storage::data_dir()), before);
+    }
+
+    // An older backup lacks the newer files: the restore says which it will
+    // remove, keeps what it replaces as a backup in the data folder, and
+    // restoring that one puts everything back.
+    void restore_keeps_what_it_replaces()
+    {
+        present::pin(QDateTime(QDate(2027, 1, 4), QTime(21, 30)));
+        const QDir dir(storage::data_dir());
+        const auto now = sample_files("now");
+        fill_data(*folder, now);
+        QVERIFY(QFile::remove(dir.filePath(storage::EXERCISE_FILE)));   // never saved
+        write_all(dir.filePath("notes.csv"), "mine\r\n");
+        const auto before = snapshot(storage::data_dir());
+        const QStringList newer{storage::INJECTIONS_FILE, storage::URINE_FILE, storage::WATER_FILE,
+                                storage::LABS_FILE, storage::DOSE_HISTORY_FILE};
+        QList<Member> old;
+        const auto older = sample_files("older");
+        for (auto it = older.begin(); it != older.end(); ++it)
+            if (!newer.contains(it.key()))
+                old.append({it.key(), it.value()});
+        make_zip(zip_path("older.zip"), old);
+
+        QCOMPARE(storage::restore_removes(zip_path("older.zip")), newer);
+        QString kept;
+        QCOMPARE(storage::restore_backup(zip_path("older.zip"), &kept), int(old.size()));
+        QCOMPARE(kept, dir.filePath("before-restore-2027-01-04.zip"));
+        for (const QString& name : newer)
+            QVERIFY2(!folder->exists(name), qPrintable(name));
+        // It holds the known files as they were, and nothing else.
+        QMap<QString, QByteArray> in_kept;
+        for (const Stored& m : members_of(kept))
+            in_kept.insert(m.name, m.bytes);
+        auto expected = now;
+        expected.remove(storage::EXERCISE_FILE);
+        QCOMPARE(in_kept, expected);
+        // (The walks the older backup brought were never saved before.)
+        QCOMPARE(storage::restore_removes(kept), QStringList{storage::EXERCISE_FILE});
+
+        // Undone: the folder is as it was, but for the two kept backups.
+        QString kept_again;
+        QCOMPARE(storage::restore_backup(kept, &kept_again), int(expected.size()));
+        QCOMPARE(kept_again, dir.filePath("before-restore-2027-01-04 (2).zip"));
+        auto after = snapshot(storage::data_dir());
+        QVERIFY(after.remove("before-restore-2027-01-04.zip"));
+        QVERIFY(after.remove("before-restore-2027-01-04 (2).zip"));
+        QCOMPARE(after, before);
+        QVERIFY(!storage::backup_files().contains("before-restore-2027-01-04.zip"));
+
+        // An empty folder has nothing to keep.
+        for (const QString& name : storage::known_files())
+            QFile::remove(dir.filePath(name));
+        QCOMPARE(storage::restore_backup(zip_path("older.zip"), &kept), int(old.size()));
+        QVERIFY(kept.isEmpty());
+        QVERIFY(!folder->exists("before-restore-2027-01-04 (3).zip"));
+        present::pin(QDateTime());
+    }
+
     // After a restore the known files are exactly those of the backup.
     void restore_removes_known_files_the_backup_lacks()
     {
@@ -265,7 +485,8 @@ private slots:
         make_zip(zip_path("weights.zip"), {{storage::WEIGHT_FILE, weights}});
 
         QCOMPARE(storage::restore_backup(zip_path("weights.zip")), 1);
-        QStringList expected{storage::WEIGHT_FILE, "photo.jpg"};
+        QStringList expected{storage::WEIGHT_FILE, "photo.jpg",
+                             "before-restore-" + dates::iso(present::today()) + ".zip"};
         std::sort(expected.begin(), expected.end());
         QCOMPARE(dir.entryList(QDir::Files, QDir::Name), expected);
         QCOMPARE(read_all(dir.filePath(storage::WEIGHT_FILE)), weights);
@@ -353,15 +574,17 @@ private slots:
 
         QList<Member> members;
         for (int i = 0; i < names.size(); ++i)
-            members.append({names[i], names[i].endsWith('/') ? QByteArray()
-                                                              : "member " + QByteArray::number(i)});
+            members.append({names[i], names[i].endsWith('/')
+                                          ? QByteArray()
+                                          : columns_of(names[i].section('/', -1))
+                                                + "member " + QByteArray::number(i)});
         make_zip(zip_path("names.zip"), members);
 
         QCOMPARE(storage::restore_backup(zip_path("names.zip")), restored.size());
         QMap<QString, QByteArray> expected;
         for (const QString& r : restored) {
             const QStringList parts = r.split('=');
-            expected.insert(parts[0], "member " + parts[1].toUtf8());
+            expected.insert(parts[0], columns_of(parts[0]) + "member " + parts[1].toUtf8());
         }
         QMap<QString, QByteArray> known_now;
         for (const QString& name : storage::known_files()) {
@@ -602,7 +825,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         const QString refusal = restore_refusal(path);
-        QVERIFY2(refusal.contains(declared ? "larger than 64 MB" : "damaged"), qPrintable(refusal));
+        QVERIFY2(refusal.contains(declared ? QString("larger than %1 MB").arg(storage::MAX_MEMBER_BYTES >> 20)
+                                             : QString("damaged")), qPrintable(refusal));
         QVERIFY2(clock.elapsed() < 10000, "the refusal took too long");
         QVERIFY2(peak_kib() - peak_before < 16 * 1024,
                  qPrintable(QStringLiteral("peak memory grew by %1 KiB").arg(peak_kib() - peak_before)));
@@ -654,7 +878,9 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         const QString refusal = restore_refusal(path);
-        QVERIFY2(refusal.contains("add up to more than 128 MB"), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QString("add up to more than %1 MB")
+                                      .arg(storage::MAX_RESTORE_BYTES >> 20)),
+                 qPrintable(refusal));
         QVERIFY2(clock.elapsed() < 5000, "the refusal unpacked the archive first");
         QCOMPARE(snapshot(storage::data_dir()), before);
     }

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 class TestDataFolder : public QObject {
     Q_OBJECT
 private slots:
@@ -27,13 +29,18 @@ void TestDataFolder::pick_data()
     QTest::addColumn<bool>("read_only");       // the data folder (and its parent) read-only
     QTest::addColumn<bool>("per_user_known");  // the system names a per-user folder
     QTest::addColumn<QString>("expected");     // "beside" or "per-user"
+    QTest::addColumn<bool>("theirs");          // the data folder belongs to another user
 
-    QTest::newRow("nothing yet: made beside") << "" << false << true << "beside";
-    QTest::newRow("an existing folder wins") << "folder" << false << true << "beside";
-    QTest::newRow("an existing read-only folder still wins") << "folder" << true << true << "beside";
-    QTest::newRow("a file named data can't hold records") << "file" << false << true << "per-user";
-    QTest::newRow("no per-user folder known: beside") << "" << false << false << "beside";
-    QTest::newRow("nowhere to go: beside, so saves name it") << "file" << false << false << "beside";
+    QTest::newRow("nothing yet: made beside") << "" << false << true << "beside" << false;
+    QTest::newRow("an existing folder wins") << "folder" << false << true << "beside" << false;
+    QTest::newRow("an existing read-only folder still wins") << "folder" << true << true << "beside" << false;
+    QTest::newRow("a file named data can't hold records") << "file" << false << true << "per-user" << false;
+    QTest::newRow("no per-user folder known: beside") << "" << false << false << "beside" << false;
+    QTest::newRow("nowhere to go: beside, so saves name it") << "file" << false << false << "beside" << false;
+    // Another user's portable copy: their records are neither read nor written.
+    QTest::newRow("another user's folder: per-user") << "folder" << false << true << "per-user" << true;
+    QTest::newRow("another user's, no per-user folder: beside, so saves name it")
+        << "folder" << false << false << "beside" << true;
 }
 
 void TestDataFolder::pick()
@@ -42,6 +49,9 @@ void TestDataFolder::pick()
     QFETCH(bool, read_only);
     QFETCH(bool, per_user_known);
     QFETCH(QString, expected);
+    QFETCH(bool, theirs);
+    if (theirs && ::geteuid() != 0)
+        QSKIP("giving a folder to another user needs root");
 
     QTemporaryDir root;
     const QString exe = root.filePath("bin");
@@ -56,6 +66,11 @@ void TestDataFolder::pick()
         QFile f(data);
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
+    if (theirs) {
+        QCOMPARE(::chown(QFile::encodeName(data).constData(), 65534, 65534), 0);
+        QVERIFY(storage::_someone_elses(data));
+    }
+    QVERIFY(!storage::_someone_elses(exe));
     const auto ro = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
     if (read_only) {
         QFile::setPermissions(data, ro);
@@ -72,7 +87,7 @@ void TestDataFolder::pick()
     if (expected == "beside")
         QVERIFY(!QFileInfo::exists(per_user));
     else
-        QVERIFY(!QFileInfo(data).isDir());
+        QVERIFY(!QFileInfo(data).isDir() || theirs);
 }
 
 // An installed copy run by root could write /usr/bin, but must not put the

@@ -5,6 +5,7 @@
 #include "core/numbers.h"
 #include "core/present.h"
 #include "core/storage.h"
+#include "core/storage/detail.h"
 #include "core/storage/file_set.h"
 #include "testing.h"
 
@@ -1276,6 +1277,106 @@ private slots:
         for (const Record& r : injections_between(QDate(2026, 12, 5), QDate(2026, 12, 7)))
             got << r.value("date") + " " + r.value("time");
         QCOMPARE(got, (QStringList{"2026-12-05 07:31", "2026-12-07 19:30", "2026-12-05 19:30"}));
+    }
+
+    // A rewrite made row by row from the file's bytes writes what a rewrite
+    // of the file's records writes, for every layout the reader accepts: the
+    // same columns, rows, quoting and row left out; and refuses what it
+    // refuses, leaving the file as it was.
+    void streamed_rewrite_matches_the_records_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("refused");
+        const QByteArray head = "date,time,slot,units,outcome,by,note\r\n";
+        const QByteArray gone = "2026-01-02,07:30,morning,4,given,Sam,\r\n";
+        QTest::newRow("the program's own layout") << head + "2026-01-01,07:30,morning,4,given,Sam,\"a, \"\"b\"\"\r\nc\"\r\n"
+            + gone + "2026-01-03,19:30,evening,4,given,Ren\xc3\xa9,\r\n" << false;
+        QTest::newRow("an owner's column, short rows") << QByteArray("date,time,slot,units,outcome,by,note,site\r\n"
+            "2026-01-01,07:30,morning,4\r\n2026-01-02,07:30,morning,4,given,Sam,,\r\n2026-01-03,07:30\r\n") << false;
+        QTest::newRow("columns in another order") << QByteArray("note,by,outcome,units,slot,time,date\r\n"
+            ",Sam,given,4,morning,07:30,2026-01-02\r\nx,Sam,given,4,evening,19:30,2026-01-02\r\n") << false;
+        QTest::newRow("blank lines, a byte-order mark, no last break") << "\xef\xbb\xbf\r\n" + head + "\r\n"
+            + gone + "\n\n2026-01-04,07:30,morning,5,given,Sam,end" << false;
+        QTest::newRow("a quote left open at the end") << head + gone + "2026-01-05,07:30,morning,4,given,Sam,\"open" << false;
+        QTest::newRow("two unnamed columns, empty") << "date,time,slot,units,outcome,by,note,,\r\n" + gone << false;
+        QTest::newRow("the same row twice") << head + gone + gone << false;
+        QTest::newRow("only the first line") << QByteArray("date,time,slot,units,outcome,by,note,site\r\n") << false;
+        QTest::newRow("no file") << QByteArray() << false;
+        QTest::newRow("a row wider than the first line") << head + gone + "2026-01-05,07:30,morning,4,5,given,Sam,\r\n"
+            << true;
+        QTest::newRow("a column missing") << QByteArray("date,time,units\r\n2026-01-02,07:30,4\r\n") << true;
+    }
+    void streamed_rewrite_matches_the_records()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, refused);
+        testing::AppDir dir;
+        const Record gone{{"date", "2026-01-02"}, {"time", "07:30"}, {"slot", "morning"}, {"units", "4"},
+                          {"outcome", "given"}, {"by", "Sam"}, {"note", ""}};
+        const Record added{{"date", "2026-01-06"}, {"time", "07:30"}, {"slot", "morning"}, {"units", "4.5"},
+                           {"outcome", "given"}, {"by", "Al, \"Jo\""}, {"note", "\u00e9"}};
+        if (!file.isEmpty() || QByteArray(QTest::currentDataTag()) != "no file")
+            dir.write(INJECTIONS_FILE, file);
+        QByteArray expected;
+        try {
+            detail::RowsToRewrite rows = detail::rows_for_rewrite(INJECTIONS_FILE, INJECTION_FIELDS);
+            for (qsizetype i = 0; i < rows.rows.size(); ++i)
+                if (same_row(rows.rows.at(i), gone)) {
+                    rows.rows.removeAt(i);
+                    break;
+                }
+            rows.rows << added;
+            QString text;
+            detail::append_rows(text, rows.fields, rows.rows);
+            expected = text.toUtf8();
+            QVERIFY(!refused);
+        } catch (const LinesRefused&) {
+            QVERIFY(refused);
+        } catch (const StorageError&) {
+            QVERIFY(refused);
+        }
+        try {
+            save_injection(added, gone);
+            QVERIFY(!refused);
+            QCOMPARE(dir.read(INJECTIONS_FILE), expected);
+        } catch (const StorageError& e) {
+            QVERIFY2(refused, qPrintable(e.message()));
+            QCOMPARE(dir.read(INJECTIONS_FILE), file);
+        }
+        QVERIFY(dir.entries().filter(".tmp").isEmpty());
+    }
+
+    // A large file is read a few megabytes at a time: its rows are the rows
+    // the whole text gives, a quoted note with line breaks across the cut
+    // and a note longer than a block of rows included, and a byte that isn't
+    // UTF-8 far into the file refuses the whole load.
+    void large_file_loads_as_the_whole_text_reads()
+    {
+        testing::AppDir dir;
+        QByteArray file = "\xef\xbb\xbf" "date,time,slot,units,outcome,by,note\r\n";
+        const QByteArray across = "\"" + QByteArray("a line, \"\"quoted\"\"\r\n").repeated(8000) + "\"";
+        const QByteArray long_note = QByteArray("n\xc3\xa9").repeated(40000);
+        bool placed = false;  // the quoted note, about where the first piece ends
+        for (int i = 0; file.size() < 5 << 20; ++i) {
+            const bool here = !placed && file.size() > (4 << 20) - 100000;
+            placed = placed || here;
+            const QByteArray note = here ? across : i == 1000 ? long_note : QByteArray::number(i);
+            file += QDate(2000, 1, 1).addDays(i / 2).toString(Qt::ISODate).toLatin1()
+                    + (i % 2 ? ",19:30,evening," : ",07:30,morning,") + "4.5,given,Sam," + note + "\r\n";
+        }
+        dir.write(INJECTIONS_FILE, file);
+        const QList<Record> whole = detail::rows_of(detail::read_records(dir.file(INJECTIONS_FILE)));
+        const QList<Record> loaded = load_injections();
+        QCOMPARE(loaded.size(), whole.size());
+        QVERIFY(loaded == whole);
+        QCOMPARE(loaded.at(1000).value("note"), QString::fromUtf8(long_note));
+        QVERIFY(std::any_of(loaded.begin(), loaded.end(), [&](const Record& r) {
+            return r.value("note") == QString("a line, \"quoted\"\r\n").repeated(8000);
+        }));
+
+        file[file.size() - 1000] = char(0xff);
+        dir.write(INJECTIONS_FILE, file);
+        QVERIFY_THROWS_EXCEPTION(StorageError, load_injections());
     }
 };
 

@@ -50,6 +50,12 @@ const QMap<QString, Save>& saves()
                 storage::save_profile(p);
             } },
         { "add_weight", [] { storage::add_weight("2024-05-01", 21.4); } },
+        { "save_injection",
+            [] {
+                storage::save_injection({ { "date", "2024-05-01" }, { "time", "07:31" },
+                    { "slot", "morning" }, { "units", "4" }, { "outcome", "given" },
+                    { "by", "Sam" }, { "note", "" } });
+            } },
         { "save_observation",
             [] {
                 storage::save_observation(
@@ -102,6 +108,7 @@ private slots:
     void guarded_save_reports_the_full_disk();
     void image_save_keeps_the_earlier_image();
     void full_disk_at_start_opens_for_reading_only();
+    void folder_turned_read_only_while_running();
     void changes_of_several_files_leave_every_file_data();
     void changes_of_several_files_leave_every_file();
 
@@ -111,6 +118,8 @@ private:
     // get part of the way before it runs out of room.
     void fill(int free_pages);
     void unmount();
+    // Makes the disk read-only, or writable again, under the running program.
+    bool remount(bool read_only);
 
     QTemporaryDir base_;
     QString disk_;
@@ -150,6 +159,14 @@ void TestFullDisk::unmount()
     mounted_ = false;
 }
 
+bool TestFullDisk::remount(bool read_only)
+{
+    const unsigned long flags = MS_REMOUNT | MS_NOSUID | MS_NODEV | (read_only ? MS_RDONLY : 0);
+    return ::mount("tmpfs", QFile::encodeName(disk_).constData(), "tmpfs", flags,
+                   "size=64k,mode=0700")
+        == 0;
+}
+
 void TestFullDisk::init()
 {
     storage::set_app_dir_for_tests(disk_);
@@ -159,6 +176,8 @@ void TestFullDisk::init()
 
 void TestFullDisk::cleanup()
 {
+    if (mounted_)
+        remount(false);
     QDir(disk_ + "/data").removeRecursively();
 }
 
@@ -341,6 +360,61 @@ void TestFullDisk::image_save_keeps_the_earlier_image()
 
 // A restore and a diet save on a full disk: refused with the reason, and
 // every file of the folder as it was, whichever of them ran out of room.
+// The data folder turned read-only while the program runs (a memory stick's
+// switch, a disk remounted after an error): every save is refused naming its
+// file and the system's reason, nothing stored changes, and once the folder
+// is writable again every save goes through.
+void TestFullDisk::folder_turned_read_only_while_running()
+{
+    QMap<QString, QByteArray> before;
+    for (const QString& file : {storage::SETTINGS_FILE, storage::READINGS_FILE,
+                                storage::PROFILE_FILE, storage::WEIGHT_FILE}) {
+        before.insert(file, fixture(file));
+        QFile f(data(file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(before.value(file)), before.value(file).size());
+    }
+    const QMap<QString, QString> file_of = {
+        { "set_setting", storage::SETTINGS_FILE }, { "add_reading", storage::READINGS_FILE },
+        { "save_profile", storage::PROFILE_FILE }, { "add_weight", storage::WEIGHT_FILE },
+        { "save_observation", storage::OBS_FILE }, { "save_injection", storage::INJECTIONS_FILE } };
+    QVERIFY2(remount(true), std::strerror(errno));
+    const QString reason = QString::fromLocal8Bit(std::strerror(EROFS));
+    for (auto it = file_of.begin(); it != file_of.end(); ++it) {
+        QString message;
+        try {
+            saves().value(it.key())();
+        } catch (const storage::StorageError& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.contains(it.value()) && message.contains(reason),
+                 qPrintable(it.key() + ": " + message));
+        QVERIFY2(!message.contains(".tmp"), qPrintable(message));
+    }
+    // The owner is told in words, and no success box follows.
+    ui::shown().clear();
+    QVERIFY(!ui::guarded(nullptr, ui::Op::Save, [] {
+        storage::set_setting("target_high", "12.00");
+        ui::info(nullptr, "Saved", "Your targets have been saved.");
+    }));
+    QCOMPARE(ui::shown().size(), 1);
+    QVERIFY2(ui::shown().first().text.startsWith("Sorry, that couldn't be saved.\n\n"),
+             qPrintable(ui::shown().first().text));
+    QVERIFY(remount(false));
+    QStringList names = before.keys();
+    names.sort();
+    QCOMPARE(QDir(storage::data_dir()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
+    for (auto it = before.begin(); it != before.end(); ++it)
+        QCOMPARE(read_file(data(it.key())), it.value());
+
+    // Writable again: every save goes through.
+    for (auto it = file_of.begin(); it != file_of.end(); ++it) {
+        saves().value(it.key())();
+        QVERIFY2(read_file(data(it.value())) != before.value(it.value()), qPrintable(it.key()));
+    }
+    QVERIFY(QDir(storage::data_dir()).entryList({ "*.tmp" }, QDir::Files).isEmpty());
+}
+
 void TestFullDisk::changes_of_several_files_leave_every_file_data()
 {
     QTest::addColumn<QString>("change");

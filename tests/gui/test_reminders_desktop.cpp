@@ -26,7 +26,9 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHelpEvent>
 #include <QFileInfo>
@@ -58,16 +60,19 @@ struct Notification {
     uint id = 0;
 };
 
-// The desktop's notification service, as far as a reminder needs it.
+// The desktop's notification service, as far as a reminder needs it. It can
+// be made to take a Notify call and never answer it, answer it only when told
+// (Held), or end (its connection to the bus gone) while the call waits.
 class NotificationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
+    enum class Answer { At_once, Never, Held, Dies };
     QList<Notification> sent;
     QList<uint> closed;
     bool offers_actions = true;
-    // While on, Notify is answered only when answer_held() is called.
-    bool hold = false;
+    Answer answer = Answer::At_once;
+    // The Notify calls held, answered by answer_held().
     QList<QPair<QDBusMessage, uint>> held;
     void answer_held()
     {
@@ -78,12 +83,14 @@ public:
 
     bool start()
     {
+        name_ = QStringLiteral("notification-server-%1").arg(++starts_);
         bus_ = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, "notification-server"));
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, name_));
         return bus_->isConnected()
             && bus_->registerObject(PATH, this, QDBusConnection::ExportAllSlots)
             && bus_->registerService(SERVICE);
     }
+    bool running() const { return bus_ != nullptr; }
     void stop() { bus_->unregisterService(SERVICE); }
     bool resume() { return bus_->registerService(SERVICE); }
 
@@ -109,9 +116,15 @@ public slots:
     {
         const uint id = replaces_id ? replaces_id : ++last_id_;
         sent.append({app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout, id});
-        if (hold) {
-            setDelayedReply(true);
-            held.append({message(), id});
+        if (answer != Answer::At_once) {
+            setDelayedReply(true);  // answered later when held, else never
+            if (answer == Answer::Held)
+                held.append({message(), id});
+            if (answer == Answer::Dies)
+                QTimer::singleShot(0, this, [this] {
+                    bus_.reset();
+                    QDBusConnection::disconnectFromBus(name_);
+                });
         }
         return id;
     }
@@ -119,6 +132,8 @@ public slots:
 
 private:
     std::unique_ptr<QDBusConnection> bus_;
+    QString name_;
+    int starts_ = 0;
     uint last_id_ = 0;
 };
 
@@ -184,6 +199,10 @@ private slots:
     void no_actions_where_the_server_offers_none();
     void no_service_falls_back_to_the_tray();
     void no_service_and_no_tray_comes_to_the_window();
+    void service_that_never_answers_is_timed_out_to_the_tray();
+    void service_that_ends_mid_call_falls_back_at_once();
+    void no_system_bus();
+    void wall_clock_jumps_back_and_forward();
     void wake_from_sleep_shows_an_overdue_reminder_once();
     void closing_leaves_it_in_the_tray_and_says_so_once();
     void closing_without_a_tray_says_reminders_stop_data();
@@ -199,6 +218,9 @@ private:
 
 void TestRemindersDesktop::initTestCase()
 {
+    // No system bus here, whatever the machine has: the reminders may not
+    // depend on one (logind's word of a sleep is a help, never a need).
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/quillaby-test/system_bus_socket");
     testing::setup_app();
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run under dbus-run-session");
     QVERIFY(server_.start());
@@ -210,15 +232,18 @@ void TestRemindersDesktop::init()
     storage::save_profile(pip());
     server_.sent.clear();
     server_.closed.clear();
-    server_.hold = false;
     server_.held.clear();
     server_.offers_actions = true;
+    server_.answer = NotificationServer::Answer::At_once;
+    if (!server_.running())
+        QVERIFY(server_.start());
     Tray::set_available_for_tests(false);
     present::pin(at("07:30"));
 }
 
 void TestRemindersDesktop::cleanup()
 {
+    Notifier::set_timeout_for_tests(0);
     present::pin(QDateTime());
     Tray::set_available_for_tests(std::nullopt);
     dir_.reset();
@@ -298,7 +323,7 @@ void TestRemindersDesktop::withdrawn_when_its_slot_passes()
 // closed as soon as its id comes.
 void TestRemindersDesktop::withdrawn_while_still_being_shown()
 {
-    server_.hold = true;
+    server_.answer = NotificationServer::Answer::Held;
     Notifier notifier;
     notifier.show("Pip's morning injection is due at 07:30", "Record it.", "2026-06-10 morning");
     QTRY_COMPARE(server_.sent.size(), 1);
@@ -309,7 +334,7 @@ void TestRemindersDesktop::withdrawn_while_still_being_shown()
     server_.answer_held();
     QTRY_COMPARE(server_.closed, QList<uint>{server_.sent[0].id});
     // Withdrawn before it was even sent, it is never shown.
-    server_.hold = false;
+    server_.answer = NotificationServer::Answer::At_once;
     notifier.show("Pip's evening injection is due at 19:30", "Record it.", "2026-06-10 evening");
     notifier.withdraw("2026-06-10 evening");
     QTest::qWait(200);
@@ -399,6 +424,126 @@ void TestRemindersDesktop::no_service_and_no_tray_comes_to_the_window()
                              {"units", "4"}, {"outcome", "given"}, {"by", "Sam"}, {"note", ""}});
     window._refresh_time();
     QVERIFY(!window.chip->toolTip().contains("Shown here"));
+}
+
+// A service that takes the Notify call and never answers it: after the
+// timeout the reminder comes in the tray, once.
+void TestRemindersDesktop::service_that_never_answers_is_timed_out_to_the_tray()
+{
+    Tray::set_available_for_tests(true);
+    storage::set_setting(reminders::KEY_TRAY, "0");
+    server_.answer = NotificationServer::Answer::Never;
+    Notifier::set_timeout_for_tests(1500);
+    MainWindow window;
+    QTRY_COMPARE(server_.sent.size(), 1);  // the call reached the service
+    QVERIFY(window.tray->last_message.isEmpty());  // and waits for its answer
+    QTRY_VERIFY_WITH_TIMEOUT(!window.tray->last_message.isEmpty(), 5000);
+    QCOMPARE(window.tray->last_message,
+             QString("Pip's morning injection is due at 07:30\nRecord it in Quillaby once it's given."));
+    QTest::qWait(200);
+    QCOMPARE(server_.sent.size(), 1);
+    QCOMPARE(window.reminder_clock->next->at, at("07:45"));  // the repeats go on as usual
+}
+
+// A service that ends while the call waits: the reminder comes in the tray
+// at once, long before a timeout would say so.
+void TestRemindersDesktop::service_that_ends_mid_call_falls_back_at_once()
+{
+    Tray::set_available_for_tests(true);
+    storage::set_setting(reminders::KEY_TRAY, "0");
+    server_.answer = NotificationServer::Answer::Dies;
+    Notifier::set_timeout_for_tests(60000);
+    QElapsedTimer waited;
+    waited.start();
+    MainWindow window;
+    QTRY_VERIFY_WITH_TIMEOUT(!window.tray->last_message.isEmpty(), 10000);
+    QVERIFY2(waited.elapsed() < 10000, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY(!server_.running());
+    QCOMPARE(server_.sent.size(), 1);
+    QVERIFY(window.tray->last_message.startsWith("Pip's morning injection is due at 07:30"));
+    // The service back: the next reminder goes to it again.
+    QVERIFY(server_.start());
+    server_.answer = NotificationServer::Answer::At_once;
+    window.tray->last_message.clear();
+    present::pin(at("07:45"));
+    window.reminder_clock->timer->start(0);
+    QTRY_COMPARE(server_.sent.size(), 2);
+    QTest::qWait(100);
+    QVERIFY(window.tray->last_message.isEmpty());
+}
+
+// No system bus at all: the window opens and the reminders come at their
+// times, by the program's own timers.
+void TestRemindersDesktop::no_system_bus()
+{
+    QVERIFY(!QDBusConnection::systemBus().isConnected());
+    present::pin(at("06:00"));
+    MainWindow window;
+    QTest::qWait(2300);  // past the moment it looks for logind on the system bus
+    QVERIFY(window.reminder_clock->next);
+    QCOMPARE(window.reminder_clock->next->at, at("07:30"));
+    present::pin(at("07:30"));
+    window.reminder_clock->timer->start(0);  // the timer set for 07:30 fires
+    QTRY_COMPARE(server_.sent.size(), 1);
+    QCOMPARE(server_.sent[0].summary, QString("Pip's morning injection is due at 07:30"));
+}
+
+// The wall clock set back an hour and then on a day while a reminder is
+// armed (the clock pinned, the steady clock running on): at each jump the
+// window's minute tick sees it and the reminder is set for the right moment
+// again: none comes twice, none is missed, and the guard against a second
+// dose still stops one.
+void TestRemindersDesktop::wall_clock_jumps_back_and_forward()
+{
+    present::pin(at("07:00"));
+    MainWindow window;
+    ReminderClock* clock = window.reminder_clock;
+    QCOMPARE(clock->next->at, at("07:30"));
+
+    // Back an hour before it is due: still due at 07:30, nothing shown now.
+    present::pin(at("06:00"));
+    clock->tick();
+    QCOMPARE(clock->next->at, at("07:30"));
+    const int left = clock->timer->remainingTime();
+    QVERIFY2(left > 89 * 60000 && left <= 90 * 60000, qPrintable(QString::number(left)));
+    // Its moment comes: shown once.
+    present::pin(at("07:30"));
+    clock->tick();
+    QTRY_COMPARE(server_.sent.size(), 1);
+    QCOMPARE(server_.sent[0].summary, QString("Pip's morning injection is due at 07:30"));
+    // Back an hour after it was shown: not shown again, and not repeated
+    // until a quarter of an hour after it was.
+    present::pin(at("06:30"));
+    clock->tick();
+    QTest::qWait(200);
+    QCOMPARE(server_.sent.size(), 1);
+    QCOMPARE(clock->next->at, at("07:45"));
+
+    // Given at 07:31 by the clock of then; an hour back, a second dose of
+    // that morning, or the evening's so soon after, is stopped.
+    const storage::Record given{{"date", "2026-06-10"}, {"time", "07:31"}, {"slot", "morning"},
+                                {"units", "4"}, {"outcome", "given"}, {"by", "Sam"}, {"note", ""}};
+    storage::save_injection(given);
+    clock->rearm();
+    QCOMPARE(clock->next->at, at("19:30"));
+    const injections::Log log(pip(), storage::load_injections());
+    const QList<injections::DaySlot> doses{{QDate(2026, 6, 10), injections::Slot::Morning, QTime(7, 30)},
+                                           {QDate(2026, 6, 10), injections::Slot::Evening, QTime(19, 30)}};
+    for (const injections::DaySlot& slot : doses)
+        QVERIFY(injections::second_dose(pip(), log, slot, injections::Outcome::Given, present::now(),
+                                        std::nullopt));
+
+    // On a day, past the next morning's time: that morning's reminder comes
+    // once, at once, not one for every repeat or slot in between.
+    const QDateTime next_day(QDate(2026, 6, 11), QTime(7, 40));
+    present::pin(next_day);
+    clock->tick();
+    QTRY_COMPARE(server_.sent.size(), 2);
+    QVERIFY2(server_.sent[1].summary.startsWith("Pip's morning injection"),
+             qPrintable(server_.sent[1].summary));
+    QTest::qWait(200);
+    QCOMPARE(server_.sent.size(), 2);
+    QCOMPARE(clock->next->at, next_day.addSecs(15 * 60));
 }
 
 void TestRemindersDesktop::wake_from_sleep_shows_an_overdue_reminder_once()

@@ -35,6 +35,13 @@ QPushButton* button(QWidget& page, const QString& text)
     return nullptr;
 }
 
+void write_all_bytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
 } // namespace
 
 class TestReportsPage : public QObject {
@@ -348,6 +355,8 @@ private slots:
                                              "— a memory stick or a cloud drive is ideal."));
 
         folder->write(storage::PROFILE_FILE, "name,Changed\r\n");
+        // Saved after the backup: the restore will remove it, and says so.
+        folder->write(storage::INJECTIONS_FILE, "date,time,slot,units,outcome,by,note\r\n");
         ui::shown().clear();
         restore->click();   // cancelled at the file dialog
         QVERIFY(ui::shown().isEmpty());
@@ -361,16 +370,33 @@ private slots:
         QCOMPARE(last().kind, QStringLiteral("question"));
         QCOMPARE(last().title, QStringLiteral("Restore backup?"));
         QCOMPARE(last().text, QStringLiteral("This will REPLACE the data currently in the app with the "
-                                             "contents of this backup.\n\nAre you sure you want to continue?"));
+                                             "contents of this backup.\n\nThe backup doesn’t hold "
+                                             "these, so they will be removed:\n• the injection log "
+                                             "(injections.csv)\n\nYour records as they are now are "
+                                             "kept first, as a backup in the data folder, so you can "
+                                             "undo this.\n\nAre you sure you want to continue?"));
         QCOMPARE(folder->read(storage::PROFILE_FILE), QByteArray("name,Changed\r\n"));
 
         ui::queue_file(zip);
         ui::queue_answer(true);
         restore->click();
         QCOMPARE(last().title, QStringLiteral("Backup restored"));
-        QCOMPARE(last().text, QStringLiteral("Restored 2 files. Every page now shows the restored "
-                                             "records."));
+        const QString kept = "before-restore-" + dates::iso(QDate::currentDate()) + ".zip";
+        QCOMPARE(last().text, "Restored 2 files. Every page now shows the restored records.\n\nYour "
+                              "records as they were before are kept in “" + kept + "” in the data "
+                              "folder: restore that file to undo this.");
         QCOMPARE(folder->read(storage::PROFILE_FILE), QByteArray("name,Fennick\r\n"));
+        QVERIFY(!folder->exists(storage::INJECTIONS_FILE));
+        QVERIFY(folder->exists(kept));
+
+        // A damaged backup is refused before the question.
+        write_all_bytes(folder->path() + "/damaged.zip", "not a zip");
+        ui::shown().clear();
+        ui::queue_file(folder->path() + "/damaged.zip");
+        restore->click();
+        QCOMPARE(ui::shown().size(), 1);
+        QCOMPARE(last().title, QStringLiteral("Couldn't restore"));
+        QVERIFY(last().text.startsWith("Sorry, that backup couldn't be restored.\n\n"));
 
         // Nothing saved yet: no file dialog, no archive over an earlier backup.
         QDir(storage::data_dir()).removeRecursively();

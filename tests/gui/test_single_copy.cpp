@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 // A portable copy of the program in its own folder, so its records are in
@@ -71,6 +73,7 @@ class TestSingleCopy : public QObject {
 private slots:
     void names_differ_by_folder();
     void second_start_raises_the_first_and_ends();
+    void another_users_start_keeps_to_its_own_records();
 };
 
 void TestSingleCopy::names_differ_by_folder()
@@ -108,6 +111,61 @@ void TestSingleCopy::second_start_raises_the_first_and_ends()
     QCOMPARE(first.exitStatus(), QProcess::NormalExit);
     QCOMPARE(first.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(QDir(copy.data()).filePath(storage::LOCK_FILE)));
+}
+
+// Another user of this computer starting the same portable copy while the
+// first user's runs: no hand-over to the first user's window, and none of
+// their records read or written; the second start keeps its own records in
+// its own per-user folder.
+void TestSingleCopy::another_users_start_keeps_to_its_own_records()
+{
+    if (::geteuid() != 0)
+        QSKIP("starting the program as another user needs root");
+    Copy copy;
+    QVERIFY(QFile::setPermissions(copy.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                       | QFileDevice::ExeOther));
+    {
+        QFile profile(QDir(copy.data()).filePath(storage::PROFILE_FILE));
+        QVERIFY(profile.open(QIODevice::WriteOnly));
+        profile.write("name,Fennick\r\n");
+    }
+    QProcess first;
+    start(first, copy, {"--minimized"});
+    QVERIFY(first.waitForStarted());
+    QVERIFY2(listening(copy.data()), first.readAllStandardError().constData());
+    const QMap<QString, QByteArray> before = files(copy.data());
+
+    QTemporaryDir home;
+    QCOMPARE(::chown(QFile::encodeName(home.path()).constData(), 65534, 65534), 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_DATA_HOME",
+                             "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        env.remove(name);
+    env.insert("HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QUILLABY_TEST_HAND_OVER", "1");
+    env.insert("QUILLABY_TEST_WEIGH_IN", "21.5");
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--", copy.program});
+    QVERIFY(second.waitForFinished(30000));
+    const QByteArray said = second.readAllStandardError();
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(second.exitCode() == 0, said.constData());
+    const QString own = home.filePath(".local/share/quillaby");
+    QCOMPARE(QString::fromUtf8(second.readAllStandardOutput().trimmed()), own);
+    QVERIFY(QFileInfo::exists(QDir(own).filePath(storage::WEIGHT_FILE)));
+    QFile theirs(QDir(own).filePath(storage::PROFILE_FILE));
+    QVERIFY(!theirs.open(QIODevice::ReadOnly) || !theirs.readAll().contains("Fennick"));
+    QCOMPARE(files(copy.data()), before);
+
+    // The first copy was never asked to show its window.
+    QTest::qWait(500);
+    QVERIFY2(!first.canReadLine(), first.readLine().constData());
+    first.terminate();
+    QVERIFY(first.waitForFinished(10000));
+    QCOMPARE(first.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSingleCopy)

@@ -14,7 +14,12 @@
 #include "core/dates.h"
 #include "core/storage/atomic_file.h"
 #include "core/storage/data_folder.h"
+#include "core/storage/detail.h"
 #include "core/storage/file_set.h"
+#include "core/storage/refusals.h"
+#include "core/storage/row_reader.h"
+#include "core/storage/weights.h"
+#include "core/utf8.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -259,7 +264,7 @@ std::unique_ptr<TempFile> stage_member(QuaZip& zip, const QuaZipFileInfo64& info
                                           "password and can't be read.").arg(where));
     const auto too_large = [&] {
         throw StorageError(QStringLiteral("%1: the file inside the backup is larger than %2 MB, "
-                                          "far more than years of records take, so this backup "
+                                          "more than forty years of records take, so this backup "
                                           "can't be restored.")
                                .arg(where)
                                .arg(MAX_MEMBER_BYTES >> 20));
@@ -324,15 +329,57 @@ QStringList backup_files()
     return names;
 }
 
-void export_backup(const QString& zip_path)
-{
-    const QDir dir(data_dir());
-    const QStringList names = backup_files();
-    if (names.isEmpty())
-        throw NothingToBackUp(NOTHING_TO_BACK_UP);
+namespace {
 
-    // The archive is built in memory and then written in one atomic step, so
-    // a failed export never leaves a broken file over an earlier backup.
+QString megabytes(qint64 bytes)
+{
+    return QStringLiteral("%1 MB").arg(bytes >> 20);
+}
+
+// The first line of a CSV text that is not blank, as the reader cuts it;
+// `more` tells whether any record that is not blank follows it.
+QStringList first_line(QByteArrayView text, bool* more)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && (*p == '\r' || *p == '\n'))
+        ++p;
+    const char* stop = end;
+    detail::walk_csv(p, end, [&](const char* from, const char* to) {
+        for (const char* q = from; q < to; ++q)
+            if (*q == '\r' || *q == '\n') {
+                stop = q;
+                return false;
+            }
+        return true;
+    });
+    detail::OneRecord record;
+    QStringList names;
+    for (const QByteArrayView f : record.read(p, stop))
+        names << utf8_field_text(f);
+    *more = std::any_of(stop, end, [](char c) { return c != '\r' && c != '\n'; });
+    return names;
+}
+
+// Why the files of a backup, `total` bytes together, couldn't be restored.
+QString total_refusal(qint64 total)
+{
+    if (total <= MAX_RESTORE_BYTES)
+        return QString();
+    return QStringLiteral("the files add up to more than %1, more than forty years of records "
+                          "take, so a backup of them can't be restored")
+        .arg(megabytes(MAX_RESTORE_BYTES));
+}
+
+// Writes the files `names` of the data folder `dir` into a new zip archive
+// at `zip_path`, each under its bare name. The archive is built in memory
+// and then written in one atomic step, so a failed backup never leaves a
+// broken file over an earlier one; each file is read while it is added.
+void write_archive(const QString& zip_path, const QString& dir, const QStringList& names,
+                   bool check)
+{
+    const QDir d(dir);
+    qint64 total = 0;
     QBuffer buffer;
     {
         QuaZip zip(&buffer);
@@ -341,8 +388,20 @@ void export_backup(const QString& zip_path)
             throw StorageError(QStringLiteral("%1: the backup can't be started (%2).")
                                    .arg(zip_path, zip_reason(zip.getZipError())));
         for (const QString& name : names) {
-            const QString path = dir.filePath(name);
+            const QString path = d.filePath(name);
             const QByteArray bytes = read_file(path);
+            total += bytes.size();
+            // A backup that restore would refuse is refused now, while the
+            // records it would have kept are still here.
+            if (check && known_files().contains(name)) {
+                const QString why = _restore_refusal(name, bytes);
+                if (!why.isEmpty())
+                    detail::fail(QStringLiteral("Could not back up"), path,
+                                 why + QStringLiteral(". No backup was saved."));
+            }
+            if (check && !total_refusal(total).isEmpty())
+                detail::fail(QStringLiteral("Could not back up"), dir,
+                             total_refusal(total) + QStringLiteral(". No backup was saved."));
             QuaZipFile member(&zip);
             if (!member.open(QIODevice::WriteOnly, QuaZipNewInfo(name, path), nullptr, 0,
                              Z_DEFLATED, Z_DEFAULT_COMPRESSION)
@@ -363,15 +422,75 @@ void export_backup(const QString& zip_path)
     _atomic_write_bytes(zip_path, buffer.data());
 }
 
-int restore_backup(const QString& zip_path)
+} // namespace
+
+QString _restore_refusal(const QString& name, QByteArrayView bytes)
 {
-    const QString dir = data_dir();
-    // A restore cut off earlier is finished before anything else.
-    finish_pending_writes(dir);
+    if (bytes.size() > MAX_MEMBER_BYTES)
+        return QStringLiteral("it is larger than %1, more than forty years of records take, so a "
+                              "backup of it can't be restored")
+            .arg(megabytes(MAX_MEMBER_BYTES));
+    if (!bytes.isValidUtf8())
+        return QStringLiteral("it is not plain UTF-8 text, so Quillaby can't read it");
+    const QStringList& fields = row_file_fields(name);
+    if (fields.isEmpty() && name != WEIGHT_FILE)
+        return QString();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    // The first line settles whether the file can be saved again; rows wider
+    // than it can be set aside from the program.
+    bool rows = false;
+    const QStringList header = first_line(bytes, &rows);
+    if (name == WEIGHT_FILE)
+        return _weight_file_refusal(header, rows);
+    if (header.isEmpty())
+        return QString();  // nothing saved yet
+    return _row_file_refusal({header}, fields);
+}
 
-    const QList<ZipEntry> entries = _verify_zip(zip_path);
+void export_backup(const QString& zip_path)
+{
+    const QStringList names = backup_files();
+    if (names.isEmpty())
+        throw NothingToBackUp(NOTHING_TO_BACK_UP);
+    write_archive(zip_path, data_dir(), names, true);
+}
 
-    // Which entry provides each known file: the last one of that base name.
+QString data_file_words(const QString& name)
+{
+    static const QHash<QString, QString> words = {
+        {PROFILE_FILE, QStringLiteral("the dog’s profile")},
+        {WEIGHT_FILE, QStringLiteral("the weigh-ins")},
+        {OBS_FILE, QStringLiteral("the daily checks")},
+        {READINGS_FILE, QStringLiteral("the glucose readings")},
+        {EXERCISE_FILE, QStringLiteral("the walks during curves")},
+        {DIET_FILE, QStringLiteral("the diet plan")},
+        {USER_FOODS_FILE, QStringLiteral("your own foods")},
+        {SETTINGS_FILE, QStringLiteral("the settings")},
+        {INJECTIONS_FILE, QStringLiteral("the injection log")},
+        {URINE_FILE, QStringLiteral("the urine tests")},
+        {WATER_FILE, QStringLiteral("the water intake")},
+        {LABS_FILE, QStringLiteral("the lab results")},
+        {DOSE_HISTORY_FILE, QStringLiteral("the dose history")},
+    };
+    return words.value(name, name);
+}
+
+QString _before_restore_name(const QString& dir, const QDate& day)
+{
+    const QDir d(dir);
+    const QString stem = QStringLiteral("before-restore-") + dates::iso(day);
+    QString name = stem + QStringLiteral(".zip");
+    for (int n = 2; QFileInfo::exists(d.filePath(name)); ++n)
+        name = QStringLiteral("%1 (%2).zip").arg(stem).arg(n);
+    return name;
+}
+
+namespace {
+
+// Which entry provides each known file: the last one of that base name.
+QHash<QString, int> known_members(const QList<ZipEntry>& entries)
+{
     const QStringList& known = known_files();
     QHash<QString, int> winner;
     for (int i = 0; i < entries.size(); ++i) {
@@ -381,17 +500,45 @@ int restore_backup(const QString& zip_path)
     }
     if (winner.isEmpty())
         throw StorageError(NOT_A_BACKUP);
+    return winner;
+}
+
+// The known files of `dir` that a restore providing `provided` removes.
+QStringList removed_by(const QString& dir, const QHash<QString, int>& provided)
+{
+    const QDir d(dir);
+    QStringList removes;
+    for (const QString& name : known_files())
+        if (!provided.contains(name) && QFileInfo::exists(d.filePath(name)))
+            removes << name;
+    return removes;
+}
+
+} // namespace
+
+QStringList restore_removes(const QString& zip_path)
+{
+    return removed_by(data_dir(), known_members(_verify_zip(zip_path)));
+}
+
+int restore_backup(const QString& zip_path, QString* kept_as)
+{
+    if (kept_as)
+        kept_as->clear();
+    const QString dir = data_dir();
+    // A restore cut off earlier is finished before anything else.
+    finish_pending_writes(dir);
+
+    const QList<ZipEntry> entries = _verify_zip(zip_path);
+    const QHash<QString, int> winner = known_members(entries);
     // Each member is later held to the size the list declares for it, so
     // the declared sizes are what the restore unpacks.
     qint64 unpacked = 0;
     for (const int i : std::as_const(winner))
         unpacked += entries.at(i).size;
-    if (unpacked > MAX_RESTORE_BYTES)
-        throw StorageError(QStringLiteral("%1: the files inside the backup add up to more than %2 "
-                                          "MB, far more than years of records take, so this backup "
-                                          "can't be restored. Nothing was changed.")
-                               .arg(zip_path)
-                               .arg(MAX_RESTORE_BYTES >> 20));
+    if (!total_refusal(unpacked).isEmpty())
+        throw StorageError(QStringLiteral("%1: inside the backup %2. Nothing was changed.")
+                               .arg(zip_path, total_refusal(unpacked)));
 
     QuaZip zip(zip_path);
     zip.setUtf8Enabled(true);
@@ -414,13 +561,16 @@ int restore_backup(const QString& zip_path)
     if (int(staged.size()) != winner.size())
         damaged(zip_path, QStringLiteral("not every file in its list could be found"));
 
-    // Known files the backup lacks are removed: the folder then holds
-    // exactly the backup's set. All of it happens at once (see _commit_files).
-    QStringList removes;
-    for (const QString& name : known)
-        if (!winner.contains(name))
-            removes << name;
-    const int restored = int(staged.size());
+    // Each staged file is read back as a load reads it: a file the program
+    // would then refuse to read or to save never replaces a good one.
+    for (const auto& t : staged) {
+        const QString name = QFileInfo(t->target()).fileName();
+        const QString why = _restore_refusal(name, read_file(t->path()));
+        if (!why.isEmpty())
+            throw StorageError(QStringLiteral("%1: %2 in the backup (%3) can't be used: %4. "
+                                              "Nothing was changed.")
+                                   .arg(zip_path, name, data_file_words(name), why));
+    }
     for (const auto& t : staged)
         if (QFileInfo(QFileInfo(t->target()).absolutePath()).canonicalFilePath()
             != QFileInfo(dir).canonicalFilePath())
@@ -428,7 +578,34 @@ int restore_backup(const QString& zip_path)
                                               "the backup can't be restored all at once. Nothing "
                                               "was changed.")
                                    .arg(QDir::toNativeSeparators(t->target())));
-    _commit_files(dir, staged, removes);
+
+    // Known files the backup lacks are removed: the folder then holds
+    // exactly the backup's set. What the restore replaces or removes is kept
+    // first as a backup of its own beside them, so the restore can be undone.
+    const QStringList removes = removed_by(dir, winner);
+    QStringList replaced;
+    for (const QString& name : known_files())
+        if (QFileInfo(d.filePath(name)).isFile())
+            replaced << name;
+    QString kept;
+    if (!replaced.isEmpty()) {
+        kept = d.filePath(_before_restore_name(dir, present::today()));
+        write_archive(kept, dir, replaced, false);
+    }
+    // All of it happens at once (see _commit_files).
+    const int restored = int(staged.size());
+    try {
+        _commit_files(dir, staged, removes);
+    } catch (const StorageError&) {
+        // Refused before it took effect: the records are as they were, and
+        // a kept copy of them would only puzzle. Once the change is recorded
+        // (finished at the next start), the copy is what undoes it.
+        if (!kept.isEmpty() && !QFileInfo::exists(d.filePath(JOURNAL_FILE)))
+            QFile::remove(kept);
+        throw;
+    }
+    if (kept_as)
+        *kept_as = kept;
     return restored;
 }
 

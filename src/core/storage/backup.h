@@ -5,6 +5,7 @@
 #include "core/storage/records.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -23,16 +24,45 @@ class NothingToBackUp : public StorageError {
 public:
     using StorageError::StorageError;
 };
+// The limits a backup is held to, the same on export and on restore, so
+// that a backup the program saves is one it can always restore: forty years
+// of a sensor's readings every five minutes (about 200 MB) fit in one file,
+// and every record file of those years together in the whole.
+inline constexpr qint64 MAX_MEMBER_BYTES = qint64(256) << 20;
+inline constexpr qint64 MAX_RESTORE_BYTES = qint64(512) << 20;
+
+// Why a data file of this name holding these bytes couldn't be restored from
+// a backup, empty when it can: larger than MAX_MEMBER_BYTES, not plain UTF-8
+// text, or (a file of rows) a first line without the file's own columns,
+// which every later save of it would refuse.
+QString _restore_refusal(const QString& name, QByteArrayView bytes);
+
+// Saves every *.csv file of the data folder into a zip archive. A backup
+// that restore would refuse (a data file over the limits, or one the
+// program can't read) is refused here instead, naming the file and why, and
+// nothing is written.
 void export_backup(const QString& zip_path);
-// A backup file larger than this inside an archive is refused.
-inline constexpr qint64 MAX_MEMBER_BYTES = qint64(64) << 20;
-// A backup whose files together unpack to more than this is refused: ten
-// years of records with a sensor's readings take a small part of it.
-inline constexpr qint64 MAX_RESTORE_BYTES = qint64(128) << 20;
+
+// The known data files of the folder that a restore of this backup would
+// remove, because the backup lacks them (an older backup, made before the
+// file existed), in catalogue order. Checks the archive's list of files
+// first, throwing StorageError as restore_backup would.
+QStringList restore_removes(const QString& zip_path);
+// Words for a data file, for the owner: "the injection log".
+QString data_file_words(const QString& name);
+
+// The automatic backup a restore leaves in the data folder of the records it
+// replaces: "before-restore-2027-01-04.zip" on that day, a number added when
+// that name is taken ("before-restore-2027-01-04 (2).zip").
+QString _before_restore_name(const QString& dir, const QDate& day);
+
 // Replaces the data files with the backup's, all of them or none: a damaged
-// or oversized archive is refused before anything changes. Returns how many
-// files were restored.
-int restore_backup(const QString& zip_path);
+// or oversized archive, or one holding a file the program couldn't read, is
+// refused before anything changes. The data files it replaces or removes
+// are first saved as an automatic backup in the data folder, whose path goes
+// to `kept_as` (empty when the folder held none). Returns how many files
+// were restored.
+int restore_backup(const QString& zip_path, QString* kept_as = nullptr);
 
 // One entry of a zip archive's list of files, as checked against the archive.
 struct ZipEntry {

@@ -34,6 +34,29 @@ void detail::append_field(QString& out, QStringView f)
     out += QLatin1Char('"');
 }
 
+void detail::append_field_utf8(QByteArray& out, QByteArrayView f)
+{
+    // The characters that call for quotes are ASCII, which UTF-8 never uses
+    // inside another character.
+    bool quote = false;
+    for (const char c : f)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+            quote = true;
+            break;
+        }
+    if (!quote) {
+        out += f;
+        return;
+    }
+    out += '"';
+    for (const char c : f) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
 void append_record(QString& out, const QStringList& fields)
 {
     for (qsizetype i = 0; i < fields.size(); ++i) {

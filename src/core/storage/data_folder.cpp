@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace storage {
 
 namespace {
@@ -46,12 +50,26 @@ bool _system_folder(const QString& dir)
         || path == QStringLiteral("/bin") || path == QStringLiteral("/sbin");
 }
 
+bool _someone_elses(const QString& dir)
+{
+#ifdef Q_OS_UNIX
+    const QFileInfo info(dir);
+    return info.exists() && info.ownerId() != uint(::geteuid());
+#else
+    Q_UNUSED(dir);
+    return false;
+#endif
+}
+
 QString _pick_data_dir(const QString& exe_dir, const QString& per_user)
 {
     const QString beside = QDir(exe_dir).filePath(QStringLiteral("data"));
-    if (QFileInfo(beside).isDir())
+    // Another user's portable copy, started by this user, keeps away from
+    // that user's records: this user's own are in the per-user folder.
+    const bool theirs = !per_user.isEmpty() && _someone_elses(beside);
+    if (QFileInfo(beside).isDir() && !theirs)
         return beside;
-    if (!_system_folder(exe_dir) && QDir().mkpath(beside))
+    if (!theirs && !_system_folder(exe_dir) && QDir().mkpath(beside))
         return beside;
     // With no per-user folder to turn to, saves fail naming the folder beside
     // the program, rather than writing somewhere unexpected.

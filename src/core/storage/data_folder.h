@@ -21,8 +21,12 @@ QString per_user_data_dir();
 // folder; creates the folder it picks. A folder of the system's own
 // programs (under /usr) never gets a new `data` folder, even when the
 // running user could write there (root).
+// A `data` folder that belongs to another user of the computer (their
+// portable copy) is never taken: the per-user folder is, when there is one.
 QString _pick_data_dir(const QString& exe_dir, const QString& per_user);
 bool _system_folder(const QString& dir);
+// True when the folder exists and belongs to another user of this computer.
+bool _someone_elses(const QString& dir);
 // Tests point the program at a folder of their own, which then stands in for
 // the executable's folder and always holds the data (never the per-user
 // folder); an empty text goes back to the folder of the executable.

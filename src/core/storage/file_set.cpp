@@ -34,6 +34,14 @@ const QString LOCK_FILE = QStringLiteral("quillaby.lock");
 
 namespace {
 
+void (*write_step_hook)() = nullptr;  // set by tests
+
+void step()
+{
+    if (write_step_hook)
+        write_step_hook();
+}
+
 QString os_reason(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
@@ -54,6 +62,7 @@ void unlink_temp(const QString& path)
 #else
     ::unlink(native(path).constData());
 #endif
+    step();
 }
 
 // Renames `from` over `to`, replacing it.
@@ -64,6 +73,7 @@ void replace_file(const QString& from, const QString& to)
                             std::filesystem::path(to.toStdU16String()), ec);
     if (ec)
         detail::fail(QStringLiteral("Could not replace"), to, QString::fromStdString(ec.message()));
+    step();
 }
 
 void remove_file(const QString& path)
@@ -71,6 +81,7 @@ void remove_file(const QString& path)
     QFile f(path);
     if (f.exists() && !f.remove())
         detail::fail(QStringLiteral("Could not delete"), path, f.errorString());
+    step();
 }
 
 // A name the journal may hold: a plain file of the folder, never a path.
@@ -233,7 +244,7 @@ TempFile::TempFile(const QString& target) : target_(target)
         fd_ = ::_wopen(reinterpret_cast<const wchar_t*>(path_.utf16()),
                        _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (fd_ < 0 && (errno != EEXIST || attempt > 20))
-            detail::fail(QStringLiteral("Could not write"), path_, os_reason(errno));
+            detail::fail(QStringLiteral("Could not write"), target, os_reason(errno));
     }
 #else
     struct stat st {};
@@ -244,12 +255,13 @@ TempFile::TempFile(const QString& target) : target_(target)
                          QString::number(QRandomGenerator::global()->generate64(), 16));
         fd_ = ::open(native(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && (errno != EEXIST || attempt > 20))
-            detail::fail(QStringLiteral("Could not write"), path_, os_reason(errno));
+            detail::fail(QStringLiteral("Could not write"), target, os_reason(errno));
     }
     // The replacement keeps the permissions the owner gave the file.
     if (had_target && ::fchmod(fd_, st.st_mode & 07777) != 0)
         fail(errno);
 #endif
+    step();
 }
 
 TempFile::~TempFile()
@@ -287,6 +299,7 @@ void TempFile::write(const char* data, qsizetype size)
             fail(EIO);
         data += written;
         size -= written;
+        step();
     }
 }
 
@@ -299,12 +312,14 @@ void TempFile::finish()
     if (::fsync(fd_) != 0)
         fail(errno);
 #endif
+    step();
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
         fd_ = -1;
         fail(errno);
     }
+    step();
 }
 
 void TempFile::commit(bool sync_reported)
@@ -346,6 +361,11 @@ void _fail_folder_syncs_for_tests(int err)
     failing_folder_sync = err;
 }
 
+void _on_write_steps_for_tests(void (*hook)())
+{
+    write_step_hook = hook;
+}
+
 void _sync_folder(const QString& dir)
 {
 #ifndef _WIN32
@@ -361,6 +381,7 @@ void _sync_folder(const QString& dir)
         if (dfd >= 0)
             ::close(dfd);
     }
+    step();
     if (err)
         detail::fail(QStringLiteral("Could not make sure of the change in"), dir,
                      os_reason(err)
@@ -437,6 +458,13 @@ void _write_files(const QString& dir, const QList<FileChange>& changes)
         staged.back()->write(*c.bytes);
         staged.back()->finish();
     }
+    _put_files(dir, staged, removes);
+}
+
+void _put_files(const QString& dir, std::vector<std::unique_ptr<TempFile>>& staged,
+                const QStringList& removes)
+{
+    const QDir d(dir);
     // A file reached through a link lives in another folder: the journal
     // cannot rename across folders, so such a set is written one by one.
     const QString folder = QFileInfo(dir).canonicalFilePath();
@@ -468,17 +496,18 @@ bool finish_pending_writes(const QString& dir)
 
 namespace {
 
-// Removes the temporary files in `dir` that this program made for one of
-// the files `own`: the file's name, a dot, the random part in hexadecimal,
-// ".tmp". Returns how many were removed.
-int remove_temp_files_of(const QString& dir, const QStringList& own)
+// Removes the temporary files in `dir` that this program made for a file
+// whose name passes `own`: the file's name, a dot, the random part in
+// hexadecimal, ".tmp". Returns how many were removed.
+template <typename Own>
+int remove_temp_files_of(const QString& dir, Own own)
 {
     static const QRegularExpression pattern(QStringLiteral("^(.+)\\.[0-9a-f]{1,16}\\.tmp$"));
     int removed = 0;
     const QDir d(dir);
     for (const QString& name : d.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QRegularExpressionMatch m = pattern.match(name);
-        if (m.hasMatch() && own.contains(m.captured(1)) && QFile::remove(d.filePath(name)))
+        if (m.hasMatch() && own(m.captured(1)) && QFile::remove(d.filePath(name)))
             ++removed;
     }
     return removed;
@@ -488,9 +517,14 @@ int remove_temp_files_of(const QString& dir, const QStringList& own)
 
 int remove_stray_temp_files(const QString& dir)
 {
-    QStringList own = known_files();
-    own << JOURNAL_FILE;
-    return remove_temp_files_of(dir, own);
+    // The data files, the journal, and the backup a restore keeps of the
+    // records it replaces ("before-restore-2027-01-04.zip").
+    static const QRegularExpression kept_backup(
+        QStringLiteral("^before-restore-\\d{4}-\\d{2}-\\d{2}( \\(\\d+\\))?\\.zip$"));
+    return remove_temp_files_of(dir, [](const QString& name) {
+        return known_files().contains(name) || name == JOURNAL_FILE
+               || kept_backup.match(name).hasMatch();
+    });
 }
 
 int _remove_temp_files_beside(const QString& target)
@@ -499,7 +533,8 @@ int _remove_temp_files_beside(const QString& target)
     // The staged files of a change still pending belong to its journal.
     if (QFileInfo::exists(QDir(info.absolutePath()).filePath(JOURNAL_FILE)))
         return 0;
-    return remove_temp_files_of(info.absolutePath(), {info.fileName()});
+    return remove_temp_files_of(info.absolutePath(),
+                                [&](const QString& name) { return name == info.fileName(); });
 }
 
 // ---- The folder lock --------------------------------------------------------------

@@ -60,6 +60,11 @@ QString _write_target(const QString& path);
 void _sync_folder(const QString& dir);
 // Tests only: makes every folder sync fail with `err` (0: as the disk says).
 void _fail_folder_syncs_for_tests(int err);
+// Tests only: `hook` runs after every step a write leaves on the disk (a
+// file created, written, synced, closed, renamed or removed, a folder
+// synced), so that a test can end the program at each of them; nullptr
+// stops it.
+void _on_write_steps_for_tests(void (*hook)());
 
 // Several files of one folder, changed together: either every one of them
 // is replaced (or removed), or none is. The new contents are written and
@@ -71,6 +76,13 @@ struct FileChange {
     std::optional<QByteArray> bytes;  // absent: remove the file
 };
 void _write_files(const QString& dir, const QList<FileChange>& changes);
+
+// The same with files already written and finished by the caller (each a
+// TempFile for a file reached from `dir`, maybe through a link): a set that
+// lives in `dir` itself goes through the journal, one reached through links
+// into other folders is put in place file by file.
+void _put_files(const QString& dir, std::vector<std::unique_ptr<TempFile>>& staged,
+                const QStringList& removes);
 
 // The same with files already written and finished by the caller: `staged`
 // holds finished TempFiles (each for a file in `dir`), `removes` the names

@@ -27,15 +27,9 @@ QList<Record> injections_between(const QDate& from, const QDate& to)
 
 void save_injection(const Record& row, const std::optional<Record>& replacing)
 {
-    RowsToRewrite file = rows_for_rewrite(INJECTIONS_FILE, INJECTION_FIELDS);
-    if (replacing)
-        for (qsizetype i = 0; i < file.rows.size(); ++i)
-            if (same_row(file.rows.at(i), *replacing)) {
-                file.rows.removeAt(i);
-                break;
-            }
-    file.rows << row;
-    rewrite_path(data_path(INJECTIONS_FILE), file.fields, file.rows);
+    // Written row by row from the file's bytes: the log may hold decades.
+    rewrite_rows(INJECTIONS_FILE, INJECTION_FIELDS, replacing ? all_but(*replacing) : KeepRow(),
+                 {row});
 }
 
 } // namespace storage

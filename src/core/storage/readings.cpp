@@ -11,6 +11,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <deque>
+#include <optional>
+#include <utility>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -27,16 +30,7 @@ namespace {
 void delete_exact(const QString& filename, const QStringList& fields, const Record& record,
                   int occurrence)
 {
-    RowsToRewrite file = rows_for_rewrite(filename, fields);
-    QList<Record>& rows = file.rows;
-    int seen = 0;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (same_row(rows.at(i), record) && seen++ == occurrence) {
-            rows.removeAt(i);
-            break;
-        }
-    }
-    rewrite_path(data_path(filename), file.fields, rows);
+    rewrite_rows(filename, fields, all_but(record, occurrence), {});
 }
 
 } // namespace
@@ -159,28 +153,57 @@ qsizetype add_new_readings(const QList<Record>& rows)
         return r.value(QStringLiteral("curve")) + sep + r.value(QStringLiteral("time")) + sep
                + r.value(QStringLiteral("value")) + sep + r.value(QStringLiteral("unit"));
     };
-    RowsToRewrite file = rows_for_rewrite(READINGS_FILE, READING_FIELDS);
-    QList<Record>& all = file.rows;
-    // Only readings of the curves being added can match one of them.
+    // Only readings of the curves being added can match one of them: the
+    // stored ones are read from the file's bytes, and the file is rewritten
+    // row by row from them, so decades of readings are never all records.
     QSet<QString> curves;
     for (const Record& r : rows)
         curves.insert(r.value(QStringLiteral("curve")));
     QSet<QString> stored;
-    for (const Record& r : all)
-        if (curves.contains(r.value(QStringLiteral("curve"))))
-            stored.insert(key(r));
-    const qsizetype before = all.size();
+    {
+        const QString path = data_path(READINGS_FILE);
+        const QByteArray bytes = read_utf8(path).value_or(QByteArray());
+        QStringList header;
+        check_rows(path, bytes, READING_FIELDS, &header);
+        std::deque<QByteArray> kept;
+        std::optional<Column> curve;
+        std::vector<Column> parts;
+        bool first = true;
+        scan_csv(bytes.constData(), bytes.constData() + bytes.size(), kept,
+                 [&](std::span<const QByteArrayView> f) {
+                     if (f.empty() || std::exchange(first, false)) {
+                         kept.clear();
+                         return;
+                     }
+                     if (!curve) {
+                         curve.emplace(header, QStringLiteral("curve"));
+                         for (const char* name : {"time", "value", "unit"})
+                             parts.emplace_back(header, QString::fromLatin1(name));
+                     }
+                     f = f.first(std::min(f.size(), size_t(header.size())));
+                     const QString c = utf8_field_text(curve->in(f).value_or(QByteArrayView()));
+                     if (curves.contains(c)) {
+                         Record r{{QStringLiteral("curve"), c}};
+                         const char* names[] = {"time", "value", "unit"};
+                         for (size_t k = 0; k < parts.size(); ++k)
+                             r.insert(QString::fromLatin1(names[k]),
+                                      utf8_field_text(parts[k].in(f).value_or(QByteArrayView())));
+                         stored.insert(key(r));
+                     }
+                     kept.clear();
+                 });
+    }
+    QList<Record> added;
     for (const Record& r : rows) {
         const QString k = key(r);
         if (!stored.contains(k)) {
             stored.insert(k);
-            all << r;
+            added << r;
         }
     }
-    const qsizetype added = all.size() - before;
-    if (added > 0)
-        rewrite_path(data_path(READINGS_FILE), file.fields, all);
-    return added;
+    if (!added.isEmpty())
+        rewrite_rows(READINGS_FILE, READING_FIELDS, nullptr, added);
+    return added.size();
 }
 
 QList<Record> load_exercise(const QString& curve_date)

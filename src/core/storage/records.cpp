@@ -6,6 +6,7 @@
 #include "core/storage/detail.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <algorithm>
 
@@ -66,23 +67,17 @@ QStringList Profile::keys() const
     return out;
 }
 
-namespace {
-// Packs values side by side into `text`, their bounds into `bounds`.
-template <typename Values>
-void pack(const Values& values, QString& text, QVarLengthArray<quint32, 8>& bounds)
+void RecordBlock::set_bounds(std::vector<quint32>&& bounds)
 {
-    qsizetype total = 0;
-    for (const auto& v : values)
-        total += v.size();
-    text.reserve(total);
-    bounds.reserve(values.size() + 1);
-    bounds.append(0);
-    for (const auto& v : values) {
-        text.append(v);
-        bounds.append(quint32(text.size()));
+    if (text.size() <= 0xffff) {
+        narrow.assign(bounds.begin(), bounds.end());
+        wide.clear();
+    } else {
+        wide = std::move(bounds);
+        wide.shrink_to_fit();
+        narrow.clear();
     }
 }
-} // namespace
 
 Record::Record(std::initializer_list<std::pair<QString, QString>> fields)
 {
@@ -90,24 +85,44 @@ Record::Record(std::initializer_list<std::pair<QString, QString>> fields)
         insert(f.first, f.second);
 }
 
-Record::Record(const QStringList& names, const QStringList& values) : names_(names)
+Record::Record(const QStringList& names, const QStringList& values)
 {
-    pack(values.size() > names.size() ? values.mid(0, names.size()) : values, text_, bounds_);
+    const qsizetype count = std::min(values.size(), names.size());
+    auto* block = new RecordBlock;
+    block->names = names;
+    qsizetype total = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        total += values.at(i).size();
+    block->text.reserve(total);
+    std::vector<quint32> bounds;
+    bounds.reserve(size_t(count) + 1);
+    bounds.push_back(0);
+    for (qsizetype i = 0; i < count; ++i) {
+        block->text.append(values.at(i));
+        bounds.push_back(quint32(block->text.size()));
+    }
+    block->set_bounds(std::move(bounds));
+    block_.reset(block);
+    count_ = quint32(count);
 }
 
-Record::Record(const QStringList& names, const QString& text, std::span<const quint32> bounds)
-    : names_(names), text_(text)
+Record::Record(const QExplicitlySharedDataPointer<RecordBlock>& block, quint32 first, quint32 count)
+    : block_(block), first_(first),
+      count_(std::min(count, quint32(block ? block->names.size() : 0)))
 {
-    const size_t count = std::min(bounds.size(), size_t(names.size()) + 1);
-    if (count > 1)
-        bounds_.append(bounds.data(), qsizetype(count));
+}
+
+const QStringList& Record::names() const
+{
+    static const QStringList none;
+    return block_ ? block_->names : none;
 }
 
 qsizetype Record::index_of(const QString& name) const
 {
     // The last of equal names counts, as a later column overrides an earlier one.
     for (qsizetype i = size() - 1; i >= 0; --i)
-        if (names_.at(i) == name)
+        if (block_->names.at(i) == name)
             return i;
     return -1;
 }
@@ -137,7 +152,7 @@ QStringList Record::values() const
 
 void Record::insert(const QString& name, const QString& value)
 {
-    QStringList names = names_.mid(0, size());
+    QStringList names = keys();
     QStringList values = this->values();
     const qsizetype i = index_of(name);
     if (i >= 0) {
@@ -151,7 +166,7 @@ void Record::insert(const QString& name, const QString& value)
 
 bool Record::has_layout(const QStringList& names) const
 {
-    return size() == names.size() && names_.size() == names.size() && names_ == names;
+    return size() == names.size() && this->names().size() == names.size() && this->names() == names;
 }
 
 bool Record::operator==(const Record& other) const
@@ -159,8 +174,8 @@ bool Record::operator==(const Record& other) const
     if (size() != other.size())
         return false;
     for (qsizetype i = 0; i < size(); ++i) {
-        const qsizetype j = other.index_of(names_.at(i));
-        if (j < 0 || other.at(j) != at(index_of(names_.at(i))))
+        const qsizetype j = other.index_of(names().at(i));
+        if (j < 0 || other.at(j) != at(index_of(names().at(i))))
             return false;
     }
     return true;
@@ -173,6 +188,20 @@ const QStringList& known_files()
                                       INJECTIONS_FILE, URINE_FILE, WATER_FILE, LABS_FILE,
                                       DOSE_HISTORY_FILE, HYPO_FILE, MEDICINES_FILE, SEASONS_FILE};
     return files;
+}
+
+const QStringList& row_file_fields(const QString& name)
+{
+    static const QHash<QString, QStringList> fields = {
+        {OBS_FILE, OBS_FIELDS},           {READINGS_FILE, READING_FIELDS},
+        {EXERCISE_FILE, EXERCISE_FIELDS}, {USER_FOODS_FILE, USER_FOODS_FIELDS},
+        {INJECTIONS_FILE, INJECTION_FIELDS}, {URINE_FILE, URINE_FIELDS},
+        {WATER_FILE, WATER_FIELDS},       {LABS_FILE, LAB_FIELDS},
+        {DOSE_HISTORY_FILE, DOSE_HISTORY_FIELDS},
+    };
+    static const QStringList none;
+    const auto it = fields.constFind(name);
+    return it == fields.constEnd() ? none : *it;
 }
 
 } // namespace storage

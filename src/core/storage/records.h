@@ -8,10 +8,12 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QVarLengthArray>
+#include <QExplicitlySharedDataPointer>
+#include <QSharedData>
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <vector>
 
 namespace storage {
 
@@ -33,10 +35,25 @@ public:
     bool has_header;             // a row file: its first record names the columns
 };
 
+// What the rows read from one stretch of a file share: the names of their
+// columns, their values side by side, and where each value begins and ends
+// (value i of a row that starts at bound `first` runs from bound(first + i)
+// to bound(first + i + 1)), in two bytes each where the text is short enough.
+struct RecordBlock : QSharedData {
+    QStringList names;
+    QString text;
+    std::vector<quint16> narrow;  // when the text has at most 65,535 characters
+    std::vector<quint32> wide;    // otherwise
+    quint32 bound(size_t k) const { return wide.empty() ? narrow[k] : wide[k]; }
+    // Takes the bounds of `text`, in the smaller form where it fits.
+    void set_bounds(std::vector<quint32>&& bounds);
+};
+
 // A row of a row file: field name -> text. An absent field differs from an
 // empty one. Rows read from one file share their list of field names, and
-// their values lie side by side in blocks of text shared by many rows, so a
-// row read from a file costs no allocation of its own.
+// their values lie side by side in blocks of text shared by many rows, with
+// the bounds of their values, so a row read from a file costs no allocation
+// of its own and takes little more than its text.
 class Record {
 public:
     Record() = default;
@@ -44,27 +61,28 @@ public:
     // The fields named in `names`, with `values` in the same order (as many
     // as there are values; the rest are absent).
     Record(const QStringList& names, const QStringList& values);
-    // The fields named in `names` whose values lie side by side in `text`:
-    // value i runs from bounds[i] to bounds[i + 1] (bounds holds one more
-    // entry than there are values, at most one more than there are names).
-    Record(const QStringList& names, const QString& text, std::span<const quint32> bounds);
+    // The row of `block` whose `count` values start at bound `first` (at
+    // most as many as the block names).
+    Record(const QExplicitlySharedDataPointer<RecordBlock>& block, quint32 first, quint32 count);
 
     bool isEmpty() const { return size() == 0; }
-    qsizetype size() const { return bounds_.isEmpty() ? 0 : bounds_.size() - 1; }
+    qsizetype size() const { return count_; }
     bool contains(const QString& name) const { return index_of(name) >= 0; }
     // The text of a field, or `absent` when the row lacks it.
     QString value(const QString& name, const QString& absent = QString()) const;
     // The text of a field, or nothing when the row lacks it.
     std::optional<QString> find(const QString& name) const;
     void insert(const QString& name, const QString& value);
-    QStringList keys() const { return names_.mid(0, size()); }
+    QStringList keys() const { return names().mid(0, size()); }
     QStringList values() const;
     // The i-th value, as a view that lasts as long as the record is unchanged.
     QStringView at(qsizetype i) const
     {
-        return QStringView(text_).sliced(bounds_[i], bounds_[i + 1] - bounds_[i]);
+        const size_t k = first_ + size_t(i);
+        const quint32 from = block_->bound(k);
+        return QStringView(block_->text).sliced(from, block_->bound(k + 1) - from);
     }
-    const QStringList& names() const { return names_; }
+    const QStringList& names() const;
     // True when the row holds exactly these fields, in this order.
     bool has_layout(const QStringList& names) const;
     bool operator==(const Record& other) const;
@@ -72,9 +90,10 @@ public:
 
 private:
     qsizetype index_of(const QString& name) const;
-    QStringList names_;  // may be longer than the values (fields of a short row)
-    QString text_;       // the values side by side, maybe among other rows' values
-    QVarLengthArray<quint32, 8> bounds_;
+    // names may be longer than the values (fields of a short row)
+    QExplicitlySharedDataPointer<RecordBlock> block_;
+    quint32 first_ = 0;
+    quint32 count_ = 0;
 };
 
 // The profile record: key -> text, keys kept in first-insertion order.
@@ -123,5 +142,11 @@ inline const QStringList WATER_FIELDS = {"date", "ml", "note"};
 inline const QStringList LAB_FIELDS = {"date", "test", "value", "unit", "note"};
 inline const QStringList DOSE_HISTORY_FIELDS = {"date", "dose", "frequency", "time_am", "time_pm"};
 inline const QStringList USER_FOODS_FIELDS = {"name", "type", "cals_per_g", "fat", "moist"};
+
+// The columns the first line of a row file must name for the file to be
+// saved again; empty for the files without such a line (the profile and the
+// settings), the diet plan (always written whole) and the weigh-ins (read by
+// position, under a first line of the owner's own words if it has one).
+const QStringList& row_file_fields(const QString& name);
 
 } // namespace storage

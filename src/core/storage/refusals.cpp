@@ -58,52 +58,76 @@ QString lines_in_the_way(const QList<QStringList>& records, qsizetype first,
 
 } // namespace
 
+detail::RowFileCheck::RowFileCheck(const QStringList& fields) : fields_(fields) {}
+
+void detail::RowFileCheck::header(const QStringList& names)
+{
+    have_header_ = true;
+    width_ = names.size();
+    QStringList missing;
+    for (const QString& f : fields_)
+        if (!names.contains(f))
+            missing << f;
+    if (!missing.isEmpty()) {
+        header_reason_ =
+            QStringLiteral("its first line doesn't name the column%1 %2 (it may have been "
+                           "saved by another program, with semicolons or in another layout), "
+                           "so its rows can't be read safely")
+                .arg(missing.size() > 1 ? QStringLiteral("s") : QString(),
+                     QStringLiteral("“") + missing.join(QStringLiteral("”, “")) + QStringLiteral("”"));
+        return;
+    }
+    for (qsizetype c = 0; c < names.size(); ++c)
+        if (!names.at(c).isEmpty() && names.indexOf(names.at(c)) < c) {
+            header_reason_ =
+                QStringLiteral("its first line names the column “%1” twice (a column added in a "
+                               "spreadsheet?), so saving would write one of them over the "
+                               "other. Rename one of them in the file and save again")
+                    .arg(names.at(c));
+            return;
+        }
+    // Columns left unnamed are one column to a rewrite by name: of several,
+    // only the last one's values would be written, in each of them.
+    for (qsizetype c = 0; c < names.size(); ++c)
+        if (names.at(c).isEmpty())
+            unnamed_ << c;
+    if (unnamed_.size() < 2)
+        unnamed_.clear();
+}
+
+QString detail::RowFileCheck::reason(QList<qsizetype>* lines) const
+{
+    if (!header_reason_.isEmpty())
+        return header_reason_;
+    if (unnamed_row_ >= 0)
+        return QStringLiteral("its first line leaves %1 columns unnamed and row %2 holds a value "
+                              "in one of them, so saving would write one over the other. Name "
+                              "those columns in the file and save again")
+            .arg(unnamed_.size())
+            .arg(unnamed_row_ + 1);
+    if (wide_.isEmpty())
+        return QString();
+    if (lines)
+        *lines << wide_;
+    return QStringLiteral("row %1 holds more values than its first line names (a decimal comma, "
+                          "or a comma in an unquoted text?), so it can't be read safely")
+        .arg(wide_.first() + 1);
+}
+
 QString _row_file_refusal(const QList<QStringList>& records, const QStringList& fields,
                           QList<qsizetype>* lines)
 {
-    qsizetype i = 0;
-    while (i < records.size() && records.at(i).isEmpty())
-        ++i;
-    if (i >= records.size())
-        return QString();  // nothing stored yet
-    const QStringList& header = records.at(i);
-    QStringList missing;
-    for (const QString& f : fields)
-        if (!header.contains(f))
-            missing << f;
-    if (!missing.isEmpty())
-        return QStringLiteral("its first line doesn't name the column%1 %2 (it may have been "
-                              "saved by another program, with semicolons or in another layout), "
-                              "so its rows can't be read safely")
-            .arg(missing.size() > 1 ? QStringLiteral("s") : QString(),
-                 QStringLiteral("“") + missing.join(QStringLiteral("”, “")) + QStringLiteral("”"));
-    for (qsizetype c = 0; c < header.size(); ++c)
-        if (!header.at(c).isEmpty() && header.indexOf(header.at(c)) < c)
-            return QStringLiteral("its first line names the column “%1” twice (a column added in a "
-                                  "spreadsheet?), so saving would write one of them over the "
-                                  "other. Rename one of them in the file and save again")
-                .arg(header.at(c));
-    // Columns left unnamed are one column to a rewrite by name: of several,
-    // only the last one's values would be written, in each of them.
-    QList<qsizetype> unnamed;
-    for (qsizetype c = 0; c < header.size(); ++c)
-        if (header.at(c).isEmpty())
-            unnamed << c;
-    if (unnamed.size() > 1) {
-        const QString why =
-            QStringLiteral("its first line leaves %1 columns unnamed and row %2 holds a value in "
-                           "one of them, so saving would write one over the other. Name those "
-                           "columns in the file and save again")
-                .arg(unnamed.size());
-        for (qsizetype r = i + 1; r < records.size(); ++r)
-            for (const qsizetype c : unnamed)
-                if (c < records.at(r).size() && !records.at(r).at(c).isEmpty())
-                    return why.arg(r + 1);
+    RowFileCheck check(fields);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QStringList& r = records.at(i);
+        if (r.isEmpty())
+            continue;
+        if (check.wants_header())
+            check.header(r);
+        else
+            check.row(i, r.size(), [&](qsizetype c) { return !r.at(c).isEmpty(); });
     }
-    return lines_in_the_way(
-        records, i + 1, lines, [&](const QStringList& r) { return r.size() > header.size(); },
-        QStringLiteral("row %1 holds more values than its first line names (a decimal comma, or "
-                       "a comma in an unquoted text?), so it can't be read safely"));
+    return check.reason(lines);
 }
 
 QString _key_value_refusal(const QList<QStringList>& records, bool two_fields_only,

@@ -8,6 +8,12 @@
 #include "core/storage/file_set.h"
 #include "core/storage/refusals.h"
 #include "core/storage/row_reader.h"
+#include "core/utf8.h"
+
+#include <deque>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace storage {
 
@@ -82,6 +88,17 @@ QList<qsizetype> detail::row_lines(const QList<QStringList>& records)
     return lines;
 }
 
+void detail::append_row(QString& out, const QStringList& fields, const Record& row)
+{
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        if (const std::optional<QString> v = row.find(fields.at(i)))
+            append_field(out, *v);
+    }
+    out += QLatin1String("\r\n");
+}
+
 void detail::append_rows(QString& out, const QStringList& fields, const QList<Record>& rows)
 {
     out.reserve(64 + rows.size() * 16 * fields.size());
@@ -100,14 +117,160 @@ void detail::append_rows(QString& out, const QStringList& fields, const QList<Re
             out += QLatin1String("\r\n");
             continue;
         }
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (i)
-                out += QLatin1Char(',');
-            if (const std::optional<QString> v = row.find(fields.at(i)))
-                append_field(out, *v);
-        }
-        out += QLatin1String("\r\n");
+        append_row(out, fields, row);
     }
+}
+
+qsizetype detail::check_rows(const QString& path, QByteArrayView bytes, const QStringList& fields,
+                             QStringList* header)
+{
+    RowFileCheck check(fields);
+    QStringList names;
+    qsizetype record = 0, stored = 0;
+    std::deque<QByteArray> kept;
+    scan_csv(bytes.data(), bytes.data() + bytes.size(), kept, [&](std::span<const QByteArrayView> f) {
+        const qsizetype i = record++;
+        if (!f.empty()) {
+            if (check.wants_header()) {
+                for (const QByteArrayView name : f)
+                    names << utf8_field_text(name);
+                check.header(names);
+            } else {
+                check.row(i, qsizetype(f.size()), [&](qsizetype c) { return !f[size_t(c)].isEmpty(); });
+                ++stored;
+            }
+        }
+        kept.clear();
+    });
+    QList<qsizetype> lines;
+    const QString reason = check.reason(&lines);
+    if (!reason.isEmpty())
+        refuse_lines(path, reason, lines, true);
+    if (header)
+        *header = names;
+    return stored;
+}
+
+qsizetype detail::write_rows(const QString& filename, const QStringList& fields,
+                             const KeepRow& keep, const QList<Record>& added, TempFile& out)
+{
+    const QString path = data_path(filename);
+    const QByteArray bytes = read_utf8(path).value_or(QByteArray());
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    std::deque<QByteArray> kept;  // quoted fields with doubled quotes, one record's
+    QStringList header;
+    const qsizetype stored = check_rows(path, bytes, fields, &header);
+
+    // The program's columns, then any others the first line names, then any
+    // an added row brings that the file doesn't have yet (a column the
+    // program came to keep later, such as the dose history's time).
+    QStringList columns = fields;
+    if (stored > 0)
+        for (const QString& name : std::as_const(header))
+            if (!columns.contains(name))
+                columns << name;
+    for (const Record& row : added)
+        for (const QString& name : row.keys())
+            if (!columns.contains(name))
+                columns << name;
+    std::vector<Column> from;
+    for (const QString& name : std::as_const(columns))
+        from.emplace_back(header, name);
+
+    QByteArray buffer = csv_record(columns).toUtf8();
+    const auto flush = [&](qsizetype above) {
+        if (buffer.size() > above) {
+            out.write(buffer);
+            buffer.clear();
+        }
+    };
+    qsizetype left_out = 0;
+    bool first = true;
+    scan_csv(begin, end, kept, [&](std::span<const QByteArrayView> f) {
+        if (f.empty() || std::exchange(first, false)) {
+            kept.clear();
+            return;
+        }
+        if (keep && !keep(header, f.first(std::min(f.size(), size_t(header.size()))))) {
+            ++left_out;
+        } else {
+            for (size_t c = 0; c < from.size(); ++c) {
+                if (c)
+                    buffer += ',';
+                if (const std::optional<QByteArrayView> v = from[c].in(f))
+                    append_field_utf8(buffer, *v);
+            }
+            buffer += "\r\n";
+            flush(1 << 20);
+        }
+        kept.clear();
+    });
+    QString rest;
+    for (const Record& row : added)
+        append_row(rest, columns, row);
+    buffer += rest.toUtf8();
+    flush(0);
+    return left_out;
+}
+
+qsizetype detail::rewrite_rows(const QString& filename, const QStringList& fields,
+                               const KeepRow& keep, const QList<Record>& added,
+                               bool only_when_left_out)
+{
+    const QString target = _write_target(data_path(filename));
+    // What a save of this file killed earlier left beside it goes first.
+    _remove_temp_files_beside(target);
+    TempFile file(target);
+    const qsizetype left_out = write_rows(filename, fields, keep, added, file);
+    if (only_when_left_out && left_out == 0)
+        return 0;  // the unfinished file goes with `file`
+    file.finish();
+    file.commit();
+    return left_out;
+}
+
+KeepRow detail::all_but(const Record& row, int occurrence)
+{
+    // Every name of the stored rows' first line and of `row`, with the
+    // column each is read from and the UTF-8 text `row` holds under it.
+    struct Match {
+        QStringList header;
+        std::vector<Column> columns;
+        std::vector<QByteArray> wanted;
+        int seen = 0;
+        bool done = false;
+    };
+    auto match = std::make_shared<Match>();
+    return [row, occurrence, match](const QStringList& header,
+                                    std::span<const QByteArrayView> fields) {
+        Match& m = *match;
+        if (m.done)
+            return true;
+        if (m.columns.empty() || header != m.header) {
+            m.header = header;
+            m.columns.clear();
+            m.wanted.clear();
+            QStringList names = header;
+            for (const QString& k : row.keys())
+                names << k;
+            names.removeDuplicates();
+            for (const QString& name : std::as_const(names)) {
+                m.columns.emplace_back(header, name);
+                m.wanted.push_back(row.value(name).toUtf8());
+            }
+        }
+        // An absent field reads as an empty one, as in same_row.
+        for (size_t k = 0; k < m.columns.size(); ++k) {
+            const std::optional<QByteArrayView> v = m.columns[k].in(fields);
+            if (v.value_or(QByteArrayView()) != QByteArrayView(m.wanted[k]))
+                return true;
+        }
+        if (m.seen++ != occurrence)
+            return true;
+        m.done = true;
+        return false;
+    };
 }
 
 void detail::rewrite_path(const QString& path, const QStringList& fields, const QList<Record>& rows)
@@ -132,9 +295,7 @@ void _append_row(const QString& filename, const QStringList& fields, const Recor
 {
     if (append_to_own_layout(data_path(filename), fields, row))
         return;
-    RowsToRewrite file = rows_for_rewrite(filename, fields);
-    file.rows << row;
-    rewrite_path(data_path(filename), file.fields, file.rows);
+    rewrite_rows(filename, fields, nullptr, {row});
 }
 
 } // namespace storage

@@ -5,6 +5,10 @@
 #include "core/storage/detail.h"
 #include "core/utf8.h"
 
+#include <QFile>
+
+#include <utility>
+
 namespace storage::detail {
 
 std::span<const QByteArrayView> OneRecord::read(const char* start, const char* end)
@@ -63,14 +67,66 @@ void Packer::finish()
         return;
     if (block_.capacity() > 2 * block_.size())
         block_.squeeze();
-    const std::span<const quint32> all(bounds_);
+    // The rows' values and bounds go to one block the rows share.
+    QExplicitlySharedDataPointer<RecordBlock> block(new RecordBlock);
+    block->names = header_;
+    block->text = std::move(block_);
+    const size_t bounds = bounds_.size();
+    block->set_bounds(std::move(bounds_));
     for (size_t r = 0; r < starts_.size(); ++r) {
-        const size_t end = r + 1 < starts_.size() ? starts_[r + 1] : bounds_.size();
-        out_.emplaceBack(header_, block_, all.subspan(starts_[r], end - starts_[r]));
+        const size_t end = r + 1 < starts_.size() ? starts_[r + 1] : bounds;
+        out_.emplaceBack(block, quint32(starts_[r]), quint32(end - starts_[r] - 1));
     }
     starts_.clear();
-    bounds_.clear();
+    bounds_ = std::vector<quint32>();
     block_ = QString();
+}
+
+void read_in_pieces(const QString& filename,
+                    const std::function<void(QByteArrayView piece, qint64 size)>& on_piece)
+{
+    constexpr qint64 PIECE = qint64(4) << 20;
+    const QString path = data_path(filename);
+    QFile file(path);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Could not read"), path, file.errorString());
+    const qint64 size = file.size();
+    QByteArray buffer;
+    bool first = true;
+    for (bool at_end = false; !at_end;) {
+        const QByteArray more = file.read(PIECE);
+        if (file.error() != QFileDevice::NoError)
+            fail(QStringLiteral("Could not read"), path, file.errorString());
+        at_end = more.isEmpty();
+        buffer += more;
+        // A spreadsheet saving "CSV UTF-8" puts a byte-order mark first; it
+        // is not part of the first field.
+        if (std::exchange(first, false) && buffer.startsWith("\xEF\xBB\xBF"))
+            buffer.remove(0, 3);
+        // Cut after the last line break outside quotes: a record's end, and
+        // never inside a character, as UTF-8 never uses an ASCII byte in one.
+        qsizetype cut = at_end ? buffer.size() : -1;
+        if (!at_end)
+            walk_csv(buffer.constData(), buffer.constData() + buffer.size(),
+                     [&](const char* from, const char* to) {
+                         for (const char* q = to; q > from; --q)
+                             if (q[-1] == '\n') {
+                                 cut = q - buffer.constData();
+                                 break;
+                             }
+                         return true;
+                     });
+        if (cut < 0)
+            continue;  // a record longer than the piece: read on
+        const QByteArrayView piece(buffer.constData(), cut);
+        if (!piece.isValidUtf8())
+            fail(QStringLiteral("Could not read"), path,
+                 QStringLiteral("the file is not plain UTF-8 text"));
+        on_piece(piece, size);
+        buffer.remove(0, cut);
+    }
 }
 
 RowText::RowText(const QString& filename)

@@ -17,9 +17,11 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace storage::detail {
@@ -85,6 +87,36 @@ private:
     std::vector<size_t> starts_;
 };
 
+// Cuts the UTF-8 text of a row file, fed to it whole or in pieces that end
+// where a record ends, into its rows: the first record that is not blank is
+// the header, and on_row is handed each later record that is not blank with
+// the header, its fields (at most as many as the header names) as views
+// that last as long as the text and `kept`.
+class RowCutter {
+public:
+    template <typename OnRow> void feed(QByteArrayView text, std::deque<QByteArray>& kept, OnRow on_row)
+    {
+        scan_csv(text.data(), text.data() + text.size(), kept,
+                 [&](std::span<const QByteArrayView> fields) {
+                     if (fields.empty())
+                         return;
+                     if (!have_header_) {
+                         // A byte-order mark before a column's name stays
+                         // part of it, as in every other reading of the file.
+                         for (const QByteArrayView f : fields)
+                             header_ << utf8_field_text(f);
+                         have_header_ = true;
+                         return;
+                     }
+                     on_row(header_, fields.first(std::min(fields.size(), size_t(header_.size()))));
+                 });
+    }
+
+private:
+    QStringList header_;
+    bool have_header_ = false;
+};
+
 // A row file's UTF-8 text, read once. scan() hands on_row every row (the
 // records after the header, blank lines left out) with the header, each row's
 // fields, at most as many as the header names, as views that stay valid for
@@ -99,22 +131,8 @@ public:
 
     template <typename OnRow> void scan(OnRow on_row)
     {
-        QStringList header;
-        bool have_header = false;
-        scan_csv(text_.constData(), text_.constData() + text_.size(), kept_,
-                 [&](std::span<const QByteArrayView> fields) {
-                     if (fields.empty())
-                         return;
-                     if (!have_header) {
-                         // A byte-order mark before a column's name stays
-                         // part of it, as in every other reading of the file.
-                         for (const QByteArrayView f : fields)
-                             header << utf8_field_text(f);
-                         have_header = true;
-                         return;
-                     }
-                     on_row(header, fields.first(std::min(fields.size(), size_t(header.size()))));
-                 });
+        RowCutter rows;
+        rows.feed(text_, kept_, on_row);
     }
 
 private:
@@ -167,26 +185,42 @@ void scan_rows(const QString& filename, OnRow on_row, OnText on_text = [](QByteA
     file.scan(on_row);
 }
 
+// Reads a data file's UTF-8 bytes a few megabytes at a time and hands
+// on_piece each piece, cut where a record ends (after a line break outside
+// quotes), so that its records are whole; `size` is the file's size. The
+// file is held to what read_utf8 holds it to (UTF-8 text, a byte-order mark
+// at its start dropped), and a fault found part way is thrown before the
+// piece that holds it. Nothing when the file doesn't exist.
+void read_in_pieces(const QString& filename,
+                    const std::function<void(QByteArrayView piece, qint64 size)>& on_piece);
+
 // The rows of a file whose field `name` passes `keep` (handed the field's
 // UTF-8 text, or absent when the row lacks the field), in stored order. Only
-// those rows are made into records. With `most` set, most rows are expected
-// to be kept.
+// those rows are made into records, and the file is read a piece at a time,
+// so no more of its bytes than a piece are held beside them. With `most`
+// set, most rows are expected to be kept.
 template <typename Keep>
 QList<Record> rows_where(const QString& filename, const QString& name, Keep keep, bool most = false)
 {
     QList<Record> out;
     std::optional<Column> column;
     std::optional<Packer> packer;
-    scan_rows(filename, [&](const QStringList& header, std::span<const QByteArrayView> fields) {
-        if (!column) {
-            column.emplace(header, name);
-            packer.emplace(header, out);
-        }
-        if (keep(column->in(fields)))
-            packer->add(fields);
-    }, [&](QByteArrayView text) {
-        if (most)
-            out.reserve(std::count(text.begin(), text.end(), '\n') + 1);
+    RowCutter rows;
+    bool first_piece = true;
+    std::deque<QByteArray> kept;
+    read_in_pieces(filename, [&](QByteArrayView piece, qint64 size) {
+        if (std::exchange(first_piece, false) && most && !piece.isEmpty())
+            out.reserve(qsizetype(double(std::count(piece.begin(), piece.end(), '\n') + 1)
+                                  * double(size) / double(piece.size())));
+        rows.feed(piece, kept, [&](const QStringList& header, std::span<const QByteArrayView> fields) {
+            if (!column) {
+                column.emplace(header, name);
+                packer.emplace(header, out);
+            }
+            if (keep(column->in(fields)))
+                packer->add(fields);
+            kept.clear();  // the packer has made the row's texts its own
+        });
     });
     packer.reset();
     return out;

@@ -9,6 +9,7 @@
 #include "core/storage/key_values.h"
 #include "core/storage/readings.h"
 #include "core/storage/row_files.h"
+#include "core/storage/row_reader.h"
 
 namespace storage {
 
@@ -29,35 +30,39 @@ void add_dose_change(const Record& row)
         return;
     }
     // A history stored before changes kept their time gains the column.
-    RowsToRewrite history = rows_for_rewrite(DOSE_HISTORY_FILE, DOSE_HISTORY_FIELDS);
-    history.fields = dose_history::written_fields(history.fields);
-    history.rows << row;
-    rewrite_path(data_path(DOSE_HISTORY_FILE), history.fields, history.rows);
+    rewrite_rows(DOSE_HISTORY_FILE, DOSE_HISTORY_FIELDS, nullptr, {row});
 }
 
 void save_profile_keeping_dose_history(const Profile& record, const QDateTime& now)
 {
-    const QList<Record> added =
-        dose_history::changes(load_profile(), record, now, load_dose_history());
+    // Whether the history holds any row is all the change needs of it: its
+    // rows are never all made records here, however long it grows.
+    bool history_empty = true;
+    scan_rows(DOSE_HISTORY_FILE, [&](const QStringList&, std::span<const QByteArrayView>) {
+        history_empty = false;
+    });
+    const QList<Record> added = dose_history::changes_knowing(load_profile(), record, now, history_empty);
     if (added.isEmpty()) {
         save_profile(record);
         return;
     }
-    RowsToRewrite history = rows_for_rewrite(DOSE_HISTORY_FILE, DOSE_HISTORY_FIELDS);
-    history.fields = dose_history::written_fields(history.fields);
+    // The history is written row by row from its bytes, then put in place
+    // together with the profile.
+    std::vector<std::unique_ptr<TempFile>> staged;
+    staged.push_back(std::make_unique<TempFile>(_write_target(data_path(DOSE_HISTORY_FILE))));
+    write_rows(DOSE_HISTORY_FILE, DOSE_HISTORY_FIELDS, nullptr, added, *staged.back());
+    staged.back()->finish();
     (void)key_values_for_rewrite(data_path(PROFILE_FILE), true);
-    history.rows << added;
-    QString history_text;
-    append_rows(history_text, history.fields, history.rows);
-    _write_files(data_dir(), {{DOSE_HISTORY_FILE, history_text.toUtf8()},
-                              {PROFILE_FILE, profile_text(record).toUtf8()}});
+    staged.push_back(std::make_unique<TempFile>(_write_target(data_path(PROFILE_FILE))));
+    staged.back()->write(profile_text(record).toUtf8());
+    staged.back()->finish();
+    _put_files(data_dir(), staged, {});
 }
 
 namespace {
 
-// The stored rows of one of the record files, with its place of `row`
-// (-1 when none is equal to it); false for a file that is none of them.
-bool find_vet_record(const QString& file, const Record& row, RowsToRewrite* stored, qsizetype* at)
+// The columns of one of the record files; none for a file that is none of them.
+std::optional<QStringList> vet_layout(const QString& file)
 {
     static const QList<QPair<QString, QStringList>> layouts = {
         {URINE_FILE, URINE_FIELDS},
@@ -68,41 +73,34 @@ bool find_vet_record(const QString& file, const Record& row, RowsToRewrite* stor
         {MEDICINES_FILE, MEDICINE_FIELDS},
         {SEASONS_FILE, SEASON_FIELDS},
     };
-    for (const auto& [name, fields] : layouts) {
-        if (name != file)
-            continue;
-        *stored = rows_for_rewrite(file, fields);
-        *at = -1;
-        for (qsizetype i = 0; i < stored->rows.size() && *at < 0; ++i)
-            if (same_row(stored->rows.at(i), row))
-                *at = i;
-        return true;
-    }
-    return false;
+    for (const auto& [name, fields] : layouts)
+        if (name == file)
+            return fields;
+    return std::nullopt;
 }
 
 } // namespace
 
 bool remove_vet_record(const QString& file, const Record& row)
 {
-    RowsToRewrite stored;
-    qsizetype at = -1;
-    if (!find_vet_record(file, row, &stored, &at) || at < 0)
-        return false;
-    stored.rows.removeAt(at);
-    rewrite_path(data_path(file), stored.fields, stored.rows);
-    return true;
+    const std::optional<QStringList> fields = vet_layout(file);
+    return fields && rewrite_rows(file, *fields, all_but(row), {}, true) > 0;
 }
 
 bool replace_vet_record(const QString& file, const Record& old, const Record& row)
 {
-    RowsToRewrite stored;
-    qsizetype at = -1;
-    if (!find_vet_record(file, old, &stored, &at) || at < 0)
+    // In the place of the row it replaces, so the file keeps its order.
+    const std::optional<QStringList> fields = vet_layout(file);
+    if (!fields)
         return false;
-    stored.rows[at] = row;
-    rewrite_path(data_path(file), stored.fields, stored.rows);
-    return true;
+    RowsToRewrite stored = rows_for_rewrite(file, *fields);
+    for (qsizetype i = 0; i < stored.rows.size(); ++i)
+        if (same_row(stored.rows.at(i), old)) {
+            stored.rows[i] = row;
+            rewrite_path(data_path(file), stored.fields, stored.rows);
+            return true;
+        }
+    return false;
 }
 
 } // namespace storage

@@ -8,6 +8,7 @@
 #include "core/storage/detail.h"
 #include "core/storage/file_set.h"
 #include "core/storage/key_values.h"
+#include "core/storage/refusals.h"
 #include "core/storage/row_reader.h"
 #include "core/utf8.h"
 
@@ -100,21 +101,41 @@ namespace {
 // file is rewritten under its own first line. A first line that holds a
 // weigh-in, or the program's names elsewhere, keeps the program's names and
 // is refused as it must be.
-QStringList weight_columns(const QString& path)
+QStringList weight_columns_of(const QStringList& first)
 {
-    for (const QStringList& first : read_records(path)) {
-        if (first.isEmpty())
-            continue;
-        if (first.size() >= 2 && !first.contains(WEIGHT_FIELDS.at(0))
-            && !first.contains(WEIGHT_FIELDS.at(1)) && !dates::parse_iso(first.at(0).trimmed())
-            && !num::parse(first.at(1)))
-            return first.mid(0, 2);
-        break;
-    }
+    if (first.size() >= 2 && !first.contains(WEIGHT_FIELDS.at(0))
+        && !first.contains(WEIGHT_FIELDS.at(1)) && !dates::parse_iso(first.at(0).trimmed())
+        && !num::parse(first.at(1)))
+        return first.mid(0, 2);
     return WEIGHT_FIELDS;
 }
 
+QStringList weight_columns(const QString& path)
+{
+    for (const QStringList& first : read_records(path))
+        if (!first.isEmpty())
+            return weight_columns_of(first);
+    return WEIGHT_FIELDS;
+}
+
+// Weigh-ins are read by position: a file whose columns are in another order
+// shows other weigh-ins than a rewrite would keep.
+const QString OUT_OF_ORDER = QStringLiteral(
+    "its first line doesn't start with the columns “date” and “weight_kg”, so its weigh-ins "
+    "can't be read safely");
+
 } // namespace
+
+QString _weight_file_refusal(const QStringList& first, bool has_rows)
+{
+    if (first.isEmpty())
+        return QString();
+    const QStringList columns = weight_columns_of(first);
+    const QString reason = _row_file_refusal({first}, columns);
+    if (!reason.isEmpty())
+        return reason;
+    return has_rows && first.mid(0, 2) != columns ? OUT_OF_ORDER : QString();
+}
 
 namespace {
 
@@ -123,11 +144,8 @@ namespace {
 RowsToRewrite weights_for_rewrite(const QString& path, const QStringList& columns)
 {
     RowsToRewrite file = rows_for_rewrite(WEIGHT_FILE, columns);
-    // Weigh-ins are read by position: a file whose columns are in another
-    // order shows other weigh-ins than a rewrite would keep.
     if (!file.rows.isEmpty() && file.rows.first().names().mid(0, 2) != columns)
-        refuse(path, QStringLiteral("its first line doesn't start with the columns “date” and "
-                                    "“weight_kg”, so its weigh-ins can't be read safely"));
+        refuse(path, OUT_OF_ORDER);
     // A weigh-in without a weight the program reads can't be rewritten as it
     // was; such rows may be set aside, as the rows of any row file.
     QList<qsizetype> unreadable;

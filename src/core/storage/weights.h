@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace storage {
@@ -25,5 +26,9 @@ void add_weight(const QString& date_text, double weight,
 bool remove_weight(const QString& date_text, double weight, int occurrence,
                    const std::optional<QPair<QString, QString>>& profile_change = std::nullopt);
 void clear_weights();
+// Why a weight file whose first line (its first record that is not blank) is
+// `first`, with weigh-ins after it or none, couldn't be saved again; empty
+// when it can.
+QString _weight_file_refusal(const QStringList& first, bool has_rows);
 
 } // namespace storage
