@@ -284,6 +284,15 @@ bool run(QWidget* parent, const storage::Profile& profile, InjectionDialog& dial
     return false;
 }
 
+// The profile and the log, or false when they can't be read (said).
+bool read_records(QWidget* parent, storage::Profile& profile, std::shared_ptr<const injections::Log>& log)
+{
+    return ui::guarded(parent, ui::Op::Read, [&] {
+        profile = storage::load_profile();
+        log = injections::stored_log(profile);
+    });
+}
+
 } // namespace
 
 bool InjectionDialog::record(QWidget* parent, const std::optional<injections::DaySlot>& slot_arg,
@@ -291,10 +300,7 @@ bool InjectionDialog::record(QWidget* parent, const std::optional<injections::Da
 {
     storage::Profile profile;
     std::shared_ptr<const injections::Log> log;
-    if (!ui::guarded(parent, ui::Op::Read, [&] {
-            profile = storage::load_profile();
-            log = injections::stored_log(profile);
-        }))
+    if (!read_records(parent, profile, log))
         return false;
     const QDateTime now = dose_clock::now();
     QList<injections::DaySlot> choices = injections::recordable_slots(profile, now);
@@ -324,10 +330,7 @@ bool InjectionDialog::correct(QWidget* parent, const injections::Injection& reco
 {
     storage::Profile profile;
     std::shared_ptr<const injections::Log> log;
-    if (!ui::guarded(parent, ui::Op::Read, [&] {
-            profile = storage::load_profile();
-            log = injections::stored_log(profile);
-        }))
+    if (!read_records(parent, profile, log))
         return false;
     std::optional<injections::DaySlot> slot;
     for (qsizetype i = 0; i < log->rows().size() && !slot; ++i)
