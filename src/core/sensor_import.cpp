@@ -88,6 +88,30 @@ private:
     bool in_quotes_ = false;
 };
 
+// A piece of the file as UTF-8, or as its bytes when it is read as Latin-1.
+// The first piece's byte-order mark decides how every piece is decoded, and
+// is dropped. False when a UTF-16 or UTF-32 file turns out not to be text.
+bool decode(QByteArray& piece, bool first, bool latin1, std::optional<QStringDecoder>& wide)
+{
+    if (first) {
+        const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(piece);
+        if (marked && *marked != QStringConverter::Utf8)
+            wide.emplace(*marked);  // drops its byte-order mark
+        else if (marked && !latin1)
+            piece.remove(0, 3);
+    }
+    if (wide) {
+        const QString decoded = (*wide)(piece);
+        if (wide->hasError())
+            return false;  // not text: no export
+        piece = decoded.toUtf8();
+    }
+    // A second mark is dropped too (a file saved with one twice).
+    if (first && !latin1 && piece.startsWith("\xEF\xBB\xBF"))
+        piece.remove(0, 3);
+    return true;
+}
+
 Parsed read_once(QIODevice& in, const Progress& progress, std::optional<DateOrder> given,
                  bool latin1, bool* read_again)
 {
@@ -109,28 +133,9 @@ Parsed read_once(QIODevice& in, const Progress& progress, std::optional<DateOrde
         }
         done += piece.size();
         const bool last = piece.isEmpty();
-        if (first) {
-            first = false;
-            const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(piece);
-            if (marked && *marked != QStringConverter::Utf8)
-                wide.emplace(*marked);  // drops its byte-order mark
-            else if (marked && !latin1)
-                piece.remove(0, 3);
-            if (wide) {
-                const QString decoded = (*wide)(piece);
-                if (wide->hasError())
-                    return {};  // not text: no export
-                piece = decoded.toUtf8();
-            }
-            // A second mark is dropped too (a file saved with one twice).
-            if (!latin1 && piece.startsWith("\xEF\xBB\xBF"))
-                piece.remove(0, 3);
-        } else if (wide) {
-            const QString decoded = (*wide)(piece);
-            if (wide->hasError())
-                return {};
-            piece = decoded.toUtf8();
-        }
+        if (!decode(piece, first, latin1, wide))
+            return {};
+        first = false;
         pending += piece;
         const qsizetype cut = last ? pending.size() : cutter.cut(pending, false);
         if (cut > 0) {
