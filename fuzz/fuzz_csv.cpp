@@ -169,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         profile.set(QStringLiteral("frequency"), QStringLiteral("Twice daily"));
         profile.set(QStringLiteral("time_am"), QStringLiteral("07:30"));
         profile.set(QStringLiteral("time_pm"), QStringLiteral("19:30"));
-        const QList<injections::Injection> log = injections::readable(rows);
+        const injections::Log log(profile, rows);
         const injections::DayState day =
             injections::day_state(profile, log, QDateTime(QDate(2026, 10, 25), QTime(1, 15)));
         if (day.entries.size() != 2 || day.chip.isEmpty())
