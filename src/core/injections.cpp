@@ -371,15 +371,19 @@ std::shared_ptr<const Log> stored_log(const storage::Profile& profile)
                 return false;
         return true;
     };
+    // A file changed within the last second is read afresh each time: a
+    // change in place within the file system's tick could keep its stamp.
+    const qint64 settled_ns = QDateTime::currentMSecsSinceEpoch() * 1000000LL - 1000000000LL;
+    const bool settled = stamp.known() && stamp.modified_ns < settled_ns;
     {
         const std::lock_guard<std::mutex> hold(lock);
-        if (kept.log && stamp.known() && kept.stamp == stamp && same_times(kept.times))
+        if (kept.log && settled && kept.stamp == stamp && same_times(kept.times))
             return kept.log;
     }
     auto log = std::make_shared<const Log>(profile, storage::load_injections());
     // The stamp taken before the read: a change made meanwhile reads again.
     const std::lock_guard<std::mutex> hold(lock);
-    kept = Kept{stamp, times, log};
+    kept = settled ? Kept{stamp, times, log} : Kept{};
     return log;
 }
 

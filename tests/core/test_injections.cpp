@@ -506,6 +506,12 @@ private slots:
         const Profile p = twice();
         QVERIFY(stored_log(p)->isEmpty());
         storage::save_injection(row("2026-12-21", "07:34", "morning"));
+        {
+            // Settled an hour ago, it is read once and kept.
+            QFile f(dir.file(storage::INJECTIONS_FILE));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
         const auto first = stored_log(p);
         QCOMPARE(first->rows().size(), 1);
         QCOMPARE(stored_log(p).get(), first.get());  // unchanged: the same read

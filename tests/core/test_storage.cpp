@@ -1261,6 +1261,33 @@ private slots:
         QCOMPARE(dir.entries(), QStringList{SETTINGS_FILE});
     }
 
+    // A file's rows are kept once read and read again whenever the file
+    // changes: a save, or an edit in place that keeps the file's size.
+    void kept_rows_follow_the_file()
+    {
+        testing::AppDir dir;
+        const QDateTime hour_ago = QDateTime::currentDateTime().addSecs(-3600);
+        const auto age = [&](const QDateTime& when) {
+            QFile f(dir.file(URINE_FILE));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+        };
+        dir.write(URINE_FILE, "date,time,glucose,ketones,note\r\n2026-12-01,08:00,0,negative,a\r\n");
+        age(hour_ago);
+        QCOMPARE(load_urine_tests().value(0).value("note"), QString("a"));
+        QCOMPARE(load_urine_tests().value(0).value("note"), QString("a"));  // kept
+        dir.write(URINE_FILE, "date,time,glucose,ketones,note\r\n2026-12-01,08:00,0,negative,b\r\n");
+        age(hour_ago.addSecs(60));
+        QCOMPARE(load_urine_tests().value(0).value("note"), QString("b"));
+        add_urine_test({{"date", "2026-12-02"}, {"ketones", "trace"}});
+        QCOMPARE(load_urine_tests().size(), 2);
+        // Just changed in place: read afresh every time until it settles.
+        dir.write(URINE_FILE, "date,time,glucose,ketones,note\r\n2026-12-01,08:00,0,negative,c\r\n");
+        QCOMPARE(load_urine_tests().value(0).value("note"), QString("c"));
+        dir.write(URINE_FILE, "date,time,glucose,ketones,note\r\n2026-12-01,08:00,0,negative,d\r\n");
+        QCOMPARE(load_urine_tests().value(0).value("note"), QString("d"));
+    }
+
     // A curve's days of the injection log, in stored order, however long
     // the log: rows dated outside them, or not dated, are left out.
     void injections_of_a_few_days()

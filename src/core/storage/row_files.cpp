@@ -6,12 +6,17 @@
 #include "core/storage/data_folder.h"
 #include "core/storage/detail.h"
 #include "core/storage/file_set.h"
+#include "core/storage/file_stamp.h"
 #include "core/storage/refusals.h"
 #include "core/storage/row_reader.h"
 #include "core/utf8.h"
 
+#include <QDateTime>
+#include <QHash>
+
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -280,8 +285,34 @@ void detail::rewrite_path(const QString& path, const QStringList& fields, const 
 
 QList<Record> _load_rows(const QString& filename)
 {
-    return rows_where(
+    // A file's rows are kept once read, and read again only when the file
+    // changes on disk (a save renames a new file into place; an edit by
+    // hand changes its time or size). A file changed within the last
+    // second isn't kept: a change in place within the file system's tick
+    // could leave its stamp as it was.
+    struct Kept {
+        FileStamp stamp;
+        QList<Record> rows;
+    };
+    static std::mutex lock;
+    static QHash<QString, Kept> kept;
+    const FileStamp stamp = file_stamp(filename);
+    const qint64 settled_ns = QDateTime::currentMSecsSinceEpoch() * 1000000LL - 1000000000LL;
+    const bool keep = stamp.known() && stamp.modified_ns < settled_ns;
+    if (keep) {
+        const std::lock_guard<std::mutex> hold(lock);
+        const auto it = kept.constFind(stamp.path);
+        if (it != kept.constEnd() && it->stamp == stamp)
+            return it->rows;
+    }
+    QList<Record> rows = rows_where(
         filename, QString(), [](const std::optional<QByteArrayView>&) { return true; }, true);
+    const std::lock_guard<std::mutex> hold(lock);
+    if (keep)
+        kept.insert(stamp.path, Kept{stamp, rows});
+    else
+        kept.remove(stamp.path);
+    return rows;
 }
 
 void _rewrite(const QString& filename, const QStringList& fields, const QList<Record>& rows)
