@@ -17,14 +17,6 @@ constexpr int BEFORE_INJECTION = 120;
 
 } // namespace
 
-QString span_words(long long minutes)
-{
-    const long long h = minutes / 60, m = minutes % 60;
-    if (h == 0)
-        return QStringLiteral("%1 m").arg(m);
-    return m == 0 ? QStringLiteral("%1 h").arg(h) : QStringLiteral("%1 h %2 m").arg(h).arg(m);
-}
-
 std::optional<double> minute_of(const storage::Record& reading, const QDate& curve_day)
 {
     const std::optional<int> minute = times::minutes(reading.value(QStringLiteral("time")));
@@ -122,7 +114,7 @@ QString nadir_when(const QDate& curve_day, double nadir_minute,
                          : recorded ? QStringLiteral("the injection at ") + clock(injection->first)
                                     : QStringLiteral("the set injection time, ") + clock(injection->first);
     const long long apart = std::llround(nadir_minute) - injection->first;
-    text += QStringLiteral(", ") + span_words(std::llabs(apart)) + (apart >= 0 ? QStringLiteral(" after ") : QStringLiteral(" before ")) + what;
+    text += QStringLiteral(", ") + times::span_words(std::llabs(apart)) + (apart >= 0 ? QStringLiteral(" after ") : QStringLiteral(" before ")) + what;
     return text;
 }
 

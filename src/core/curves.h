@@ -34,8 +34,6 @@ std::optional<double> minute_of(const storage::Record& reading, const QDate& cur
 QDate reading_day(const QDate& curve_day, const QList<storage::Record>& stored, int minute,
                   const QDateTime& now);
 
-// A length of time in words: "20 h", "6 h 35 m", "45 m".
-QString span_words(long long minutes);
 
 // The clock text of a minute on the axis ("03:30" for 1650).
 QString clock(double minute);

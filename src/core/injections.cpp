@@ -580,10 +580,22 @@ QList<DayLog> log_days(const storage::Profile& profile, const Log& log, const QD
 
 namespace {
 
-// "given 07:34, 4.5 units, Sam", "skipped 19:40, Alex — not eating (note: …)".
-QString report_words(const Injection& r)
+// A dose given well away from its time says how far: " (1 h 42 m after the time)".
+constexpr qint64 AWAY_MS = 30LL * 60 * 1000;
+QString away_words(const Injection& r, const DaySlot& slot)
 {
-    QStringList parts{done_words(r.outcome) + QLatin1Char(' ') + hhmm(r.time)};
+    const qint64 apart = r.at_ms() - slot.due_ms();
+    if (!r.counts_as_dose() || std::llabs(apart) < AWAY_MS)
+        return QString();
+    return QStringLiteral(" (") + times::span_words(std::llabs(apart) / 60000)
+        + (apart > 0 ? QStringLiteral(" after the time)") : QStringLiteral(" before the time)"));
+}
+
+// "given 07:34, 4.5 units, Sam", "skipped 19:40, Alex — not eating (note: …)",
+// "given 21:12 (1 h 42 m after the time), 4.5 units, Sam".
+QString report_words(const Injection& r, const DaySlot& slot)
+{
+    QStringList parts{done_words(r.outcome) + QLatin1Char(' ') + hhmm(r.time) + away_words(r, slot)};
     if (r.outcome != Outcome::Skipped && !r.units.isEmpty())
         parts << units_text(r.units);
     parts << who_text(r);
@@ -602,12 +614,12 @@ QString report_entry(const SlotState& state)
     const QString head = slot_label(state.slot.slot) + QStringLiteral(": ");
     if (!state.record)
         return head + (state.passed ? QStringLiteral("not recorded") : QStringLiteral("not due yet"));
-    QString text = head + report_words(*state.record);
+    QString text = head + report_words(*state.record, state.slot);
     bool dosed = state.record->counts_as_dose();
     for (const Injection& i : state.more) {
         const bool second = dosed && i.counts_as_dose();
         dosed = dosed || i.counts_as_dose();
-        text += (second ? QStringLiteral("; second dose ") : QStringLiteral("; also ")) + report_words(i);
+        text += (second ? QStringLiteral("; second dose ") : QStringLiteral("; also ")) + report_words(i, state.slot);
     }
     return text;
 }

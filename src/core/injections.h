@@ -191,8 +191,9 @@ QList<DayLog> log_days(const storage::Profile& profile, const Log& log, const QD
                        const QDate& to, const QDateTime& now);
 // A slot as the report lists it: "Morning: given 07:34, 4.5 units, Sam",
 // "Evening: skipped 19:40, Alex — not eating", "Evening: not recorded",
-// "Evening: not due yet"; a second dose after it ("; second dose given 19:36,
-// 4.5 units, Tom").
+// "Evening: not due yet"; a dose given half an hour or more from its time
+// says how far ("given 21:12 (1 h 42 m after the time)"); a second dose
+// after it ("; second dose given 19:36, 4.5 units, Tom").
 QString report_entry(const SlotState& state);
 // How many slots of those days were given, given in part, skipped, and
 // passed with no record (slots not yet due are left out), and how many doses

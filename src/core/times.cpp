@@ -100,4 +100,12 @@ QTime typed(const QString& raw)
     return QTime(static_cast<int>(hour), static_cast<int>(minute));
 }
 
+QString span_words(long long minutes)
+{
+    const long long h = minutes / 60, m = minutes % 60;
+    if (h == 0)
+        return QStringLiteral("%1 m").arg(m);
+    return m == 0 ? QStringLiteral("%1 h").arg(h) : QStringLiteral("%1 h %2 m").arg(h).arg(m);
+}
+
 } // namespace times

@@ -26,4 +26,7 @@ std::optional<QTime> time_of_day(const QString& text);
 // "7" (7:00), "7:" (7:00); anything that is no time of day reads as 00:00.
 QTime typed(const QString& text);
 
+// A length of time in words: "20 h", "6 h 35 m", "45 m".
+QString span_words(long long minutes);
+
 } // namespace times

@@ -356,7 +356,7 @@ QString curve_row(const report_summary::CurveLine& c, bool with_year, const stor
     QString since;
     if (injection) {
         const long long apart = std::llround(c.nadir_minute) - injection->first;
-        since = curves::span_words(std::llabs(apart)) + (apart >= 0 ? "" : " before");
+        since = times::span_words(std::llabs(apart)) + (apart >= 0 ? "" : " before");
         if (!injection->second.startsWith(QLatin1String("injected")))
             since += "*";
     }

@@ -442,7 +442,7 @@ private slots:
     void second_doses_and_skip_notes()
     {
         const Profile p = twice();
-        const Log log(p, QList<Record>{row("2026-12-21", "19:36", "evening", "given", "4.5", "Tom"),
+        const Log log(p, QList<Record>{row("2026-12-21", "21:12", "evening", "given", "4.5", "Tom"),
                                       row("2026-12-21", "19:34", "evening", "given", "4.5", "Mrs Patel"),
                                       row("2026-12-21", "07:40", "morning", "skipped", "", "Sam",
                                           note_column(Outcome::Skipped, "not eating", "vomited at 07:00"))});
@@ -452,13 +452,18 @@ private slots:
         QCOMPARE(report_entry(days[0].entries[0]),
                  QString("Morning: skipped 07:40, Sam — not eating (note: vomited at 07:00)"));
         QCOMPARE(report_entry(days[0].entries[1]),
-                 QString("Evening: given 19:34, 4.5 units, Mrs Patel; second dose given 19:36, 4.5 units, Tom"));
+                 QString("Evening: given 19:34, 4.5 units, Mrs Patel; second dose given 21:12 (1 h 42 m after the "
+                         "time), 4.5 units, Tom"));
         QCOMPARE(tally_text(days), QString("1 given, 0 part doses, 1 skipped, 0 not recorded, 1 second dose"));
         const SlotState evening = slot_state(log, days[0].entries[1].slot, now);
         QCOMPARE(already_recorded(evening), QString("The evening dose was recorded at 19:34 by Mrs Patel."));
-        QCOMPARE(correction_title(evening.more.first()), QString("Change the record of 19:36 by Tom"));
+        QCOMPARE(correction_title(evening.more.first()), QString("Change the record of 21:12 by Tom"));
         // The guard sees both.
-        QVERIFY(second_dose(p, log, evening.slot, Outcome::Given, local("2026-12-21 19:50"), std::nullopt));
+        QVERIFY(second_dose(p, log, evening.slot, Outcome::Given, local("2026-12-21 21:30"), std::nullopt));
+        // Early by half an hour or more says so too; a few minutes either way says nothing.
+        const Log early(p, QList<Record>{row("2026-12-21", "06:55", "morning")});
+        QCOMPARE(report_entry(slot_state(early, {QDate(2026, 12, 21), Slot::Morning, QTime(7, 30)}, now)),
+                 QString("Morning: given 06:55 (35 m before the time), 4.5 units, Sam"));
         // A note stored before skips kept one is all reason.
         const QList<Injection> old = readable({row("2026-12-20", "07:40", "morning", "skipped", "", "Sam", "not eating")});
         QCOMPARE(old.first().reason, QString("not eating"));

@@ -512,7 +512,7 @@ private slots:
                 == injections.indexOf("<tr>"));
         QVERIFY(injections.contains(about_row("Thu 6 Mar", "Morning: skipped 07:40, Alex — not eating "
                                                            "&lt;at all&gt; · Evening: part dose 19:40, 2 units, Jo")));
-        QVERIFY(injections.contains(about_row("Wed 5 Mar", "Morning: not recorded · Evening: given 00:20, 4 units, who: not said")));
+        QVERIFY(injections.contains(about_row("Wed 5 Mar", "Morning: not recorded · Evening: given 00:20 (4 h 50 m after the time), 4 units, who: not said")));
         QVERIFY(injections.endsWith(about_row("Sat 8 Feb", "Morning: not recorded · Evening: not recorded")
                                     + "</table>"));
         // The curve, whose heading says the morning's dose, comes before the log.
@@ -537,14 +537,24 @@ private slots:
         fill_fixture();
         storage::save_injection(Record{{"date", "2025-03-07"}, {"time", "07:34"}, {"slot", "morning"},
                                        {"units", "4"}, {"outcome", "given"}, {"by", "Sam"}, {"note", ""}});
+        // A skip with its reason and note, and an evening given twice.
+        storage::save_injection(Record{{"date", "2025-03-06"}, {"time", "07:40"}, {"slot", "morning"},
+                                       {"units", ""}, {"outcome", "skipped"}, {"by", "Sam"},
+                                       {"note", "not eating\nsick at 7"}});
+        storage::save_injection(Record{{"date", "2025-03-06"}, {"time", "19:34"}, {"slot", "evening"},
+                                       {"units", "4"}, {"outcome", "given"}, {"by", "Mrs Patel"}, {"note", ""}});
+        storage::save_injection(Record{{"date", "2025-03-06"}, {"time", "19:36"}, {"slot", "evening"},
+                                       {"units", "4"}, {"outcome", "given"}, {"by", "Tom"}, {"note", ""}});
         present::pin(QDateTime(TODAY, QTime(12, 0)));
         const QString pdf = folder->path() + "/report.pdf";
         reports::write_pdf(pdf, "2025-03-07");
         present::pin(QDateTime());
         const QString text = run("pdftotext", {"-layout", pdf, "-"}).simplified();
         for (const QString& expected :
-             QStringList{"Injections", "1 given, 0 part doses, 0 skipped, 54 not recorded, over the period.",
+             QStringList{"Injections", "2 given, 0 part doses, 1 skipped, 52 not recorded, 1 second dose, over the period.",
                          "Fri 7 Mar Morning: given 07:34, 4 units, Sam · Evening: not due yet",
+                         "Morning: skipped 07:40, Sam — not eating (note: sick at 7)",
+                         "Evening: given 19:34, 4 units, Mrs Patel; second dose given 19:36, 4 units, Tom",
                          "Glucose curve — 7 Mar 2025 · 4 units given at 07:34"})
             QVERIFY2(text.contains(expected), qPrintable(expected + "\n---\n" + text));
         const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
