@@ -909,7 +909,11 @@ Figures measure(const QString& dir, const Counts& counts)
     f.minute_tick = minute_tick_ms(9, TICK_BUDGET_S);
 
     qsizetype sink = 0;
-    f.load_readings = median_ms(runs, [&] { sink += storage::load_readings().size(); });
+    // Each time from the file, as a first read: the rows kept once read don't count.
+    f.load_readings = median_ms(runs, [&] {
+        storage::_forget_kept_rows();
+        sink += storage::load_readings().size();
+    });
     if (counts.readings > 0)
         f.python_csv = python_csv_ms(readings);
     const QString curve = newest_curve();

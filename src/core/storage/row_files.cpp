@@ -283,6 +283,25 @@ void detail::rewrite_path(const QString& path, const QStringList& fields, const 
     _atomic_write(path, [&](QString& out) { append_rows(out, fields, rows); });
 }
 
+namespace {
+struct Kept {
+    FileStamp stamp;
+    QList<Record> rows;
+};
+std::mutex kept_lock;
+QHash<QString, Kept>& kept_rows()
+{
+    static QHash<QString, Kept> kept;
+    return kept;
+}
+} // namespace
+
+void _forget_kept_rows()
+{
+    const std::lock_guard<std::mutex> hold(kept_lock);
+    kept_rows().clear();
+}
+
 QList<Record> _load_rows(const QString& filename)
 {
     // A file's rows are kept once read, and read again only when the file
@@ -290,24 +309,19 @@ QList<Record> _load_rows(const QString& filename)
     // hand changes its time or size). A file changed within the last
     // second isn't kept: a change in place within the file system's tick
     // could leave its stamp as it was.
-    struct Kept {
-        FileStamp stamp;
-        QList<Record> rows;
-    };
-    static std::mutex lock;
-    static QHash<QString, Kept> kept;
+    QHash<QString, Kept>& kept = kept_rows();
     const FileStamp stamp = file_stamp(filename);
     const qint64 settled_ns = QDateTime::currentMSecsSinceEpoch() * 1000000LL - 1000000000LL;
     const bool keep = stamp.known() && stamp.modified_ns < settled_ns;
     if (keep) {
-        const std::lock_guard<std::mutex> hold(lock);
+        const std::lock_guard<std::mutex> hold(kept_lock);
         const auto it = kept.constFind(stamp.path);
         if (it != kept.constEnd() && it->stamp == stamp)
             return it->rows;
     }
     QList<Record> rows = rows_where(
         filename, QString(), [](const std::optional<QByteArrayView>&) { return true; }, true);
-    const std::lock_guard<std::mutex> hold(lock);
+    const std::lock_guard<std::mutex> hold(kept_lock);
     if (keep)
         kept.insert(stamp.path, Kept{stamp, rows});
     else

@@ -11,7 +11,10 @@
 
 namespace storage {
 
+// Every row of a file, kept once read until the file changes on disk.
 QList<Record> _load_rows(const QString& filename);
+// Forgets the rows kept (for the benchmark, to time a read from the disk).
+void _forget_kept_rows();
 void _rewrite(const QString& filename, const QStringList& fields, const QList<Record>& rows);
 void _append_row(const QString& filename, const QStringList& fields, const Record& row);
 
