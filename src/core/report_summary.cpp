@@ -266,15 +266,39 @@ QList<storage::Record> ketones_above_negative(const QList<storage::Record>& urin
 std::optional<QPair<QDate, double>> nearest_weigh_in(const QList<QPair<QDate, double>>& dated,
                                                      const QDate& day)
 {
-    std::optional<QPair<qint64, QPair<QDate, double>>> best;
-    for (const auto& [d, kg] : dated) {
-        const qint64 gap = qAbs(d.daysTo(day));
-        if (kg > 0 && (!best || gap < best->first))
-            best = {gap, {d, kg}};
+    // `dated` is in date order: the nearest is found beside the day's place
+    // rather than by looking at every weigh-in of the years.
+    const auto at = std::lower_bound(dated.cbegin(), dated.cend(), day,
+                                     [](const QPair<QDate, double>& w, const QDate& d) { return w.first < d; });
+    // The nearest on or after the day with a weight, and the nearest before it
+    // (the first stored of its date, as a look over every weigh-in finds).
+    auto after = at;
+    while (after != dated.cend() && !(after->second > 0))
+        ++after;
+    auto before = dated.cend();
+    for (auto it = at; it != dated.cbegin();) {
+        --it;
+        if (it->second > 0) {
+            before = it;
+            break;
+        }
     }
-    if (!best)
+    if (before != dated.cend()) {
+        // The first of its date with a weight.
+        const QDate on = before->first;
+        before = std::lower_bound(dated.cbegin(), before, on,
+                                  [](const QPair<QDate, double>& w, const QDate& d) { return w.first < d; });
+        while (!(before->second > 0))
+            ++before;
+    }
+    if (before == dated.cend() && after == dated.cend())
         return std::nullopt;
-    return best->second;
+    if (after == dated.cend())
+        return *before;
+    if (before == dated.cend())
+        return *after;
+    // Of two as near, the earlier.
+    return before->first.daysTo(day) <= day.daysTo(after->first) ? *before : *after;
 }
 
 std::optional<double> nearest_weight(const QList<QPair<QDate, double>>& dated, const QDate& day)

@@ -89,6 +89,36 @@ private slots:
         QCOMPARE(f.since ? f.since->toString(Qt::ISODate) : QString(), since);
     }
 
+    // The weigh-in nearest a day, found beside the day's place in the dated
+    // list, is the one a look over every weigh-in finds: of two as near the
+    // earlier, of one date the first stored with a weight, none without.
+    void nearest_weigh_in_matches_a_full_look()
+    {
+        const auto full_look = [](const QList<QPair<QDate, double>>& dated, const QDate& day) {
+            std::optional<QPair<qint64, QPair<QDate, double>>> best;
+            for (const auto& [d, kg] : dated) {
+                const qint64 gap = qAbs(d.daysTo(day));
+                if (kg > 0 && (!best || gap < best->first))
+                    best = {gap, {d, kg}};
+            }
+            return best ? std::optional<QPair<QDate, double>>(best->second) : std::nullopt;
+        };
+        const QDate start(2026, 1, 1);
+        quint32 seed = 7;
+        const auto next = [&](quint32 below) { seed = seed * 1664525u + 1013904223u; return (seed >> 8) % below; };
+        for (int round = 0; round < 300; ++round) {
+            QList<QPair<QDate, double>> dated;
+            const int n = int(next(12));
+            for (int i = 0; i < n; ++i)
+                dated.append({start.addDays(int(next(20))), next(4) == 0 ? 0.0 : 8.0 + next(50) / 10.0});
+            std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (int d = -3; d < 24; ++d) {
+                const QDate day = start.addDays(d);
+                QCOMPARE(report_summary::nearest_weigh_in(dated, day), full_look(dated, day));
+            }
+        }
+    }
+
     // A save adds rows only when the dose, frequency or a time changed; the
     // first change keeps the old dose as the one in force before it.
     void dose_changes_on_save()
