@@ -2,8 +2,9 @@
 #pragma once
 // The data store: CSV files in the data folder (a `data` folder beside
 // the program, or the per-user folder of an installed copy; see data_dir).
-// Every operation opens, reads and closes its file; every change rewrites the
-// whole file through one atomic write. Readers that keep a few rows of a
+// A file's rows are read once and kept until the file changes on disk (its
+// size, time or file number; see file_stamp.h); every change writes the
+// file through one atomic write. Readers that keep a few rows of a
 // large file make records of those rows only. Failures to read or write are thrown
 // as storage::StorageError, whose text names the file and the reason.
 //
