@@ -35,54 +35,13 @@
 
 namespace dog_app {
 
-const QString APP_ICON = QStringLiteral("dog_icon3_header.png");
-
-const QString& style_sheet()
-{
-    static const QString sheet = [] {
-        QFile file(QStringLiteral(":/app/style.qss"));
-        return file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll())
-                                                                 : QString();
-    }();
-    return sheet;
-}
 
 const QString ALREADY_OPEN = QStringLiteral(
     "Quillaby is already open on this computer, with the same records.\n\nPlease use the window "
     "that is open already: two copies saving the same records would lose each other's "
     "changes.");
 
-QString _asset(const QString& name)
-{
-    const QDir exe(QCoreApplication::applicationDirPath());
-    const QStringList candidates = {
-        exe.filePath(name),
-        exe.filePath(QStringLiteral("../share/quillaby/") + name),
-        exe.filePath(QStringLiteral("../Resources/") + name),
-    };
-    for (const QString& c : candidates)
-        if (QFileInfo::exists(c))
-            return QDir::cleanPath(c);
-    return QDir::cleanPath(candidates.first());
-}
 
-const QStringList UI_FACES = {QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"),
-                               QStringLiteral("Helvetica Neue"), QStringLiteral("Arial")};
-
-void setup_application(QApplication& app)
-{
-    setup_application(app, QFont(fonts::installed_face(UI_FACES), 11));
-}
-
-void setup_application(QApplication& app, QFont font)
-{
-    app.setWindowIcon(QIcon(_asset(APP_ICON)));
-    font.setStyleHint(QFont::SansSerif);
-    app.setFont(font);
-    app.setStyleSheet(style_sheet());
-    app.installEventFilter(new WheelGuard(&app));
-    app.installEventFilter(new ReturnPresses(&app));
-}
 
 QString other_computer_text(const storage::FolderLock& lock, const QString& dir)
 {
@@ -255,71 +214,3 @@ int main(int argc, char** argv)
 }
 
 } // namespace dog_app
-
-// ---- Wheel guard ----------------------------------------------------------------------
-
-bool WheelGuard::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Wheel
-        && (qobject_cast<QComboBox*>(watched) || qobject_cast<QAbstractSpinBox*>(watched)))
-        return true;
-    return QObject::eventFilter(watched, event);
-}
-
-// ---- Return presses buttons ------------------------------------------------------------
-
-namespace {
-
-// The one main button ("cta") of the card that holds `entry`; none when the
-// box is in a dialog (which has its own default button), outside a card, or
-// its card has no main button or more than one.
-QPushButton* card_button(QWidget* entry)
-{
-    if (qobject_cast<QDialog*>(entry->window()))
-        return nullptr;
-    // A box (or the spin box a line edit is part of) may name its button.
-    for (QWidget* w = entry; w && !(qobject_cast<QFrame*>(w) && w->objectName() == QStringLiteral("card"));
-         w = w->parentWidget())
-        if (QPushButton* named = ui::button_on_return(w))
-            return named->isVisible() && named->isEnabled() ? named : nullptr;
-    // A line edit inside a spin box is the spin box's.
-    for (QWidget* w = entry->parentWidget(); w; w = w->parentWidget()) {
-        if (!(qobject_cast<QFrame*>(w) && w->objectName() == QStringLiteral("card")))
-            continue;
-        QPushButton* found = nullptr;
-        for (QPushButton* b : w->findChildren<QPushButton*>()) {
-            if (b->objectName() != QStringLiteral("cta") || !b->isVisible() || !b->isEnabled())
-                continue;
-            if (found)
-                return nullptr;
-            found = b;
-        }
-        return found;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-bool ReturnPresses::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        auto* button = qobject_cast<QPushButton*>(watched);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if (enter && mods == Qt::NoModifier && button && button->hasFocus() && button->isEnabled()) {
-            if (!key->isAutoRepeat())
-                button->click();
-            return true;
-        }
-        auto* entry = qobject_cast<QWidget*>(watched);
-        if (enter && mods == Qt::NoModifier && !key->isAutoRepeat() && entry && entry->hasFocus()
-            && (qobject_cast<QLineEdit*>(entry) || qobject_cast<QAbstractSpinBox*>(entry))) {
-            if (QPushButton* main = card_button(entry))
-                // After the box has handled Return (a time tidied, a typed date read).
-                QMetaObject::invokeMethod(main, &QPushButton::click, Qt::QueuedConnection);
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Starting the program: the look (icon, font, style sheet), the keyboard and
-// wheel filters, asset lookup, and taking the data folder.
+// Starting the program: taking the data folder, the words said when it can't
+// be taken, and `main`. The look is in app/look.h, the read-only files in
+// app/assets.h.
 
-#include <QFont>
-#include <QObject>
+#include "app/assets.h"
+#include "app/look.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,21 +20,6 @@ class QApplication;
 class MainWindow;
 
 namespace dog_app {
-
-extern const QString APP_ICON;
-// The program's style sheet (app/style.qss, built in as a resource).
-const QString& style_sheet();
-
-// Full path of a read-only asset: beside the executable, then
-// ../share/quillaby/, then a macOS bundle's Contents/Resources.
-QString _asset(const QString& name);
-
-// Steps 2 to 5 of start-up on an existing application object: icon, font,
-// style sheet, wheel guard. The font is Segoe UI where it is installed,
-// else the first usual sans-serif face of UI_FACES that is, never a serif.
-extern const QStringList UI_FACES;
-void setup_application(QApplication& app);
-void setup_application(QApplication& app, QFont font);  // with this font
 
 // The text shown when another copy of the program holds the data folder.
 extern const QString ALREADY_OPEN;
@@ -67,21 +54,3 @@ void report_raise_for_tests(MainWindow& window);
 int main(int argc, char** argv);
 
 } // namespace dog_app
-
-// Stops the mouse wheel from changing drop-downs and number boxes.
-class WheelGuard : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-};
-
-// Return or Enter presses the push button that has the focus, as Space does;
-// in an entry box of a card (a line, number, date or time box) it presses
-// that card's main button (Add, Save), once the box has taken what was typed.
-class ReturnPresses : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-};

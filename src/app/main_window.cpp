@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main_window.h"
 
-#include "app/dog_app.h"
+#include "app/assets.h"
+#include "app/look.h"
 #include "app/reminder_clock.h"
 #include "app/sections.h"
 #include "app/tray.h"

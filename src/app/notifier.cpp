@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/notifier.h"
 
-#include "app/dog_app.h"
+#include "app/assets.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

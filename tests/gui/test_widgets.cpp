@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The friendly input boxes and the wheel guard.
 #include "app/dog_app.h"
+#include "app/input_filters.h"
 #include "core/times.h"
 #include "widgets/caching_label.h"
 #include "widgets/inputs.h"
