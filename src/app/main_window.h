@@ -68,15 +68,11 @@ public:
     WeightPage* weight_tab();
     static const QString WEIGHT_TAB;
 
-    void _refresh_time();
+    // Brings the chip, the tray's tooltip and Home up to date with the
+    // clock and the log: what the minute's tick runs.
+    void refresh_time() { _refresh_time(); }
     // Every page built so far reads its records again, and the chip with it.
     void reload_all();
-    void _on_nav(int row);
-    void _show_emergency();
-    void _show_about();
-    // Before the Profile tab is left: unsaved edits are saved, discarded or
-    // kept (false: stay on the tab).
-    bool _leave_profile();
 
     // The tray and the reminders as the stored settings say.
     void apply_settings();
@@ -106,6 +102,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void _refresh_time();
+    void _on_nav(int row);
+    void _show_emergency();
+    void _show_about();
+    // Before the Profile tab is left: unsaved edits are saved, discarded or
+    // kept (false: stay on the tab).
+    bool _leave_profile();
     int nav_row_ = 0;
     int dog_tab_ = 0;
 

@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(w.home_page->day_state().chip, w.chip->text());
 
         present::pin(now);
-        w._refresh_time();
+        w.refresh_time();
         for (const QSize size : {QSize(1366, 768), QSize(1024, 640)}) {
             w.resize(size);
             w.show();

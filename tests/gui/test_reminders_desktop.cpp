@@ -422,7 +422,7 @@ void TestRemindersDesktop::no_service_and_no_tray_comes_to_the_window()
     // Recorded, the chip's tooltip is its own again.
     storage::save_injection({{"date", "2026-06-10"}, {"time", "07:31"}, {"slot", "morning"},
                              {"units", "4"}, {"outcome", "given"}, {"by", "Sam"}, {"note", ""}});
-    window._refresh_time();
+    window.refresh_time();
     QVERIFY(!window.chip->toolTip().contains("Shown here"));
 }
 
@@ -659,7 +659,7 @@ void TestRemindersDesktop::tray_menu()
             texts.append(a->text());
     QCOMPARE(texts, (QStringList{"Open Quillaby", QString::fromUtf8("Record injection…"),
                                  "Emergency steps", "Quit"}));
-    window._refresh_time();
+    window.refresh_time();
     QCOMPARE(window.tray->icon->toolTip(), window.chip->text());
     // Hovered after the clock moved on, it says what the chip would.
     present::pin(at("07:50"));

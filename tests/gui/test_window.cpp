@@ -116,7 +116,7 @@ private slots:
         QVERIFY(read_warnings().first().text.contains("UTF-8"));
         for (int row = 0; row < 9; ++row)
             w.nav->setCurrentRow(row);
-        w._refresh_time();
+        w.refresh_time();
         QCOMPARE(read_warnings().size(), 1);
 
         // Home still works and saves.
@@ -151,7 +151,7 @@ private slots:
         dir.write(storage::PROFILE_FILE, bad);
         MainWindow w;
         QCOMPARE(w.nav->count(), 9);
-        w._refresh_time();  // what the minute timer runs: it raises no box
+        w.refresh_time();  // what the minute timer runs: it raises no box
         for (int row = 0; row < 9; ++row)
             w.nav->setCurrentRow(row);
         QCOMPARE(dir.read(storage::PROFILE_FILE), bad);
