@@ -9,6 +9,7 @@
 // `bench_memory --one FILE WHAT DIR`, does one of read, load or rewrite on
 // DIR/data/FILE and prints its peak memory (VmHWM) in KiB.
 
+#include "core/dose_history.h"
 #include "core/storage.h"
 
 #include <QCoreApplication>
@@ -91,7 +92,10 @@ void rewrite(const QString& file)
         profile.set(QStringLiteral("frequency"), QStringLiteral("Twice daily"));
         storage::save_profile(profile);
         profile.set(QStringLiteral("dose"), QStringLiteral("5"));
-        storage::save_profile_keeping_dose_history(profile, QDateTime(QDate(2030, 1, 1), QTime(9, 0)));
+        storage::save_profile_with_dose_changes(
+            profile, dose_history::changes_knowing(storage::load_profile(), profile,
+                                                   QDateTime(QDate(2030, 1, 1), QTime(9, 0)),
+                                                   storage::dose_history_empty()));
     } else {
         storage::delete_reading(storage::Record(
             storage::READING_FIELDS, QString::fromUtf8(row_of(file, 0, 0)).trimmed().split(',')));

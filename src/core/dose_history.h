@@ -31,7 +31,7 @@ struct InForce {
 // The history's optional column: the time of day a change was saved. A row
 // without it (stored before the column was kept) is in force from the start
 // of its day.
-inline const QString TIME_FIELD = QStringLiteral("time");
+inline const QString& TIME_FIELD = storage::DOSE_HISTORY_TIME_FIELD;
 
 // The rows to add to the history when the profile `before` is saved as
 // `after` at the moment `now`: none when the dose, frequency and both times

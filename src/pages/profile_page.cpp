@@ -4,6 +4,7 @@
 #include "content/insulin_texts.h"
 
 #include "core/dates.h"
+#include "core/dose_history.h"
 #include "core/dosing.h"
 #include "core/insulin_setup.h"
 #include "core/numbers.h"
@@ -481,7 +482,11 @@ bool ProfilePage::save()
     // A change of the vet's dose or times is kept in the dose history, so a
     // past day is read with the dose it had.
     if (!ui::guarded(this, ui::Op::Save,
-                     [&] { storage::save_profile_keeping_dose_history(p, present::now()); }))
+                     [&] {
+                         storage::save_profile_with_dose_changes(
+                             p, dose_history::changes_knowing(storage::load_profile(), p, present::now(),
+                                                              storage::dose_history_empty()));
+                     }))
         return false;
     saved_ = record;
     stored_ = p.items();

@@ -141,6 +141,9 @@ inline const QStringList URINE_FIELDS = {"date", "time", "glucose", "ketones", "
 inline const QStringList WATER_FIELDS = {"date", "ml", "note"};
 inline const QStringList LAB_FIELDS = {"date", "test", "value", "unit", "note"};
 inline const QStringList DOSE_HISTORY_FIELDS = {"date", "dose", "frequency", "time_am", "time_pm"};
+// The dose history's column kept since changes have their time of day; a
+// history without it gains it with the first change that has one.
+inline const QString DOSE_HISTORY_TIME_FIELD = QStringLiteral("time");
 inline const QStringList USER_FOODS_FIELDS = {"name", "type", "cals_per_g", "fat", "moist"};
 
 // The columns the first line of a row file must name for the file to be

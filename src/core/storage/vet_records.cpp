@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/storage/vet_records.h"
 
-#include "core/dose_history.h"
 #include "core/storage/care_records.h"
 #include "core/storage/data_folder.h"
 #include "core/storage/detail.h"
@@ -25,7 +24,7 @@ void add_water(const Record& row) { _append_row(WATER_FILE, WATER_FIELDS, row); 
 void add_lab(const Record& row) { _append_row(LABS_FILE, LAB_FIELDS, row); }
 void add_dose_change(const Record& row)
 {
-    if (!row.contains(dose_history::TIME_FIELD)) {
+    if (!row.contains(DOSE_HISTORY_TIME_FIELD)) {
         _append_row(DOSE_HISTORY_FILE, DOSE_HISTORY_FIELDS, row);
         return;
     }
@@ -33,15 +32,17 @@ void add_dose_change(const Record& row)
     rewrite_rows(DOSE_HISTORY_FILE, DOSE_HISTORY_FIELDS, nullptr, {row});
 }
 
-void save_profile_keeping_dose_history(const Profile& record, const QDateTime& now)
+bool dose_history_empty()
 {
-    // Whether the history holds any row is all the change needs of it: its
-    // rows are never all made records here, however long it grows.
-    bool history_empty = true;
-    scan_rows(DOSE_HISTORY_FILE, [&](const QStringList&, std::span<const QByteArrayView>) {
-        history_empty = false;
-    });
-    const QList<Record> added = dose_history::changes_knowing(load_profile(), record, now, history_empty);
+    // Whether the history holds any row: its rows are never all made
+    // records for that, however long it grows.
+    bool empty = true;
+    scan_rows(DOSE_HISTORY_FILE, [&](const QStringList&, std::span<const QByteArrayView>) { empty = false; });
+    return empty;
+}
+
+void save_profile_with_dose_changes(const Profile& record, const QList<Record>& added)
+{
     if (added.isEmpty()) {
         save_profile(record);
         return;

@@ -8,7 +8,6 @@
 #include "core/storage/records.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QList>
 
 namespace storage {
@@ -26,10 +25,12 @@ void add_water(const Record& row);
 void add_lab(const Record& row);
 void add_dose_change(const Record& row);
 
-// Saves the profile, and when its dose, frequency or an injection time
-// changed from the profile stored, the change in the dose history dated and
-// timed `now`: both files together or neither.
-void save_profile_keeping_dose_history(const Profile& record, const QDateTime& now);
+// True while the dose history holds no row.
+bool dose_history_empty();
+// Saves the profile with `added` rows at the end of the dose history (the
+// changes dose_history::changes gives): both files together or neither.
+// With none added, the profile alone.
+void save_profile_with_dose_changes(const Profile& record, const QList<Record>& added);
 
 // Takes out the first stored row equal to `row` in every field, from one of
 // these files or the care records (core/storage/care_records.h); false when
