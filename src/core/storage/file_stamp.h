@@ -3,7 +3,9 @@
 // What tells one state of a record file from another without reading it:
 // its path, size, modification time and file number. Every save renames a
 // new file into place, so a save from this or another program, a restore or
-// an edit by hand all give the file a new stamp.
+// an edit by hand all give the file a new stamp. Only a file rewritten in
+// place to the same size with its old time put back would look unchanged,
+// which neither the program nor the usual sync engines and editors do.
 
 #include <QString>
 
