@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main_window.h"
 
+#include "content/dose_texts.h"
 #include "app/assets.h"
 #include "app/look.h"
 #include "app/reminder_clock.h"
@@ -455,12 +456,12 @@ void MainWindow::_refresh_time()
         note_slot_.reset();
         chip_note.clear();
     }
-    chip->setToolTip(chip_note.isEmpty() ? injections::MISSED_DOSE_RULE
-                                         : chip_note + QStringLiteral("\n\n") + injections::MISSED_DOSE_RULE);
+    chip->setToolTip(chip_note.isEmpty() ? dose_texts::MISSED_DOSE_RULE
+                                         : chip_note + QStringLiteral("\n\n") + dose_texts::MISSED_DOSE_RULE);
     if (tray)
         tray->set_tooltip(day.chip);
     chip->setAccessibleName(day.chip);
-    chip->setAccessibleDescription(injections::MISSED_DOSE_RULE);
+    chip->setAccessibleDescription(dose_texts::MISSED_DOSE_RULE);
     // Home shows the same records, or reads them again to report the failure.
     if (home_page && profile && log)
         home_page->refresh_time(*profile, *log, now);

@@ -2,6 +2,7 @@
 #include "app/reminder_clock.h"
 
 #include "app/notifier.h"
+#include "content/dose_texts.h"
 #include "core/dates.h"
 #include "core/present.h"
 #include "core/storage.h"
@@ -205,7 +206,7 @@ void ReminderClock::_fire()
     const auto due = reminders::next_reminder(settings, profile, *log, shown_, now);
     // A timer can come a moment early; within a second is due.
     if (due && now.msecsTo(due->at) <= 1000) {
-        const reminders::Words w = reminders::words(profile, due->slot, now);
+        const dose_texts::Words w = dose_texts::reminder_words(profile, due->slot, now);
         const QString tag = reminder_tag(due->slot);
         tags_.insert(tag, due->slot);
         reminders::mark_shown(shown_, due->slot, now);

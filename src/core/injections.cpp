@@ -122,11 +122,6 @@ QString done_words(Outcome outcome)
 
 } // namespace
 
-const QString MISSED_DOSE_RULE = QString::fromUtf8(
-    "If a dose is missed, don't give it late or double the next one unless your vet has told "
-    "you to — phone them for advice.");
-const QString LATE_RULE =
-    QStringLiteral("If it wasn't given, don't give it now without asking your vet.");
 
 QString slot_key(Slot slot)
 {

@@ -37,12 +37,6 @@ std::optional<Outcome> outcome_from_key(QStringView key);
 // "Morning", "Evening", "Daily".
 QString slot_label(Slot slot);
 
-// The missed-dose rule, as the vet and the insulin makers give it.
-extern const QString MISSED_DOSE_RULE;
-// Added to a reminder once its dose is more than LATE_RULE_MS late.
-extern const QString LATE_RULE;
-inline constexpr qint64 LATE_RULE_MS = 2LL * 3600 * 1000;
-
 // A slot's time of day from the profile: twice daily the morning (time_am)
 // and evening (time_pm) slots, once daily the one slot at time_am (time_pm
 // when time_am can't be read). Unreadable times give no slot.

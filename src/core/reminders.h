@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reminders at injection times: the owner's reminder settings, the one
-// moment the next reminder is due, and its words. Pure functions over the
+// moment the next reminder is due (its words are content/dose_texts.h). Pure functions over the
 // settings, the profile's dose times, the injection log and the moment now
 // (wall-clock local time), so the program keeps one timer to that moment.
 //
@@ -73,15 +73,6 @@ std::optional<Next> next_reminder(const Settings& settings, const storage::Profi
 // Milliseconds from `now` to `next` for a timer, 0 when it is due; never more
 // than a timer can hold.
 int msecs_until(const Next& next, const QDateTime& now);
-
-// A reminder's words: "Pip's morning injection is due at 07:30" and a line
-// under it; once the dose is more than two hours late, the line ends with
-// the rule for a missed dose.
-struct Words {
-    QString summary;
-    QString body;
-};
-Words words(const storage::Profile& profile, const injections::DaySlot& slot, const QDateTime& now);
 
 // The moment `slot` stops being the slot nearest now: half way to the next
 // slot, when the chip moves on. Its reminder is withdrawn then.

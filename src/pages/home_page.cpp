@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/home_page.h"
 
+#include "content/dose_texts.h"
 #include "core/dates.h"
 #include "core/insulin_setup.h"
 #include "core/dosing.h"
@@ -97,7 +98,7 @@ void HomePage::_build()
         injection_lines.append(line);
         injection_buttons.append(button);
     }
-    injections_hint = ui::label(injections::MISSED_DOSE_RULE, QStringLiteral("fieldHint"), true);
+    injections_hint = ui::label(dose_texts::MISSED_DOSE_RULE, QStringLiteral("fieldHint"), true);
     doses->addWidget(injections_hint);
 
     QVBoxLayout* record = nullptr;

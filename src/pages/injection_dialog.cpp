@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/injection_dialog.h"
 
+#include "content/dose_texts.h"
 #include "core/dates.h"
 #include "core/dose_clock.h"
 #include "core/insulin.h"
@@ -105,7 +106,7 @@ InjectionDialog::InjectionDialog(const storage::Profile& profile,
     note->setPlaceholderText(QStringLiteral("Anything to remember (optional)"));
     form->addRow(QStringLiteral("&Note"), note);
     column->addLayout(form);
-    column->addWidget(ui::label(injections::MISSED_DOSE_RULE, QStringLiteral("fieldHint"), true));
+    column->addWidget(ui::label(dose_texts::MISSED_DOSE_RULE, QStringLiteral("fieldHint"), true));
 
     save_button = ui::button(QStringLiteral("Save"), QStringLiteral("cta"));
     save_button->setDefault(true);

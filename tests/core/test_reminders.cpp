@@ -3,6 +3,7 @@
 // due with each lead, the repeats until the slot is recorded, a sleep that
 // spans reminders, the two clock changes, putting one off, and the words.
 #include "core/dates.h"
+#include "content/dose_texts.h"
 #include "core/reminders.h"
 #include "core/storage.h"
 #include "testing.h"
@@ -280,7 +281,7 @@ void TestReminders::words()
     const auto s = injections::slot_from_key(slot);
     QVERIFY(s);
     const QTime time = slot == "evening" ? QTime(19, 30) : QTime(7, 30);
-    const Words w = reminders::words(dog(freq, name), DaySlot{QDate(2026, 6, 10), *s, time},
+    const dose_texts::Words w = dose_texts::reminder_words(dog(freq, name), DaySlot{QDate(2026, 6, 10), *s, time},
                                      local("2026-06-10 " + now));
     QCOMPARE(w.summary, summary);
     QCOMPARE(w.body, body);

@@ -3,6 +3,7 @@
 // across a day on a pinned clock, the Record the injection dialog by
 // keyboard, the warning that stops a second dose, and the chip's minute.
 // The clock is the UK's.
+#include "content/dose_texts.h"
 #include "gui_testing.h"
 
 #include "app/main_window.h"
@@ -201,7 +202,7 @@ private slots:
             }
         QCOMPARE(shown_buttons, buttons);
         QCOMPARE(w.chip->property("state").toString(), QString(shot == "late" ? "late" : ""));
-        QCOMPARE(w.chip->toolTip(), injections::MISSED_DOSE_RULE);
+        QCOMPARE(w.chip->toolTip(), dose_texts::MISSED_DOSE_RULE);
         QCOMPARE(w.home_page->injections_hint->isHidden(), shot != "late");
 
         // A minute later the timer's refresh moves both on together.
