@@ -11,6 +11,7 @@
 
 #include "core/dose_history.h"
 #include "core/storage.h"
+#include "peak_memory.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -24,16 +25,6 @@
 
 namespace {
 
-long peak_rss_kib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 // One row of each file, on day `d` of the generated years.
 QByteArray row_of(const QString& file, int d, int i)

@@ -19,6 +19,7 @@
 #include "core/numbers.h"
 #include "core/sensor_import.h"
 #include "core/storage.h"
+#include "peak_memory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -99,18 +100,6 @@ double median_ms(const std::function<void()>& before, const std::function<void()
     }
     std::sort(ms.begin(), ms.end());
     return ms.at(ms.size() / 2);
-}
-
-// The peak memory of this process so far, in KiB (VmHWM).
-long long peak_kib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 // A portal's export of about `megabytes` MB ending the day before `end`:
@@ -222,7 +211,7 @@ int run_step(const QStringList& args)
     } else {
         return 2;
     }
-    std::printf("%.1f %lld %lld\n", t.nsecsElapsed() / 1e6, peak_kib(), static_cast<long long>(count));
+    std::printf("%.1f %lld %lld\n", t.nsecsElapsed() / 1e6, static_cast<long long>(peak_rss_kib()), static_cast<long long>(count));
     return 0;
 }
 

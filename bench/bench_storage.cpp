@@ -21,6 +21,7 @@
 #include "app/main_window.h"
 #include "app/sections.h"
 #include "core/storage.h"
+#include "peak_memory.h"
 #include "core/weigh_ins.h"
 #include "pages/monitoring_page.h"
 #include "render/report.h"
@@ -321,18 +322,6 @@ double median_ms(int runs, const std::function<void()>& fn)
     return median(ms);
 }
 
-// The peak memory of this process since it started its program: VmHWM, as
-// ru_maxrss would count what the parent held when it was forked.
-long peak_rss_kib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 // ---- Start to first painted frame, in a process of its own ---------------------------
 // Timed from starting the process to its report of the first frame, as an
@@ -679,24 +668,6 @@ QString newest_curve()
     return newest;
 }
 
-// The rich-text reader's image placement as the report corrects it: each
-// image that follows text in a block starts a block of its own.
-void images_on_own_lines(QTextDocument& doc)
-{
-    QList<int> starts;
-    for (QTextBlock b = doc.begin(); b != doc.end(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (f.charFormat().isImageFormat() && f.position() > b.position())
-                starts.prepend(f.position());
-        }
-    for (int at : starts) {
-        QTextCursor cursor(&doc);
-        cursor.setPosition(at);
-        cursor.insertBlock(QTextBlockFormat());
-    }
-}
-
 // The periods a report is measured for: the Reports page's default (the
 // last four weeks), the last two weeks, and since a visit a year back.
 enum class ReportKind { Weeks4, Weeks2, YearBack };
@@ -761,7 +732,7 @@ void print_alone(const MadeReport& made, const QString& pdf)
     for (const auto& [name, image] : made.images)
         doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
     doc.setHtml(made.html);
-    images_on_own_lines(doc);
+    reports::images_on_own_lines(doc);
     reports::print_pdf(doc, pdf, made.name, [](QTextDocument& d) {
         reports::fit_images_to_width(d);
         reports::keep_headings_with_next(d);

@@ -366,10 +366,8 @@ std::shared_ptr<const Log> stored_log(const storage::Profile& profile)
                 return false;
         return true;
     };
-    // A file changed within the last second is read afresh each time: a
-    // change in place within the file system's tick could keep its stamp.
-    const qint64 settled_ns = QDateTime::currentMSecsSinceEpoch() * 1000000LL - 1000000000LL;
-    const bool settled = stamp.known() && stamp.modified_ns < settled_ns;
+    // A file changed within the last second is read afresh each time.
+    const bool settled = stamp.settled(QDateTime::currentMSecsSinceEpoch());
     {
         const std::lock_guard<std::mutex> hold(lock);
         if (kept.log && settled && kept.stamp == stamp && same_times(kept.times))

@@ -32,13 +32,6 @@ bool flag(const std::optional<QString>& text, bool dflt)
     return dflt;
 }
 
-// The moment the slot stops being the one nearest now: half way to the next
-// slot (the chip then speaks of the next one).
-QDateTime window_end(const storage::Profile& profile, const injections::DaySlot& slot)
-{
-    return slot_passes(profile, slot);
-}
-
 const Shown* find(const QList<Shown>& shown, const injections::DaySlot& slot)
 {
     for (const Shown& s : shown)
@@ -115,7 +108,7 @@ std::optional<Next> next_reminder(const Settings& settings, const storage::Profi
         if (!slot)
             break;
         from = slot->due();
-        const QDateTime end = window_end(profile, *slot);
+        const QDateTime end = slot_passes(profile, *slot);
         if (end <= now || injections::record_for(log, *slot))
             continue;
         QDateTime at;

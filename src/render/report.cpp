@@ -1014,9 +1014,8 @@ QImage render_offscreen(const ChartRenderer& chart, const QSize& size)
     return image;
 }
 
-// The rich-text reader puts an image that follows a heading or a paragraph
-// into that block, which makes the heading line as tall as the picture. Each
-// chart is given a line of its own instead.
+} // namespace
+
 void images_on_own_lines(QTextDocument& doc)
 {
     QList<int> starts;
@@ -1033,9 +1032,6 @@ void images_on_own_lines(QTextDocument& doc)
         cursor.insertBlock(QTextBlockFormat());
     }
 }
-
-
-} // namespace
 
 std::optional<QImage> weight_image()
 {

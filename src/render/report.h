@@ -116,6 +116,10 @@ void write_pdf(const QString& path, const QString& curve_date,
 
 // Shows every image wider than the document's text scaled down to fit.
 void fit_images_to_width(QTextDocument& doc);
+// The rich-text reader puts an image that follows a heading or a paragraph
+// into that block, which makes the heading line as tall as the picture: each
+// image is given a line of its own instead.
+void images_on_own_lines(QTextDocument& doc);
 
 // Prints the document to an A4 PDF (14 mm margins, 96 dpi) made in memory and
 // writes it at path in one atomic step. `lay_out` runs once the document has

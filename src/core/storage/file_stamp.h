@@ -20,6 +20,11 @@ struct FileStamp {
     // False when the file is missing or couldn't be looked at: nothing kept
     // from it is trusted then.
     bool known() const { return exists; }
+    // True when the file is known and was last changed more than a second
+    // before `now_ms`: a change in place within the file system's tick
+    // could keep a stamp as it was, so what is kept of a file is trusted
+    // only once it has settled.
+    bool settled(qint64 now_ms) const { return exists && modified_ns < (now_ms - 1000) * 1000000LL; }
     bool operator==(const FileStamp&) const = default;
 };
 

@@ -306,13 +306,11 @@ QList<Record> _load_rows(const QString& filename)
 {
     // A file's rows are kept once read, and read again only when the file
     // changes on disk (a save renames a new file into place; an edit by
-    // hand changes its time or size). A file changed within the last
-    // second isn't kept: a change in place within the file system's tick
-    // could leave its stamp as it was.
+    // hand changes its time or size); a file changed within the last
+    // second isn't kept (FileStamp::settled).
     QHash<QString, Kept>& kept = kept_rows();
     const FileStamp stamp = file_stamp(filename);
-    const qint64 settled_ns = QDateTime::currentMSecsSinceEpoch() * 1000000LL - 1000000000LL;
-    const bool keep = stamp.known() && stamp.modified_ns < settled_ns;
+    const bool keep = stamp.settled(QDateTime::currentMSecsSinceEpoch());
     if (keep) {
         const std::lock_guard<std::mutex> hold(kept_lock);
         const auto it = kept.constFind(stamp.path);
