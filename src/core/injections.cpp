@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/injections.h"
 
+#include "core/clock_watch.h"
 #include "core/dates.h"
 #include "core/dose_clock.h"
 #include "core/dosing.h"
@@ -701,6 +702,9 @@ std::optional<Injection> second_dose(const storage::Profile& profile, const Log&
         return std::nullopt;
     const qint64 window = guard_window_ms(profile);
     const qint64 at = dose_clock::ms(at_arg);
+    // Measured by the time that really passed, should the clock have been moved.
+    clock_watch::observe();
+    const qint64 at_real = clock_watch::unjumped_ms(at);
     std::optional<Injection> stop;
     qint64 stop_gap = 0;
     bool skipped_replaced = false;  // the replaced row counts once only
@@ -719,7 +723,7 @@ std::optional<Injection> second_dose(const storage::Profile& profile, const Log&
         }
         if (!i.counts_as_dose())
             continue;
-        const qint64 gap = std::llabs(i.at_ms() - at);
+        const qint64 gap = std::llabs(clock_watch::unjumped_ms(i.at_ms()) - at_real);
         const auto belongs = log.slot_of(n);
         const bool same_slot = i.slot == slot.slot && belongs && belongs->day == slot.day;
         if ((same_slot || gap < window) && (!stop || gap < stop_gap)) {
@@ -744,7 +748,17 @@ QString second_dose_warning(const Injection& earlier, const QDate& today)
         text += QStringLiteral(" by ") + earlier.by;
     if (!earlier.units.isEmpty())
         text += QStringLiteral(" (") + units_text(earlier.units) + QStringLiteral(")");
-    return text + QString::fromUtf8(". Giving insulin twice can cause a dangerous low. If you're "
+    text += QLatin1Char('.');
+    const qint64 moved = clock_watch::moved_since_ms(earlier.at_ms());
+    if (moved != 0) {
+        const qint64 ago = clock_watch::unjumped_ms(present::now().toMSecsSinceEpoch())
+                           - clock_watch::unjumped_ms(earlier.at_ms());
+        text += QStringLiteral(" The computer's clock has been set %1 %2 since then: that dose was "
+                               "given %3 ago.")
+                    .arg(moved > 0 ? QStringLiteral("forward") : QStringLiteral("back"),
+                         clock_watch::span_text(moved), clock_watch::span_text(std::max<qint64>(ago, 0)));
+    }
+    return text + QString::fromUtf8(" Giving insulin twice can cause a dangerous low. If you're "
                                     "not sure, don't inject — phone your vet.");
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/present.h"
 
+#include "core/clock_watch.h"
+
 namespace present {
 
 namespace {
@@ -13,7 +15,9 @@ QDateTime& pinned_moment()
 
 QDateTime now()
 {
-    return pinned_moment().isValid() ? pinned_moment() : QDateTime::currentDateTime();
+    const QDateTime moment = pinned_moment().isValid() ? pinned_moment() : QDateTime::currentDateTime();
+    clock_watch::note(moment.toMSecsSinceEpoch());
+    return moment;
 }
 
 QDate today()

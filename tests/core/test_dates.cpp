@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Dates as the owner sees them: English three-letter months whatever the
 // system language, and the strict ISO reading of stored dates.
+#include "core/clock_watch.h"
 #include "core/dates.h"
+#include "core/present.h"
 
 #include <QtTest>
 
@@ -70,6 +72,72 @@ private slots:
         QCOMPARE(dates::parse_iso(text).value_or(QDate()), date);
         QCOMPARE(dates::parse_iso_utf8(text.toUtf8()).value_or(QDate()), date);
         QCOMPARE(dates::is_iso_utf8(text.toUtf8()), date.isValid());
+    }
+
+    // The wall clock set while the program runs: each step sets the wall
+    // clock and lets `steady` minutes pass; then a moment written by the
+    // clock of then reads back by the time that really passed.
+    void clock_moves_data()
+    {
+        QTest::addColumn<QStringList>("walls");   // the wall clock at each step
+        QTest::addColumn<QString>("written");     // a moment, as the clock showed it
+        QTest::addColumn<int>("real_ago");        // minutes really passed since it
+        QTest::addColumn<int>("moved");           // minutes the clock was moved since it
+        // One minute a step.
+        QTest::newRow("not moved") << QStringList{"19:30", "19:31", "19:32"} << "19:30" << 2 << 0;
+        QTest::newRow("forward a day") << QStringList{"19:30", "19:31", "+1 19:32"} << "19:31" << 1 << 1440;
+        QTest::newRow("back an hour") << QStringList{"19:30", "18:31", "18:32"} << "19:30" << 2 << -60;
+        QTest::newRow("written after the move") << QStringList{"19:30", "+1 19:31", "+1 19:32"} << "+1 19:31" << 1 << 0;
+        QTest::newRow("from before the start") << QStringList{"19:30", "+1 19:31"} << "07:00" << 751 << 1440;
+        QTest::newRow("typed in the skipped hours") << QStringList{"19:30", "+1 19:31"} << "+1 07:00" << 751 << 0;
+        QTest::newRow("a small trim is no move") << QStringList{"19:30", "19:32", "19:33"} << "19:30" << 3 << 0;
+    }
+    void clock_moves()
+    {
+        QFETCH(QStringList, walls);
+        QFETCH(QString, written);
+        QFETCH(int, real_ago);
+        QFETCH(int, moved);
+        const auto wall = [](const QString& text) {
+            const bool next = text.startsWith("+1 ");
+            const QTime t = QTime::fromString(text.right(5), "HH:mm");
+            return QDateTime(QDate(2026, 6, 10).addDays(next ? 1 : 0), t).toMSecsSinceEpoch();
+        };
+        clock_watch::reset();
+        qint64 steady = 1'000'000;
+        for (const QString& w : walls) {
+            clock_watch::pin_steady(steady);
+            present::pin(QDateTime::fromMSecsSinceEpoch(wall(w)));
+            clock_watch::observe();
+            steady += 60'000;
+        }
+        steady -= 60'000;
+        const qint64 now = wall(walls.last());
+        const qint64 ago = clock_watch::unjumped_ms(now) - clock_watch::unjumped_ms(wall(written));
+        QCOMPARE(ago / 60'000, qint64(real_ago));
+        QCOMPARE(clock_watch::moved_since_ms(wall(written)) / 60'000, qint64(moved));
+        present::pin(QDateTime());
+        clock_watch::pin_steady(-1);
+        clock_watch::reset();
+    }
+    void clock_move_spans_data()
+    {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a minute") << 1 << "1 minute";
+        QTest::newRow("minutes") << 45 << "45 minutes";
+        QTest::newRow("an hour") << 60 << "1 hour";
+        QTest::newRow("hours and minutes") << 80 << "1 hour 20 minutes";
+        QTest::newRow("a day") << 1440 << "1 day";
+        QTest::newRow("a day and a little") << 1448 << "1 day";
+        QTest::newRow("a day and a half") << 2160 << "36 hours";
+        QTest::newRow("back two days") << -2880 << "2 days";
+    }
+    void clock_move_spans()
+    {
+        QFETCH(int, minutes);
+        QFETCH(QString, text);
+        QCOMPARE(clock_watch::span_text(qint64(minutes) * 60'000), text);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "app/reminder_clock.h"
 #include "app/tray.h"
 #include "core/autostart.h"
+#include "core/clock_watch.h"
 #include "core/present.h"
 #include "core/reminders.h"
 #include "core/storage.h"
@@ -243,6 +244,8 @@ void TestRemindersDesktop::init()
 
 void TestRemindersDesktop::cleanup()
 {
+    clock_watch::pin_steady(-1);
+    clock_watch::reset();
     Notifier::set_timeout_for_tests(0);
     present::pin(QDateTime());
     Tray::set_available_for_tests(std::nullopt);
@@ -495,25 +498,33 @@ void TestRemindersDesktop::no_system_bus()
 // dose still stops one.
 void TestRemindersDesktop::wall_clock_jumps_back_and_forward()
 {
-    present::pin(at("07:00"));
+    // A minute passes on the steady clock between one setting of the wall
+    // clock and the next.
+    qint64 steady = 5'000'000;
+    const auto set_clock = [&](const QDateTime& wall) {
+        steady += 60'000;
+        clock_watch::pin_steady(steady);
+        present::pin(wall);
+    };
+    set_clock(at("07:00"));
     MainWindow window;
     ReminderClock* clock = window.reminder_clock;
     QCOMPARE(clock->next->at, at("07:30"));
 
     // Back an hour before it is due: still due at 07:30, nothing shown now.
-    present::pin(at("06:00"));
+    set_clock(at("06:00"));
     clock->tick();
     QCOMPARE(clock->next->at, at("07:30"));
     const int left = clock->timer->remainingTime();
     QVERIFY2(left > 89 * 60000 && left <= 90 * 60000, qPrintable(QString::number(left)));
     // Its moment comes: shown once.
-    present::pin(at("07:30"));
+    set_clock(at("07:30"));
     clock->tick();
     QTRY_COMPARE(server_.sent.size(), 1);
     QCOMPARE(server_.sent[0].summary, QString("Pip's morning injection is due at 07:30"));
     // Back an hour after it was shown: not shown again, and not repeated
     // until a quarter of an hour after it was.
-    present::pin(at("06:30"));
+    set_clock(at("06:30"));
     clock->tick();
     QTest::qWait(200);
     QCOMPARE(server_.sent.size(), 1);
@@ -536,7 +547,7 @@ void TestRemindersDesktop::wall_clock_jumps_back_and_forward()
     // On a day, past the next morning's time: that morning's reminder comes
     // once, at once, not one for every repeat or slot in between.
     const QDateTime next_day(QDate(2026, 6, 11), QTime(7, 40));
-    present::pin(next_day);
+    set_clock(next_day);
     clock->tick();
     QTRY_COMPARE(server_.sent.size(), 2);
     QVERIFY2(server_.sent[1].summary.startsWith("Pip's morning injection"),
@@ -544,6 +555,17 @@ void TestRemindersDesktop::wall_clock_jumps_back_and_forward()
     QTest::qWait(200);
     QCOMPARE(server_.sent.size(), 2);
     QCOMPARE(clock->next->at, next_day.addSecs(15 * 60));
+    // And the guard isn't fooled: that morning's dose, given a minute ago by
+    // the steady clock, stops a dose "next morning", and says why.
+    const auto earlier = injections::second_dose(pip(), log, {QDate(2026, 6, 11), injections::Slot::Morning,
+                                                              QTime(7, 30)},
+                                                 injections::Outcome::Given, present::now(), std::nullopt);
+    QVERIFY(earlier);
+    QCOMPARE(earlier->time, QTime(7, 31));
+    const QString warning = injections::second_dose_warning(*earlier, next_day.date());
+    QVERIFY2(warning.contains("The computer's clock has been set forward 1 day since then: that dose "
+                              "was given 1 minute ago."),
+             qPrintable(warning));
 }
 
 void TestRemindersDesktop::wake_from_sleep_shows_an_overdue_reminder_once()
