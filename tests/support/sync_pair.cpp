@@ -497,7 +497,8 @@ bool SyncPair::settle(std::chrono::milliseconds deadline)
             const QString state = status->value(QStringLiteral("state")).toString();
             if (state != QLatin1String("idle"))
                 why << QStringLiteral("%1 is %2").arg(side->name_, state);
-            if (n("needTotalItems") != 0 || n("pullErrors") != 0)
+            if (n("needTotalItems") != 0 || n("pullErrors") != 0
+                || n("inSyncFiles") != n("globalFiles") || n("inSyncBytes") != n("globalBytes"))
                 why << QStringLiteral("%1 needs %2 items (%3 failed)")
                            .arg(side->name_).arg(n("needTotalItems")).arg(n("pullErrors"));
             if (seen->value(QStringLiteral("completion")).toDouble() < 100.0
@@ -532,9 +533,11 @@ bool SyncPair::stop(SyncSide& side)
 {
     if (!side.running())
         return fail(QStringLiteral("%1 is stopped already").arg(side.name_));
-    post(side, QStringLiteral("/rest/system/shutdown"));
-    if (!side.process_->waitForFinished(30000))
-        return fail(QStringLiteral("%1's syncthing did not stop").arg(side.name_));
+    side.process_->terminate();  // Syncthing stops cleanly on SIGTERM
+    if (!side.process_->waitForFinished(30000)) {
+        end(side);
+        return fail(QStringLiteral("%1's syncthing did not stop when asked").arg(side.name_));
+    }
     side.process_.reset();
     return !other(side).running() || connected(other(side), side, false, 30s);
 }
