@@ -30,9 +30,9 @@ inline constexpr int MAX_COUNTER = 9'999;
 bool clock_before(const ClockValue& a, const ClockValue& b);
 bool operator==(const ClockValue& a, const ClockValue& b);
 
-// The stored form, "<ms, 15 digits>-<counter, 4 digits>-<computer>"
-// (000001736105652123-0000-3f9c0a17d2b44e61 without the leading zero);
-// comparing two texts as text orders them as clock_before does.
+// The stored form, "<ms, 15 digits>-<counter, 4 digits>-<computer>", e.g.
+// "001736105652123-0000-3f9c0a17d2b44e61"; comparing two texts as text orders
+// them as clock_before does.
 QString to_text(const ClockValue& v);
 // A stored form read back, or nothing when the text is not one.
 std::optional<ClockValue> clock_from_text(QStringView text);
@@ -45,8 +45,9 @@ bool is_clock_text(QStringView text);
 // clock when not given).
 ClockValue clock_tick(const ClockValue& last, const QString& computer,
                       std::optional<qint64> now_ms = std::nullopt);
-// The value after `last` once `seen` (another computer's) has been read: the
-// next tick is later than both.
+// The value after `last` once `seen` (another computer's) has been read:
+// later than both, so each change this computer makes from then on comes
+// after the one it read, whichever computer's clock is ahead.
 ClockValue clock_receive(const ClockValue& last, const ClockValue& seen, const QString& computer,
                          std::optional<qint64> now_ms = std::nullopt);
 
