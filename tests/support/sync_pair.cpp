@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sync_pair.h"
 
+#include "core/sync/computer.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -125,7 +127,7 @@ QProcessEnvironment SyncSide::environment() const
     env.insert(QStringLiteral("HOME"), root_ + QStringLiteral("/home"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), root_ + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), root_ + QStringLiteral("/home/.local/share"));
-    env.insert(QStringLiteral("QUILLABY_TEST_HOST_NAME"), name_);
+    env.insert(QLatin1String(shared_care::HOST_NAME_VARIABLE), name_);
     return env;
 }
 

@@ -3,6 +3,7 @@
 // the other, both saving the same file within the sync delay leaves a sync
 // engine's conflict copy (the case the program must one day read), a
 // computer that was offline catches up, and nothing is left running.
+#include "core/sync/computer.h"
 #include "core/sync/conflict_copies.h"
 #include "sync_pair.h"
 
@@ -23,9 +24,29 @@ private slots:
         pair_ = std::make_unique<testing::SyncPair>();
         QVERIFY2(pair_->start(), qPrintable(pair_->error()));
         QVERIFY(pair_->a().device_id() != pair_->b().device_id());
-        QCOMPARE(pair_->a().environment().value("QUILLABY_TEST_HOST_NAME"), QString("laptop-A"));
-        QCOMPARE(pair_->b().environment().value("QUILLABY_TEST_HOST_NAME"), QString("laptop-B"));
-        QVERIFY(pair_->a().settings_dir() != pair_->b().settings_dir());
+    }
+
+    // The program on each side is a computer of its own: its own id, kept in
+    // that side's settings, and that side's host name.
+    void each_side_is_a_computer_of_its_own()
+    {
+        QStringList ids;
+        for (const testing::SyncSide* side : {&pair_->a(), &pair_->b()}) {
+            const QProcessEnvironment env = side->environment();
+            qputenv(shared_care::HOST_NAME_VARIABLE,
+                    env.value(shared_care::HOST_NAME_VARIABLE).toUtf8());
+            shared_care::set_settings_dir_for_tests(side->settings_dir());
+            const shared_care::Computer computer = shared_care::this_computer();
+            QCOMPARE(computer.name, side->name());
+            QVERIFY(QFileInfo::exists(side->settings_dir() + "/computer_id.txt"));
+            QVERIFY(!side->exists("computer_id.txt"));
+            QCOMPARE(env.value("XDG_CONFIG_HOME") + "/quillaby", side->settings_dir());
+            ids << computer.id;
+        }
+        shared_care::set_settings_dir_for_tests(QString());
+        qunsetenv(shared_care::HOST_NAME_VARIABLE);
+        QCOMPARE(ids.size(), 2);
+        QVERIFY(ids[0] != ids[1]);
     }
 
     void arrives_on_the_other_side_data()
