@@ -3,7 +3,7 @@
 # Installs whatever of the build and test packages is missing (Debian 12, as root).
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev libquazip1-qt6-dev libgl-dev
-          dbus-daemon
+          dbus-daemon syncthing
           fonts-dejavu-core poppler-utils
           dpkg-dev desktop-file-utils appstream lintian
           unzip clang-14 libclang-rt-14-dev
