@@ -20,6 +20,7 @@
 #include "app/dog_app.h"
 #include "app/main_window.h"
 #include "app/sections.h"
+#include "core/present.h"
 #include "core/storage.h"
 #include "peak_memory.h"
 #include "core/weigh_ins.h"
@@ -692,47 +693,16 @@ report_summary::Period period_of(ReportKind kind, const QDate& today)
 // The same document as the report of `period` prints, made beforehand (its
 // HTML and every image), then printed alone: the document, its lay-out and
 // the PDF written, as the report does it.
-struct MadeReport {
-    QString html, name;
-    QList<QPair<QString, QImage>> images;
-};
-
-MadeReport make_report(const QString& curve, const report_summary::Period& period)
+reports::Document make_report(const QString& curve, const report_summary::Period& period)
 {
-    MadeReport made;
-    const storage::Profile profile = storage::load_profile();
-    made.name = profile.value(QStringLiteral("name"));
-    const QList<QPair<QDate, double>> dated = weigh_ins::dated(storage::load_weights());
-    const std::optional<QImage> weight = reports::weight_image(dated, profile);
-    const storage::ReadingsShown readings = storage::readings_shown(curve, reports::SPOT_COUNT);
-    std::optional<QImage> image;
-    QString nadir, in_range;
-    if (!curve.isEmpty())
-        std::tie(image, nadir) = reports::curve_image(curve, readings.curve, &in_range);
-    if (weight)
-        made.images.append({ QStringLiteral("weight"), *weight });
-    if (image)
-        made.images.append({ QStringLiteral("curve"), *image });
-    reports::PeriodParts parts { period, {}, storage::load_readings() };
-    const auto others
-        = reports::other_curve_images(period, image ? curve : QString(), *parts.readings);
-    for (qsizetype i = 0; i < others.size(); ++i) {
-        made.images.append({ QStringLiteral("others%1").arg(i), others.at(i).first });
-        parts.other_captions << others.at(i).second;
-    }
-    made.html = reports::_html(profile, made.name, weight.has_value(), image.has_value(), curve,
-        nadir, readings, std::nullopt, in_range, &dated, parts);
-    return made;
+    return reports::document_of(
+        report_content::assemble(report_content::stored(), period, curve, present::today()));
 }
 
-void print_alone(const MadeReport& made, const QString& pdf)
+void print_alone(const reports::Document& made, const QString& pdf)
 {
     QTextDocument doc;
-    doc.setDefaultFont(fonts::chart(10));
-    for (const auto& [name, image] : made.images)
-        doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
-    doc.setHtml(made.html);
-    reports::images_on_own_lines(doc);
+    reports::load_document(doc, made);
     reports::print_pdf(doc, pdf, made.name, [](QTextDocument& d) {
         reports::fit_images_to_width(d);
         reports::keep_headings_with_next(d);
@@ -763,7 +733,7 @@ int report_child(int argc, char** argv, const QByteArray& kind_name, double budg
     };
     double longest = time_ms([&] { reports::write_pdf(pdf, curve, period); });
     said("report", longest);
-    const MadeReport made = make_report(curve, period);
+    const reports::Document made = make_report(curve, period);
     for (int i = 0; i < 5 && (i == 0 || spent.elapsed() < budget_s * 500); ++i)
         said("alone", time_ms([&] { print_alone(made, pdf); }));
     // Another report only where it would end well within the time given.
