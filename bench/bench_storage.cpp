@@ -1195,6 +1195,7 @@ int main(int argc, char** argv)
         report_goal("vet report 4 weeks, 10 years / printing alone", y10, ReportKind::Weeks4);
     if (known(40)) {
         report_goal("vet report 2 weeks, 40 years / printing alone", y40, ReportKind::Weeks2);
+        report_goal("vet report 4 weeks, 40 years / printing alone", y40, ReportKind::Weeks4);
         report_goal("report since a visit a year back, 40 years / printing alone", y40,
             ReportKind::YearBack);
     }

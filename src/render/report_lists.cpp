@@ -129,14 +129,26 @@ QString spot_block(const QList<report_summary::Spot>& spots, const Period& perio
            + grouping_note(grouping, spots.size()) + "<ul>" + items + "</ul>";
 }
 
-QString urine_block(const QList<storage::Record>& urine)
+namespace {
+
+// Rows of a dated file under a heading, newest first, each with its day and
+// its words.
+QString dated_block(const QString& heading, const QList<storage::Record>& records,
+                    QString (*words)(const storage::Record&))
 {
-    if (urine.isEmpty())
+    if (records.isEmpty())
         return QString();
     QList<QPair<QString, QString>> rows;
-    for (auto it = urine.crbegin(); it != urine.crend(); ++it)
-        rows.append({esc(dates::day_month_year(it->value("date"))), urine_text(*it)});
-    return H3.arg("Urine glucose and ketones") + table(rows);
+    for (auto it = records.crbegin(); it != records.crend(); ++it)
+        rows.append({esc(dates::day_month_year(it->value("date"))), words(*it)});
+    return H3.arg(heading) + table(rows);
+}
+
+} // namespace
+
+QString urine_block(const QList<storage::Record>& urine)
+{
+    return dated_block(QStringLiteral("Urine glucose and ketones"), urine, urine_text);
 }
 
 QString water_block(const QList<report_summary::WaterDay>& water, const Period& period)
@@ -167,12 +179,7 @@ QString water_block(const QList<report_summary::WaterDay>& water, const Period& 
 
 QString labs_block(const QList<storage::Record>& labs)
 {
-    if (labs.isEmpty())
-        return QString();
-    QList<QPair<QString, QString>> rows;
-    for (auto it = labs.crbegin(); it != labs.crend(); ++it)
-        rows.append({esc(dates::day_month_year(it->value("date"))), lab_text(*it)});
-    return H3.arg("Lab results") + table(rows);
+    return dated_block(QStringLiteral("Lab results"), labs, lab_text);
 }
 
 // The period's hypo episodes as noted, newest first.
