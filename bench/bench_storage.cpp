@@ -10,6 +10,11 @@
 //   bench_storage --keep DIR [--years N]   writes N years (default 10) into DIR/data
 //   bench_storage --shots DIR OUT          saves every section and tab of the window,
 //                                          on DIR/data, as PNG files in OUT
+//   bench_storage --pdfs DIR DAY OUT       writes the vet report for several periods and
+//                                          curves and the sitter sheet from DIR/data into
+//                                          OUT, the clock pinned to noon on DAY (the day
+//                                          --keep ran), to compare their pages before and
+//                                          after a change
 //   bench_storage --frame KIND DIR         one of the timed starts (program, reference,
 //                                          empty, text) on DIR/data: prints its peak
 //                                          memory once its first frame is painted
@@ -26,12 +31,14 @@
 #include "core/weigh_ins.h"
 #include "pages/monitoring_page.h"
 #include "render/report.h"
+#include "render/sitter_sheet.h"
 #include "render/fonts.h"
 #include "render/glucose_chart.h"
 #include "render/weight_chart.h"
 #include "widgets/ui.h"
 
 #include <QApplication>
+#include <tuple>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -980,6 +987,30 @@ int main(int argc, char** argv)
             static_cast<long long>(n.readings), qPrintable(storage::data_dir()));
         return 0;
     }
+    if (argc == 5 && qstrcmp(argv[1], "--pdfs") == 0) {
+        storage::set_app_dir_for_tests(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
+        const QDate day = QDate::fromString(QString::fromLocal8Bit(argv[3]), Qt::ISODate);
+        const QDir out(QString::fromLocal8Bit(argv[4]));
+        QDir().mkpath(out.path());
+        int one = 1;
+        QApplication app(one, argv);
+        dog_app::setup_application(app);
+        present::pin(QDateTime(day, QTime(12, 0)));
+        using report_summary::Choice;
+        const QStringList curves = storage::curve_dates();
+        const QList<std::tuple<QString, QString, report_summary::Period>> reports = {
+            { "weeks2", curves.value(0), report_summary::period_for(Choice::Weeks2, std::nullopt, day) },
+            { "weeks4-old-curve", curves.value(300),
+                report_summary::period_for(Choice::Weeks4, std::nullopt, day) },
+            { "year", curves.value(3),
+                report_summary::period_for(Choice::SinceLastVisit, day.addYears(-1), day) },
+            { "first-year", QString(), { day.addYears(-39).addDays(-300), day.addYears(-39).addDays(-250) } },
+        };
+        for (const auto& [name, curve, period] : reports)
+            reports::write_pdf(out.filePath(name + ".pdf"), curve, period);
+        sitter::write_pdf(out.filePath(QStringLiteral("sitter.pdf")));
+        return 0;
+    }
     if (argc == 4 && qstrcmp(argv[1], "--shots") == 0) {
         storage::set_app_dir_for_tests(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
         const QDir out(QString::fromLocal8Bit(argv[3]));
@@ -1031,6 +1062,7 @@ int main(int argc, char** argv)
         || sizes.isEmpty()) {
         std::fprintf(stderr,
             "usage: %s [--years 0,1,10,40 | --keep DIR [--years N] | --shots DIR OUT | "
+            "--pdfs DIR DAY OUT | "
             "--first-visits]\n",
             argv[0]);
         return 2;
