@@ -81,7 +81,18 @@ QByteArray fixture(const QString& kind)
         rows.insert(703, "2025-01-10,11:00,6.9,mmol/L,Curve,odd curve, 2025-01-10 ");
         rows.insert(704, ",12:00,7.0,mmol/L,Random,no day,");
         rows << "2025-03-07,20:00,8.0,mmol/L,Random,\"quoted \"\"word\"\"\",,extra";
-        return "\xEF\xBB\xBF" + file_of(rows);
+        return "\xEF\xBB\xBF" + file_of(rows, "date,time,value,unit,context,note,\"curve\"");
+    } else if (kind == "quoted fields") {
+        // Every name and day quoted, the day of every row a block would
+        // begin with holding a doubled quote, and a last column whose name
+        // holds one.
+        QStringList quoted;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const qsizetype comma = rows[i].indexOf(',');
+            const QString day = i % 64 == 0 ? rows[i].left(comma) + " \"\"x\"\"" : rows[i].left(comma);
+            quoted << "\"" + day + "\"" + rows[i].mid(comma);
+        }
+        return file_of(quoted, "\"date\",\"time\",\"value\",\"unit\",\"context\",\"note\",\"curve\",\"x \"\"y\"\"\"");
     } else if (kind == "columns moved") {
         // A spreadsheet's order of columns, the day named twice (the last counts).
         QStringList moved;
@@ -176,8 +187,8 @@ private slots:
     void period_rows_as_a_whole_read_data()
     {
         QTest::addColumn<QString>("kind");
-        for (const char* kind : {"in order", "late entries", "shuffled", "hand edits", "columns moved",
-                                 "a day across blocks"})
+        for (const char* kind : {"in order", "late entries", "shuffled", "hand edits", "quoted fields",
+                                 "columns moved", "a day across blocks"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 

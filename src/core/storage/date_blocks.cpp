@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 namespace storage::detail {
 
@@ -33,17 +34,41 @@ void widen(QByteArray& lo, QByteArray& hi, bool first, QByteArrayView text)
         hi = text.toByteArray();
 }
 
+// What a block's last row held in one key column (or, where that was empty,
+// in the first key column): rows side by side mostly hold the same day,
+// which then widens nothing.
+struct Seen {
+    QByteArray value, first;
+    bool has_value = false, has_first = false;
+};
+
+bool same(const QByteArray& kept, bool has, QByteArrayView text)
+{
+    return has && view_of(kept) == view_of(text);
+}
+
 // Notes one row's key columns in its block.
-void note_row(Block& block, const std::vector<Column>& columns, std::span<const QByteArrayView> fields)
+void note_row(Block& block, const std::vector<Column>& columns, std::vector<Seen>& seen,
+              std::span<const QByteArrayView> fields)
 {
     const QByteArrayView first = columns.front().in(fields).value_or(QByteArrayView());
     for (size_t k = 0; k < columns.size(); ++k) {
         KeyRange& range = block.keys[k];
+        Seen& last = seen[k];
         const std::optional<QByteArrayView> v = columns[k].in(fields);
         if (!v || v->isEmpty()) {
-            widen(range.first_lo, range.first_hi, range.empty++ == 0, first);
+            if (!same(last.first, last.has_first, first)) {
+                widen(range.first_lo, range.first_hi, range.empty == 0, first);
+                last.first = first.toByteArray();
+                last.has_first = true;
+            }
+            ++range.empty;
             continue;
         }
+        if (same(last.value, last.has_value, *v))
+            continue;
+        last.value = v->toByteArray();
+        last.has_value = true;
         widen(range.text_lo, range.text_hi, !std::exchange(range.has_text, true), *v);
         if (const std::optional<QDate> d = dates::parse_iso_utf8(*v)) {
             if (!range.lo || *d < *range.lo)
@@ -52,6 +77,47 @@ void note_row(Block& block, const std::vector<Column>& columns, std::span<const 
                 range.hi = d;
         }
     }
+}
+
+// Where the record whose first field is `first` begins in the text, when
+// that can be told: a plain field begins its record, a quoted one just after
+// its opening quote; a field holding a doubled quote is a copy, which can't
+// tell.
+const char* record_start(QByteArrayView first, QByteArrayView text)
+{
+    const auto inside = [&](const char* p) {
+        return !std::less<const char*>()(p, text.data()) && !std::less<const char*>()(text.data() + text.size(), p);
+    };
+    const char* p = first.data();
+    if (!p || !inside(p))
+        return nullptr;
+    const auto begins = [&](const char* q) { return q == text.data() || q[-1] == '\n' || q[-1] == '\r'; };
+    if (begins(p))
+        return p;
+    if (p[-1] == '"' && begins(p - 1))
+        return p - 1;
+    return nullptr;
+}
+
+// Where the first row after the header may begin: just after the header's
+// last field (its line break, and any blank lines, are blank records to the
+// reader); for a header whose last field can't tell, the next record's start.
+qint64 after_header(QByteArrayView last_field, QByteArrayView text)
+{
+    const char* p = last_field.data();
+    if (p && !std::less<const char*>()(p, text.data()) && !std::less<const char*>()(text.data() + text.size(), p)) {
+        const char* end = p + last_field.size();
+        if (end < text.data() + text.size() && *end == '"')
+            ++end;  // a quoted name's closing quote
+        return end - text.data();
+    }
+    qint64 second = text.size();
+    qsizetype record = 0;
+    for_each_record(text, [&](const char* start, const char*) {
+        if (record++ == 1)
+            second = start - text.data();
+    });
+    return second;
 }
 
 struct Cache {
@@ -120,33 +186,45 @@ std::optional<std::vector<QByteArray>> read_runs(const QString& filename, const 
 
 DateIndex index_text(QByteArrayView text, const QStringList& keys)
 {
+    Q_ASSERT(!keys.isEmpty());
     DateIndex index;
     index.keys = keys;
     std::vector<Column> columns;
-    OneRecord one;
-    const char* const base = text.data();
-    for_each_record(text, [&](const char* start, const char* end) {
-        const std::span<const QByteArrayView> fields = one.read(start, end);
+    std::vector<Seen> seen;
+    std::deque<QByteArray> kept;
+    bool have_header = false;
+    qint64 first_row = 0;
+    scan_csv(text.data(), text.data() + text.size(), kept, [&](std::span<const QByteArrayView> fields) {
         if (fields.empty())
             return;
-        if (columns.empty()) {
+        if (!std::exchange(have_header, true)) {
             for (const QByteArrayView f : fields)
                 index.header << utf8_field_text(f);
             for (const QString& key : keys)
                 columns.emplace_back(index.header, key);
+            first_row = after_header(fields.back(), text);
+            kept.clear();
             return;
         }
-        if (index.blocks.empty() || index.blocks.back().rows == BLOCK_ROWS) {
+        // A new block at the first row after a full one whose start can be told.
+        const char* start = nullptr;
+        if (index.blocks.empty() || (index.blocks.back().rows >= BLOCK_ROWS
+                                     && (start = record_start(fields.front(), text)))) {
             Block block;
-            block.begin = start - base;
+            block.begin = index.blocks.empty() ? first_row : start - text.data();
             block.keys.resize(keys.size());
+            if (!index.blocks.empty())
+                index.blocks.back().end = block.begin;
             index.blocks.push_back(std::move(block));
+            seen.assign(size_t(keys.size()), Seen());
         }
         Block& block = index.blocks.back();
-        block.end = end - base;
         ++block.rows;
-        note_row(block, columns, fields.first(std::min(fields.size(), size_t(index.header.size()))));
+        note_row(block, columns, seen, fields.first(std::min(fields.size(), size_t(index.header.size()))));
+        kept.clear();
     });
+    if (!index.blocks.empty())
+        index.blocks.back().end = text.size();
     return index;
 }
 
