@@ -50,7 +50,8 @@ bool set_weight_chart(WeightChartRenderer& chart, const QList<QPair<QDate, doubl
 // readings (as storage::curve_readings gives them): readings and walks with a
 // readable time, values and targets in the display unit, straight segments,
 // the feed marks. Returns the nadir sentence ("Nadir (lowest): 4.2 mmol/L at
-// 14:00."), empty when the curve has no plottable reading.
+// 14:00."), empty when the curve has no plottable reading. The curve's walks,
+// the profile and the injection log are read from the data store.
 QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
                         const QList<storage::Record>& readings);
 // The same from a curve with its walks, the profile and the injection log
