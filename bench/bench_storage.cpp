@@ -10,6 +10,11 @@
 //   bench_storage --keep DIR [--years N]   writes N years (default 10) into DIR/data
 //   bench_storage --shots DIR OUT          saves every section and tab of the window,
 //                                          on DIR/data, as PNG files in OUT
+//   bench_storage --pdfs DIR DAY OUT       writes the vet report for several periods and
+//                                          curves and the sitter sheet from DIR/data into
+//                                          OUT, the clock pinned to noon on DAY (the day
+//                                          --keep ran), to compare their pages before and
+//                                          after a change
 //   bench_storage --frame KIND DIR         one of the timed starts (program, reference,
 //                                          empty, text) on DIR/data: prints its peak
 //                                          memory once its first frame is painted
@@ -20,17 +25,20 @@
 #include "app/dog_app.h"
 #include "app/main_window.h"
 #include "app/sections.h"
+#include "core/present.h"
 #include "core/storage.h"
 #include "peak_memory.h"
 #include "core/weigh_ins.h"
 #include "pages/monitoring_page.h"
 #include "render/report.h"
+#include "render/sitter_sheet.h"
 #include "render/fonts.h"
 #include "render/glucose_chart.h"
 #include "render/weight_chart.h"
 #include "widgets/ui.h"
 
 #include <QApplication>
+#include <tuple>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -692,47 +700,16 @@ report_summary::Period period_of(ReportKind kind, const QDate& today)
 // The same document as the report of `period` prints, made beforehand (its
 // HTML and every image), then printed alone: the document, its lay-out and
 // the PDF written, as the report does it.
-struct MadeReport {
-    QString html, name;
-    QList<QPair<QString, QImage>> images;
-};
-
-MadeReport make_report(const QString& curve, const report_summary::Period& period)
+reports::Document make_report(const QString& curve, const report_summary::Period& period)
 {
-    MadeReport made;
-    const storage::Profile profile = storage::load_profile();
-    made.name = profile.value(QStringLiteral("name"));
-    const QList<QPair<QDate, double>> dated = weigh_ins::dated(storage::load_weights());
-    const std::optional<QImage> weight = reports::weight_image(dated, profile);
-    const storage::ReadingsShown readings = storage::readings_shown(curve, reports::SPOT_COUNT);
-    std::optional<QImage> image;
-    QString nadir, in_range;
-    if (!curve.isEmpty())
-        std::tie(image, nadir) = reports::curve_image(curve, readings.curve, &in_range);
-    if (weight)
-        made.images.append({ QStringLiteral("weight"), *weight });
-    if (image)
-        made.images.append({ QStringLiteral("curve"), *image });
-    reports::PeriodParts parts { period, {}, storage::load_readings() };
-    const auto others
-        = reports::other_curve_images(period, image ? curve : QString(), *parts.readings);
-    for (qsizetype i = 0; i < others.size(); ++i) {
-        made.images.append({ QStringLiteral("others%1").arg(i), others.at(i).first });
-        parts.other_captions << others.at(i).second;
-    }
-    made.html = reports::_html(profile, made.name, weight.has_value(), image.has_value(), curve,
-        nadir, readings, std::nullopt, in_range, &dated, parts);
-    return made;
+    return reports::document_of(
+        report_content::assemble(report_content::stored(), period, curve, present::today()));
 }
 
-void print_alone(const MadeReport& made, const QString& pdf)
+void print_alone(const reports::Document& made, const QString& pdf)
 {
     QTextDocument doc;
-    doc.setDefaultFont(fonts::chart(10));
-    for (const auto& [name, image] : made.images)
-        doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
-    doc.setHtml(made.html);
-    reports::images_on_own_lines(doc);
+    reports::load_document(doc, made);
     reports::print_pdf(doc, pdf, made.name, [](QTextDocument& d) {
         reports::fit_images_to_width(d);
         reports::keep_headings_with_next(d);
@@ -763,7 +740,7 @@ int report_child(int argc, char** argv, const QByteArray& kind_name, double budg
     };
     double longest = time_ms([&] { reports::write_pdf(pdf, curve, period); });
     said("report", longest);
-    const MadeReport made = make_report(curve, period);
+    const reports::Document made = make_report(curve, period);
     for (int i = 0; i < 5 && (i == 0 || spent.elapsed() < budget_s * 500); ++i)
         said("alone", time_ms([&] { print_alone(made, pdf); }));
     // Another report only where it would end well within the time given.
@@ -1010,6 +987,30 @@ int main(int argc, char** argv)
             static_cast<long long>(n.readings), qPrintable(storage::data_dir()));
         return 0;
     }
+    if (argc == 5 && qstrcmp(argv[1], "--pdfs") == 0) {
+        storage::set_app_dir_for_tests(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
+        const QDate day = QDate::fromString(QString::fromLocal8Bit(argv[3]), Qt::ISODate);
+        const QDir out(QString::fromLocal8Bit(argv[4]));
+        QDir().mkpath(out.path());
+        int one = 1;
+        QApplication app(one, argv);
+        dog_app::setup_application(app);
+        present::pin(QDateTime(day, QTime(12, 0)));
+        using report_summary::Choice;
+        const QStringList curves = storage::curve_dates();
+        const QList<std::tuple<QString, QString, report_summary::Period>> reports = {
+            { "weeks2", curves.value(0), report_summary::period_for(Choice::Weeks2, std::nullopt, day) },
+            { "weeks4-old-curve", curves.value(300),
+                report_summary::period_for(Choice::Weeks4, std::nullopt, day) },
+            { "year", curves.value(3),
+                report_summary::period_for(Choice::SinceLastVisit, day.addYears(-1), day) },
+            { "first-year", QString(), { day.addYears(-39).addDays(-300), day.addYears(-39).addDays(-250) } },
+        };
+        for (const auto& [name, curve, period] : reports)
+            reports::write_pdf(out.filePath(name + ".pdf"), curve, period);
+        sitter::write_pdf(out.filePath(QStringLiteral("sitter.pdf")));
+        return 0;
+    }
     if (argc == 4 && qstrcmp(argv[1], "--shots") == 0) {
         storage::set_app_dir_for_tests(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
         const QDir out(QString::fromLocal8Bit(argv[3]));
@@ -1061,6 +1062,7 @@ int main(int argc, char** argv)
         || sizes.isEmpty()) {
         std::fprintf(stderr,
             "usage: %s [--years 0,1,10,40 | --keep DIR [--years N] | --shots DIR OUT | "
+            "--pdfs DIR DAY OUT | "
             "--first-visits]\n",
             argv[0]);
         return 2;
@@ -1225,6 +1227,7 @@ int main(int argc, char** argv)
         report_goal("vet report 4 weeks, 10 years / printing alone", y10, ReportKind::Weeks4);
     if (known(40)) {
         report_goal("vet report 2 weeks, 40 years / printing alone", y40, ReportKind::Weeks2);
+        report_goal("vet report 4 weeks, 40 years / printing alone", y40, ReportKind::Weeks4);
         report_goal("report since a visit a year back, 40 years / printing alone", y40,
             ReportKind::YearBack);
     }

@@ -2,9 +2,11 @@
 #pragma once
 // The vet report: one HTML document with the dog's details, the weight
 // chart, a chosen glucose curve, the saved diet and recent records, printed
-// to an A4 PDF. Its charts are painted by the chart renderers directly.
+// to an A4 PDF. What it shows is gathered in the core (report_content); here
+// it is laid out and its charts painted by the chart renderers directly.
 // Widget-free.
 
+#include "core/report_content.h"
 #include "core/report_summary.h"
 #include "core/storage.h"
 
@@ -48,9 +50,14 @@ bool set_weight_chart(WeightChartRenderer& chart, const QList<QPair<QDate, doubl
 // readings (as storage::curve_readings gives them): readings and walks with a
 // readable time, values and targets in the display unit, straight segments,
 // the feed marks. Returns the nadir sentence ("Nadir (lowest): 4.2 mmol/L at
-// 14:00."), empty when the curve has no plottable reading.
+// 14:00."), empty when the curve has no plottable reading. The curve's walks,
+// the profile and the injection log are read from the data store.
 QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
                         const QList<storage::Record>& readings);
+// The same from a curve with its walks, the profile and the injection log
+// already read.
+QString set_curve_chart(GlucoseCurveRenderer& chart, const report_content::Curve& curve,
+                        const storage::Profile& profile, const injections::Log& log);
 
 // The weight chart as the report shows it, 700 x 230 on white, or nothing
 // without a dated weigh-in.
@@ -64,48 +71,57 @@ std::optional<QImage> weight_image(const QList<QPair<QDate, double>>& dated,
 QPair<std::optional<QImage>, QString> curve_image(const QString& curve_date,
                                                   const QList<storage::Record>& readings,
                                                   QString* time_in_range = nullptr);
+// The same for the content's chosen curve.
+QPair<std::optional<QImage>, QString> curve_image(const report_content::Content& c,
+                                                  QString* time_in_range = nullptr);
 
 // How many of the newest spot checks the report reads for its chosen curve's
 // day (the period's own are read whole).
-inline constexpr qsizetype SPOT_COUNT = 10;
+inline constexpr qsizetype SPOT_COUNT = report_content::SPOT_COUNT;
 
-// The period a report covers and the small charts of its other curves: the
-// images "others0", "others1"… each hold OTHERS_PER_IMAGE curves side by
-// side, with their captions (one list per image) written above them.
+// The period's other curves are drawn small: the images "others0",
+// "others1"… each hold OTHERS_PER_IMAGE curves side by side, with their
+// captions (one list per image) written above them.
 inline constexpr int OTHERS_PER_IMAGE = 2;
 // At most this many of the period's other curves are drawn (the newest);
 // every curve still has its line in the summary.
 inline constexpr int OTHERS_MAX = 24;
-struct PeriodParts {
-    report_summary::Period period;
-    QList<QStringList> other_captions;
-    // Every reading, when already read for the report's pictures; else the
-    // file is read for the period's figures.
-    std::optional<QList<storage::Record>> readings;
-};
-// The period's curves other than `chosen` drawn small, OTHERS_PER_IMAGE to
-// an image 700 wide, all on one vertical scale, with each one's caption
-// ("7 Dec 2026 · nadir 4.2 mmol/L at 14:00"): newest first, at most
-// OTHERS_MAX.
-QList<QPair<QImage, QStringList>> other_curve_images(const report_summary::Period& period,
-                                                     const QString& chosen,
-                                                     const QList<storage::Record>& readings);
+// The content's other curves drawn small, OTHERS_PER_IMAGE to an image 700
+// wide, all on one vertical scale, with each one's caption ("7 Dec 2026 ·
+// nadir 4.2 mmol/L at 14:00"): newest first, at most OTHERS_MAX.
+QList<QPair<QImage, QStringList>> other_curve_images(const report_content::Content& c);
 
-// The whole report as HTML, for the period of `parts` (the four weeks to
-// `today` when none is given). The images it refers to ("weight", "curve") are
-// attached by the caller when has_weight / has_curve say they exist. Reads the
-// saved diet and the observations from the data store; the curve's readings
-// and the newest spot checks are handed in. `time_in_range` is the curve's
-// time-in-range line, written under the nadir. `dated_weights` are the
-// weigh-ins the chart was drawn from (weigh_ins::dated); without
-// them the weight file is read here.
+// What the document shows beside the content: which pictures it has, the
+// chosen curve's nadir sentence and time-in-range line, and the captions of
+// the other curves' images.
+struct Pictures {
+    bool weight = false, curve = false;
+    QString nadir, time_in_range;
+    QList<QStringList> other_captions;
+};
+// The whole report as HTML. The images it refers to ("weight", "curve",
+// "others0"…) are attached by the caller as `pictures` says they exist.
+QString html_of(const report_content::Content& c, const QString& name, const Pictures& pictures);
+
+// The whole report as HTML for the four weeks to `today` (today when none is
+// given), read from the data store, with the profile, the curve's readings
+// and the newest spot checks handed in. `time_in_range` is the curve's
+// time-in-range line, written under the nadir.
 QString _html(const storage::Profile& profile, const QString& name, bool has_weight,
               bool has_curve, const QString& curve_date, const QString& nadir,
               const storage::ReadingsShown& readings,
               const std::optional<QDate>& today = std::nullopt,
-              const QString& time_in_range = QString(),
-              const QList<QPair<QDate, double>>* dated_weights = nullptr,
-              const std::optional<PeriodParts>& parts = std::nullopt);
+              const QString& time_in_range = QString());
+
+// The report's document made from the content: its HTML, its title and the
+// images it refers to, ready to print.
+struct Document {
+    QString html, name;
+    QList<QPair<QString, QImage>> images;
+};
+Document document_of(const report_content::Content& c);
+// The document as QTextDocument holds it before it is printed.
+void load_document(QTextDocument& doc, const Document& made);
 
 // Writes the whole vet report at path for the period (the last four weeks
 // when none is given), with the curve of `curve_date` (none when it is
@@ -113,6 +129,8 @@ QString _html(const storage::Profile& profile, const QString& name, bool has_wei
 // when the file can't be written (nothing is left at path then).
 void write_pdf(const QString& path, const QString& curve_date,
                const std::optional<report_summary::Period>& period = std::nullopt);
+// Prints the document to path as write_pdf does.
+void print_document(const Document& made, const QString& path);
 
 // Shows every image wider than the document's text scaled down to fit.
 void fit_images_to_width(QTextDocument& doc);

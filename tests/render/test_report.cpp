@@ -1449,8 +1449,8 @@ private slots:
         QVERIFY2(text.contains("Notes on the day: 19:00 evening meal; 6 Mar 03:30 shaky."), qPrintable(text));
         // Drawn small among the other curves, with its caption.
         QStringList captions;
-        for (const auto& [image, under] : reports::other_curve_images({TODAY.addDays(-13), TODAY}, "2025-03-07",
-                                                                      storage::load_readings()))
+        for (const auto& [image, under] : reports::other_curve_images(report_content::assemble(
+                 report_content::stored(), {TODAY.addDays(-13), TODAY}, "2025-03-07", TODAY)))
             captions << under;
         QVERIFY2(captions.contains("5 Mar 2025 · nadir 3.0 mmol/L at 03:30 on 6 Mar, 19 h 59 m after injection"),
                  qPrintable(captions.join("\n")));
@@ -1463,7 +1463,8 @@ private slots:
         fill_twelve_weeks();
         const report_summary::Period period{TODAY.addDays(-83), TODAY};
         const QString chosen = storage::curve_dates().value(0);
-        const auto images = reports::other_curve_images(period, chosen, storage::load_readings());
+        const auto images =
+            reports::other_curve_images(report_content::assemble(report_content::stored(), period, chosen, TODAY));
         QCOMPARE(images.size(), 6);   // 11 other curves, two to a picture
         QCOMPARE(images.first().second.size(), 2);
         QCOMPARE(images.last().second.size(), 1);

@@ -3,6 +3,7 @@
 
 #include "core/storage/csv_scan.h"
 #include "core/storage/data_folder.h"
+#include "core/storage/date_blocks.h"
 #include "core/storage/detail.h"
 #include "core/storage/row_files.h"
 #include "core/storage/row_reader.h"
@@ -17,6 +18,15 @@ using namespace detail;
 QList<Record> load_observations()
 {
     QList<Record> rows = _load_rows(OBS_FILE);
+    std::stable_sort(rows.begin(), rows.end(), [](const Record& a, const Record& b) {
+        return a.value(QStringLiteral("date")) > b.value(QStringLiteral("date"));
+    });
+    return rows;
+}
+
+QList<Record> observations_of_period(const QDate& from, const QDate& to)
+{
+    QList<Record> rows = rows_of_period(OBS_FILE, {QStringLiteral("date")}, from, to);
     std::stable_sort(rows.begin(), rows.end(), [](const Record& a, const Record& b) {
         return a.value(QStringLiteral("date")) > b.value(QStringLiteral("date"));
     });

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/storage/readings.h"
 
+#include "core/dates.h"
 #include "core/numbers.h"
+#include "core/storage/date_blocks.h"
 #include "core/storage/data_folder.h"
 #include "core/storage/detail.h"
 #include "core/storage/row_files.h"
@@ -67,28 +69,45 @@ QList<Record> curve_readings(const QString& curve_date)
                       [&](const std::optional<QByteArrayView>& curve) { return curve && *curve == wanted; });
 }
 
+namespace {
+
+// The readings are indexed by their day and their curve's day.
+const QStringList READING_KEYS = {QStringLiteral("date"), QStringLiteral("curve")};
+constexpr size_t CURVE_KEY = 1;
+const QStringList WALK_KEYS = {QStringLiteral("curve")};
+
+} // namespace
+
+QList<Record> readings_of_period(const QDate& from, const QDate& to)
+{
+    return rows_of_period(READINGS_FILE, READING_KEYS, from, to);
+}
+
+QList<Record> walks_of_period(const QDate& from, const QDate& to)
+{
+    return rows_of_period(EXERCISE_FILE, WALK_KEYS, from, to);
+}
+
 ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
 {
-    // One pass over the file: the curve's rows become records as they come,
-    // the newest spot checks are kept as views of the text until the end.
-    RowText file(READINGS_FILE);
-    ReadingsShown shown;
+    // Only the blocks that can hold the curve's rows or the newest spot
+    // checks are read: the curve's rows become records as they come, the
+    // newest spot checks are kept as views of the text until the end.
     const QByteArray wanted = curve_date.toUtf8();
-    std::optional<Column> curve, date, time;
-    std::optional<Packer> curve_rows;
+    BlockRows file = read_blocks(READINGS_FILE, READING_KEYS, [&](const DateIndex& index) {
+        return blocks_either(blocks_with_text(index, CURVE_KEY, wanted),
+                             blocks_newest_empty(index, CURVE_KEY, spot_count));
+    });
+    ReadingsShown shown;
+    const QStringList& header = file.header();
+    const Column curve(header, QStringLiteral("curve")), date(header, QStringLiteral("date")),
+        time(header, QStringLiteral("time"));
+    std::optional<Packer> curve_rows(std::in_place, header, shown.curve);
     NewestRows spots(spot_count);
-    QStringList header;
-    file.scan([&](const QStringList& names, std::span<const QByteArrayView> fields) {
-        if (!curve) {
-            header = names;
-            curve.emplace(header, QStringLiteral("curve"));
-            date.emplace(header, QStringLiteral("date"));
-            time.emplace(header, QStringLiteral("time"));
-            curve_rows.emplace(header, shown.curve);
-        }
-        const std::optional<QByteArrayView> c = curve->in(fields);
+    file.scan([&](const QStringList&, std::span<const QByteArrayView> fields) {
+        const std::optional<QByteArrayView> c = curve.in(fields);
         if (!c || c->isEmpty())
-            spots.offer(text_of(date->in(fields)), text_of(time->in(fields)), fields);
+            spots.offer(text_of(date.in(fields)), text_of(time.in(fields)), fields);
         else if (!wanted.isEmpty() && *c == wanted)
             curve_rows->add(fields);
     });
@@ -209,8 +228,19 @@ qsizetype add_new_readings(const QList<Record>& rows)
 QList<Record> load_exercise(const QString& curve_date)
 {
     const QByteArray wanted = curve_date.toUtf8();
-    return rows_where(EXERCISE_FILE, QStringLiteral("curve"),
-                      [&](const std::optional<QByteArrayView>& curve) { return curve && *curve == wanted; });
+    BlockRows file = read_blocks(EXERCISE_FILE, WALK_KEYS, [&](const DateIndex& index) {
+        // Walks marked on no curve are in no block's range of curves.
+        return wanted.isEmpty() ? every_block(index) : blocks_with_text(index, 0, wanted);
+    });
+    QList<Record> out;
+    const Column curve(file.header(), QStringLiteral("curve"));
+    Packer packer(file.header(), out);
+    file.scan([&](const QStringList&, std::span<const QByteArrayView> fields) {
+        if (const std::optional<QByteArrayView> c = curve.in(fields); c && *c == wanted)
+            packer.add(fields);
+    });
+    packer.finish();
+    return out;
 }
 
 void add_exercise(const QString& curve_date, const QString& start, const QString& end)

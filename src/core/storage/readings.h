@@ -5,6 +5,7 @@
 
 #include "core/storage/records.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,10 @@ struct ReadingsShown {
     QList<Record> spots;
 };
 ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count);
+// The readings of the days `from` to `to`: every reading dated in them and
+// every reading of a curve of one of them (whatever its own day), in stored
+// order. Only the parts of the file that can hold them are read.
+QList<Record> readings_of_period(const QDate& from, const QDate& to);
 // Every curve date in the readings, each once, newest first.
 QStringList curve_dates();
 // True when two rows hold the same text in every field either has (a
@@ -43,6 +48,8 @@ qsizetype add_new_readings(const QList<Record>& rows);
 
 // Walks: the exercise bands marked on a curve
 QList<Record> load_exercise(const QString& curve_date);
+// The walks marked on the curves of the days `from` to `to`, in stored order.
+QList<Record> walks_of_period(const QDate& from, const QDate& to);
 void add_exercise(const QString& curve_date, const QString& start, const QString& end);
 // As delete_reading, for a walk.
 void delete_exercise(const Record& record, int occurrence = 0);
