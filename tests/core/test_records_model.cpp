@@ -217,8 +217,8 @@ private slots:
                                 << false << 4.2 << 10 << "mg/dL";
         QTest::newRow("not of the type: the defaults")
             << "remind_on,yes\ntarget_low,low\nremind_lead_minutes,ten\n" << true << 5.0 << 0 << "mmol/L";
-        QTest::newRow("stored twice: the later") << "remind_on,1\nremind_on,0\ntarget_low,3\ntarget_low,6\n"
-                                                 << false << 6.0 << 0 << "mmol/L";
+        QTest::newRow("stored twice by hand: the first") << "remind_on,0\nremind_on,1\ntarget_low,6\ntarget_low,3\n"
+                                                         << false << 6.0 << 0 << "mmol/L";
     }
     void typed_settings()
     {

@@ -78,6 +78,18 @@ std::optional<RowFile> row_file(const QString& file)
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<Kind> kind_of(const QString& file)
+{
+    for (int k = 0; k < KIND_COUNT; ++k)
+        if (files_of(Kind(k)).contains(file))
+            return Kind(k);
+    return std::nullopt;
+}
+
+namespace {
+
 std::vector<storage::FileStamp> stamps_of(Kind kind)
 {
     std::vector<storage::FileStamp> out;
@@ -129,6 +141,10 @@ struct Model::Kept {
     QList<Record> rows[3];
     QList<FoodEntry> foods;
     std::shared_ptr<const injections::Log> log;  // built on request from rows[0]
+    // The stamps of a file of which only a few rows were read (the newest
+    // weigh-in, one day's check), so that a change to it is told too.
+    std::optional<std::vector<storage::FileStamp>> glimpsed;
+    std::optional<std::optional<QPair<QDate, double>>> newest;  // read at `glimpsed`
 };
 
 Model::Model(QObject* parent) : QObject(parent), kept_(new Kept[KIND_COUNT])
@@ -243,6 +259,10 @@ bool Model::current(Kind kind)
 void Model::wrote(Kind kind, bool forget)
 {
     Kept& k = kept_[int(kind)];
+    // Still looked after, with nothing read of it kept.
+    if (k.glimpsed)
+        k.glimpsed = stamps_of(kind);
+    k.newest.reset();
     if (forget || !k.loaded) {
         k.loaded = false;
         k.log.reset();
@@ -298,9 +318,13 @@ void Model::check_disk()
     quint32 changed_kinds = std::exchange(pending_, 0);
     for (int i = 0; i < KIND_COUNT; ++i) {
         Kept& k = kept_[i];
-        if (k.loaded && stamps_of(Kind(i)) != k.stamps) {
+        const std::vector<storage::FileStamp> now = stamps_of(Kind(i));
+        if ((k.loaded && now != k.stamps) || (k.glimpsed && now != *k.glimpsed)) {
             k.loaded = false;
             k.log.reset();
+            if (k.glimpsed)
+                k.glimpsed = now;
+            k.newest.reset();
             changed_kinds |= bit(Kind(i));
         }
     }
@@ -313,6 +337,8 @@ void Model::replaced_all()
     for (int i = 0; i < KIND_COUNT; ++i) {
         kept_[i].loaded = false;
         kept_[i].log.reset();
+        kept_[i].glimpsed.reset();
+        kept_[i].newest.reset();
     }
     watch();
     emit_all((quint32(1) << KIND_COUNT) - 1);
@@ -335,6 +361,26 @@ QList<QPair<QString, double>> Model::weights()
     return fresh(Kind::Weights).weights;
 }
 
+std::optional<QPair<QDate, double>> Model::newest_weight()
+{
+    Kept& k = kept_[int(Kind::Weights)];
+    const std::vector<storage::FileStamp> now = stamps_of(Kind::Weights);
+    if (k.loaded) {
+        std::optional<QPair<QDate, double>> newest;
+        for (const auto& [date_text, kg] : fresh(Kind::Weights).weights) {
+            const QDate d = QDate::fromString(date_text, Qt::ISODate);
+            if (d.isValid() && (!newest || d > newest->first))
+                newest = QPair<QDate, double>(d, kg);
+        }
+        return newest;
+    }
+    if (!k.newest || !k.glimpsed || *k.glimpsed != now || !all_settled(now)) {
+        k.newest = storage::newest_weight();
+        k.glimpsed = now;
+    }
+    return *k.newest;
+}
+
 QList<Record> Model::observations()
 {
     return fresh(Kind::Observations).rows[0];
@@ -342,6 +388,12 @@ QList<Record> Model::observations()
 
 std::optional<Record> Model::observation(const QString& date_text)
 {
+    Kept& k = kept_[int(Kind::Observations)];
+    if (!k.loaded) {
+        // One day's check, read without making records of every day's.
+        k.glimpsed = stamps_of(Kind::Observations);
+        return storage::load_observation(date_text);
+    }
     const QList<Record>& rows = fresh(Kind::Observations).rows[0];
     for (qsizetype i = rows.size() - 1; i >= 0; --i)
         if (rows.at(i).value(QStringLiteral("date")) == date_text)

@@ -53,6 +53,8 @@ inline constexpr int KIND_COUNT = int(Kind::CareRecords) + 1;
 
 // The record files a kind is kept in.
 QStringList files_of(Kind kind);
+// The kind a record file belongs to; nothing for a file that is none.
+std::optional<Kind> kind_of(const QString& file);
 
 class Model : public QObject {
     Q_OBJECT
@@ -65,7 +67,11 @@ public:
     storage::Profile profile();
     Settings settings();
     QList<QPair<QString, double>> weights();
+    // The weigh-in with the latest ISO date (of several that day the first),
+    // without making every weigh-in a record while only it is asked for.
+    std::optional<QPair<QDate, double>> newest_weight();
     QList<storage::Record> observations();
+    // The last daily record of a day, read alone while the others aren't kept.
     std::optional<storage::Record> observation(const QString& date_text);
     QList<storage::Record> readings();
     QList<storage::Record> walks();

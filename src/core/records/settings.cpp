@@ -43,9 +43,9 @@ Settings::Settings(const QList<QPair<QString, QString>>& stored) : items_(stored
 
 std::optional<QString> Settings::stored(const QString& name) const
 {
-    for (qsizetype i = items_.size() - 1; i >= 0; --i)
-        if (items_.at(i).first == name)
-            return items_.at(i).second;
+    for (const auto& [k, text] : items_)
+        if (k == name)
+            return text;
     return std::nullopt;
 }
 

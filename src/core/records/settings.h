@@ -47,8 +47,8 @@ inline const QString& key(Setting setting) { return info(setting).key; }
 // "1" or "0", as a flag is stored.
 QString flag_text(bool on);
 
-// The settings as stored, read-only: of a name stored twice the later
-// counts. Each answer falls back on the table's default where nothing is
+// The settings as stored, read-only: of a name stored twice (by hand; the
+// program never writes one twice) the first counts. Each answer falls back on the table's default where nothing is
 // stored or the stored text is not of the setting's type.
 class Settings {
 public:
