@@ -99,7 +99,7 @@ void HypoForm::follow_clock(bool always)
 
 bool HypoForm::save()
 {
-    const Record row{{"date", dates::iso(date->date())},
+    const Record row{{storage::field::DATE, dates::iso(date->date())},
                      {"time", time->time().toString(QStringLiteral("HH:mm"))},
                      {"signs", signs->text().trimmed()},
                      {"given", given->text().trimmed()},

@@ -211,7 +211,7 @@ storage::Record InjectionDialog::row(const QDateTime& at_arg) const
     const QDateTime at = dose_clock::local(at_arg);
     const Outcome o = chosen_outcome();
     return storage::Record{
-        {QStringLiteral("date"), dates::iso(at.date())},
+        {storage::field::DATE, dates::iso(at.date())},
         {QStringLiteral("time"), at.time().toString(QStringLiteral("HH:mm"))},
         {QStringLiteral("slot"), injections::slot_key(chosen_slot().slot)},
         {QStringLiteral("units"), o == Outcome::Skipped ? QString() : num::general(units->value())},

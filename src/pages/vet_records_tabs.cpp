@@ -58,7 +58,7 @@ QVBoxLayout* RecordsTab::tab_column(QWidget* page, const QString& title, const Q
 QString RecordsTab::when(const Record& r)
 {
     const QString time = r.value(QStringLiteral("time")).trimmed();
-    return dates::day_month_year(r.value(QStringLiteral("date"))) + (time.isEmpty() ? QString() : " " + time);
+    return dates::day_month_year(r.value(storage::field::DATE)) + (time.isEmpty() ? QString() : " " + time);
 }
 
 QString RecordsTab::with_note(QString text, const Record& r)
@@ -101,7 +101,7 @@ void RecordsTab::_show(const QList<Record>& rows, const std::function<QString(co
 
 QString RecordsTab::_when(const Record& row) const
 {
-    return row.value(QStringLiteral("date")) + " " + row.value(QStringLiteral("time"));
+    return row.value(storage::field::DATE) + " " + row.value(storage::field::TIME);
 }
 
 void RecordsTab::_remove_selected()
@@ -231,7 +231,7 @@ void UrineTab::reload()
 
 void UrineTab::_save()
 {
-    const Record row{{"date", dates::iso(date->date())},
+    const Record row{{storage::field::DATE, dates::iso(date->date())},
                      {"time", time->time().toString(QStringLiteral("HH:mm"))},
                      {"glucose", glucose->currentText().trimmed()},
                      {"ketones", ketones->currentText()},
@@ -343,10 +343,10 @@ void WaterTab::_save()
         ui::warn(this, QStringLiteral("Not saved"), QStringLiteral("Enter how much was drunk in the 24 hours first."));
         return;
     }
-    const Record row{{"date", dates::iso(date->date())}, {"ml", num::fixed(ml->value(), 0)},
+    const Record row{{storage::field::DATE, dates::iso(date->date())}, {"ml", num::fixed(ml->value(), 0)},
                      {"note", note->text().trimmed()}};
     // One figure a day: a second one replaces the first or adds to it.
-    const std::optional<Record> stored = report_summary::water_of_day(rows_, row.value(QStringLiteral("date")));
+    const std::optional<Record> stored = report_summary::water_of_day(rows_, row.value(storage::field::DATE));
     Record saved = row;
     bool saved_ok = false;
     if (stored) {
@@ -438,7 +438,7 @@ void LabsTab::_save()
         ui::warn(this, QStringLiteral("Not saved"), QStringLiteral("Enter the result's value first."));
         return;
     }
-    const Record row{{"date", dates::iso(date->date())}, {"test", test->currentText().trimmed()},
+    const Record row{{storage::field::DATE, dates::iso(date->date())}, {"test", test->currentText().trimmed()},
                      {"value", value->text().trimmed()}, {"unit", unit->currentText().trimmed()},
                      {"note", note->text().trimmed()}};
     if (!_save_again(row, QStringLiteral("lab result")))

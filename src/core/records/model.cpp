@@ -396,7 +396,7 @@ std::optional<Record> Model::observation(const QString& date_text)
     }
     const QList<Record>& rows = fresh(Kind::Observations).rows[0];
     for (qsizetype i = rows.size() - 1; i >= 0; --i)
-        if (rows.at(i).value(QStringLiteral("date")) == date_text)
+        if (rows.at(i).value(storage::field::DATE) == date_text)
             return rows.at(i);
     return std::nullopt;
 }
