@@ -112,7 +112,7 @@ MonitoringPage::MonitoringPage(records::Model& model, QWidget* parent) : Page(mo
                           changed_elsewhere();
                   });
     unit = MMOL;
-    ui::guarded(this, ui::Op::Read, [&] { unit = glucose::stored_unit(); });
+    ui::guarded(this, ui::Op::Read, [&] { unit = glucose::stored_unit(model.settings()); });
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(18, 12, 18, 0);
@@ -434,7 +434,7 @@ void MonitoringPage::_apply_unit()
 void MonitoringPage::_show_targets()
 {
     ui::guarded(this, ui::Op::Read, [&] {
-        const auto [low, high] = glucose::stored_targets();
+        const auto [low, high] = glucose::stored_targets(model().settings());
         const QSignalBlocker block_low(target_low);
         const QSignalBlocker block_high(target_high);
         target_low->setValue(glucose::_convert(low, MMOL, unit));
@@ -603,7 +603,7 @@ QString MonitoringPage::_curve_date() const
 void MonitoringPage::_alert(QLabel* banner, double value)
 {
     QPair<double, double> targets{5.0, 14.0};
-    ui::guarded(this, ui::Op::Read, [&] { targets = glucose::stored_targets(); });
+    ui::guarded(this, ui::Op::Read, [&] { targets = glucose::stored_targets(model().settings()); });
     ui::set_caution(banner, glucose::reading_alert(glucose::_convert(value, unit, MMOL), targets.first,
                                                    targets.second));
 }
@@ -683,11 +683,11 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
             walks_list->addItem(start + QStringLiteral(" – ") + end);
         }
 
-        const auto [low_mmol, high_mmol] = glucose::stored_targets();
+        const auto [low_mmol, high_mmol] = glucose::stored_targets(model().settings());
         const double low = glucose::_convert(low_mmol, MMOL, unit);
         const double high = glucose::_convert(high_mmol, MMOL, unit);
-        const storage::Profile profile = storage::load_profile();
-        const std::shared_ptr<const injections::Log> log = injections::stored_log(profile);
+        const storage::Profile profile = model().profile();
+        const std::shared_ptr<const injections::Log> log = model().log();
         // The marks of each day the curve reaches: its recorded injections
         // where there are any, as the vet report marks them; the profile's
         // times otherwise.
@@ -703,7 +703,7 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
                                 ? QString()
                                 : QStringLiteral("Dose in force that day: %1.")
                                       .arg(dose_history::describe(dose_history::in_force(
-                                          storage::load_dose_history(), profile,
+                                          model().dose_history(), profile,
                                           injections::curve_injection(profile, *log, *day)))));
         if (points.isEmpty()) {
             nadir_text->setText(NO_CURVE);
@@ -852,7 +852,7 @@ void MonitoringPage::_save_curve_image()
     QString name;
     if (!ui::guarded(this, ui::Op::Read, [&] {
             has_readings = !storage::curve_readings(date).isEmpty();
-            name = chart_image::dog_name(storage::load_profile());
+            name = chart_image::dog_name(model().profile());
         }))
         return;
     if (!has_readings) {
@@ -936,7 +936,7 @@ void MonitoringPage::_import_sensor()
     QString question;
     if (!ui::guarded(this, ui::Op::Read, [&] {
             question = sensor::dates_question(*parsed.data, sensor::first_record_date(), present::today(),
-                                              storage::load_profile().value(QStringLiteral("name")));
+                                              model().profile().value(QStringLiteral("name")));
         }))
         return;
     if (!question.isEmpty() && !ui::ask_yes_no(this, QStringLiteral("Check the dates"), question))

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/page.h"
 
+#include "core/present.h"
+
 #include <QShowEvent>
 
-Page::Page(records::Model& model, QWidget* parent) : QWidget(parent), model_(model) {}
+Page::Page(records::Model& model, QWidget* parent)
+    : QWidget(parent), model_(model), day_(present::today())
+{
+}
 
 void Page::follow(std::initializer_list<records::Kind> kinds)
 {
@@ -14,6 +19,7 @@ void Page::changed_elsewhere()
 {
     if (isVisible() || !window()->isVisible()) {
         stale_ = false;
+        day_ = present::today();
         reload();
     } else {
         stale_ = true;
@@ -23,8 +29,12 @@ void Page::changed_elsewhere()
 void Page::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (stale_ && !event->spontaneous()) {
+    if (event->spontaneous())
+        return;
+    const QDate today = present::today();
+    if (stale_ || today != day_) {
         stale_ = false;
+        day_ = today;
         reload();
     }
 }

@@ -5,6 +5,7 @@
 
 #include "core/records/model.h"
 
+#include <QDate>
 #include <QWidget>
 
 #include <initializer_list>
@@ -24,11 +25,14 @@ protected:
     // (changed_elsewhere).
     void follow(std::initializer_list<records::Kind> kinds);
     // Reloads at once while the page is shown (or its window isn't, as in
-    // the tray), else the next time the page is shown.
+    // the tray), else the next time the page is shown. A page shown on a
+    // later day than it last reloaded reloads too, so that the date boxes
+    // the owner hasn't touched follow the clock.
     void changed_elsewhere();
     void showEvent(QShowEvent* event) override;
 
 private:
     records::Model& model_;
     bool stale_ = false;
+    QDate day_;  // the day of the last reload
 };
