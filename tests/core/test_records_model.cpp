@@ -144,12 +144,16 @@ private slots:
 
         QSignalSpy spy(&model, &Model::weights_changed);
         QSignalSpy others(&model, &Model::profile_changed);
+        // Nothing of the readings was asked for: a change to them is told too.
+        QSignalSpy readings(&model, &Model::readings_changed);
+        dir.write(storage::READINGS_FILE, "date,time,value,unit,context,note,curve\r\n2026-03-01,08:00,9.1,mmol/L,Spot,,\r\n");
         // An edit by hand, as an editor saves it: a new file in its place.
         dir.write(QStringLiteral("weight_log.csv.new"), "date,weight_kg\r\n2026-03-01,12.5\r\n2026-03-08,12.9\r\n");
         QVERIFY(QFile::remove(dir.file(storage::WEIGHT_FILE)));
         QVERIFY(QFile::rename(dir.file("weight_log.csv.new"), dir.file(storage::WEIGHT_FILE)));
         // The folder's watcher sees it without being asked.
         QTRY_COMPARE(spy.count(), 1);
+        QTRY_COMPARE(readings.count(), 1);
         QCOMPARE(others.count(), 0);
         QCOMPARE(model.weights().size(), 2);
         QCOMPARE(model.weights().last().second, 12.9);

@@ -131,7 +131,10 @@ quint32 bit(Kind kind)
 } // namespace
 
 struct Model::Kept {
-    std::vector<storage::FileStamp> stamps;
+    std::vector<storage::FileStamp> stamps;  // of the files the rows kept were read from
+    // The files as the model last looked at them, kept or not: a change
+    // from these is told, whether or not anything of the kind is kept.
+    std::vector<storage::FileStamp> seen;
     bool loaded = false;
     bool trusted = false;  // the rows kept are surely what the files hold
     // What is kept, by kind: only the members of the kind are used.
@@ -160,6 +163,8 @@ Model::Model(QObject* parent) : QObject(parent), kept_(new Kept[KIND_COUNT])
     connect(settle_, &QTimer::timeout, this, &Model::check_disk);
     connect(watcher_, &QFileSystemWatcher::directoryChanged, settle_, qOverload<>(&QTimer::start));
     connect(watcher_, &QFileSystemWatcher::fileChanged, settle_, qOverload<>(&QTimer::start));
+    for (int i = 0; i < KIND_COUNT; ++i)
+        kept_[i].seen = stamps_of(Kind(i));
     watch();
 }
 
@@ -189,12 +194,7 @@ Model::Kept& Model::fresh(Kind kind)
     std::vector<storage::FileStamp> now = stamps_of(kind);
     if (k.loaded && now == k.stamps && (k.trusted || all_settled(now)))
         return k;
-    // Found changed on request: the kind's signal follows from the event
-    // loop, not from inside a getter.
-    if (k.loaded && now != k.stamps) {
-        pending_ |= bit(kind);
-        settle_->start();
-    }
+    looked(kind, now);
     // The stamps are taken before the read: a change made meanwhile reads again.
     k.loaded = false;
     k.log.reset();
@@ -250,6 +250,18 @@ Model::Kept& Model::fresh(Kind kind)
     return k;
 }
 
+void Model::looked(Kind kind, const std::vector<storage::FileStamp>& now)
+{
+    Kept& k = kept_[int(kind)];
+    // Found changed on request: the kind's signal follows from the event
+    // loop, not from inside a getter.
+    if (now != k.seen) {
+        k.seen = now;
+        pending_ |= bit(kind);
+        settle_->start();
+    }
+}
+
 bool Model::current(Kind kind)
 {
     Kept& k = kept_[int(kind)];
@@ -259,15 +271,15 @@ bool Model::current(Kind kind)
 void Model::wrote(Kind kind, bool forget)
 {
     Kept& k = kept_[int(kind)];
-    // Still looked after, with nothing read of it kept.
+    k.seen = stamps_of(kind);
     if (k.glimpsed)
-        k.glimpsed = stamps_of(kind);
+        k.glimpsed = k.seen;
     k.newest.reset();
     if (forget || !k.loaded) {
         k.loaded = false;
         k.log.reset();
     } else {
-        k.stamps = stamps_of(kind);
+        k.stamps = k.seen;
         k.trusted = true;
     }
 }
@@ -319,7 +331,8 @@ void Model::check_disk()
     for (int i = 0; i < KIND_COUNT; ++i) {
         Kept& k = kept_[i];
         const std::vector<storage::FileStamp> now = stamps_of(Kind(i));
-        if ((k.loaded && now != k.stamps) || (k.glimpsed && now != *k.glimpsed)) {
+        if (now != k.seen) {
+            k.seen = now;
             k.loaded = false;
             k.log.reset();
             if (k.glimpsed)
@@ -339,6 +352,7 @@ void Model::replaced_all()
         kept_[i].log.reset();
         kept_[i].glimpsed.reset();
         kept_[i].newest.reset();
+        kept_[i].seen = stamps_of(Kind(i));
     }
     watch();
     emit_all((quint32(1) << KIND_COUNT) - 1);
@@ -375,6 +389,7 @@ std::optional<QPair<QDate, double>> Model::newest_weight()
         return newest;
     }
     if (!k.newest || !k.glimpsed || *k.glimpsed != now || !all_settled(now)) {
+        looked(Kind::Weights, now);
         k.newest = storage::newest_weight();
         k.glimpsed = now;
     }
@@ -392,6 +407,7 @@ std::optional<Record> Model::observation(const QString& date_text)
     if (!k.loaded) {
         // One day's check, read without making records of every day's.
         k.glimpsed = stamps_of(Kind::Observations);
+        looked(Kind::Observations, *k.glimpsed);
         return storage::load_observation(date_text);
     }
     const QList<Record>& rows = fresh(Kind::Observations).rows[0];

@@ -28,6 +28,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QFileSystemWatcher;
 class QTimer;
@@ -164,6 +165,9 @@ private:
     // After a save: the files' new stamps, with what is kept (if anything)
     // trusted as written; or, with `forget`, nothing kept.
     void wrote(Kind kind, bool forget);
+    // A request found the files of `kind` as `now`: when they changed since
+    // last looked at, the kind's signal is due.
+    void looked(Kind kind, const std::vector<storage::FileStamp>& now);
     void emit_changed(Kind kind);
     void emit_all(quint32 kinds);
     void watch();
