@@ -204,7 +204,8 @@ MainWindow::MainWindow(records::Model& model) : model_(model)
     // A record made anywhere (a page, a dialog, the tray, a notification, a
     // file changed on disk) moves the chip and the tray's tooltip on; the
     // pages and the reminders follow the records themselves.
-    model_.observe(this, {records::Kind::Profile, records::Kind::Injections}, [this] { _refresh_time(); });
+    // Home follows them itself.
+    model_.observe(this, {records::Kind::Profile, records::Kind::Injections}, [this] { _show_day(false); });
     model_.observe(this, {records::Kind::Settings}, [this] { apply_settings(); });
 }
 
@@ -395,6 +396,11 @@ WeightPage* MainWindow::weight_tab()
 
 void MainWindow::_refresh_time()
 {
+    _show_day(true);
+}
+
+void MainWindow::_show_day(bool with_home)
+{
     // The chip is refreshed every minute; a profile that cannot be read is
     // reported by the pages that show it, not by the clock.
     std::optional<storage::Profile> profile;
@@ -432,10 +438,13 @@ void MainWindow::_refresh_time()
         tray->set_tooltip(day.chip);
     chip->setAccessibleName(day.chip);
     chip->setAccessibleDescription(dose_texts::MISSED_DOSE_RULE);
-    // Home shows the same records, or reads them again to report the failure.
-    if (home_page && profile && log)
+    // Home shows the same records at the same moment, or reads them again
+    // to report the failure.
+    if (!with_home || !home_page)
+        return;
+    if (profile && log)
         home_page->refresh_time(*profile, *log, now);
-    else if (home_page)
+    else
         home_page->refresh_time();
 }
 

@@ -109,6 +109,9 @@ protected:
 
 private:
     void _refresh_time();
+    // The chip and the tray's tooltip as the records and the clock say, and
+    // Home with them at the same moment when `with_home`.
+    void _show_day(bool with_home);
     void _on_nav(int row);
     void _show_emergency();
     void _show_about();
