@@ -123,6 +123,16 @@ bool own_layout(const QList<Record>& rows, const QStringList& fields)
     return rows.isEmpty() || rows.first().has_layout(fields);
 }
 
+// True when a row has no column beyond `fields`, so adding it leaves the
+// file's columns as they are.
+bool fits(const Record& row, const QStringList& fields)
+{
+    for (const QString& name : row.keys())
+        if (!fields.contains(name))
+            return false;
+    return true;
+}
+
 quint32 bit(Kind kind)
 {
     return quint32(1) << int(kind);
@@ -630,7 +640,8 @@ void Model::delete_walk(const Record& record, int occurrence)
 void Model::save_injection(const Record& row, const std::optional<Record>& replacing)
 {
     Kept& k = kept_[int(Kind::Injections)];
-    const bool known = current(Kind::Injections) && own_layout(k.rows[0], storage::INJECTION_FIELDS);
+    const bool known = current(Kind::Injections) && own_layout(k.rows[0], storage::INJECTION_FIELDS)
+                       && fits(row, storage::INJECTION_FIELDS);
     storage::save_injection(row, replacing);
     if (known) {
         // The rewrite takes out the first stored row equal to the one
@@ -672,15 +683,10 @@ void Model::add_row(const QString& file, const Record& row)
         storage::add_season(row);
     // A row with a column the file lacks (the dose history's time) makes
     // the file's columns new: it is read again.
-    const bool fits = known && [&] {
-        for (const QString& name : row.keys())
-            if (!where->fields->contains(name))
-                return false;
-        return true;
-    }();
-    if (fits)
+    const bool kept = known && fits(row, *where->fields);
+    if (kept)
         rows.append(as_stored(row, *where->fields));
-    wrote(where->kind, !fits);
+    wrote(where->kind, !kept);
     emit_all(bit(where->kind));
 }
 
