@@ -170,6 +170,9 @@ private:
     void looked(Kind kind, const std::vector<storage::FileStamp>& now);
     void emit_changed(Kind kind);
     void emit_all(quint32 kinds);
+    // After a save whose result isn't kept: the kinds are read again on
+    // request, and told.
+    void forget_and_tell(quint32 kinds);
     void watch();
     std::unique_ptr<Kept[]> kept_;
     QFileSystemWatcher* watcher_ = nullptr;
