@@ -86,6 +86,28 @@ private slots:
         QCOMPARE(log_values(model), log_values(again));
     }
 
+    void read_again_after_a_save_once()
+    {
+        testing::AppDir dir;
+        write_old(dir, storage::PROFILE_FILE, PROFILE);
+        write_old(dir, storage::WEIGHT_FILE, "date,weight_kg\r\n2026-03-01,12.5\r\n");
+        Model model;
+        QCOMPARE(model.weights().size(), 1);
+        // A weigh-in with the profile's weight: both files just written,
+        // within the second in which a file isn't trusted to have settled.
+        model.add_weight("2026-03-08", 12.9, QPair<QString, QString>("weight_now", "12.9"));
+        QCOMPARE(model.weights().size(), 2);
+        QCOMPARE(model.profile().value("weight_now"), QString("12.9"));
+        const int weight_reads = storage::_read_count(storage::WEIGHT_FILE);
+        const int profile_reads = storage::_read_count(storage::PROFILE_FILE);
+        // What the save left is read once, not on every request.
+        QCOMPARE(model.weights().size(), 2);
+        QCOMPARE(model.newest_weight()->second, 12.9);
+        QCOMPARE(model.profile().value("weight_now"), QString("12.9"));
+        QCOMPARE(storage::_read_count(storage::WEIGHT_FILE), weight_reads);
+        QCOMPARE(storage::_read_count(storage::PROFILE_FILE), profile_reads);
+    }
+
     void correcting_replaces_the_row()
     {
         testing::AppDir dir;

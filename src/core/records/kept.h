@@ -41,6 +41,14 @@ struct Model::Kept {
     // The files as the model last looked at them, kept or not: a change
     // from these is told, whether or not anything of the kind is kept.
     std::vector<storage::FileStamp> seen;
+    // The files as the model's own last save left them: read while they are
+    // still so, they hold what that save wrote, settled or not.
+    std::optional<std::vector<storage::FileStamp>> own;
+    // True when what is read of the files as they are `now` can be kept.
+    bool sure(const std::vector<storage::FileStamp>& now) const
+    {
+        return all_settled(now) || (own && *own == now);
+    }
     bool loaded = false;
     bool trusted = false;  // the rows kept are surely what the files hold
     // What is kept, by kind: only the members of the kind are used.

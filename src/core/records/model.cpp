@@ -103,7 +103,7 @@ Model::Kept& Model::fresh(Kind kind)
 {
     Kept& k = kept_[int(kind)];
     std::vector<storage::FileStamp> now = stamps_of(kind);
-    if (k.loaded && now == k.stamps && (k.trusted || all_settled(now)))
+    if (k.loaded && now == k.stamps && (k.trusted || k.sure(now)))
         return k;
     looked(kind, now);
     // The stamps are taken before the read: a change made meanwhile reads again.
@@ -157,7 +157,7 @@ Model::Kept& Model::fresh(Kind kind)
     k.stamps = std::move(now);
     k.loaded = true;
     // Read while a file was still changing, it is read again next time.
-    k.trusted = all_settled(k.stamps);
+    k.trusted = k.sure(k.stamps);
     return k;
 }
 
@@ -183,6 +183,7 @@ void Model::wrote(Kind kind, bool forget)
 {
     Kept& k = kept_[int(kind)];
     k.seen = stamps_of(kind);
+    k.own = k.seen;
     if (k.glimpsed)
         k.glimpsed = k.seen;
     k.newest.reset();
@@ -299,7 +300,7 @@ std::optional<QPair<QDate, double>> Model::newest_weight()
         }
         return newest;
     }
-    if (!k.newest || !k.glimpsed || *k.glimpsed != now || !all_settled(now)) {
+    if (!k.newest || !k.glimpsed || *k.glimpsed != now || !k.sure(now)) {
         looked(Kind::Weights, now);
         k.newest = storage::newest_weight();
         k.glimpsed = now;
