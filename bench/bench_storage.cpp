@@ -26,6 +26,7 @@
 #include "app/main_window.h"
 #include "app/sections.h"
 #include "core/present.h"
+#include "core/records/model.h"
 #include "core/storage.h"
 #include "peak_memory.h"
 #include "core/weigh_ins.h"
@@ -485,9 +486,11 @@ int frame_child(int argc, char** argv, const QByteArray& kind)
             font.setFamilies(dog_app::UI_FACES + QStringList { QStringLiteral("sans-serif") });
             return font;
         }());
+    std::optional<records::Model> model;  // the program's records, for its window only
     std::unique_ptr<QMainWindow> window;
     if (kind == "program") {
-        window = std::make_unique<MainWindow>();
+        model.emplace();
+        window = std::make_unique<MainWindow>(*model);
     } else {
         window = std::make_unique<QMainWindow>();
         window->setWindowTitle(QStringLiteral("Quillaby"));
@@ -560,7 +563,8 @@ struct Switch {
 // one later one), then more up to `rounds` while `budget_s` seconds last.
 std::map<QString, Switch> switches(int rounds, double budget_s)
 {
-    MainWindow w;
+    records::Model model;
+    MainWindow w(model);
     w.show();
     QCoreApplication::processEvents();
     auto shown = [&](const std::function<void()>& go) {
@@ -602,7 +606,8 @@ std::map<QString, Switch> switches(int rounds, double budget_s)
 // at least three, while `budget_s` seconds last.
 double minute_tick_ms(int runs, double budget_s)
 {
-    MainWindow w;
+    records::Model model;
+    MainWindow w(model);
     w.show();
     QCoreApplication::processEvents();
     QList<double> ms;
@@ -637,7 +642,8 @@ FirstVisits first_visits(int windows)
     QList<double> empty, my_dog, monitoring;
     for (int i = 0; i < windows; ++i) {
         for (int row : { 1, 2 }) {
-            MainWindow w;
+            records::Model model;
+    MainWindow w(model);
             w.show();
             QCoreApplication::processEvents();
             auto shown = [&](const std::function<void()>& go) {
@@ -1018,7 +1024,8 @@ int main(int argc, char** argv)
         int one = 1;
         QApplication app(one, argv);
         dog_app::setup_application(app);
-        MainWindow w;
+        records::Model model;
+    MainWindow w(model);
         w.show();
         QCoreApplication::processEvents();
         int n = 0;

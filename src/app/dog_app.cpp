@@ -10,6 +10,7 @@
 #include "content/about.h"
 #include "core/dates.h"
 #include "core/storage/file_set.h"
+#include "core/records/model.h"
 #include "core/storage.h"
 #include "render/fonts.h"
 #include "widgets/ui.h"
@@ -187,7 +188,9 @@ int main(int argc, char** argv)
     // not end the program when it closes: the window says when to quit.
     app.setQuitOnLastWindowClosed(false);
     try {
-        MainWindow window;
+        // The records in memory, for the window, its pages and the reminders.
+        records::Model model;
+        MainWindow window(model);
         // A logout's SIGTERM, Ctrl+C or a closed terminal: the program ends
         // at once (Qt's own quit gives way to a window that closes to the
         // tray), and the folder is let go below.

@@ -11,6 +11,7 @@
 #include "core/dosing.h"
 #include "core/injections.h"
 #include "core/present.h"
+#include "core/records/model.h"
 #include "core/reminders.h"
 #include "core/storage.h"
 #include "core/storage/atomic_file.h"
@@ -64,24 +65,13 @@
 using dog_app::Section;
 using dog_app::SECTIONS;
 
-// ---- The reload protocol --------------------------------------------------------------
-
-bool reload_page(QWidget* page)
-{
-    auto* shown = qobject_cast<Page*>(page);
-    if (!shown)
-        return false;
-    shown->reload();
-    return true;
-}
-
 // ---- Main window ------------------------------------------------------------------------
 
 // "&&": a plain ampersand, not a shortcut
 const QString MainWindow::WEIGHT_TAB = QStringLiteral("Weight && body condition");
 
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(records::Model& model) : model_(model)
 {
     setWindowTitle(QStringLiteral("Quillaby"));
     // The window takes the application's icon, read once at start-up.
@@ -204,33 +194,32 @@ MainWindow::MainWindow()
     });
     // Logging out ends the program, tray or not.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { quitting_ = true; });
-    reminder_clock = new ReminderClock(this);
+    reminder_clock = new ReminderClock(model_, this);
     connect(reminder_clock, &ReminderClock::record_requested, this,
             [this](const injections::DaySlot& slot) { record_injection(slot); });
     connect(reminder_clock, &ReminderClock::not_delivered, this,
             &MainWindow::_reminder_not_delivered);
     tray->set_tooltip(chip->text());
     apply_settings();
+    // A record made anywhere (a page, a dialog, the tray, a notification, a
+    // file changed on disk) moves the chip and the tray's tooltip on; the
+    // pages and the reminders follow the records themselves.
+    // Home follows them itself.
+    model_.observe(this, {records::Kind::Profile, records::Kind::Injections}, [this] { _show_day(false); });
+    model_.observe(this, {records::Kind::Settings}, [this] { apply_settings(); });
 }
 
 void MainWindow::apply_settings()
 {
     reminders::Settings settings;
     try {
-        settings = reminders::read_settings();
+        settings = reminders::settings_of(model_.settings());
     } catch (const std::exception&) {
     }
     tray_wanted_ = settings.tray && Tray::available();
     reminders_on_ = settings.on;
     tray->set_shown(tray_wanted_);
     reminder_clock->rearm();
-}
-
-void MainWindow::_records_changed()
-{
-    _refresh_time();
-    if (reminder_clock)
-        reminder_clock->rearm();
 }
 
 bool MainWindow::closes_to_tray() const
@@ -257,9 +246,7 @@ void MainWindow::record_injection(const std::optional<injections::DaySlot>& slot
     QTimer::singleShot(0, this, [this, slot] {
         if (QApplication::activeModalWidget())
             return;  // a dialog is open already: that comes first
-        if (InjectionDialog::record(this, slot))
-            _refresh_time();
-        reminder_clock->rearm();
+        InjectionDialog::record(model_, this, slot);
     });
 }
 
@@ -349,51 +336,39 @@ QWidget* MainWindow::_build_page(const Section& section)
 {
     switch (section.id) {
     case dog_app::SectionId::Home:
-        home_page = new HomePage(stack);
-        _listen(home_page);
+        home_page = new HomePage(model_, stack);
         connect(home_page, &HomePage::start_here_chosen, this, [this] { nav->setCurrentRow(1); });
         return home_page;
     case dog_app::SectionId::MyDog:
         return _my_dog_tabs();
     case dog_app::SectionId::Monitoring:
-        return _listen(new MonitoringPage(stack));
+        return new MonitoringPage(model_, stack);
     case dog_app::SectionId::Insulin:
-        return _listen(new InsulinDosesPage(stack));
+        return new InsulinDosesPage(model_, stack);
     case dog_app::SectionId::Diet:
-        return _listen(new DietPage(stack));
+        return new DietPage(model_, stack);
     case dog_app::SectionId::Learn:
         return new LearnPage(stack);
     case dog_app::SectionId::Support:
         return new SupportPage(stack);
     case dog_app::SectionId::Reports:
-        return _listen(new ReportsPage(stack));
+        return new ReportsPage(model_, stack);
     case dog_app::SectionId::Sources:
         return new SourcesPage(stack);
     }
     return new QWidget(stack);
 }
 
-Page* MainWindow::_listen(Page* page)
-{
-    // A save that changes what the header or Home shows refreshes them at
-    // once, and the reminders follow the injection times and log.
-    connect(page, &Page::records_changed, this, &MainWindow::_records_changed);
-    connect(page, &Page::records_replaced, this, &MainWindow::reload_all);
-    connect(page, &Page::settings_changed, this, &MainWindow::apply_settings);
-    return page;
-}
-
 QWidget* MainWindow::_my_dog_tabs()
 {
     my_dog = new QTabWidget(stack);
     my_dog->setObjectName(QStringLiteral("sub"));
-    profile_page = new ProfilePage(my_dog);
-    _listen(profile_page);
+    profile_page = new ProfilePage(model_, my_dog);
     my_dog->addTab(profile_page, QStringLiteral("Profile"));
     // The weight tab is built the first time it is chosen, so years of
     // weigh-ins cost the first visit to My dog nothing.
     my_dog->addTab(new QWidget, WEIGHT_TAB);
-    care_page = new CareRecordsPage(my_dog);
+    care_page = new CareRecordsPage(model_, my_dog);
     my_dog->addTab(care_page, QStringLiteral("Medicines && seasons"));
     // Connected after both tabs exist, so building the widget reloads nothing.
     connect(my_dog, &QTabWidget::currentChanged, this, [this](int index) {
@@ -403,11 +378,8 @@ QWidget* MainWindow::_my_dog_tabs()
             return;
         }
         dog_tab_ = index;
-        const bool fresh = index == 1 && !weight_page;
-        if (fresh)
+        if (index == 1 && !weight_page)
             weight_tab();
-        else  // a page just built has just read its data
-            reload_page(my_dog->widget(index));
         ui::name_from_labels(my_dog->widget(index));
     });
     return my_dog;
@@ -417,21 +389,25 @@ WeightPage* MainWindow::weight_tab()
 {
     if (weight_page || !my_dog)
         return weight_page;
-    weight_page = new WeightPage(my_dog);
-    _listen(weight_page);
+    weight_page = new WeightPage(model_, my_dog);
     ui::replace_tab(my_dog, 1, weight_page);
     return weight_page;
 }
 
 void MainWindow::_refresh_time()
 {
+    _show_day(true);
+}
+
+void MainWindow::_show_day(bool with_home)
+{
     // The chip is refreshed every minute; a profile that cannot be read is
     // reported by the pages that show it, not by the clock.
     std::optional<storage::Profile> profile;
     std::shared_ptr<const injections::Log> log;
     try {
-        profile = storage::load_profile();
-        log = injections::stored_log(*profile);
+        profile = model_.profile();
+        log = model_.log();
     } catch (const std::exception&) {
     }
     // One moment for the chip and Home, so the two always agree.
@@ -462,33 +438,21 @@ void MainWindow::_refresh_time()
         tray->set_tooltip(day.chip);
     chip->setAccessibleName(day.chip);
     chip->setAccessibleDescription(dose_texts::MISSED_DOSE_RULE);
-    // Home shows the same records, or reads them again to report the failure.
-    if (home_page && profile && log)
+    // Home shows the same records at the same moment, or reads them again
+    // to report the failure.
+    if (!with_home || !home_page)
+        return;
+    if (profile && log)
         home_page->refresh_time(*profile, *log, now);
-    else if (home_page)
+    else
         home_page->refresh_time();
 }
 
 void MainWindow::reload_all()
 {
-    // Pages not built yet read the records when they are first shown.
-    for (int row = 0; row < stack->count(); ++row) {
-        if (!built_.at(row))
-            continue;
-        QWidget* shown = stack->widget(row);
-        if (shown == my_dog) {
-            if (profile_page)
-                profile_page->reload();
-            if (weight_page)
-                weight_page->reload();
-            if (care_page)
-                care_page->reload();
-        } else {
-            reload_page(shown);
-        }
-    }
-    _records_changed();
-    apply_settings();  // restored settings: the tray and the reminders follow them
+    // Every kind's signal: the pages, the chip, the tray and the reminders
+    // follow them.
+    model_.replaced_all();
 }
 
 QWidget* MainWindow::page(int row)
@@ -517,10 +481,9 @@ void MainWindow::_on_nav(int row)
         return;
     }
     nav_row_ = row;
-    const bool fresh = !built_.value(row, true);
+    // A page shows its records when they change, or when it is shown again
+    // after they changed while it was hidden.
     stack->setCurrentWidget(page(row));
-    if (!fresh)  // a page just built has just read its data
-        reload_page(stack->widget(row));
     _refresh_time();
 }
 
@@ -630,9 +593,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
     hide();
     bool told = true;
     try {
-        told = storage::get_setting_or(reminders::KEY_TRAY_TOLD, QString()) == QLatin1String("1");
+        told = model_.settings().flag(records::Setting::TrayTold);
         if (!told)
-            storage::set_setting(reminders::KEY_TRAY_TOLD, QStringLiteral("1"));
+            model_.set(records::Setting::TrayTold, records::flag_text(true));
     } catch (const std::exception&) {
     }
     if (!told) {
@@ -652,6 +615,6 @@ void MainWindow::_show_about()
 
 void MainWindow::_show_emergency()
 {
-    EmergencyDialog dialog(this);
+    EmergencyDialog dialog(model_, this);
     dialog.exec();
 }

@@ -29,11 +29,16 @@ class Page;
 class ProfilePage;
 class WeightPage;
 class CareRecordsPage;
+namespace records {
+class Model;
+}
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow();
+    // The window shows and changes the records through `model`, which
+    // outlives it.
+    explicit MainWindow(records::Model& model);
 
     // The size the window opens at where the screen has room, and the least
     // it shrinks to on a small one.
@@ -71,7 +76,8 @@ public:
     // Brings the chip, the tray's tooltip and Home up to date with the
     // clock and the log: what the minute's tick runs.
     void refresh_time() { _refresh_time(); }
-    // Every page built so far reads its records again, and the chip with it.
+    // Every record may have changed (a backup was restored): every page
+    // built so far, the chip and the reminders show them again.
     void reload_all();
 
     // The tray and the reminders as the stored settings say.
@@ -103,6 +109,9 @@ protected:
 
 private:
     void _refresh_time();
+    // The chip and the tray's tooltip as the records and the clock say, and
+    // Home with them at the same moment when `with_home`.
+    void _show_day(bool with_home);
     void _on_nav(int row);
     void _show_emergency();
     void _show_about();
@@ -114,7 +123,6 @@ private:
 
     QWidget* _build_header();
     void _arm_timer();
-    void _records_changed();
     void _reminder_not_delivered(const QString& summary, const QString& body,
                                  const injections::DaySlot& slot);
     bool quitting_ = false;
@@ -127,10 +135,7 @@ private:
     void _remember_place();
     QWidget* _build_page(const dog_app::Section& section);
     QWidget* _my_dog_tabs();
-    Page* _listen(Page* page);
 
+    records::Model& model_;
     QList<bool> built_;  // which sections' pages exist
 };
-
-// Calls reload() on a page; false for a widget that is no page.
-bool reload_page(QWidget* page);

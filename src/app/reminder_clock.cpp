@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/reminder_clock.h"
 
+#include "core/records/model.h"
+
 #include "app/notifier.h"
 #include "content/dose_texts.h"
 #include "core/dates.h"
@@ -34,8 +36,10 @@ QString reminder_tag(const injections::DaySlot& slot)
     return dates::iso(slot.day) + QLatin1Char(' ') + injections::slot_key(slot.slot);
 }
 
-ReminderClock::ReminderClock(QObject* parent) : QObject(parent)
+ReminderClock::ReminderClock(records::Model& model, QObject* parent) : QObject(parent), model_(model)
 {
+    model_.observe(this, {records::Kind::Settings, records::Kind::Profile, records::Kind::Injections},
+                   [this] { rearm(); });
     timer = new QTimer(this);
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
@@ -145,9 +149,9 @@ void ReminderClock::rearm()
 {
     const QDateTime now = present::now();
     try {
-        const reminders::Settings settings = reminders::read_settings();
-        const storage::Profile profile = storage::load_profile();
-        const auto log = injections::stored_log(profile);
+        const reminders::Settings settings = reminders::settings_of(model_.settings());
+        const storage::Profile profile = model_.profile();
+        const auto log = model_.log();
         _withdraw_done(profile, *log, now);
         _schedule(reminders::next_reminder(settings, profile, *log, shown_, now), profile, now);
     } catch (const std::exception&) {
@@ -194,9 +198,9 @@ void ReminderClock::_fire()
     std::shared_ptr<const injections::Log> log;
     try {
         // Read afresh: another run of the program may have recorded the slot.
-        settings = reminders::read_settings();
-        profile = storage::load_profile();
-        log = injections::stored_log(profile);
+        settings = reminders::settings_of(model_.settings());
+        profile = model_.profile();
+        log = model_.log();
     } catch (const std::exception&) {
         next.reset();
         timer->start(RETRY_MS);

@@ -20,11 +20,16 @@
 
 class Notifier;
 class QTimer;
+namespace records {
+class Model;
+}
 
 class ReminderClock : public QObject {
     Q_OBJECT
 public:
-    explicit ReminderClock(QObject* parent = nullptr);
+    // Reads the settings, the profile and the log from `model`, and re-arms
+    // whenever any of them changes, from whatever route.
+    explicit ReminderClock(records::Model& model, QObject* parent = nullptr);
     ~ReminderClock() override;
 
     // Reads the settings, the profile and the log, and sets the timer to the
@@ -57,6 +62,7 @@ private:
                    const QDateTime& now);
     void _withdraw_done(const storage::Profile& profile, const injections::Log& log,
                         const QDateTime& now);
+    records::Model& model_;
 
     void _arm_wall_clock(const QDateTime& at);
     void _on_wall_clock();

@@ -23,7 +23,7 @@ std::optional<double> minute_of(const storage::Record& reading, const QDate& cur
     if (!minute)
         return std::nullopt;
     qint64 days = 0;
-    if (const std::optional<QDate> d = dates::parse_iso(reading.value(QStringLiteral("date"))); d && curve_day.isValid())
+    if (const std::optional<QDate> d = dates::parse_iso(reading.value(storage::field::DATE)); d && curve_day.isValid())
         days = curve_day.daysTo(*d);
     // A hand-edited date years away stays a number the chart can hold.
     days = std::clamp<qint64>(days, -366, 366);

@@ -13,7 +13,7 @@ namespace dose_history {
 
 namespace {
 
-const QString DATE = QStringLiteral("date");
+const QString& DATE = storage::field::DATE;
 const QString DOSE = QStringLiteral("dose");
 const QString FREQUENCY = QStringLiteral("frequency");
 const QString TIME_AM = QStringLiteral("time_am");

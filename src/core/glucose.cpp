@@ -5,6 +5,8 @@
 #include "core/dosing.h"
 #include "core/ketones.h"
 #include "core/numbers.h"
+#include "core/records/settings.h"
+#include "core/storage/key_values.h"
 #include "core/time_in_range.h"
 #include "core/times.h"
 
@@ -109,18 +111,23 @@ int decimals(const QString& unit)
 
 QString stored_unit()
 {
-    return unit_of(storage::get_setting_or(QStringLiteral("glucose_unit"), MMOL));
+    return stored_unit(records::Settings(storage::load_settings()));
 }
 
-static double stored_target(const QString& key, double dflt)
+QString stored_unit(const records::Settings& stored)
 {
-    return num::parse_or(storage::get_setting_or(key, QString()), dflt);
+    return unit_of(stored.text(records::Setting::GlucoseUnit));
 }
 
 QPair<double, double> stored_targets()
 {
-    return {stored_target(QStringLiteral("target_low"), 5.0),
-            stored_target(QStringLiteral("target_high"), 14.0)};
+    return stored_targets(records::Settings(storage::load_settings()));
+}
+
+QPair<double, double> stored_targets(const records::Settings& stored)
+{
+    return {stored.number(records::Setting::TargetLow).value_or(5.0),
+            stored.number(records::Setting::TargetHigh).value_or(14.0)};
 }
 
 QString reading_alert(double mmol, double low, double high)

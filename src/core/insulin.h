@@ -3,6 +3,7 @@
 // The everyday dose as the vet set it, and the arithmetic for one injection
 // after a part-eaten meal (never a new dose).
 
+#include "core/records/settings.h"
 #include "core/storage.h"
 
 #include <QList>
@@ -30,7 +31,7 @@ struct PartMealRuleOption {
 };
 extern const QList<PartMealRuleOption> PART_MEAL_RULES;
 // The settings key the vet's rule is kept under.
-inline const QString PART_MEAL_RULE_KEY = QStringLiteral("part_meal_rule");
+inline const QString PART_MEAL_RULE_KEY = records::key(records::Setting::PartMealRule);
 // The rule stored under that key; a missing or unknown text is "not told yet".
 PartMealRule part_meal_rule_of(const QString& stored);
 // The index of a rule in PART_MEAL_RULES.

@@ -3,6 +3,7 @@
 
 #include "core/dose_clock.h"
 
+#include "core/records/settings.h"
 #include "core/storage.h"
 
 #include <algorithm>
@@ -10,12 +11,14 @@
 
 namespace reminders {
 
-const QString KEY_ON = QStringLiteral("remind_on");
-const QString KEY_LEAD = QStringLiteral("remind_lead_minutes");
-const QString KEY_REPEAT = QStringLiteral("remind_repeat");
-const QString KEY_TRAY = QStringLiteral("run_in_tray");
-const QString KEY_AUTOSTART = QStringLiteral("start_at_login");
-const QString KEY_TRAY_TOLD = QStringLiteral("tray_told");
+using records::Setting;
+
+const QString KEY_ON = records::key(Setting::RemindOn);
+const QString KEY_LEAD = records::key(Setting::RemindLead);
+const QString KEY_REPEAT = records::key(Setting::RemindRepeat);
+const QString KEY_TRAY = records::key(Setting::RunInTray);
+const QString KEY_AUTOSTART = records::key(Setting::StartAtLogin);
+const QString KEY_TRAY_TOLD = records::key(Setting::TrayTold);
 const QList<int> LEADS = {0, 5, 10, 15};
 
 namespace {
@@ -75,6 +78,13 @@ Settings read_settings()
     return settings_from(storage::get_setting(KEY_ON), storage::get_setting(KEY_LEAD),
                          storage::get_setting(KEY_REPEAT), storage::get_setting(KEY_TRAY),
                          storage::get_setting(KEY_AUTOSTART));
+}
+
+Settings settings_of(const records::Settings& stored)
+{
+    return settings_from(stored.stored(Setting::RemindOn), stored.stored(Setting::RemindLead),
+                         stored.stored(Setting::RemindRepeat), stored.stored(Setting::RunInTray),
+                         stored.stored(Setting::StartAtLogin));
 }
 
 void mark_shown(QList<Shown>& shown, const injections::DaySlot& slot, const QDateTime& at)

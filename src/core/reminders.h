@@ -19,6 +19,10 @@
 #include <QString>
 #include <optional>
 
+namespace records {
+class Settings;
+}
+
 namespace reminders {
 
 // The settings' keys in the settings store ("1" on, "0" off; the lead in
@@ -44,6 +48,8 @@ struct Settings {
 // The settings as stored; a missing or unreadable value takes its default
 // (on, 0 minutes, repeating, in the tray, not at login).
 Settings read_settings();
+// The same from the settings kept in memory.
+Settings settings_of(const records::Settings& stored);
 // The settings from stored texts (absent: not stored), as read_settings reads them.
 Settings settings_from(const std::optional<QString>& on, const std::optional<QString>& lead,
                        const std::optional<QString>& repeat, const std::optional<QString>& tray,

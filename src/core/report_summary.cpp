@@ -107,7 +107,7 @@ void sort_by_date(QList<T>& rows, DateOf date_of)
 
 QDate date_of_row(const storage::Record& r)
 {
-    return dates::parse_iso(r.value(QStringLiteral("date"))).value_or(QDate());
+    return dates::parse_iso(r.value(storage::field::DATE)).value_or(QDate());
 }
 
 } // namespace
@@ -340,7 +340,7 @@ QList<WaterDay> water_days(const QList<storage::Record>& water,
 std::optional<storage::Record> water_of_day(const QList<storage::Record>& water, const QString& date_iso)
 {
     for (const storage::Record& r : water)
-        if (r.value(QStringLiteral("date")).trimmed() == date_iso)
+        if (r.value(storage::field::DATE).trimmed() == date_iso)
             return r;
     return std::nullopt;
 }

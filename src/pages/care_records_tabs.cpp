@@ -65,7 +65,7 @@ QVBoxLayout* plain_column(QWidget* box)
 
 // ---- hypo episodes ----------------------------------------------------------------
 
-HypoForm::HypoForm(QWidget* parent) : QWidget(parent)
+HypoForm::HypoForm(records::Model& model, QWidget* parent) : QWidget(parent), model_(model)
 {
     date = ui::date_box(present::today());
     date->setAccessibleName(QStringLiteral("Day of the hypo"));
@@ -99,7 +99,7 @@ void HypoForm::follow_clock(bool always)
 
 bool HypoForm::save()
 {
-    const Record row{{"date", dates::iso(date->date())},
+    const Record row{{storage::field::DATE, dates::iso(date->date())},
                      {"time", time->time().toString(QStringLiteral("HH:mm"))},
                      {"signs", signs->text().trimmed()},
                      {"given", given->text().trimmed()},
@@ -110,7 +110,7 @@ bool HypoForm::save()
                  QStringLiteral("Write what you saw, what you gave or what happened after first."));
         return false;
     }
-    if (!ui::guarded(this, ui::Op::Save, [&] { storage::add_hypo(row); }))
+    if (!ui::guarded(this, ui::Op::Save, [&] { model_.add_row(storage::HYPO_FILE, row); }))
         return false;
     for (QLineEdit* box : {signs, given, after})
         box->clear();
@@ -118,14 +118,14 @@ bool HypoForm::save()
     return true;
 }
 
-HypoDialog::HypoDialog(QWidget* parent) : QDialog(parent)
+HypoDialog::HypoDialog(records::Model& model, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Note what happened"));
     auto* col = new QVBoxLayout(this);
     col->addWidget(ui::label(QStringLiteral("A note of the hypo for your vet: it is listed on Monitoring's "
                                             "Hypo episodes tab and in the vet report."),
                              QStringLiteral("pageDesc"), true));
-    form = new HypoForm;
+    form = new HypoForm(model);
     col->addWidget(form);
     save = ui::button(QStringLiteral("Save"), QStringLiteral("cta"));
     save->setDefault(true);
@@ -139,7 +139,7 @@ HypoDialog::HypoDialog(QWidget* parent) : QDialog(parent)
     setMinimumWidth(480);
 }
 
-HypoTab::HypoTab(QWidget* parent) : RecordsTab(storage::HYPO_FILE, parent)
+HypoTab::HypoTab(records::Model& model, QWidget* parent) : RecordsTab(model, storage::HYPO_FILE, parent)
 {
     QVBoxLayout* col = tab_column(
         this, QStringLiteral("Hypo episodes"),
@@ -148,16 +148,13 @@ HypoTab::HypoTab(QWidget* parent) : RecordsTab(storage::HYPO_FILE, parent)
                        "your dog is safe."));
     QVBoxLayout* log = nullptr;
     col->addWidget(ui::card(QStringLiteral("Note a hypo"), &log));
-    form = new HypoForm;
+    form = new HypoForm(model);
     log->addWidget(form);
     save = ui::button(QStringLiteral("Save hypo episode"), QStringLiteral("cta"));
     log->addLayout(ui::right_row({save}));
     _add_list(col, QStringLiteral("Hypo episodes noted"));
     col->addStretch(1);
-    connect(save, &QPushButton::clicked, this, [this] {
-        if (form->save())
-            reload();
-    });
+    connect(save, &QPushButton::clicked, this, [this] { form->save(); });
     setTabOrder(form->after, save);
     reload();
 }
@@ -166,13 +163,13 @@ void HypoTab::reload()
 {
     form->follow_clock();
     QList<Record> rows;
-    ui::guarded(this, ui::Op::Read, [&] { rows = storage::load_hypos(); });
+    ui::guarded(this, ui::Op::Read, [&] { rows = model_.hypos(); });
     _show(rows, [](const Record& r) { return when(r) + QString::fromUtf8(" — ") + report_summary::hypo_words(r); });
 }
 
 // ---- other medicines and seasons ---------------------------------------------------
 
-MedicinesBox::MedicinesBox(QWidget* parent) : RecordsTab(storage::MEDICINES_FILE, parent)
+MedicinesBox::MedicinesBox(records::Model& model, QWidget* parent) : RecordsTab(model, storage::MEDICINES_FILE, parent)
 {
     QVBoxLayout* col = plain_column(this);
     QVBoxLayout* log = nullptr;
@@ -211,7 +208,7 @@ QString MedicinesBox::_when(const Record& row) const
 void MedicinesBox::reload()
 {
     QList<Record> rows;
-    ui::guarded(this, ui::Op::Read, [&] { rows = storage::load_medicines(); });
+    ui::guarded(this, ui::Op::Read, [&] { rows = model_.medicines(); });
     _show(rows, [](const Record& r) { return report_summary::medicine_words(r); });
 }
 
@@ -225,15 +222,14 @@ void MedicinesBox::_save()
         return;
     const Record row{{"name", name->text().trimmed()}, {"dose", dose->text().trimmed()},
                      {"from", dates::iso(from->date())}, {"to", end_date(to)}, {"note", QString()}};
-    if (!ui::guarded(this, ui::Op::Save, [&] { storage::add_medicine(row); }))
+    if (!ui::guarded(this, ui::Op::Save, [&] { model_.add_row(storage::MEDICINES_FILE, row); }))
         return;
     name->clear();
     dose->clear();
     to->set_blank();
-    reload();
 }
 
-SeasonsBox::SeasonsBox(QWidget* parent) : RecordsTab(storage::SEASONS_FILE, parent)
+SeasonsBox::SeasonsBox(records::Model& model, QWidget* parent) : RecordsTab(model, storage::SEASONS_FILE, parent)
 {
     QVBoxLayout* col = plain_column(this);
     QVBoxLayout* log = nullptr;
@@ -266,7 +262,7 @@ QString SeasonsBox::_when(const Record& row) const
 void SeasonsBox::reload()
 {
     QList<Record> rows;
-    ui::guarded(this, ui::Op::Read, [&] { rows = storage::load_seasons(); });
+    ui::guarded(this, ui::Op::Read, [&] { rows = model_.seasons(); });
     _show(rows, [](const Record& r) { return QStringLiteral("Season ") + report_summary::span_words(r, QStringLiteral("still on")); });
 }
 
@@ -275,13 +271,12 @@ void SeasonsBox::_save()
     if (!to->check(this) || !span_ok(this, from, to))
         return;
     const Record row{{"from", dates::iso(from->date())}, {"to", end_date(to)}, {"note", QString()}};
-    if (!ui::guarded(this, ui::Op::Save, [&] { storage::add_season(row); }))
+    if (!ui::guarded(this, ui::Op::Save, [&] { model_.add_row(storage::SEASONS_FILE, row); }))
         return;
     to->set_blank();
-    reload();
 }
 
-CareRecordsPage::CareRecordsPage(QWidget* parent) : Page(parent)
+CareRecordsPage::CareRecordsPage(records::Model& model, QWidget* parent) : Page(model, parent)
 {
     QVBoxLayout* col = ui::scroll_page(this, QMargins(2, 12, 2, 12), 14);
     col->addWidget(ui::label(QStringLiteral("Medicines & seasons"), QStringLiteral("pageTitle")));
@@ -289,14 +284,16 @@ CareRecordsPage::CareRecordsPage(QWidget* parent) : Page(parent)
                                             "other medicines and, for an entire bitch, her seasons. The vet "
                                             "report lists those of its period."),
                              QStringLiteral("pageDesc"), true));
-    medicines = new MedicinesBox;
+    medicines = new MedicinesBox(model);
     col->addWidget(medicines);
     seasons_note = ui::label(QString(), QStringLiteral("fieldHint"), true);
     col->addWidget(seasons_note);
-    seasons = new SeasonsBox;
+    seasons = new SeasonsBox(model);
     col->addWidget(seasons);
     col->addStretch(1);
     reload();
+    // The seasons show for an entire bitch, as the profile says.
+    follow({records::Kind::Profile});
 }
 
 void CareRecordsPage::reload()
@@ -304,7 +301,7 @@ void CareRecordsPage::reload()
     medicines->reload();
     seasons->reload();
     storage::Profile profile;
-    ui::guarded(this, ui::Op::Read, [&] { profile = storage::load_profile(); });
+    ui::guarded(this, ui::Op::Read, [&] { profile = model().profile(); });
     const bool entire = report_summary::entire_bitch(profile);
     seasons->setVisible(entire);
     seasons_note->setText(entire ? QString()

@@ -21,7 +21,7 @@ class QPushButton;
 class HypoForm : public QWidget {
     Q_OBJECT
 public:
-    explicit HypoForm(QWidget* parent = nullptr);
+    explicit HypoForm(records::Model& model, QWidget* parent = nullptr);
     // Adds the episode the boxes hold and empties them; false, with the
     // reason shown, when there is nothing to save or it couldn't be saved.
     bool save();
@@ -33,6 +33,9 @@ public:
     QLineEdit* signs = nullptr;
     QLineEdit* given = nullptr;
     QLineEdit* after = nullptr;
+
+private:
+    records::Model& model_;
 };
 
 // "Note what happened", opened from the Emergency card once its steps are
@@ -40,7 +43,7 @@ public:
 class HypoDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit HypoDialog(QWidget* parent = nullptr);
+    explicit HypoDialog(records::Model& model, QWidget* parent = nullptr);
 
     HypoForm* form = nullptr;
     QPushButton* save = nullptr;
@@ -50,7 +53,7 @@ public:
 class HypoTab : public RecordsTab {
     Q_OBJECT
 public:
-    explicit HypoTab(QWidget* parent = nullptr);
+    explicit HypoTab(records::Model& model, QWidget* parent = nullptr);
     void reload() override;
 
     HypoForm* form = nullptr;
@@ -61,7 +64,7 @@ public:
 class MedicinesBox : public RecordsTab {
     Q_OBJECT
 public:
-    explicit MedicinesBox(QWidget* parent = nullptr);
+    explicit MedicinesBox(records::Model& model, QWidget* parent = nullptr);
     void reload() override;
     void _save();
 
@@ -79,7 +82,7 @@ protected:
 class SeasonsBox : public RecordsTab {
     Q_OBJECT
 public:
-    explicit SeasonsBox(QWidget* parent = nullptr);
+    explicit SeasonsBox(records::Model& model, QWidget* parent = nullptr);
     void reload() override;
     void _save();
 
@@ -96,7 +99,7 @@ protected:
 class CareRecordsPage : public Page {
     Q_OBJECT
 public:
-    explicit CareRecordsPage(QWidget* parent = nullptr);
+    explicit CareRecordsPage(records::Model& model, QWidget* parent = nullptr);
     void reload() override;
 
     MedicinesBox* medicines = nullptr;

@@ -49,13 +49,15 @@ QLabel* rich(const QString& role)
 
 } // namespace
 
-DietPage::DietPage(QWidget* parent) : Page(parent)
+DietPage::DietPage(records::Model& model, QWidget* parent) : Page(model, parent)
 {
     QList<FoodEntry> own;
-    ui::guarded(this, ui::Op::Read, [&] { own = storage::load_user_foods(); });
+    ui::guarded(this, ui::Op::Read, [&] { own = model.user_foods(); });
     foods_ = foods::working_list(own);
     _build();
     reload();
+    // The ideal weight and the saved meal, changed from here or elsewhere.
+    follow({records::Kind::Profile, records::Kind::Diet, records::Kind::Settings});
 }
 
 void DietPage::_build()
@@ -254,7 +256,7 @@ QWidget* DietPage::_meal_card()
 void DietPage::reload()
 {
     ui::guarded(this, ui::Op::Read, [&] {
-        const double kg = num::parse(storage::load_profile().value(QStringLiteral("weight_ideal")))
+        const double kg = num::parse(model().profile().value(QStringLiteral("weight_ideal")))
                               .value_or(0);
         if (kg > 0 && ideal->value() == 0) {
             const QSignalBlocker block(ideal);
@@ -370,7 +372,7 @@ void DietPage::_remove_user_food()
                                        "already saved.")
                             .arg(name)))
         return;
-    if (!ui::guarded(this, ui::Op::Save, [&] { storage::delete_user_food(name); }))
+    if (!ui::guarded(this, ui::Op::Save, [&] { model().delete_user_food(name); }))
         return;
     foods_.removeIf([&](const FoodEntry& f) { return f.name == name; });
     _set_remove_target(QString());
@@ -421,7 +423,7 @@ void DietPage::_maybe_save_user_food(const QString& name)
     FoodEntry food{name, stored_type(food_type->currentText()), calories->value() / 100.0,
                    fat->value(), moisture->value(), foods::OWN_ENTRY};
     if (!ui::guarded(this, ui::Op::Save, [&] {
-            storage::save_user_food(food.name, food.type, *food.cals_per_g, food.fat, food.moist);
+            model().save_user_food(food.name, food.type, *food.cals_per_g, food.fat, food.moist);
         }))
         return;
     foods_.append(food);
@@ -472,7 +474,7 @@ void DietPage::_save_diet()
     for (const MealComponent& c : components_)
         rows.append({c.name, double(c.grams), c.kcal, c.fat, c.moist});
     const bool saved = ui::guarded(this, ui::Op::Save, [&] {
-        storage::save_diet(target->value(), meals->value(), rows);
+        model().save_diet(target->value(), meals->value(), rows);
     });
     // Show what is stored: the meal and its targets, saved together or not at all.
     _show_saved_diet();
@@ -483,5 +485,5 @@ void DietPage::_save_diet()
 
 void DietPage::_show_saved_diet()
 {
-    ui::guarded(this, ui::Op::Read, [&] { saved_line->setText(saved_diet_line(storage::load_diet())); });
+    ui::guarded(this, ui::Op::Read, [&] { saved_line->setText(saved_diet_line(model().diet())); });
 }

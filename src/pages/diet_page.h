@@ -25,7 +25,7 @@ class QPushButton;
 class DietPage : public Page {
     Q_OBJECT
 public:
-    explicit DietPage(QWidget* parent = nullptr);
+    explicit DietPage(records::Model& model, QWidget* parent = nullptr);
 
     void reload() override;
 

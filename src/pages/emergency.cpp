@@ -28,13 +28,13 @@ QLabel* styled(const QString& text, const QString& style, Qt::TextFormat format 
 
 } // namespace
 
-EmergencyDialog::EmergencyDialog(QWidget* parent) : QDialog(parent)
+EmergencyDialog::EmergencyDialog(records::Model& model, QWidget* parent) : QDialog(parent), model_(model)
 {
     setWindowTitle(QStringLiteral("Emergency"));
     // Small enough for a 1024 × 640 screen with its title bar: the steps
     // scroll, the vet's number and Close stay in view.
     setMinimumSize(560, MIN_HEIGHT);
-    ui::guarded(this, ui::Op::Read, [&] { profile_ = storage::load_profile(); });
+    ui::guarded(this, ui::Op::Read, [&] { profile_ = model_.profile(); });
     _build();
     // Taller when the screen allows, so more of the card shows at once.
     auto* scroll = findChild<QScrollArea*>(QStringLiteral("scroll"));
@@ -83,7 +83,7 @@ void EmergencyDialog::_build()
     note_hypo = ui::button(QStringLiteral("Note what happened"), QStringLiteral("action"));
     note_hypo->setToolTip(QStringLiteral("Keep a note of this hypo for your vet: it goes in the vet report."));
     connect(note_hypo, &QPushButton::clicked, this, [this] {
-        HypoDialog note(this);
+        HypoDialog note(model_, this);
         note.exec();
     });
     hypo->addLayout(ui::right_row({note_hypo}));

@@ -6,6 +6,7 @@
 // saved at that moment.
 
 #include "content/emergency_texts.h"
+#include "core/records/model.h"
 #include "core/storage.h"
 
 #include <QDialog>
@@ -17,7 +18,7 @@ class QVBoxLayout;
 class EmergencyDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit EmergencyDialog(QWidget* parent = nullptr);
+    explicit EmergencyDialog(records::Model& model, QWidget* parent = nullptr);
 
     static constexpr int MIN_HEIGHT = 420;
 
@@ -36,5 +37,6 @@ private:
     // under the scrolling steps, always in view.
     QWidget* _vet_strip();
 
+    records::Model& model_;
     storage::Profile profile_;
 };

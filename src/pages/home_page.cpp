@@ -35,10 +35,13 @@ QLabel* plain(const QString& role, bool wrap = false)
 
 } // namespace
 
-HomePage::HomePage(QWidget* parent) : Page(parent)
+HomePage::HomePage(records::Model& model, QWidget* parent) : Page(model, parent)
 {
     _build();
     reload();
+    follow({records::Kind::Profile, records::Kind::Weights, records::Kind::Observations});
+    // A dose recorded from anywhere: the day's injections and the next dose.
+    model.observe(this, {records::Kind::Injections}, [this] { refresh_time(); });
 }
 
 void HomePage::_build()
@@ -140,7 +143,7 @@ void HomePage::_build()
 void HomePage::reload()
 {
     storage::Profile profile;
-    ui::guarded(this, ui::Op::Read, [&] { profile = storage::load_profile(); });
+    ui::guarded(this, ui::Op::Read, [&] { profile = model().profile(); });
     const QString dog = profile.value(QStringLiteral("name")).trimmed();
     // A very long name folds within the cards instead of clipping them.
     const QString name = dog.isEmpty() ? QStringLiteral("your dog") : ui::breakable(dog);
@@ -161,20 +164,21 @@ void HomePage::reload()
 
     ui::set_caution(caution, insulin::caution_text(profile));
     refresh_time(profile);
-    _load_today_obs();
+    if (!edited_)
+        _load_today_obs();
 }
 
 void HomePage::refresh_time()
 {
     storage::Profile profile;
-    ui::guarded(this, ui::Op::Read, [&] { profile = storage::load_profile(); });
+    ui::guarded(this, ui::Op::Read, [&] { profile = model().profile(); });
     refresh_time(profile);
 }
 
 void HomePage::refresh_time(const storage::Profile& profile)
 {
     std::shared_ptr<const injections::Log> log;
-    ui::guarded(this, ui::Op::Read, [&] { log = injections::stored_log(profile); });
+    ui::guarded(this, ui::Op::Read, [&] { log = model().log(); });
     refresh_time(profile, log ? *log : injections::Log(), present::now());
 }
 
@@ -245,18 +249,12 @@ void HomePage::_record(int index)
             _correct(*e.record);
         return;  // several records: the button's menu chooses
     }
-    if (InjectionDialog::record(this, e.slot)) {
-        refresh_time();
-        emit records_changed();
-    }
+    InjectionDialog::record(model(), this, e.slot);
 }
 
 void HomePage::_correct(const injections::Injection& record)
 {
-    if (InjectionDialog::correct(this, record)) {
-        refresh_time();
-        emit records_changed();
-    }
+    InjectionDialog::correct(model(), this, record);
 }
 
 void HomePage::_show_next_dose(const storage::Profile& profile, const injections::Log& log,
@@ -277,7 +275,7 @@ void HomePage::_show_next_dose(const storage::Profile& profile, const injections
 std::optional<QPair<QDate, double>> HomePage::_latest_weight()
 {
     std::optional<QPair<QDate, double>> latest;
-    ui::guarded(this, ui::Op::Read, [&] { latest = storage::newest_weight(); });
+    ui::guarded(this, ui::Op::Read, [&] { latest = model().newest_weight(); });
     return latest;
 }
 
@@ -306,7 +304,7 @@ void HomePage::_save_obs()
     fields.insert(QStringLiteral("notes"), notes->text().trimmed());
     // Answers given before midnight are filed under the day they were for.
     const QDate day = check_day_;
-    if (!ui::guarded(this, ui::Op::Save, [&] { storage::save_observation(dates::iso(day), fields); }))
+    if (!ui::guarded(this, ui::Op::Save, [&] { model().save_observation(dates::iso(day), fields); }))
         return;
     edited_ = false;
     saved_ = true;
@@ -327,7 +325,7 @@ void HomePage::_load_today_obs()
     check_day_ = present::now().date();
     edited_ = false;
     ui::guarded(this, ui::Op::Read,
-                [&] { saved = storage::load_observation(dates::iso(check_day_)); });
+                [&] { saved = model().observation(dates::iso(check_day_)); });
     saved_ = saved.has_value();
     for (int i = 0; i < home::OBS_ITEMS.size(); ++i) {
         QComboBox* box = answers[i];

@@ -26,9 +26,10 @@ class Profile;
 class HomePage : public Page {
     Q_OBJECT
 public:
-    explicit HomePage(QWidget* parent = nullptr);
+    explicit HomePage(records::Model& model, QWidget* parent = nullptr);
 
-    // Re-reads the profile, the weigh-ins and today's observation.
+    // Shows the profile, the weigh-ins and today's observation again (the
+    // daily check only while the owner hasn't begun changing it).
     void reload() override;
     // Recomputes the "Next dose due" card; when the day has turned and the
     // owner has not touched the daily check, shows the new day's check.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/injection_dialog.h"
 
+#include "core/records/model.h"
+
 #include "content/dose_texts.h"
 #include "core/dates.h"
 #include "core/dose_clock.h"
@@ -209,7 +211,7 @@ storage::Record InjectionDialog::row(const QDateTime& at_arg) const
     const QDateTime at = dose_clock::local(at_arg);
     const Outcome o = chosen_outcome();
     return storage::Record{
-        {QStringLiteral("date"), dates::iso(at.date())},
+        {storage::field::DATE, dates::iso(at.date())},
         {QStringLiteral("time"), at.time().toString(QStringLiteral("HH:mm"))},
         {QStringLiteral("slot"), injections::slot_key(chosen_slot().slot)},
         {QStringLiteral("units"), o == Outcome::Skipped ? QString() : num::general(units->value())},
@@ -233,14 +235,14 @@ namespace {
 // Runs the dialog until it is cancelled or a row is saved. `correcting` is
 // the record a correction replaces; `acknowledged` the record the owner
 // was already told of, which needs no second warning.
-bool run(QWidget* parent, const storage::Profile& profile, InjectionDialog& dialog,
+bool run(records::Model& model, QWidget* parent, const storage::Profile& profile, InjectionDialog& dialog,
          const std::optional<injections::Injection>& correcting,
          const std::optional<injections::Injection>& acknowledged)
 {
     while (dialog.exec() == QDialog::Accepted) {
         // Read again: someone else may have recorded while the dialog was open.
         std::shared_ptr<const injections::Log> log;
-        if (!ui::guarded(parent, ui::Op::Read, [&] { log = injections::stored_log(profile); }))
+        if (!ui::guarded(parent, ui::Op::Read, [&] { log = model.log(); }))
             return false;
         const QDateTime now = dose_clock::now();
         const QDateTime at = dialog.chosen_moment();
@@ -280,28 +282,30 @@ bool run(QWidget* parent, const storage::Profile& profile, InjectionDialog& dial
                 return false;
         }
         const storage::Record row = dialog.row(at);
-        return ui::guarded(parent, ui::Op::Save, [&] { storage::save_injection(row, replacing); });
+        return ui::guarded(parent, ui::Op::Save, [&] { model.save_injection(row, replacing); });
     }
     return false;
 }
 
 // The profile and the log, or false when they can't be read (said).
-bool read_records(QWidget* parent, storage::Profile& profile, std::shared_ptr<const injections::Log>& log)
+bool read_records(records::Model& model, QWidget* parent, storage::Profile& profile,
+                  std::shared_ptr<const injections::Log>& log)
 {
     return ui::guarded(parent, ui::Op::Read, [&] {
-        profile = storage::load_profile();
-        log = injections::stored_log(profile);
+        profile = model.profile();
+        log = model.log();
     });
 }
 
 } // namespace
 
-bool InjectionDialog::record(QWidget* parent, const std::optional<injections::DaySlot>& slot_arg,
+bool InjectionDialog::record(records::Model& model, QWidget* parent,
+                             const std::optional<injections::DaySlot>& slot_arg,
                              const Start& start, bool ask_first)
 {
     storage::Profile profile;
     std::shared_ptr<const injections::Log> log;
-    if (!read_records(parent, profile, log))
+    if (!read_records(model, parent, profile, log))
         return false;
     const QDateTime now = dose_clock::now();
     QList<injections::DaySlot> choices = injections::recordable_slots(profile, now);
@@ -324,14 +328,14 @@ bool InjectionDialog::record(QWidget* parent, const std::optional<injections::Da
         acknowledged = state.record;
     }
     InjectionDialog dialog(profile, choices, std::nullopt, names_used(*log), start, parent);
-    return run(parent, profile, dialog, std::nullopt, acknowledged);
+    return run(model, parent, profile, dialog, std::nullopt, acknowledged);
 }
 
-bool InjectionDialog::correct(QWidget* parent, const injections::Injection& record)
+bool InjectionDialog::correct(records::Model& model, QWidget* parent, const injections::Injection& record)
 {
     storage::Profile profile;
     std::shared_ptr<const injections::Log> log;
-    if (!read_records(parent, profile, log))
+    if (!read_records(model, parent, profile, log))
         return false;
     std::optional<injections::DaySlot> slot;
     for (qsizetype i = 0; i < log->rows().size() && !slot; ++i)
@@ -345,5 +349,5 @@ bool InjectionDialog::correct(QWidget* parent, const injections::Injection& reco
         return false;
     }
     InjectionDialog dialog(profile, {*slot}, record, names_used(*log), {}, parent);
-    return run(parent, profile, dialog, record, std::nullopt);
+    return run(model, parent, profile, dialog, record, std::nullopt);
 }

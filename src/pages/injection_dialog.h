@@ -24,6 +24,10 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
+namespace records {
+class Model;
+}
+
 class InjectionDialog : public QDialog {
     Q_OBJECT
 public:
@@ -44,10 +48,11 @@ public:
     // `ask_first`, a slot that has a record already says so before the
     // dialog opens, with "Don't record" as the default. True when a row was
     // added.
-    static bool record(QWidget* parent, const std::optional<injections::DaySlot>& slot,
+    static bool record(records::Model& model, QWidget* parent,
+                       const std::optional<injections::DaySlot>& slot,
                        const Start& start = {}, bool ask_first = true);
     // Corrects `record`: the row saved replaces that one alone. True when saved.
-    static bool correct(QWidget* parent, const injections::Injection& record);
+    static bool correct(records::Model& model, QWidget* parent, const injections::Injection& record);
     // The names used before, the latest first, each once.
     static QStringList names_used(const injections::Log& log);
 

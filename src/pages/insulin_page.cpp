@@ -49,9 +49,6 @@ const QList<learn_content::Reference> SOURCES = {
 
 namespace {
 
-// The setting that keeps the day the bottle in use was opened.
-const QString OPENED = QStringLiteral("insulin_opened");
-
 QLabel* rich(const QString& html, const QString& role)
 {
     QLabel* label = ui::label(html, role, true);
@@ -104,10 +101,11 @@ QString sources_html()
 
 } // namespace
 
-InsulinDosesPage::InsulinDosesPage(QWidget* parent) : Page(parent)
+InsulinDosesPage::InsulinDosesPage(records::Model& model, QWidget* parent) : Page(model, parent)
 {
     _build();
     reload();
+    follow({records::Kind::Profile, records::Kind::Settings});
 }
 
 QVBoxLayout* InsulinDosesPage::_card(const QString& heading)
@@ -179,7 +177,7 @@ void InsulinDosesPage::_build()
     connect(part_rule, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             ui::guarded(this, ui::Op::Save, [&] {
-                storage::set_setting(insulin::PART_MEAL_RULE_KEY, insulin::PART_MEAL_RULES[index].key);
+                model().set(records::Setting::PartMealRule, insulin::PART_MEAL_RULES[index].key);
             });
         _refresh_meal();
     });
@@ -257,37 +255,30 @@ void InsulinDosesPage::_build_reminders(QVBoxLayout* card)
     reminder_hint = ui::label(QString(), QStringLiteral("fieldHint"), true);
     card->addWidget(reminder_hint);
 
-    const auto flag = [this](QCheckBox* box, const QString& key) {
-        connect(box, &QCheckBox::toggled, this, [this, box, key](bool on) {
-            if (ui::guarded(this, ui::Op::Save, [&] {
-                    storage::set_setting(key, on ? QStringLiteral("1") : QStringLiteral("0"));
-                })) {
-                emit settings_changed();
-            } else {
+    const auto flag = [this](QCheckBox* box, records::Setting setting) {
+        connect(box, &QCheckBox::toggled, this, [this, box, setting](bool on) {
+            if (!ui::guarded(this, ui::Op::Save, [&] { model().set(setting, records::flag_text(on)); })) {
                 const QSignalBlocker block(box);
                 box->setChecked(!on);
             }
             _refresh_reminders();
         });
     };
-    flag(remind_on, reminders::KEY_ON);
-    flag(repeat, reminders::KEY_REPEAT);
-    flag(in_tray, reminders::KEY_TRAY);
+    flag(remind_on, records::Setting::RemindOn);
+    flag(repeat, records::Setting::RemindRepeat);
+    flag(in_tray, records::Setting::RunInTray);
     connect(lead, &QComboBox::currentIndexChanged, this, [this] {
-        if (ui::guarded(this, ui::Op::Save, [&] {
-                storage::set_setting(reminders::KEY_LEAD, QString::number(lead->currentData().toInt()));
-            }))
-            emit settings_changed();
+        ui::guarded(this, ui::Op::Save, [&] {
+            model().set(records::Setting::RemindLead, QString::number(lead->currentData().toInt()));
+        });
         _refresh_reminders();
     });
     connect(at_login, &QCheckBox::toggled, this, [this](bool on) {
         // The entry starts this very program, wherever it was started from.
-        if (ui::guarded(this, ui::Op::Save, [&] {
+        if (!ui::guarded(this, ui::Op::Save, [&] {
                 autostart::set_enabled(on, QCoreApplication::applicationFilePath(), APP_ID);
-                storage::set_setting(reminders::KEY_AUTOSTART, on ? QStringLiteral("1") : QStringLiteral("0"));
+                model().set(records::Setting::StartAtLogin, records::flag_text(on));
             })) {
-            emit settings_changed();
-        } else {
             const QSignalBlocker block(at_login);
             at_login->setChecked(autostart::is_enabled(APP_ID));
         }
@@ -322,15 +313,14 @@ void InsulinDosesPage::_refresh_reminders()
 void InsulinDosesPage::reload()
 {
     storage::Profile profile;
-    double low = 5.0;
-    QString unit = glucose::MMOL;
+    records::Settings settings;
     ui::guarded(this, ui::Op::Read, [&] {
-        profile = storage::load_profile();
-        low = glucose::stored_targets().first;
-        unit = glucose::stored_unit();
+        profile = model().profile();
+        settings = model().settings();
     });
-    QString rule_key;
-    ui::guarded(this, ui::Op::Read, [&] { rule_key = storage::get_setting_or(insulin::PART_MEAL_RULE_KEY, QString()); });
+    const double low = glucose::stored_targets(settings).first;
+    const QString unit = glucose::stored_unit(settings);
+    const QString rule_key = settings.text(records::Setting::PartMealRule);
     {
         const QSignalBlocker block(part_rule);
         part_rule->setCurrentIndex(insulin::part_meal_rule_index(insulin::part_meal_rule_of(rule_key)));
@@ -338,7 +328,7 @@ void InsulinDosesPage::reload()
     reminders::Settings remind;
     bool login = false;
     ui::guarded(this, ui::Op::Read, [&] {
-        remind = reminders::read_settings();
+        remind = reminders::settings_of(settings);
         login = autostart::is_enabled(APP_ID);
     });
     {
@@ -367,8 +357,7 @@ void InsulinDosesPage::reload()
                            + insulin_texts::mixing(setup.insulin, pen)
                            + QStringLiteral(" Always follow the leaflet that comes with it.</p>"));
     handling_notes->setText(QString::fromUtf8(HANDLING).arg(insulin_texts::opened(setup.insulin, pen)));
-    std::optional<QString> opened_on;
-    ui::guarded(this, ui::Op::Read, [&] { opened_on = storage::get_setting(OPENED); });
+    const std::optional<QString> opened_on = settings.stored(records::Setting::InsulinOpened);
     {
         const QSignalBlocker quiet(opened);
         opened->setMaximumDate(present::today());
@@ -384,7 +373,7 @@ void InsulinDosesPage::reload()
 void InsulinDosesPage::_save_opened()
 {
     const QString day = opened->is_blank() ? QString() : dates::iso(opened->date());
-    ui::guarded(this, ui::Op::Save, [&] { storage::set_setting(OPENED, day); });
+    ui::guarded(this, ui::Op::Save, [&] { model().set(records::Setting::InsulinOpened, day); });
     _show_opened();
 }
 
@@ -429,6 +418,5 @@ void InsulinDosesPage::_record()
         : *fraction < 1.0 ? injections::Outcome::Part
                           : injections::Outcome::Given,
         part.give <= 0 ? QStringLiteral("ate too little for a dose that can be measured") : QString()};
-    if (InjectionDialog::record(this, std::nullopt, start))
-        emit records_changed();
+    InjectionDialog::record(model(), this, std::nullopt, start);
 }

@@ -32,7 +32,7 @@ extern const QList<learn_content::Reference> SOURCES;
 class InsulinDosesPage : public Page {
     Q_OBJECT
 public:
-    explicit InsulinDosesPage(QWidget* parent = nullptr);
+    explicit InsulinDosesPage(records::Model& model, QWidget* parent = nullptr);
 
     // Re-reads the dose from the profile and refreshes the dose line and the
     // part-meal result.

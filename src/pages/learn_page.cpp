@@ -8,7 +8,7 @@
 #include <QTextBrowser>
 
 LearnPage::LearnPage(QWidget* parent)
-    : Page(parent)
+    : QWidget(parent)
 {
     _build();
 }

@@ -2,13 +2,12 @@
 #pragma once
 // The Learn page: the guides in a list beside the reader.
 
-#include "pages/page.h"
 #include <QWidget>
 
 class QListWidget;
 class QTextBrowser;
 
-class LearnPage : public Page {
+class LearnPage : public QWidget {
     Q_OBJECT
 public:
     explicit LearnPage(QWidget* parent = nullptr);

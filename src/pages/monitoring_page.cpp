@@ -35,6 +35,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
@@ -71,7 +72,8 @@ QString with_note(QString entry, const Record& row)
 // chosen. The row is matched on every field; of identical rows, which keep
 // their file order in every list, the one at the entry's place among them.
 bool remove_selected(QWidget* parent, QListWidget* list, const QList<Record>& rows,
-                     const QString& pick_text, void (*remove)(const Record&, int))
+                     const QString& pick_text, const std::function<bool(const std::function<void()>&)>& save,
+                     const std::function<void(const Record&, int)>& remove)
 {
     const QList<QListWidgetItem*> chosen = list->selectedItems();
     const int index = chosen.isEmpty() ? -1 : list->row(chosen.first());
@@ -82,7 +84,7 @@ bool remove_selected(QWidget* parent, QListWidget* list, const QList<Record>& ro
     const Record row = rows[index];
     const int occurrence = int(std::count_if(rows.begin(), rows.begin() + index,
                                              [&](const Record& r) { return storage::same_row(r, row); }));
-    ui::guarded(parent, ui::Op::Save, [&] { remove(row, occurrence); });
+    save([&] { remove(row, occurrence); });
     return true;
 }
 
@@ -98,10 +100,19 @@ QHBoxLayout* row_of(const QList<QWidget*>& widgets)
 
 } // namespace
 
-MonitoringPage::MonitoringPage(QWidget* parent) : Page(parent)
+MonitoringPage::MonitoringPage(records::Model& model, QWidget* parent) : Page(model, parent)
 {
+    // Records changed elsewhere (the injection log's marks, the dose in
+    // force, readings from another program) are shown again.
+    model.observe(this,
+                  {records::Kind::Readings, records::Kind::Settings, records::Kind::Profile,
+                   records::Kind::Injections, records::Kind::DoseHistory},
+                  [this] {
+                      if (!saving_)
+                          changed_elsewhere();
+                  });
     unit = MMOL;
-    ui::guarded(this, ui::Op::Read, [&] { unit = glucose::stored_unit(); });
+    ui::guarded(this, ui::Op::Read, [&] { unit = glucose::stored_unit(model.settings()); });
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(18, 12, 18, 0);
@@ -353,8 +364,7 @@ QWidget* MonitoringPage::_curve_tab()
 
     bool smooth = false;
     ui::guarded(this, ui::Op::Read, [&] {
-        smooth = storage::get_setting_or(QStringLiteral("smooth_curve"), QStringLiteral("0")) ==
-                 QLatin1String("1");
+        smooth = model().settings().flag(records::Setting::SmoothCurve);
     });
     smooth_box->setChecked(smooth);
 
@@ -424,7 +434,7 @@ void MonitoringPage::_apply_unit()
 void MonitoringPage::_show_targets()
 {
     ui::guarded(this, ui::Op::Read, [&] {
-        const auto [low, high] = glucose::stored_targets();
+        const auto [low, high] = glucose::stored_targets(model().settings());
         const QSignalBlocker block_low(target_low);
         const QSignalBlocker block_high(target_high);
         target_low->setValue(glucose::_convert(low, MMOL, unit));
@@ -435,8 +445,7 @@ void MonitoringPage::_show_targets()
 void MonitoringPage::_on_unit(const QString& text)
 {
     unit = text == MGDL ? MGDL : MMOL;
-    ui::guarded(this, ui::Op::Save,
-                [&] { storage::set_setting(QStringLiteral("glucose_unit"), unit); });
+    _save([&] { model().set(records::Setting::GlucoseUnit, unit); });
     _apply_unit();
     reload();
 }
@@ -450,11 +459,11 @@ void MonitoringPage::_add_spot()
                  QStringLiteral("Please enter a reading above zero."));
         return;
     }
-    const bool saved = ui::guarded(this, ui::Op::Save, [&] {
-        storage::add_reading(dates::iso(spot_date->date()),
-                             spot_time->time().toString(QStringLiteral("HH:mm")),
-                             spot_value->value(), unit, spot_context->currentText(),
-                             spot_note->text().trimmed(), QString());
+    const bool saved = _save([&] {
+        model().add_reading(dates::iso(spot_date->date()),
+                            spot_time->time().toString(QStringLiteral("HH:mm")),
+                            spot_value->value(), unit, spot_context->currentText(),
+                            spot_note->text().trimmed(), QString());
     });
     if (!saved)
         return;
@@ -469,7 +478,8 @@ void MonitoringPage::_add_spot()
 void MonitoringPage::_remove_spot()
 {
     if (remove_selected(this, spot_list, spot_rows_, QStringLiteral("Select a reading in the list first."),
-                        storage::delete_reading))
+                        [this](const std::function<void()>& f) { return _save(f); },
+                        [this](const Record& r, int n) { model().delete_reading(r, n); }))
         reload();
 }
 
@@ -515,7 +525,7 @@ template <typename Tab> Tab* MonitoringPage::_records_tab(Tab*& tab, int index)
 {
     if (tab)
         return tab;
-    tab = new Tab;  // reads its records
+    tab = new Tab(model());  // reads its records
     ui::replace_tab(tabs, index, tab);
     ui::name_from_labels(tab);
     return tab;
@@ -579,6 +589,12 @@ void MonitoringPage::reload()
     _show_curve(std::nullopt);
 }
 
+bool MonitoringPage::_save(const std::function<void()>& save)
+{
+    const QScopedValueRollback<bool> own(saving_, true);
+    return ui::guarded(this, ui::Op::Save, save);
+}
+
 QString MonitoringPage::_curve_date() const
 {
     return dates::iso(curve_date->date());
@@ -587,7 +603,7 @@ QString MonitoringPage::_curve_date() const
 void MonitoringPage::_alert(QLabel* banner, double value)
 {
     QPair<double, double> targets{5.0, 14.0};
-    ui::guarded(this, ui::Op::Read, [&] { targets = glucose::stored_targets(); });
+    ui::guarded(this, ui::Op::Read, [&] { targets = glucose::stored_targets(model().settings()); });
     ui::set_caution(banner, glucose::reading_alert(glucose::_convert(value, unit, MMOL), targets.first,
                                                    targets.second));
 }
@@ -603,9 +619,9 @@ void MonitoringPage::_save_targets()
     }
     // Saved as set, with a warning: the vet may have a reason.
     target_warning->setText(glucose::low_target_warning(low));
-    ui::guarded(this, ui::Op::Save, [&] {
-        storage::set_settings({{QStringLiteral("target_low"), num::fixed(low, 2)},
-                               {QStringLiteral("target_high"), num::fixed(high, 2)}});
+    _save([&] {
+        model().set({{records::Setting::TargetLow, num::fixed(low, 2)},
+                     {records::Setting::TargetHigh, num::fixed(high, 2)}});
     });
     _refresh_curve();
 }
@@ -667,11 +683,11 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
             walks_list->addItem(start + QStringLiteral(" – ") + end);
         }
 
-        const auto [low_mmol, high_mmol] = glucose::stored_targets();
+        const auto [low_mmol, high_mmol] = glucose::stored_targets(model().settings());
         const double low = glucose::_convert(low_mmol, MMOL, unit);
         const double high = glucose::_convert(high_mmol, MMOL, unit);
-        const storage::Profile profile = storage::load_profile();
-        const std::shared_ptr<const injections::Log> log = injections::stored_log(profile);
+        const storage::Profile profile = model().profile();
+        const std::shared_ptr<const injections::Log> log = model().log();
         // The marks of each day the curve reaches: its recorded injections
         // where there are any, as the vet report marks them; the profile's
         // times otherwise.
@@ -687,7 +703,7 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
                                 ? QString()
                                 : QStringLiteral("Dose in force that day: %1.")
                                       .arg(dose_history::describe(dose_history::in_force(
-                                          storage::load_dose_history(), profile,
+                                          model().dose_history(), profile,
                                           injections::curve_injection(profile, *log, *day)))));
         if (points.isEmpty()) {
             nadir_text->setText(NO_CURVE);
@@ -732,14 +748,14 @@ void MonitoringPage::_add_curve_reading()
     const QString date = _curve_date();
     const QString time = curve_time->time().toString(QStringLiteral("HH:mm"));
     QString taken = date;
-    const bool saved = ui::guarded(this, ui::Op::Save, [&] {
+    const bool saved = _save([&] {
         // Stored under the day it was taken: the curve's, or the next for a
         // reading after midnight.
         const int minute = curve_time->time().hour() * 60 + curve_time->time().minute();
         taken = dates::iso(curves::reading_day(curve_date->date(), storage::curve_readings(date), minute,
                                                present::now()));
-        storage::add_reading(taken, time, curve_value->value(), unit, QStringLiteral("Curve"),
-                             curve_note->text().trimmed(), date);
+        model().add_reading(taken, time, curve_value->value(), unit, QStringLiteral("Curve"),
+                            curve_note->text().trimmed(), date);
     });
     if (!saved)
         return;
@@ -773,7 +789,7 @@ void MonitoringPage::_add_curve_exercise()
         return;
     }
     const QString date = _curve_date();
-    if (ui::guarded(this, ui::Op::Save, [&] { storage::add_exercise(date, start, end); })) {
+    if (_save([&] { model().add_walk(date, start, end); })) {
         _keep_curve_date();
         _refresh_curve();
     }
@@ -782,7 +798,9 @@ void MonitoringPage::_add_curve_exercise()
 void MonitoringPage::_remove_curve_reading()
 {
     if (remove_selected(this, readings_list, curve_rows_,
-                        QStringLiteral("Select a reading in the list first."), storage::delete_reading)) {
+                        QStringLiteral("Select a reading in the list first."),
+                        [this](const std::function<void()>& f) { return _save(f); },
+                        [this](const Record& r, int n) { model().delete_reading(r, n); })) {
         _refresh_curve();
         _show_day_steps(true);
     }
@@ -791,7 +809,8 @@ void MonitoringPage::_remove_curve_reading()
 void MonitoringPage::_remove_curve_walk()
 {
     if (remove_selected(this, walks_list, walk_rows_, QStringLiteral("Select a walk in the list first."),
-                        storage::delete_exercise))
+                        [this](const std::function<void()>& f) { return _save(f); },
+                        [this](const Record& r, int n) { model().delete_walk(r, n); }))
         _refresh_curve();
 }
 
@@ -822,9 +841,7 @@ void MonitoringPage::_step_day(int direction)
 
 void MonitoringPage::_on_smooth(bool on)
 {
-    ui::guarded(this, ui::Op::Save, [&] {
-        storage::set_setting(QStringLiteral("smooth_curve"), on ? QStringLiteral("1") : QStringLiteral("0"));
-    });
+    _save([&] { model().set(records::Setting::SmoothCurve, records::flag_text(on)); });
     _refresh_curve();
 }
 
@@ -835,7 +852,7 @@ void MonitoringPage::_save_curve_image()
     QString name;
     if (!ui::guarded(this, ui::Op::Read, [&] {
             has_readings = !storage::curve_readings(date).isEmpty();
-            name = chart_image::dog_name(storage::load_profile());
+            name = chart_image::dog_name(model().profile());
         }))
         return;
     if (!has_readings) {
@@ -919,7 +936,7 @@ void MonitoringPage::_import_sensor()
     QString question;
     if (!ui::guarded(this, ui::Op::Read, [&] {
             question = sensor::dates_question(*parsed.data, sensor::first_record_date(), present::today(),
-                                              storage::load_profile().value(QStringLiteral("name")));
+                                              model().profile().value(QStringLiteral("name")));
         }))
         return;
     if (!question.isEmpty() && !ui::ask_yes_no(this, QStringLiteral("Check the dates"), question))
@@ -934,7 +951,7 @@ void MonitoringPage::_import_sensor()
         return;
     const QList<Record> rows = sensor::curve_rows(*parsed.data, days);
     qsizetype added = 0;
-    if (!ui::guarded(this, ui::Op::Save, [&] { added = storage::add_new_readings(rows); }))
+    if (!_save([&] { added = model().add_new_readings(rows); }))
         return;
 
     QString message = QStringLiteral("Imported %1 for %2.")

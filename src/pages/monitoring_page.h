@@ -34,7 +34,7 @@ class HypoTab;
 class MonitoringPage : public Page {
     Q_OBJECT
 public:
-    explicit MonitoringPage(QWidget* parent = nullptr);
+    explicit MonitoringPage(records::Model& model, QWidget* parent = nullptr);
 
     void reload() override;
 
@@ -162,6 +162,9 @@ private:
     // Set once a reading or walk is saved under the curve date: a curve
     // entered across midnight stays one curve until the owner starts another.
     bool curve_kept_ = false;
+    // A save of the page's own, which shows its result itself.
+    bool saving_ = false;
+    bool _save(const std::function<void()>& save);
     // Every day with a curve, oldest first.
     QList<QDate> curve_days_;
     bool days_stale_ = true;

@@ -114,10 +114,16 @@ void ProfilePage::_show_setup(const storage::Profile& p)
     _on_setup();
 }
 
-ProfilePage::ProfilePage(QWidget* parent) : Page(parent)
+ProfilePage::ProfilePage(records::Model& model, QWidget* parent) : Page(model, parent)
 {
     _build();
     _load();
+    // A change made elsewhere (a weigh-in's weight, an edit by hand) is
+    // shown, unless the owner is in the middle of changing the form.
+    model.observe(this, {records::Kind::Profile}, [this] {
+        if (!has_unsaved_changes())
+            changed_elsewhere();
+    });
 }
 
 // A stored number is shown; a stored text that isn't a number leaves the
@@ -366,7 +372,7 @@ void ProfilePage::_load()
         ~Snapshot() { page->saved_ = page->_form_record(); }
     } snapshot{this};
     storage::Profile p;
-    if (!ui::guarded(this, ui::Op::Read, [&] { p = storage::load_profile(); }))
+    if (!ui::guarded(this, ui::Op::Read, [&] { p = model().profile(); }))
         return;
     stored_ = p.items();
     if (p.isEmpty())
@@ -483,9 +489,9 @@ bool ProfilePage::save()
     // past day is read with the dose it had.
     if (!ui::guarded(this, ui::Op::Save,
                      [&] {
-                         storage::save_profile_with_dose_changes(
-                             p, dose_history::changes_knowing(storage::load_profile(), p, present::now(),
-                                                              storage::dose_history_empty()));
+                         model().save_profile_with_dose_changes(
+                             p, dose_history::changes_knowing(model().profile(), p, present::now(),
+                                                              model().dose_history().isEmpty()));
                      }))
         return false;
     saved_ = record;
@@ -493,8 +499,6 @@ bool ProfilePage::save()
     for (Unread& field : numbers_)
         _show_number(field, p);
     ui::set_caution(caution, insulin::caution_text(p));
-    // The header's chip and Home show the dose times and the name at once.
-    emit records_changed();
     ui::info(this, QStringLiteral("Saved"), QStringLiteral("Your dog's details have been saved."));
     return true;
 }

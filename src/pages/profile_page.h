@@ -28,7 +28,7 @@ class EasyTime;
 class ProfilePage : public Page {
     Q_OBJECT
 public:
-    explicit ProfilePage(QWidget* parent = nullptr);
+    explicit ProfilePage(records::Model& model, QWidget* parent = nullptr);
 
     // Loads the saved profile into the form again.
     void reload() override;

@@ -24,9 +24,6 @@
 
 namespace {
 
-// The setting that remembers the day of the last visit.
-const QString LAST_VISIT = QStringLiteral("report_last_visit");
-
 QString sorry(const QString& first_line, const std::exception& e)
 {
     const auto* se = dynamic_cast<const storage::StorageError*>(&e);
@@ -35,10 +32,12 @@ QString sorry(const QString& first_line, const std::exception& e)
 
 } // namespace
 
-ReportsPage::ReportsPage(QWidget* parent) : Page(parent)
+ReportsPage::ReportsPage(records::Model& model, QWidget* parent) : Page(model, parent)
 {
     _build();
     reload();
+    // The day of the last visit and the curves to choose from.
+    follow({records::Kind::Settings, records::Kind::Readings});
 }
 
 void ReportsPage::_build()
@@ -75,7 +74,7 @@ void ReportsPage::_build()
     // The day of the last visit is the owner's to set: kept as set, and
     // never moved by making a report.
     connect(visit_box, &QDateEdit::dateChanged, this, [this](const QDate& day) {
-        ui::guarded(this, ui::Op::Save, [&] { storage::set_setting(LAST_VISIT, dates::iso(day)); });
+        ui::guarded(this, ui::Op::Save, [&] { model().set(records::Setting::LastVisit, dates::iso(day)); });
         _show_period_warning();
     });
     box->addLayout(choices);
@@ -156,7 +155,7 @@ void ReportsPage::reload()
 {
     // The last visit, as the last report made remembered it.
     std::optional<QString> visit;
-    ui::guarded(this, ui::Op::Read, [&] { visit = storage::get_setting(LAST_VISIT); });
+    ui::guarded(this, ui::Op::Read, [&] { visit = model().settings().stored(records::Setting::LastVisit); });
     {
         // Shown as stored, or four weeks back until the owner sets it.
         const QSignalBlocker quiet(visit_box);
@@ -219,7 +218,7 @@ void ReportsPage::_save_pdf(const PdfTexts& texts, const std::function<void(cons
 void ReportsPage::_create_report()
 {
     QString name;
-    if (!ui::guarded(this, ui::Op::Read, [&] { name = chart_image::dog_name(storage::load_profile()); }))
+    if (!ui::guarded(this, ui::Op::Read, [&] { name = chart_image::dog_name(model().profile()); }))
         return;
     const QString curve_date = curve_box->currentData().toString();
     const report_summary::Period period = chosen_period();
@@ -238,7 +237,7 @@ void ReportsPage::_show_period_warning()
 void ReportsPage::_create_sitter_sheet()
 {
     QString name;
-    if (!ui::guarded(this, ui::Op::Read, [&] { name = chart_image::dog_name(storage::load_profile()); }))
+    if (!ui::guarded(this, ui::Op::Read, [&] { name = chart_image::dog_name(model().profile()); }))
         return;
     _save_pdf({"Save sitter sheet", sitter::file_name(name), "Sorry, the sitter sheet couldn't be saved.",
                "Sitter sheet saved", "sitter sheet"},
@@ -330,7 +329,7 @@ void ReportsPage::_restore_backup()
     }
     // Every page, the header and Home show the restored records before the
     // owner is told.
-    emit records_replaced();
+    model().replaced_all();
     QString done = QStringLiteral("Restored %1. Every page now shows the restored records.")
                        .arg(num::counted(restored, QStringLiteral("file")));
     if (!kept.isEmpty())

@@ -22,7 +22,7 @@ class QPushButton;
 class ReportsPage : public Page {
     Q_OBJECT
 public:
-    explicit ReportsPage(QWidget* parent = nullptr);
+    explicit ReportsPage(records::Model& model, QWidget* parent = nullptr);
 
     // Rebuilds the curve choice, newest curve first and selected.
     void reload() override;

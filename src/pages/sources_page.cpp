@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 SourcesPage::SourcesPage(QWidget* parent)
-    : Page(parent)
+    : QWidget(parent)
 {
     _build();
 }

@@ -3,13 +3,12 @@
 // The Sources page: every reference the program's figures and guidance rest
 // on, grouped by topic, in one scrolling document.
 
-#include "pages/page.h"
-#include <QString>
 #include <QWidget>
+#include <QString>
 
 class QTextBrowser;
 
-class SourcesPage : public Page {
+class SourcesPage : public QWidget {
     Q_OBJECT
 public:
     explicit SourcesPage(QWidget* parent = nullptr);

@@ -86,7 +86,7 @@ void QolCheck::_update()
 }
 
 SupportPage::SupportPage(QWidget* parent)
-    : Page(parent)
+    : QWidget(parent)
 {
     _build();
 }

@@ -4,12 +4,11 @@
 // yourself, and the quality-of-life check. Nothing here is ever saved.
 
 #include "core/quality_of_life.h"
-#include "pages/page.h"
+#include <QWidget>
 
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <QWidget>
 
 class QLabel;
 class QListWidget;
@@ -32,7 +31,7 @@ public:
     void _update();
 };
 
-class SupportPage : public Page {
+class SupportPage : public QWidget {
     Q_OBJECT
 public:
     explicit SupportPage(QWidget* parent = nullptr);

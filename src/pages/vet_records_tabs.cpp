@@ -58,7 +58,7 @@ QVBoxLayout* RecordsTab::tab_column(QWidget* page, const QString& title, const Q
 QString RecordsTab::when(const Record& r)
 {
     const QString time = r.value(QStringLiteral("time")).trimmed();
-    return dates::day_month_year(r.value(QStringLiteral("date"))) + (time.isEmpty() ? QString() : " " + time);
+    return dates::day_month_year(r.value(storage::field::DATE)) + (time.isEmpty() ? QString() : " " + time);
 }
 
 QString RecordsTab::with_note(QString text, const Record& r)
@@ -67,7 +67,13 @@ QString RecordsTab::with_note(QString text, const Record& r)
     return note.isEmpty() ? text : text + QString::fromUtf8(" — ") + note;
 }
 
-RecordsTab::RecordsTab(const QString& file, QWidget* parent) : QWidget(parent), file_(file) {}
+RecordsTab::RecordsTab(records::Model& model, const QString& file, QWidget* parent)
+    : QWidget(parent), model_(model), file_(file)
+{
+    // Saved here, from another page or another program: the list follows.
+    if (const std::optional<records::Kind> kind = records::kind_of(file))
+        model.observe(this, {*kind}, [this] { reload(); });
+}
 
 void RecordsTab::_add_list(QVBoxLayout* column, const QString& heading)
 {
@@ -95,7 +101,7 @@ void RecordsTab::_show(const QList<Record>& rows, const std::function<QString(co
 
 QString RecordsTab::_when(const Record& row) const
 {
-    return row.value(QStringLiteral("date")) + " " + row.value(QStringLiteral("time"));
+    return row.value(storage::field::DATE) + " " + row.value(storage::field::TIME);
 }
 
 void RecordsTab::_remove_selected()
@@ -105,8 +111,7 @@ void RecordsTab::_remove_selected()
         return;
     if (!ui::ask_yes_no(this, QStringLiteral("Remove?"), QStringLiteral("Remove the selected entry?")))
         return;
-    ui::guarded(this, ui::Op::Save, [&] { storage::remove_vet_record(file_, rows_.at(row)); });
-    reload();
+    ui::guarded(this, ui::Op::Save, [&] { model_.remove_row(file_, rows_.at(row)); });
 }
 
 bool RecordsTab::_save_again(const Record& row, const QString& what)
@@ -128,7 +133,7 @@ void RecordsTab::_said_saved(const QString& text, QWidget* first)
 
 // ---- urine strip tests ------------------------------------------------------------
 
-UrineTab::UrineTab(QWidget* parent) : RecordsTab(storage::URINE_FILE, parent)
+UrineTab::UrineTab(records::Model& model, QWidget* parent) : RecordsTab(model, storage::URINE_FILE, parent)
 {
     QVBoxLayout* col = tab_column(
         this, QStringLiteral("Urine glucose and ketones"),
@@ -182,7 +187,7 @@ void UrineTab::_show_ketone_alert()
         return;
     }
     storage::Profile profile;
-    ui::guarded(this, ui::Op::Read, [&] { profile = storage::load_profile(); });
+    ui::guarded(this, ui::Op::Read, [&] { profile = model_.profile(); });
     ketone_alert->setText(QStringLiteral("<b>") + emergency::KETONE_RULE.toHtmlEscaped() + "</b><br>"
                           + QStringLiteral("Watch for: ") + emergency::DKA_SIGNS.toHtmlEscaped() + "<br><b>"
                           + emergency::numbers_line(profile).toHtmlEscaped() + "</b>");
@@ -213,7 +218,7 @@ void UrineTab::reload()
     ui::follow_clock(date, now.date());
     ui::follow_clock(time, now.time());
     QList<Record> rows;
-    ui::guarded(this, ui::Op::Read, [&] { rows = storage::load_urine_tests(); });
+    ui::guarded(this, ui::Op::Read, [&] { rows = model_.urine_tests(); });
     _show(rows, [](const Record& r) {
         const QString k = r.value(QStringLiteral("ketones"));
         QString text = when(r) + QString::fromUtf8(" — glucose ") + r.value(QStringLiteral("glucose"))
@@ -226,20 +231,19 @@ void UrineTab::reload()
 
 void UrineTab::_save()
 {
-    const Record row{{"date", dates::iso(date->date())},
+    const Record row{{storage::field::DATE, dates::iso(date->date())},
                      {"time", time->time().toString(QStringLiteral("HH:mm"))},
                      {"glucose", glucose->currentText().trimmed()},
                      {"ketones", ketones->currentText()},
                      {"note", note->text().trimmed()}};
     if (!_save_again(row, QStringLiteral("urine test")))
         return;
-    if (!ui::guarded(this, ui::Op::Save, [&] { storage::add_urine_test(row); }))
+    if (!ui::guarded(this, ui::Op::Save, [&] { model_.add_row(storage::URINE_FILE, row); }))
         return;
     note->clear();
     const QDateTime now = present::now();
     ui::follow_clock(date, now.date(), true);
     ui::follow_clock(time, now.time(), true);
-    reload();
     _show_ketone_alert();
     _said_saved(QStringLiteral("Urine test saved for %1: glucose %2, ketones %3.")
                     .arg(when(row), row.value(QStringLiteral("glucose")), row.value(QStringLiteral("ketones"))),
@@ -248,8 +252,10 @@ void UrineTab::_save()
 
 // ---- water drunk ---------------------------------------------------------------------
 
-WaterTab::WaterTab(QWidget* parent) : RecordsTab(storage::WATER_FILE, parent)
+WaterTab::WaterTab(records::Model& model, QWidget* parent) : RecordsTab(model, storage::WATER_FILE, parent)
 {
+    // Shown per kilogram of the nearest weigh-in.
+    model.observe(this, {records::Kind::Weights}, [this] { reload(); });
     QVBoxLayout* col = tab_column(
         this, QStringLiteral("Water drunk"),
         QStringLiteral("Fill the bowl to a mark, measure what is left 24 hours later and enter what "
@@ -302,8 +308,8 @@ void WaterTab::reload()
     QList<Record> rows;
     QList<QPair<QDate, double>> weights;
     ui::guarded(this, ui::Op::Read, [&] {
-        rows = storage::load_water();
-        weights = weigh_ins::dated(storage::load_weights());
+        rows = model_.water();
+        weights = weigh_ins::dated(model_.weights());
     });
     const QList<report_summary::WaterDay> days = report_summary::water_days(rows, weights);
     _show(rows, [&](const Record& r) {
@@ -337,10 +343,10 @@ void WaterTab::_save()
         ui::warn(this, QStringLiteral("Not saved"), QStringLiteral("Enter how much was drunk in the 24 hours first."));
         return;
     }
-    const Record row{{"date", dates::iso(date->date())}, {"ml", num::fixed(ml->value(), 0)},
+    const Record row{{storage::field::DATE, dates::iso(date->date())}, {"ml", num::fixed(ml->value(), 0)},
                      {"note", note->text().trimmed()}};
     // One figure a day: a second one replaces the first or adds to it.
-    const std::optional<Record> stored = report_summary::water_of_day(rows_, row.value(QStringLiteral("date")));
+    const std::optional<Record> stored = report_summary::water_of_day(rows_, row.value(storage::field::DATE));
     Record saved = row;
     bool saved_ok = false;
     if (stored) {
@@ -356,17 +362,16 @@ void WaterTab::_save()
             return;
         saved = choice == ui::Choice::Save ? row : sum;
         saved_ok = ui::guarded(this, ui::Op::Save, [&] {
-            if (!storage::replace_vet_record(storage::WATER_FILE, *stored, saved))
-                storage::add_water(saved);  // changed on disk meanwhile: kept beside it
+            if (!model_.replace_row(storage::WATER_FILE, *stored, saved))
+                model_.add_row(storage::WATER_FILE, saved);  // changed on disk meanwhile: kept beside it
         });
     } else {
-        saved_ok = ui::guarded(this, ui::Op::Save, [&] { storage::add_water(row); });
+        saved_ok = ui::guarded(this, ui::Op::Save, [&] { model_.add_row(storage::WATER_FILE, row); });
     }
     if (!saved_ok)
         return;
     note->clear();
     ui::follow_clock(date, present::today(), true);
-    reload();
     _said_saved(QStringLiteral("Water saved for %1: %2 ml drunk in 24 hours.")
                     .arg(when(saved), saved.value(QStringLiteral("ml"))),
                 date);
@@ -374,7 +379,7 @@ void WaterTab::_save()
 
 // ---- lab results --------------------------------------------------------------------
 
-LabsTab::LabsTab(QWidget* parent) : RecordsTab(storage::LABS_FILE, parent)
+LabsTab::LabsTab(records::Model& model, QWidget* parent) : RecordsTab(model, storage::LABS_FILE, parent)
 {
     QVBoxLayout* col = tab_column(
         this, QStringLiteral("Lab results"),
@@ -417,7 +422,7 @@ void LabsTab::reload()
 {
     ui::follow_clock(date, present::today());
     QList<Record> rows;
-    ui::guarded(this, ui::Op::Read, [&] { rows = storage::load_labs(); });
+    ui::guarded(this, ui::Op::Read, [&] { rows = model_.labs(); });
     _show(rows, [](const Record& r) {
         QString text = when(r) + QString::fromUtf8(" — ") + r.value(QStringLiteral("test")) + " "
                        + r.value(QStringLiteral("value"));
@@ -433,16 +438,15 @@ void LabsTab::_save()
         ui::warn(this, QStringLiteral("Not saved"), QStringLiteral("Enter the result's value first."));
         return;
     }
-    const Record row{{"date", dates::iso(date->date())}, {"test", test->currentText().trimmed()},
+    const Record row{{storage::field::DATE, dates::iso(date->date())}, {"test", test->currentText().trimmed()},
                      {"value", value->text().trimmed()}, {"unit", unit->currentText().trimmed()},
                      {"note", note->text().trimmed()}};
     if (!_save_again(row, QStringLiteral("lab result")))
         return;
-    if (!ui::guarded(this, ui::Op::Save, [&] { storage::add_lab(row); }))
+    if (!ui::guarded(this, ui::Op::Save, [&] { model_.add_row(storage::LABS_FILE, row); }))
         return;
     value->clear();
     note->clear();
-    reload();
     QString result = row.value(QStringLiteral("test")) + QLatin1Char(' ') + row.value(QStringLiteral("value"));
     if (!row.value(QStringLiteral("unit")).isEmpty())
         result += QLatin1Char(' ') + row.value(QStringLiteral("unit"));

@@ -6,6 +6,7 @@
 // the vet's lab. Each tab logs a dated row and lists what is stored, newest
 // first, with a button to remove the selected one.
 
+#include "core/records/model.h"
 #include "core/storage.h"
 
 #include <QList>
@@ -27,15 +28,15 @@ class WeightChart;
 class RecordsTab : public QWidget {
     Q_OBJECT
 public:
-    // Reads the file again and shows its rows; date and time boxes the owner
-    // has not changed follow the clock.
+    // Shows the file's rows again; date and time boxes the owner has not
+    // changed follow the clock. Called whenever the file's rows change.
     virtual void reload() = 0;
 
     QListWidget* list = nullptr;
     QPushButton* remove = nullptr;
 
 protected:
-    RecordsTab(const QString& file, QWidget* parent);
+    RecordsTab(records::Model& model, const QString& file, QWidget* parent);
     // A column in a scroll area on `page`, titled, with its description.
     static QVBoxLayout* tab_column(QWidget* page, const QString& title, const QString& description);
     // "7 Mar 2025 08:00": a row's date and time.
@@ -58,6 +59,7 @@ protected:
     // form's first box, so one more Return does not save it again.
     void _said_saved(const QString& text, QWidget* first);
 
+    records::Model& model_;
     QString file_;
     QList<storage::Record> rows_;  // in list order
 };
@@ -65,7 +67,7 @@ protected:
 class UrineTab : public RecordsTab {
     Q_OBJECT
 public:
-    explicit UrineTab(QWidget* parent = nullptr);
+    explicit UrineTab(records::Model& model, QWidget* parent = nullptr);
     void reload() override;
     void _save();
     // Shows the ketone rule, the signs to watch for and the vet's numbers at
@@ -91,7 +93,7 @@ private:
 class WaterTab : public RecordsTab {
     Q_OBJECT
 public:
-    explicit WaterTab(QWidget* parent = nullptr);
+    explicit WaterTab(records::Model& model, QWidget* parent = nullptr);
     void reload() override;
     void _save();
 
@@ -106,7 +108,7 @@ public:
 class LabsTab : public RecordsTab {
     Q_OBJECT
 public:
-    explicit LabsTab(QWidget* parent = nullptr);
+    explicit LabsTab(records::Model& model, QWidget* parent = nullptr);
     void reload() override;
     void _save();
 

@@ -29,17 +29,17 @@ namespace {
 using Dated = QPair<QDate, double>;
 
 // A profile weight as a number; absent, empty or unreadable counts as 0.
-double profile_weight(const QString& key)
+double profile_weight(records::Model& model, const QString& key)
 {
-    return num::parse_or(storage::load_profile().value(key), 0.0);
+    return num::parse_or(model.profile().value(key), 0.0);
 }
 
 // Loads the whole profile, changes one weight and saves it all back.
-void store_profile_weight(const QString& key, double kg)
+void store_profile_weight(records::Model& model, const QString& key, double kg)
 {
-    storage::Profile profile = storage::load_profile();
+    storage::Profile profile = model.profile();
     profile.set(key, num::fixed(kg, 1));
-    storage::save_profile(profile);
+    model.save_profile(profile);
 }
 
 QString kg(double w)
@@ -62,7 +62,7 @@ std::optional<QPair<QString, QString>> current_weight_change(const QList<QPair<Q
 
 } // namespace
 
-WeightPage::WeightPage(QWidget* parent) : Page(parent)
+WeightPage::WeightPage(records::Model& model, QWidget* parent) : Page(model, parent)
 {
     QVBoxLayout* col = ui::scroll_page(this);
     col->addWidget(ui::label(QStringLiteral("Weight & body condition"), QStringLiteral("pageTitle")));
@@ -159,6 +159,7 @@ WeightPage::WeightPage(QWidget* parent) : Page(parent)
     connect(clear_button, &QPushButton::clicked, this, &WeightPage::_clear_all);
 
     reload();
+    follow({records::Kind::Weights, records::Kind::Profile});
 }
 
 int WeightPage::_score() const
@@ -171,7 +172,7 @@ void WeightPage::reload()
 {
     ui::follow_clock(date_box, present::now().date());
     ui::guarded(this, ui::Op::Read, [&] {
-        const double current = profile_weight(QStringLiteral("weight_now"));
+        const double current = profile_weight(model(), QStringLiteral("weight_now"));
         current_line->setText(current > 0
                                   ? QStringLiteral("Current weight: ") + kg(current) + QStringLiteral(" kg")
                                   : QStringLiteral("Current weight: —"));
@@ -181,7 +182,7 @@ void WeightPage::reload()
     _on_bcs();
 
     ui::guarded(this, ui::Op::Read, [&] {
-        const QList<QPair<QString, double>> stored = storage::load_weights();
+        const QList<QPair<QString, double>> stored = model().weights();
         _show_list(stored);
         const QList<Dated> weights = weigh_ins::dated(stored);
         const std::optional<QDate> cutoff = weigh_ins::range_cutoff(range_box->currentText(), present::today());
@@ -189,7 +190,7 @@ void WeightPage::reload()
         for (const Dated& w : weights)
             if (!cutoff || w.first >= *cutoff)
                 points.append(w);
-        chart->set_dated(points, profile_weight(QStringLiteral("weight_ideal")));
+        chart->set_dated(points, profile_weight(model(), QStringLiteral("weight_ideal")));
 
         if (weights.isEmpty())
             latest_line->setText(QStringLiteral("No weigh-ins yet."));
@@ -208,7 +209,7 @@ void WeightPage::_on_bcs()
                                                  "the score that matches."));
         description_line->setStyleSheet(QString());
         double current = 0;
-        ui::guarded(this, ui::Op::Read, [&] { current = profile_weight(QStringLiteral("weight_now")); });
+        ui::guarded(this, ui::Op::Read, [&] { current = profile_weight(model(), QStringLiteral("weight_now")); });
         estimate_line->setText(current > 0
                                    ? QStringLiteral("Choose a score to estimate an ideal weight.")
                                    : QStringLiteral("Add a weigh-in first to estimate an ideal weight."));
@@ -219,7 +220,7 @@ void WeightPage::_on_bcs()
     description_line->setStyleSheet(QStringLiteral("color:%1;").arg(body_condition::level_colour(row.level)));
 
     ui::guarded(this, ui::Op::Read, [&] {
-        const double current = profile_weight(QStringLiteral("weight_now"));
+        const double current = profile_weight(model(), QStringLiteral("weight_now"));
         if (current <= 0) {
             estimate_line->setText(QStringLiteral("Add a weigh-in first to estimate an ideal weight."));
             return;
@@ -250,16 +251,14 @@ void WeightPage::_add_weight()
         // The current weight is the newest day's weigh-in; of several on
         // that day, the one entered first. It is saved with the weigh-in,
         // both or neither.
-        auto all = storage::load_weights();
+        auto all = model().weights();
         all.append({date, num::parse_or(num::fixed(weight_box->value(), 1), 0.0)});
-        storage::add_weight(date, weight_box->value(), current_weight_change(all));
+        model().add_weight(date, weight_box->value(), current_weight_change(all));
     });
     if (!saved)
         return;
     ui::follow_clock(date_box, present::now().date(), true);
-    emit records_changed();
     ui::info(this, QStringLiteral("Added"), QStringLiteral("Weigh-in recorded."));
-    reload();
 }
 
 void WeightPage::_set_ideal()
@@ -273,8 +272,8 @@ void WeightPage::_set_ideal()
     double stored = 0;
     bool have_weight = false;
     if (!ui::guarded(this, ui::Op::Read, [&] {
-            const double current = profile_weight(QStringLiteral("weight_now"));
-            stored = profile_weight(QStringLiteral("weight_ideal"));
+            const double current = profile_weight(model(), QStringLiteral("weight_now"));
+            stored = profile_weight(model(), QStringLiteral("weight_ideal"));
             if (current <= 0)
                 return;
             have_weight = true;
@@ -291,12 +290,10 @@ void WeightPage::_set_ideal()
                                .arg(kg(stored), kg(estimate))))
         return;
     const bool saved = !have_weight || ui::guarded(this, ui::Op::Save, [&] {
-        store_profile_weight(QStringLiteral("weight_ideal"), estimate);
+        store_profile_weight(model(), QStringLiteral("weight_ideal"), estimate);
     });
     if (!saved)
         return;
-    if (have_weight)
-        emit records_changed();
     if (!have_weight) {
         ui::warn(this, QStringLiteral("Weight needed"),
                  QStringLiteral("Add a weigh-in first, then set the ideal weight."));
@@ -305,7 +302,6 @@ void WeightPage::_set_ideal()
     ui::info(this, QStringLiteral("Ideal weight set"),
              QStringLiteral("Ideal weight set to about ") + kg(estimate) +
                  QStringLiteral(" kg. Do check it with your vet."));
-    reload();
 }
 
 void WeightPage::_show_list(const QList<QPair<QString, double>>& stored)
@@ -351,19 +347,17 @@ void WeightPage::_remove_selected()
     const ListRow row = list_rows_.at(index);
     const bool saved = ui::guarded(this, ui::Op::Save, [&] {
         // The current weight follows what is left.
-        QList<QPair<QString, double>> left = storage::load_weights();
+        QList<QPair<QString, double>> left = model().weights();
         int seen = 0;
         for (qsizetype i = 0; i < left.size(); ++i)
             if (left.at(i).first == row.date && left.at(i).second == row.weight && seen++ == row.occurrence) {
                 left.removeAt(i);
                 break;
             }
-        storage::remove_weight(row.date, row.weight, row.occurrence, current_weight_change(left));
+        model().remove_weight(row.date, row.weight, row.occurrence, current_weight_change(left));
     });
     if (!saved)
         return;
-    emit records_changed();
-    reload();
 }
 
 QImage WeightPage::_compose_image(const QString& name) const
@@ -377,8 +371,8 @@ void WeightPage::_save_chart()
     bool any = false;
     QString name;
     if (!ui::guarded(this, ui::Op::Read, [&] {
-            any = !storage::load_weights().isEmpty();
-            name = chart_image::dog_name(storage::load_profile());
+            any = !model().weights().isEmpty();
+            name = chart_image::dog_name(model().profile());
         }))
         return;
     if (!any) {
@@ -402,7 +396,7 @@ void WeightPage::_save_chart()
 void WeightPage::_clear_all()
 {
     bool any = false;
-    if (!ui::guarded(this, ui::Op::Read, [&] { any = !storage::load_weights().isEmpty(); }))
+    if (!ui::guarded(this, ui::Op::Read, [&] { any = !model().weights().isEmpty(); }))
         return;
     if (!any) {
         ui::info(this, QStringLiteral("Nothing to clear"), QStringLiteral("There are no weigh-ins yet."));
@@ -412,8 +406,7 @@ void WeightPage::_clear_all()
                         QStringLiteral("This permanently deletes the whole weight history, and "
                                        "cannot be undone.\n\nAre you sure?")))
         return;
-    if (!ui::guarded(this, ui::Op::Save, [] { storage::clear_weights(); }))
+    if (!ui::guarded(this, ui::Op::Save, [&] { model().clear_weights(); }))
         return;
     ui::info(this, QStringLiteral("Cleared"), QStringLiteral("Weight history cleared."));
-    reload();
 }

@@ -23,7 +23,7 @@ class WeightChart;
 class WeightPage : public Page {
     Q_OBJECT
 public:
-    explicit WeightPage(QWidget* parent = nullptr);
+    explicit WeightPage(records::Model& model, QWidget* parent = nullptr);
 
     void reload() override;
 

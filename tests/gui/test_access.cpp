@@ -200,7 +200,7 @@ private slots:
     void every_control_is_named_and_reached_by_tab()
     {
         testing::AppDir dir;
-        MainWindow w;
+        MainWindow w(testing::model());
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -253,7 +253,7 @@ private slots:
     void lists_and_charts_are_named()
     {
         testing::AppDir dir;
-        MainWindow w;
+        MainWindow w(testing::model());
         for (int row = 0; row < w.nav->count(); ++row)
             w.page(row);  // sections are built when first shown
         w.weight_tab();   // and My dog's weight tab when first chosen
@@ -277,7 +277,7 @@ private slots:
     void focus_starts_on_the_sidebar()
     {
         testing::AppDir dir;
-        MainWindow w;
+        MainWindow w(testing::model());
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -290,7 +290,7 @@ private slots:
     void every_view_fits_a_small_window()
     {
         testing::AppDir dir;
-        MainWindow w;
+        MainWindow w(testing::model());
         w.resize(1024, 640);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -362,7 +362,7 @@ private slots:
     void focus_is_visible_and_buttons_are_whole()
     {
         testing::AppDir dir;
-        MainWindow w;
+        MainWindow w(testing::model());
         w.resize(1024, 640);
         w.show();
         QApplication::setActiveWindow(&w);
@@ -425,7 +425,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         testing::AppDir dir;
-        MainWindow w;
+        MainWindow w(testing::model());
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -460,7 +460,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(QString, focus);
         testing::AppDir dir;
-        MainWindow w;
+        MainWindow w(testing::model());
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -518,7 +518,7 @@ private slots:
         storage::save_profile(saved);
         const QByteArray before = dir.read(storage::PROFILE_FILE);
 
-        MainWindow w;
+        MainWindow w(testing::model());
         w.show();
         w.nav->setCurrentRow(1);
         QCOMPARE(w.profile_page->name->text(), QString("Fennick"));
@@ -579,7 +579,7 @@ private slots:
     void unchanged_profile_asks_nothing()
     {
         testing::AppDir dir;
-        MainWindow w;
+        MainWindow w(testing::model());
         w.nav->setCurrentRow(1);
         w.my_dog->setCurrentIndex(1);
         w.my_dog->setCurrentIndex(0);

@@ -69,7 +69,7 @@ Fixture make(const QString& which)
 {
     Fixture f;
     if (which == "weigh-in date") {
-        auto* page = new WeightPage;
+        auto* page = new WeightPage(testing::model());
         f.page.reset(page);
         f.box = page->date_box;
         f.visit = [page] { page->reload(); };
@@ -79,7 +79,7 @@ Fixture make(const QString& which)
         };
         return f;
     }
-    auto* page = new MonitoringPage;
+    auto* page = new MonitoringPage(testing::model());
     f.page.reset(page);
     f.visit = [page] { page->reload(); };
     if (which == "spot date" || which == "spot time") {
@@ -179,7 +179,7 @@ void TestClockBoxes::curve_date_stays_as_chosen()
     testing::AppDir dir;
     const QDate night(2026, 6, 10);
     present::pin(QDateTime(night, QTime(19, 55)));
-    MonitoringPage page;
+    MonitoringPage page(testing::model());
     QVERIFY(page.new_curve->isHidden());
     const auto add_at = [&](const QDateTime& moment, double value) {
         present::pin(moment);
@@ -230,7 +230,7 @@ void TestClockBoxes::home_check_follows_the_day()
         worse.insert(item.key, "Worse");
     worse.insert("notes", "off his food");
     storage::save_observation("2026-03-05", worse);
-    HomePage page;
+    HomePage page(testing::model());
     QCOMPARE(page.check_day(), BEFORE_MIDNIGHT.date());
     QCOMPARE(page.answers[0]->currentText(), QString("Worse"));
 
@@ -251,7 +251,7 @@ void TestClockBoxes::home_check_edited_before_midnight_keeps_its_day()
 {
     testing::AppDir dir;
     present::pin(BEFORE_MIDNIGHT);
-    HomePage page;
+    HomePage page(testing::model());
     page.answers[1]->setCurrentIndex(2);
     present::pin(AFTER_MIDNIGHT);
     page.refresh_time();

@@ -246,7 +246,7 @@ void TestDietPage::meal_amount()
 void TestDietPage::meal_amount_on_the_page()
 {
     testing::AppDir dir;
-    DietPage page;
+    DietPage page(testing::model());
     page.target->setValue(616);
     page.meals->setValue(2);
     type_and_add(page, "Kibble", 357, 40);
@@ -310,7 +310,7 @@ void TestDietPage::suggestion_follows_weight_and_activity()
     QFETCH(double, kg);
     QFETCH(int, activity);
     testing::AppDir dir;
-    DietPage page;
+    DietPage page(testing::model());
     page.activity->setCurrentIndex(activity);
     page.ideal->setValue(kg);
     QTEST(page.result->text(), "result");
@@ -321,7 +321,7 @@ void TestDietPage::suggestion_follows_weight_and_activity()
 void TestDietPage::target_is_set_back_on_every_recalculation()
 {
     testing::AppDir dir;
-    DietPage page;
+    DietPage page(testing::model());
     page.activity->setCurrentIndex(1);
     page.ideal->setValue(10.0);
     QCOMPARE(page.meal_target->text(),
@@ -342,7 +342,7 @@ void TestDietPage::target_is_set_back_on_every_recalculation()
 void TestDietPage::reload_fills_only_an_empty_weight_box()
 {
     testing::AppDir dir;
-    DietPage page;
+    DietPage page(testing::model());
     QCOMPARE(page.ideal->value(), 0.0);
 
     storage::Profile profile;
@@ -357,7 +357,7 @@ void TestDietPage::reload_fills_only_an_empty_weight_box()
     QCOMPARE(page.ideal->value(), 11.0);
 
     // A page built on a stored ideal weight starts from it.
-    DietPage fresh;
+    DietPage fresh(testing::model());
     QCOMPARE(fresh.ideal->value(), 12.5);
     QCOMPARE(fresh.target->value(), std::nearbyint(diet::_der(12.5, 90)));
 }
@@ -367,7 +367,7 @@ void TestDietPage::reload_fills_only_an_empty_weight_box()
 void TestDietPage::pick_add_and_save()
 {
     testing::AppDir dir;
-    DietPage page;
+    DietPage page(testing::model());
     page.ideal->setValue(10.0);   // 90 kcal factor: 506 a day, 253 a meal
     QCOMPARE(page.saved_line->text(), QString("No diet saved yet."));
 
@@ -414,7 +414,7 @@ void TestDietPage::pick_add_and_save()
 void TestDietPage::keyboard_search_picks_a_food()
 {
     testing::AppDir dir;
-    DietPage page;
+    DietPage page(testing::model());
     page.show();
     page.dry_pick->setFocus();
     QTest::keyClicks(page.dry_pick, "W");
@@ -426,7 +426,7 @@ void TestDietPage::keyboard_search_picks_a_food()
 void TestDietPage::type_choice_sets_the_usual_moisture()
 {
     testing::AppDir dir;
-    DietPage page;
+    DietPage page(testing::model());
     QCOMPARE(page.moisture->value(), 8.0);
     page.food_type->setCurrentText("Wet food");
     QCOMPARE(page.moisture->value(), 78.0);
@@ -457,7 +457,7 @@ void TestDietPage::type_choice_sets_the_usual_moisture()
 void TestDietPage::typed_food_is_remembered_once()
 {
     testing::AppDir dir;
-    DietPage page;
+    DietPage page(testing::model());
     const int foods_before = page.working_foods().size();
 
     page.food_name->setText("  Tripe Mix ");
@@ -500,7 +500,7 @@ void TestDietPage::typed_name_already_listed_saves_no_food()
 {
     testing::AppDir dir;
     dir.write(storage::USER_FOODS_FILE, "name,type,cals_per_g,fat,moist\r\n Chicken ,Fresh,1.650,3.6,65.0\r\n");
-    DietPage page;
+    DietPage page(testing::model());
     for (const QString& typed : {QString("burns organic dry"), QString("CHICKEN")}) {
         type_and_add(page, typed, 328, 50);
         QCOMPARE(page.components().last().name, typed);
@@ -515,7 +515,7 @@ void TestDietPage::typed_name_already_listed_saves_no_food()
 void TestDietPage::shown_foods_are_never_flagged()
 {
     testing::AppDir dir;
-    DietPage page;
+    DietPage page(testing::model());
     QVERIFY(page.hide_fatty->isChecked());
     const QStringList shown = items(page.dry_pick) + items(page.wet_pick);
     page.hide_fatty->setChecked(false);
@@ -539,7 +539,7 @@ void TestDietPage::shown_foods_are_never_flagged()
 void TestDietPage::filter_hides_only_too_fatty_foods()
 {
     testing::AppDir dir;
-    DietPage page;
+    DietPage page(testing::model());
     QVERIFY(page.hide_fatty->isChecked());
     const QStringList dry = items(page.dry_pick);
     const QStringList wet = items(page.wet_pick);
@@ -588,7 +588,7 @@ void TestDietPage::own_foods_in_the_lists()
               "Mystery,,1.0,1.0,80.0\r\n"               // no type: in neither list
               "Biscuit,Snack,4.0,5.0,10.0\r\n"          // unknown type: in neither list
               "Kibble,Dry,x,,\r\n");                    // unreadable calories: 0, undetermined
-    DietPage page;
+    DietPage page(testing::model());
     const QStringList wet = items(page.wet_pick);
     QCOMPARE(wet.last(), QString("Lean mince  (your food)"));
     QVERIFY(!wet.contains("Fatty mince  (your food)"));
@@ -609,7 +609,7 @@ void TestDietPage::removing_an_own_food_asks_first()
     testing::AppDir dir;
     dir.write(storage::USER_FOODS_FILE,
               "name,type,cals_per_g,fat,moist\r\nChicken,Fresh,1.650,3.6,65.0\r\nRice,Dry,3.5,1.0,10.0\r\n");
-    DietPage page;
+    DietPage page(testing::model());
     QVERIFY(page.remove_food->isHidden());
 
     QVERIFY(choose(page.wet_pick, "Chicken  (your food)"));
@@ -666,7 +666,7 @@ void TestDietPage::missing_calories_or_grams_add_nothing()
     QFETCH(double, calories);
     QFETCH(double, grams);
     testing::AppDir dir;
-    DietPage page;
+    DietPage page(testing::model());
     type_and_add(page, "Something new", calories, grams);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].kind, QString("info"));
@@ -682,7 +682,7 @@ void TestDietPage::missing_calories_or_grams_add_nothing()
 void TestDietPage::remove_selected_component()
 {
     testing::AppDir dir;
-    DietPage page;
+    DietPage page(testing::model());
     type_and_add(page, "First", 100, 10);
     type_and_add(page, "Second", 100, 10);
     QTest::mouseClick(page.remove_component, Qt::LeftButton);   // nothing selected
@@ -702,7 +702,7 @@ void TestDietPage::remove_selected_component()
 void TestDietPage::component_colours_follow_the_fat_figure()
 {
     testing::AppDir dir;
-    DietPage page;
+    DietPage page(testing::model());
     const auto add = [&](const char* name, double fat, double moist) {
         page.fat->setValue(fat);
         page.moisture->setValue(moist);
@@ -722,7 +722,7 @@ void TestDietPage::component_colours_follow_the_fat_figure()
 void TestDietPage::saving_rounds_halves_to_even()
 {
     testing::AppDir dir;
-    DietPage page;
+    DietPage page(testing::model());
     // 10 g at 125 kcal/100 g is 12.5 kcal; 27 g at 50 kcal/100 g is 13.5 kcal.
     type_and_add(page, "Twelve and a half", 125, 10);
     type_and_add(page, "Thirteen and a half", 50, 27);
@@ -742,7 +742,7 @@ void TestDietPage::saving_rounds_halves_to_even()
 void TestDietPage::nothing_to_save()
 {
     testing::AppDir dir;
-    DietPage page;
+    DietPage page(testing::model());
     QTest::mouseClick(page.save_button, Qt::LeftButton);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].title, QString("Nothing to save yet"));
@@ -754,7 +754,7 @@ void TestDietPage::nothing_to_save()
 void TestDietPage::failed_save_is_not_reported_as_saved()
 {
     testing::AppDir dir;
-    DietPage page;
+    DietPage page(testing::model());
     type_and_add(page, "Kibble", 340, 60);
 
     // A folder where the diet file belongs: it can be neither written nor read.
@@ -774,7 +774,7 @@ void TestDietPage::two_food_meal_as_the_owner_sees_it()
     storage::Profile profile;
     profile.set("weight_ideal", "8.0");
     storage::save_profile(profile);
-    DietPage page;
+    DietPage page(testing::model());
     page.resize(940, 760);
 
     // 8 kg, inactive: 90 x 8^0.75 = 428 a day, 214 a meal. A food over the
@@ -811,7 +811,7 @@ void TestDietPage::two_food_meal_as_the_owner_sees_it()
 void TestDietPage::pickers_show_every_name_whole()
 {
     testing::AppDir dir;
-    DietPage page;
+    DietPage page(testing::model());
     page.resize(800, 600);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));

@@ -91,7 +91,7 @@ private slots:
 
 void TestEmergency::fixed_content_in_order()
 {
-    EmergencyDialog dialog;
+    EmergencyDialog dialog(testing::model());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Emergency"));
     QCOMPARE(dialog.minimumSize(), QSize(560, EmergencyDialog::MIN_HEIGHT));
 
@@ -187,7 +187,7 @@ void TestEmergency::vet_card()
     if (!(name.isNull() && practice.isNull() && phone.isNull()))
         save_vet(name, practice, phone);
 
-    EmergencyDialog dialog;
+    EmergencyDialog dialog(testing::model());
     QList<QLabel*> labels;
     QCOMPARE(vet_card_lines(dialog, &labels), lines);
     if (lines == QStringList{HINT}) {
@@ -204,7 +204,7 @@ void TestEmergency::vet_card()
 void TestEmergency::vet_details_show_literally()
 {
     save_vet(QStringLiteral("<b>Dr</b> Ames & Co"), QString(), QStringLiteral("<i>999</i>"));
-    EmergencyDialog dialog;
+    EmergencyDialog dialog(testing::model());
     QList<QLabel*> labels;
     QCOMPARE(vet_card_lines(dialog, &labels), (QStringList{"<b>Dr</b> Ames & Co", "<i>999</i>"}));
     for (const QLabel* label : labels)
@@ -218,7 +218,7 @@ void TestEmergency::long_vet_details_fold_within_the_card()
     const QString name = QString(120, QLatin1Char('M'));
     const QString phone = QString(80, QLatin1Char('9'));
     save_vet(name, QString(), phone);
-    EmergencyDialog dialog;
+    EmergencyDialog dialog(testing::model());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QList<QLabel*> labels;
@@ -242,7 +242,7 @@ void TestEmergency::long_vet_details_fold_within_the_card()
 
 void TestEmergency::header_button_opens_a_fresh_dialog()
 {
-    MainWindow window;
+    MainWindow window(testing::model());
     window.show();
     auto* button = window.findChild<QPushButton*>(QStringLiteral("emergency"));
     QVERIFY(button);
@@ -274,7 +274,7 @@ void TestEmergency::header_button_opens_a_fresh_dialog()
 void TestEmergency::vet_number_always_in_view()
 {
     save_vet(QStringLiteral("Dr Ames"), QStringLiteral("Riverside Vets"), QStringLiteral("01632 960001"));
-    EmergencyDialog dialog;
+    EmergencyDialog dialog(testing::model());
     dialog.resize(dialog.minimumSize());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -295,7 +295,7 @@ void TestEmergency::vet_number_always_in_view()
 
     // Without any vet details there is no strip; the card says where to add them.
     save_vet(QString(), QString(), QString());
-    EmergencyDialog bare;
+    EmergencyDialog bare(testing::model());
     QVERIFY(!bare.findChild<QFrame*>(QStringLiteral("vetStrip")));
 }
 
@@ -311,7 +311,7 @@ void TestEmergency::out_of_hours_vet_beside_the_daytime_vet()
     p.set(QStringLiteral("out_of_hours_address"), QStringLiteral("Unit 3, Ring Road"));
     p.set(QStringLiteral("vet_address"), QStringLiteral("1 Brook Road"));
     storage::save_profile(p);
-    EmergencyDialog dialog;
+    EmergencyDialog dialog(testing::model());
     dialog.resize(dialog.minimumSize());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -362,7 +362,7 @@ void TestEmergency::open_height()
 // which is saved in the hypo episodes; nothing is saved without words.
 void TestEmergency::note_what_happened_after_the_steps()
 {
-    EmergencyDialog card;
+    EmergencyDialog card(testing::model());
     QVERIFY(card.note_hypo);
     QCOMPARE(card.note_hypo->text(), QStringLiteral("Note what happened"));
     card.show();
@@ -390,7 +390,7 @@ void TestEmergency::note_what_happened_after_the_steps()
     QCOMPARE(rows[0].value("after"), QStringLiteral("ate at 15:30"));
     QCOMPARE(rows[0].value("date"), QDate::currentDate().toString(Qt::ISODate));
 
-    HypoDialog empty;
+    HypoDialog empty(testing::model());
     ui::shown().clear();
     QTest::mouseClick(empty.save, Qt::LeftButton);
     QCOMPARE(storage::load_hypos().size(), 1);

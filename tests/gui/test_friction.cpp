@@ -49,7 +49,7 @@ private slots:
     void drop_downs_show_every_choice()
     {
         testing::AppDir dir;
-        MainWindow w;
+        MainWindow w(testing::model());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         int opened = 0;
@@ -125,7 +125,7 @@ private slots:
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         QRect left_at;
         {
-            MainWindow w;
+            MainWindow w(testing::model());
             QVERIFY(available.contains(w.geometry()));
             QVERIFY(w.width() <= MainWindow::WANTED_SIZE.width());
             w.show();
@@ -138,7 +138,7 @@ private slots:
         }
         QVERIFY(dir.entries().isEmpty());  // the place is no record
         {
-            MainWindow again;
+            MainWindow again(testing::model());
             QCOMPARE(again.geometry(), left_at);
             QVERIFY(!again.isMaximized());
             // Left maximised, it opens maximised and goes back to the same place.
@@ -149,7 +149,7 @@ private slots:
             ui::queue_answer(true);
             QVERIFY(again.close());
         }
-        MainWindow maximised;
+        MainWindow maximised(testing::model());
         QVERIFY(maximised.windowState() & Qt::WindowMaximized);
         maximised.showNormal();
         QTRY_COMPARE(maximised.geometry(), left_at);
@@ -166,7 +166,7 @@ private slots:
     {
         testing::AppDir dir;
         present::pin(QDateTime(QDate(2026, 12, 21), QTime(6, 0)));
-        MainWindow w;
+        MainWindow w(testing::model());
         w.nav->setCurrentRow(1);
         QCOMPARE(w.chip->text(), QString("Set dose times in My dog"));
         w.profile_page->name->setText("Fennick");
@@ -252,7 +252,7 @@ private slots:
     void date_of_birth_starts_empty()
     {
         testing::AppDir dir;
-        ProfilePage page;
+        ProfilePage page(testing::model());
         auto* dob = qobject_cast<DateBox*>(page.dob);
         QVERIFY(dob);
         QVERIFY(dob->is_blank());
@@ -275,7 +275,7 @@ private slots:
     void section_keys()
     {
         testing::AppDir dir;
-        MainWindow w;
+        MainWindow w(testing::model());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.section_shortcuts.size(), 9);
@@ -295,7 +295,7 @@ private slots:
     {
         testing::AppDir dir;
         present::pin(QDateTime(QDate(2026, 12, 21), QTime(9, 0)));
-        MainWindow w;
+        MainWindow w(testing::model());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.nav->setCurrentRow(1);
@@ -316,7 +316,7 @@ private slots:
     {
         testing::AppDir dir;
         present::pin(QDateTime(QDate(2026, 12, 21), QTime(9, 0)));
-        MainWindow w;
+        MainWindow w(testing::model());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.nav->setCurrentRow(2);
@@ -361,7 +361,7 @@ private slots:
         p.set("weight_now", "20.0");
         p.set("weight_ideal", "22.0");
         storage::save_profile(p);
-        WeightPage page;
+        WeightPage page(testing::model());
         page.score_box->setCurrentIndex(6);  // 7: above ideal
         ui::queue_answer(false);
         page.ideal_button->click();
@@ -375,7 +375,7 @@ private slots:
         page.ideal_button->click();
         QCOMPARE(storage::load_profile().value("weight_ideal"), QString("16.7"));
         // No score chosen: nothing is set.
-        WeightPage fresh;
+        WeightPage fresh(testing::model());
         QCOMPARE(fresh.score_box->currentIndex(), -1);
         fresh.ideal_button->click();
         QCOMPARE(ui::shown().last().title, QString("Pick one"));
@@ -400,7 +400,7 @@ private slots:
         storage::save_profile(storage::Profile());
         storage::clear_weights();
 
-        MainWindow w;
+        MainWindow w(testing::model());
         w.nav->setCurrentRow(1);
         w.my_dog->setCurrentIndex(1);
         w.my_dog->setCurrentIndex(0);
@@ -436,7 +436,7 @@ private slots:
         storage::add_weight("2026-12-10", 21.5);
         storage::add_weight("2026-12-05", 20.5);
         storage::add_weight("2026-12-01", 20.0);
-        WeightPage page;
+        WeightPage page(testing::model());
         QStringList shown;
         for (int i = 0; i < page.weigh_in_list->count(); ++i)
             shown << page.weigh_in_list->item(i)->text();
@@ -470,7 +470,7 @@ private slots:
     void emergency_focus_ring_is_clear()
     {
         testing::AppDir dir;
-        MainWindow w;
+        MainWindow w(testing::model());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto luminance = [](QColor c) {
@@ -503,7 +503,7 @@ private slots:
     void emergency_card_on_a_small_screen()
     {
         testing::AppDir dir;
-        EmergencyDialog dialog;
+        EmergencyDialog dialog(testing::model());
         dialog.resize(dialog.minimumSize());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));

@@ -49,9 +49,9 @@ QList<Text> all_guidance()
     for (const auto& a : support_content::build_articles(QString()))
         texts << Text{a.title, a.body};
     texts << Text{QStringLiteral("Sources"), sources::sources_html(GROUP)};
-    InsulinDosesPage insulin;
+    InsulinDosesPage insulin(testing::model());
     texts << label_texts(insulin, QStringLiteral("Insulin & doses"));
-    EmergencyDialog emergency;
+    EmergencyDialog emergency(testing::model());
     texts << label_texts(emergency, QStringLiteral("Emergency"));
     return texts;
 }
@@ -85,7 +85,7 @@ QList<QPair<QString, Reference>> all_references()
     const QRegularExpression anchor(QStringLiteral("<a href='([^']*)'>(.*?)</a>"));
     for (const auto& m : anchor.globalMatch(sources::sources_html(GROUP)))
         refs << qMakePair(QStringLiteral("Sources"), Reference{m.captured(2), m.captured(1)});
-    InsulinDosesPage insulin;
+    InsulinDosesPage insulin(testing::model());
     for (const QLabel* label : insulin.findChildren<QLabel*>())
         for (const auto& m : anchor.globalMatch(label->text()))
             refs << qMakePair(QStringLiteral("Insulin & doses"),
@@ -190,7 +190,7 @@ private slots:
     // else: no owners' group is credited with a dosing rule.
     void insulin_sources_card()
     {
-        InsulinDosesPage page;
+        InsulinDosesPage page(testing::model());
         const QLabel* card = nullptr;
         for (const QLabel* label : page.findChildren<QLabel*>())
             if (label->text().contains(QStringLiteral("<a href=")))

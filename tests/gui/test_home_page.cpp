@@ -61,7 +61,7 @@ private slots:
 
 void TestHomePage::first_run_shows_the_empty_state()
 {
-    HomePage page;
+    HomePage page(testing::model());
     QCOMPARE(page.subtitle->text(), QStringLiteral("Your dog at a glance — and today's record for the vet."));
     // Where to begin, and no verdict on a check nobody has given.
     QVERIFY(!page.start_here->isHidden());
@@ -130,7 +130,7 @@ void TestHomePage::mismatch_caution()
     p.set(QStringLiteral("insulin_type"), QStringLiteral("ProZinc"));
     p.set(QStringLiteral("syringe"), QStringLiteral("U-100"));
     storage::save_profile(p);
-    HomePage page;
+    HomePage page(testing::model());
     page.show();
     QVERIFY(page.caution->isVisible());
     QVERIFY2(page.caution->text().startsWith(QStringLiteral(
@@ -148,7 +148,7 @@ void TestHomePage::status_follows_the_worst_answer()
     QFETCH(QList<int>, answers);
     QFETCH(QString, colour);
     QFETCH(QString, text);
-    HomePage page;
+    HomePage page(testing::model());
     page.answers[0]->setCurrentIndex(2);  // a change that the answers below must undo
     for (int i = 0; i < answers.size(); ++i)
         page.answers[i]->setCurrentIndex(answers[i]);
@@ -180,7 +180,7 @@ void TestHomePage::weight_card_shows_the_profile_weight_before_a_weigh_in()
     profile.set("name", "Pip");
     profile.set("weight_now", weight_now);
     storage::save_profile(profile);
-    HomePage page;
+    HomePage page(testing::model());
     QCOMPARE(page.weight_value->text(), value);
     QCOMPARE(page.weight_sub->text(), sub);
     QVERIFY(storage::load_weights().isEmpty());
@@ -196,7 +196,7 @@ void TestHomePage::weight_card_takes_the_first_weigh_in_of_the_latest_day()
     storage::add_weight(QStringLiteral("2024-03-05"), 30.0);
     storage::add_weight(today_iso(), 21.4);
     storage::add_weight(today_iso(), 21.6);
-    HomePage page;
+    HomePage page(testing::model());
     QCOMPARE(page.weight_value->text(), QStringLiteral("21.4 kg"));
     QCOMPARE(page.weight_sub->text(), dates::format(QDate::currentDate(), QStringLiteral("dd MMM")));
 
@@ -214,7 +214,7 @@ void TestHomePage::dog_card_shows_owner_text_literally()
     p.set(QStringLiteral("name"), QStringLiteral("  <b>Rex</b> & Bo "));
     p.set(QStringLiteral("breed"), QStringLiteral(" Collie <x> "));
     storage::save_profile(p);
-    HomePage page;
+    HomePage page(testing::model());
     QCOMPARE(page.dog_value->text(), QStringLiteral("<b>Rex</b> & Bo"));
     QCOMPARE(page.dog_sub->text(), QStringLiteral("Collie <x>"));
     QCOMPARE(page.subtitle->text(),
@@ -227,7 +227,7 @@ void TestHomePage::very_long_name_folds_within_the_page()
 {
     int ordinary = 0;
     {
-        HomePage page;
+        HomePage page(testing::model());
         ordinary = page.minimumSizeHint().width();
     }
     storage::Profile p;
@@ -235,7 +235,7 @@ void TestHomePage::very_long_name_folds_within_the_page()
     p.set(QStringLiteral("name"), name);
     p.set(QStringLiteral("breed"), QString(200, QLatin1Char('B')));
     storage::save_profile(p);
-    HomePage page;
+    HomePage page(testing::model());
     QVERIFY2(page.minimumSizeHint().width() <= ordinary + 8,
              qPrintable(QStringLiteral("%1 px against %2").arg(page.minimumSizeHint().width()).arg(ordinary)));
     for (const QLabel* label : {page.dog_value, page.dog_sub, page.subtitle})
@@ -245,7 +245,7 @@ void TestHomePage::very_long_name_folds_within_the_page()
 
 void TestHomePage::dose_card_follows_the_saved_times()
 {
-    HomePage page;
+    HomePage page(testing::model());
     QCOMPARE(page.dose_value->text(), QStringLiteral("—"));
 
     storage::Profile p;
@@ -261,7 +261,7 @@ void TestHomePage::dose_card_follows_the_saved_times()
 
 void TestHomePage::saving_twice_on_one_day_keeps_one_record()
 {
-    HomePage page;
+    HomePage page(testing::model());
     page.answers[0]->setCurrentIndex(1);
     page.notes->setText(QStringLiteral("  left half his breakfast  "));
     QTest::mouseClick(page.save_button, Qt::LeftButton);
@@ -290,7 +290,7 @@ void TestHomePage::saving_twice_on_one_day_keeps_one_record()
     QCOMPARE(row.value("notes"), QStringLiteral("drinking a lot"));
 
     // A fresh page (the next start) shows what was saved today.
-    HomePage again;
+    HomePage again(testing::model());
     QCOMPARE(again.answers[1]->currentText(), QStringLiteral("Much more than usual"));
     QCOMPARE(again.answers[3]->currentText(), QStringLiteral("A bit off"));
     QCOMPARE(again.notes->text(), QStringLiteral("drinking a lot"));
@@ -310,7 +310,7 @@ void TestHomePage::unknown_saved_answers_load_as_normal()
     yesterday.insert(QStringLiteral("energy"), QStringLiteral("Worse"));
     storage::save_observation(dates::iso(QDate::currentDate().addDays(-1)), yesterday);
 
-    HomePage page;
+    HomePage page(testing::model());
     QCOMPARE(page.answers[0]->currentText(), QStringLiteral("Normal"));
     QCOMPARE(page.answers[1]->currentText(), QStringLiteral("Normal"));
     QCOMPARE(page.answers[2]->currentText(), QStringLiteral("More than usual"));
@@ -321,7 +321,7 @@ void TestHomePage::unknown_saved_answers_load_as_normal()
 
 void TestHomePage::failed_save_says_sorry_and_not_saved()
 {
-    HomePage page;
+    HomePage page(testing::model());
     // A folder where the observation file should be: it can be neither read nor replaced.
     QVERIFY(QDir().mkpath(storage::data_path(storage::OBS_FILE)));
     page.answers[2]->setCurrentIndex(2);
@@ -344,7 +344,7 @@ void TestHomePage::unreadable_files_leave_only_their_cards_empty()
     dir_->write(storage::PROFILE_FILE, not_utf8);
     dir_->write(storage::WEIGHT_FILE, "date,weight_kg\r\n2024-03-05,21.4\r\n");
     ui::shown().clear();
-    HomePage page;
+    HomePage page(testing::model());
     const auto sorry = [] {
         qsizetype n = 0;
         for (const ui::Shown& s : ui::shown())

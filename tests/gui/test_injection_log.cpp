@@ -189,7 +189,7 @@ private slots:
         for (const storage::Record& r : log)
             storage::save_injection(r);
         present::pin(now);
-        MainWindow w;
+        MainWindow w(testing::model());
         QCOMPARE(w.chip->text(), chip);
         QCOMPARE(w.home_page->day_state().chip, chip);
         QCOMPARE(lines(w.home_page), expected);
@@ -231,7 +231,7 @@ private slots:
             const int into_minute = t.second() * 1000 + t.msec();
             return into_minute < 100 || into_minute > 59950;
         };
-        MainWindow w;
+        MainWindow w(testing::model());
         QVERIFY(w.timer->isActive());
         QVERIFY(fires_on_the_minute(w.timer));
         QVERIFY(QMetaObject::invokeMethod(w.timer, "timeout"));
@@ -246,7 +246,7 @@ private slots:
         present::pin(at(21, 7, 34));
         storage::save_injection(row("2026-12-20", "19:31", "evening", "given", "4.5", "Alex"));
         storage::save_injection(row("2026-12-20", "07:31", "morning", "given", "4.5", "Sam"));
-        HomePage home;
+        HomePage home(testing::model());
         home.show();
         QStringList names, order;
         when_dialog_opens([&](InjectionDialog* d) {
@@ -313,7 +313,7 @@ private slots:
         QFETCH(int, rows);
         present::pin(at(21, 11, 5));
         storage::save_injection(row("2026-12-21", "07:34", "morning", "given", "4.5", "Sam"));
-        HomePage home;
+        HomePage home(testing::model());
         ui::queue_answer(answer);
         when_dialog_opens([&](InjectionDialog* d) {
             d->time->setText(time);
@@ -346,7 +346,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, saved);
         present::pin(now);
-        HomePage home;
+        HomePage home(testing::model());
         when_dialog_opens([&](InjectionDialog* d) { d->time->setText(typed); },
                           [](InjectionDialog* d) {
                               // Sent back, the dialog opens again: close it then.
@@ -389,7 +389,7 @@ private slots:
         present::pin(at(21, 8, 0));
         storage::save_injection(row("2026-12-21", "07:34", "morning", "given", "4.5", "Sam"));
         storage::save_injection(row("2026-12-20", "19:30", "evening", "given", "4.5", "Sam"));
-        HomePage home;
+        HomePage home(testing::model());
         QCOMPARE(home.injection_buttons.at(0)->text(), QString("Change…"));
         when_dialog_opens([](InjectionDialog* d) {
             QCOMPARE(d->time->text(), QString("07:34"));  // the record's, not the clock's
@@ -409,7 +409,7 @@ private slots:
         present::pin(at(21, 8, 0));
         const QByteArray bytes = "date;time;slot;units;outcome;by;note\r\n2026-12-21;07:34;morning;4,5;given;Sam;\r\n";
         dir_->write(storage::INJECTIONS_FILE, bytes);
-        HomePage home;
+        HomePage home(testing::model());
         QCOMPARE(lines(&home).first(), QString("Morning · 07:30 — not recorded  ·  30m late"));
         when_dialog_opens([](InjectionDialog*) {}, [](InjectionDialog* d) { d->save_button->click(); });
         QTest::mouseClick(home.injection_buttons.at(0), Qt::LeftButton);
@@ -421,7 +421,7 @@ private slots:
         // A log that isn't text at all: the chip claims nothing about what
         // was given and only tells the next dose.
         dir_->write(storage::INJECTIONS_FILE, "date,time,slot,units,outcome,by,note\r\n2026-12-21,07:34,morning,4,given,J\xf6rg,\r\n");
-        MainWindow w;
+        MainWindow w(testing::model());
         QCOMPARE(w.chip->text(), QString("Next dose 19:30  ·  in 11h 30m"));
         QCOMPARE(w.chip->property("state").toString(), QString());
     }
@@ -488,12 +488,12 @@ private slots:
         std::unique_ptr<MainWindow> window;
         std::unique_ptr<InsulinDosesPage> page;
         if (route == 2) {
-            page = std::make_unique<InsulinDosesPage>();
+            page = std::make_unique<InsulinDosesPage>(testing::model());
             page->part_rule->setCurrentIndex(insulin::part_meal_rule_index(insulin::PartMealRule::Share));
             page->meal->setCurrentIndex(0);  // a full meal: the vet's dose
             QTest::mouseClick(page->record_button, Qt::LeftButton);
         } else {
-            window = std::make_unique<MainWindow>();
+            window = std::make_unique<MainWindow>(testing::model());
             const auto slot = injections::nearest_slot(profile, now);
             QVERIFY(slot);
             if (route == 0)
@@ -559,7 +559,7 @@ private slots:
             });
             d->save_button->click();
         });
-        QVERIFY(!InjectionDialog::record(nullptr, std::nullopt) || !saved.isEmpty());
+        QVERIFY(!InjectionDialog::record(testing::model(), nullptr, std::nullopt) || !saved.isEmpty());
         const QList<storage::Record> rows = storage::load_injections();
         if (saved.isEmpty()) {
             QVERIFY(rows.isEmpty());
@@ -577,7 +577,7 @@ private slots:
         present::pin(at(21, 20, 0));
         storage::save_injection(row("2026-12-21", "19:34", "evening", "given", "4.5", "Mrs Patel"));
         storage::save_injection(row("2026-12-21", "19:36", "evening", "given", "4.5", "Tom"));
-        HomePage home;
+        HomePage home(testing::model());
         QCOMPARE(lines(&home).at(1), QString("Evening · 19:30 — given at 19:34 by Mrs Patel, 4.5 units\n"
                                               "Second dose given at 19:36 by Tom, 4.5 units"));
         home.resize(1024, 700);
@@ -615,7 +615,7 @@ private slots:
             d->note->setText("sick at 07:00");
             d->save_button->click();
         });
-        QVERIFY(InjectionDialog::record(&home, std::nullopt, {}, false));
+        QVERIFY(InjectionDialog::record(testing::model(), &home, std::nullopt, {}, false));
         rows = storage::load_injections();
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[2], row("2026-12-21", "07:30", "morning", "skipped", "", "", "not eating\nsick at 07:00"));
@@ -653,7 +653,7 @@ private slots:
         p.set("insulin_type", "Caninsulin");
         p.set("insulin_strength", "40");
         storage::save_profile(p);
-        InsulinDosesPage page;
+        InsulinDosesPage page(testing::model());
         page.part_rule->setCurrentIndex(insulin::part_meal_rule_index(insulin::PartMealRule::Share));
         page.meal->setCurrentIndex(meal);
         QVERIFY(!page.record_button->isHidden());
@@ -676,7 +676,7 @@ private slots:
     {
         present::pin(at(21, 7, 40));
         storage::set_setting(insulin::PART_MEAL_RULE_KEY, "share");
-        InsulinDosesPage page;
+        InsulinDosesPage page(testing::model());
         page.meal->setCurrentIndex(2);  // half
         QVERIFY(!page.record_button->isHidden());
         when_dialog_opens([](InjectionDialog* d) {

@@ -65,7 +65,7 @@ private slots:
         p.set("insulin_type", "Caninsulin (blue-top)");
         p.set("device", "U-40 syringe");
         storage::save_profile(p);
-        InsulinDosesPage page;
+        InsulinDosesPage page(testing::model());
         QVERIFY(page.opened->is_blank());
         QVERIFY(page.opened_caution->isHidden());
         page.opened->setDate(QDate::currentDate().addDays(-50));
@@ -77,7 +77,7 @@ private slots:
         page.show();
         page.findChild<QScrollArea*>()->ensureWidgetVisible(page.opened_caution);
         testing::save_png(&page, "insulin_opened_caution");
-        InsulinDosesPage again;
+        InsulinDosesPage again(testing::model());
         QCOMPARE(again.opened->date(), QDate::currentDate().addDays(-50));
         QVERIFY(!again.opened_caution->isHidden());
         again.opened->setDate(QDate::currentDate().addDays(-3));
@@ -147,7 +147,7 @@ void TestInsulinPage::dose_line()
     QFETCH(Items, profile);
     QFETCH(QString, line);
     storage::save_profile(profile_of(profile));
-    InsulinDosesPage page;
+    InsulinDosesPage page(testing::model());
     QCOMPARE(page.dose_label->text(), line);
     QCOMPARE(page.dose_label->textFormat(), Qt::RichText);
 }
@@ -193,7 +193,7 @@ void TestInsulinPage::vet_rule_comes_first()
     storage::save_profile(profile_of({{"dose", "4"}}));
     if (!stored.isEmpty())
         storage::set_setting(insulin::PART_MEAL_RULE_KEY, stored);
-    InsulinDosesPage page;
+    InsulinDosesPage page(testing::model());
     page.show();
     QCOMPARE(page.part_rule->count(), insulin::PART_MEAL_RULES.size());
     QCOMPARE(page.part_rule->itemText(4), QString::fromUtf8("Not told yet — ask your vet"));
@@ -204,7 +204,7 @@ void TestInsulinPage::vet_rule_comes_first()
     QCOMPARE(page.meal_row->isVisible(), arithmetic);
     QCOMPARE(page.record_button->isVisible(), arithmetic);
 
-    InsulinDosesPage again;
+    InsulinDosesPage again(testing::model());
     QCOMPARE(again.part_rule->currentIndex(), pick >= 0 ? pick : 4);
     QCOMPARE(again.result->text(), text);
 }
@@ -259,7 +259,7 @@ void TestInsulinPage::meal_results_on_the_page()
     QFETCH(QString, style);
     storage::save_profile(profile_of({{"dose", dose}}));
     storage::set_setting(insulin::PART_MEAL_RULE_KEY, "share");
-    InsulinDosesPage page;
+    InsulinDosesPage page(testing::model());
     QCOMPARE(page.meal->count(), insulin::MEAL_OPTIONS.size());
     QCOMPARE(page.meal->currentText(), QStringLiteral("A full meal"));
     page.meal->setCurrentIndex(option_index(option));
@@ -270,7 +270,7 @@ void TestInsulinPage::meal_results_on_the_page()
 void TestInsulinPage::reload_follows_the_profile_and_keeps_the_choice()
 {
     storage::set_setting(insulin::PART_MEAL_RULE_KEY, "share");
-    InsulinDosesPage page;
+    InsulinDosesPage page(testing::model());
     page.meal->setCurrentIndex(option_index("About half"));
     QCOMPARE(page.result->text(), QString());
 
@@ -296,7 +296,7 @@ void TestInsulinPage::page_follows_the_device_and_the_targets()
                                       {"device", "VetPen 16"}}));
     storage::set_setting("target_low", "6.5");
     storage::set_setting(insulin::PART_MEAL_RULE_KEY, "share");
-    InsulinDosesPage page;
+    InsulinDosesPage page(testing::model());
     page.show();
     page.meal->setCurrentIndex(option_index("About half"));
     QCOMPARE(page.result->text(),

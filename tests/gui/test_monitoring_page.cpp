@@ -56,7 +56,7 @@ void curve_reading(const QString& time, double value, const QString& unit = "mmo
 // A page showing DAY on its curve tab.
 std::unique_ptr<MonitoringPage> curve_page()
 {
-    auto page = std::make_unique<MonitoringPage>();
+    auto page = std::make_unique<MonitoringPage>(testing::model());
     page->curve_date->setDate(QDate(2024, 3, 5));
     return page;
 }
@@ -294,7 +294,7 @@ void TestMonitoringPage::reading_alerts()
     storage::set_setting("glucose_unit", unit);
     storage::set_setting("target_low", "6.00");
     storage::set_setting("target_high", "12.00");
-    MonitoringPage page;
+    MonitoringPage page(testing::model());
     page.show();
     QLabel* banner = curve ? page.curve_alert : page.spot_alert;
     QLabel* other = curve ? page.spot_alert : page.curve_alert;
@@ -329,7 +329,7 @@ void TestMonitoringPage::building_stores_nothing()
     testing::AppDir dir;
     storage::set_setting("smooth_curve", "1");
     const QByteArray settings = dir.read(storage::SETTINGS_FILE);
-    MonitoringPage page;
+    MonitoringPage page(testing::model());
     QVERIFY(page.smooth_box->isChecked());
     QCOMPARE(page.unit_box->currentText(), QString("mmol/L"));
     QCOMPARE(page.target_low->value(), 5.0);
@@ -350,7 +350,7 @@ void TestMonitoringPage::reading_of_zero_refused()
 {
     QFETCH(bool, curve);
     testing::AppDir dir;
-    MonitoringPage page;
+    MonitoringPage page(testing::model());
     (curve ? page.curve_value : page.spot_value)->setValue(0);
     click(curve ? page.curve_add : page.spot_log);
     QCOMPARE(ui::shown().size(), 1);
@@ -363,7 +363,7 @@ void TestMonitoringPage::reading_of_zero_refused()
 void TestMonitoringPage::spot_check_logged_and_listed()
 {
     testing::AppDir dir;
-    MonitoringPage page;
+    MonitoringPage page(testing::model());
     page.spot_date->setDate(QDate(2024, 3, 5));
     page.spot_time->setText("07:30");
     page.spot_value->setValue(6.2);
@@ -398,7 +398,7 @@ void TestMonitoringPage::spot_list_newest_fifteen()
     storage::add_reading("2024-03-20", "08:00", 7.0, "mmol/L", "Random", "second");
     storage::add_reading("2024-03-30", "09:00", 8.0, "mmol/L", "Curve", "", "2024-03-30");
 
-    MonitoringPage page;
+    MonitoringPage page(testing::model());
     const QStringList listed = items(page.spot_list);
     QCOMPARE(listed.size(), 15);
     QVERIFY(listed[0].endsWith("first"));
@@ -453,7 +453,7 @@ void TestMonitoringPage::unit_switch_clears_box_and_keeps_readings()
     storage::add_reading(DAY, "08:30", 110, "mg/dL", "Random");
     const QByteArray readings = dir.read(storage::READINGS_FILE);
 
-    MonitoringPage page;
+    MonitoringPage page(testing::model());
     page.spot_value->setValue(7.5);
     page.curve_value->setValue(8.1);
     page.unit_box->setCurrentText("mg/dL");
@@ -528,7 +528,7 @@ void TestMonitoringPage::targets_stored_in_mmol()
     QCOMPARE(page->chart->renderer().low(), glucose::_convert(stored_low.toDouble(), "mmol/L", unit));
     QCOMPARE(page->chart->renderer().high(), glucose::_convert(stored_high.toDouble(), "mmol/L", unit));
 
-    MonitoringPage again;  // shown again in the box's own precision
+    MonitoringPage again(testing::model());  // shown again in the box's own precision
     QCOMPARE(again.target_low->value(), low);
     QCOMPARE(again.target_high->value(), high);
 }
@@ -868,7 +868,7 @@ void TestMonitoringPage::smoothing_stored_and_restored()
     page->smooth_box->setChecked(true);
     QCOMPARE(storage::get_setting("smooth_curve"), std::optional<QString>("1"));
     QVERIFY(page->chart->renderer().smooth());
-    QVERIFY(MonitoringPage().smooth_box->isChecked());
+    QVERIFY(MonitoringPage(testing::model()).smooth_box->isChecked());
     page->smooth_box->setChecked(false);
     QCOMPARE(storage::get_setting("smooth_curve"), std::optional<QString>("0"));
     QVERIFY(!page->chart->renderer().smooth());

@@ -8,6 +8,7 @@
 #include "core/dates.h"
 #include "core/numbers.h"
 #include "core/present.h"
+#include "core/records/model.h"
 #include "core/storage.h"
 #include "pages/profile_page.h"
 
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest>
 #include <memory>
@@ -153,7 +155,7 @@ private slots:
     void mismatched_syringe_is_not_saved();
     void stored_mismatch_shows_a_caution_until_mended();
     void chip_follows_saved_times_on_next_navigation();
-    void profile_tab_reloads_when_it_becomes_current();
+    void profile_tab_shows_a_change_on_disk();
     void insulin_card_states_fit_a_small_window_data();
     void insulin_card_states_fit_a_small_window();
 };
@@ -173,7 +175,7 @@ void TestProfilePage::insulin_choice_says_which_vial()
 {
     QFETCH(int, index);
     QFETCH(QString, says);
-    ProfilePage page;
+    ProfilePage page(testing::model());
     page.insulin_type->setCurrentIndex(index);
     QVERIFY2(page.insulin_hint->text().startsWith(says), qPrintable(page.insulin_hint->text()));
     QVERIFY(!page.insulin_hint->isHidden());
@@ -184,7 +186,7 @@ void TestProfilePage::insulin_choice_says_which_vial()
 
 void TestProfilePage::untouched_form_saves_the_initial_values()
 {
-    ProfilePage page;
+    ProfilePage page(testing::model());
     // Sex and neutered start unchosen, and the profile saves without them.
     for (QComboBox* box : {page.sex, page.neutered}) {
         QCOMPARE(box->currentIndex(), -1);
@@ -231,7 +233,7 @@ void TestProfilePage::untouched_form_saves_the_initial_values()
     };
     QCOMPARE(saved.items(), expected);
     // Shown unchosen again; a choice not saved goes back to unchosen.
-    ProfilePage again;
+    ProfilePage again(testing::model());
     QCOMPARE(again.sex->currentIndex(), -1);
     again.sex->setCurrentText(QStringLiteral("Male"));
     QVERIFY(again.has_unsaved_changes());
@@ -242,7 +244,7 @@ void TestProfilePage::untouched_form_saves_the_initial_values()
 
 void TestProfilePage::once_daily_shows_one_time_row_and_saves_both()
 {
-    ProfilePage page;
+    ProfilePage page(testing::model());
     page.show();
     QLabel* morning = label_of(page, page.time_am);
     QVERIFY(morning);
@@ -262,7 +264,7 @@ void TestProfilePage::once_daily_shows_one_time_row_and_saves_both()
     QCOMPARE(saved.value("time_pm"), QStringLiteral("19:30"));
 
     // A saved once-a-day profile loads with one row; back to twice shows both.
-    ProfilePage again;
+    ProfilePage again(testing::model());
     again.show();
     QCOMPARE(label_of(again, again.time_am)->text(), QStringLiteral("Feed / injection time"));
     QVERIFY(!again.time_pm->isVisible());
@@ -274,7 +276,7 @@ void TestProfilePage::once_daily_shows_one_time_row_and_saves_both()
 
 void TestProfilePage::everything_typed_comes_back()
 {
-    ProfilePage page;
+    ProfilePage page(testing::model());
     fill_in(page);
     page.name->setText(QStringLiteral("  <b>Fen</b> & \"Co\", jr  "));
     page.vet_phone->setText(QStringLiteral(" 01234 567890 "));
@@ -292,7 +294,7 @@ void TestProfilePage::everything_typed_comes_back()
     QCOMPARE(saved.value("dob"), QStringLiteral("2010-01-02"));
     QCOMPARE(saved.value("dose"), QStringLiteral("3.5"));
 
-    ProfilePage again;
+    ProfilePage again(testing::model());
     for (const QString& key : KEYS)
         QCOMPARE(shown(again, key), saved.value(key));
     again.resize(900, 2000);
@@ -366,7 +368,7 @@ void TestProfilePage::load_takes_only_usable_values()
     QFETCH(Items, stored);
     QFETCH(QString, key);
     QFETCH(QString, expected);
-    ProfilePage page;
+    ProfilePage page(testing::model());
     fill_in(page);
     save_items(stored);
     page.reload();
@@ -375,7 +377,7 @@ void TestProfilePage::load_takes_only_usable_values()
 
 void TestProfilePage::nothing_saved_changes_nothing()
 {
-    ProfilePage page;
+    ProfilePage page(testing::model());
     fill_in(page);
     page.reload();
     QCOMPARE(page.name->text(), QStringLiteral("Old name"));
@@ -390,7 +392,7 @@ void TestProfilePage::dose_changes_are_kept_in_the_dose_history()
     present::pin(QDateTime(QDate(2026, 12, 21), QTime(9, 0)));
     save_items({{"name", "Fen"}, {"dose", "4"}, {"frequency", "Twice daily"}, {"time_am", "07:30"},
                 {"time_pm", "19:30"}});
-    ProfilePage page;
+    ProfilePage page(testing::model());
     page.breed->setText(QStringLiteral("Collie"));
     QVERIFY(page.save());
     QVERIFY(!dir_->exists(storage::DOSE_HISTORY_FILE));
@@ -413,7 +415,7 @@ void TestProfilePage::dose_changes_are_kept_in_the_dose_history()
 void TestProfilePage::keys_the_form_does_not_show_are_kept_in_place()
 {
     save_items({{"name", "Fen"}, {"microchip", "985 112 003"}, {"dose", "4"}, {"insurer, policy", "A \"1\""}});
-    ProfilePage page;
+    ProfilePage page(testing::model());
     QVERIFY(!page.has_unsaved_changes());
     page.name->setText(QStringLiteral("Fennick"));
     QVERIFY(page.save());
@@ -456,7 +458,7 @@ void TestProfilePage::unreadable_number_is_kept_until_changed()
     QFETCH(QString, stored);
     QFETCH(QString, what);
     save_items({{"name", "Fen"}, {key, stored}, {"vet_name", "Dr A"}});
-    ProfilePage page;
+    ProfilePage page(testing::model());
     page.show();
     QLabel* hint = key == "dose" ? page.dose_hint : key == "weight_now" ? page.weight_now_hint : page.weight_ideal_hint;
     EasySpin* box = key == "dose" ? static_cast<EasySpin*>(page.dose)
@@ -473,7 +475,7 @@ void TestProfilePage::unreadable_number_is_kept_until_changed()
     QCOMPARE(storage::load_profile().value(key), stored);
     QCOMPARE(storage::load_profile().value("vet_name"), QStringLiteral("Dr B"));
     QVERIFY(hint->isVisible());
-    ProfilePage again;
+    ProfilePage again(testing::model());
     QVERIFY(again.save());
     QCOMPARE(storage::load_profile().value(key), stored);
 
@@ -488,7 +490,7 @@ void TestProfilePage::unreadable_number_is_kept_until_changed()
 
 void TestProfilePage::failed_save_says_sorry_and_not_saved()
 {
-    ProfilePage page;
+    ProfilePage page(testing::model());
     // A folder where the profile file should be: the file cannot be replaced.
     QVERIFY(QDir().mkpath(storage::data_path(storage::PROFILE_FILE)));
     page.name->setText(QStringLiteral("Fen"));
@@ -506,7 +508,7 @@ void TestProfilePage::failed_save_says_sorry_and_not_saved()
 // card and again on Save, and nothing is written.
 void TestProfilePage::mismatched_syringe_is_not_saved()
 {
-    ProfilePage page;
+    ProfilePage page(testing::model());
     page.show();
     page.dose->setValue(5.0);
     QVERIFY(!page.setup_note->isVisible());
@@ -542,7 +544,7 @@ void TestProfilePage::mismatched_syringe_is_not_saved()
 void TestProfilePage::stored_mismatch_shows_a_caution_until_mended()
 {
     save_items({{"insulin_type", "Caninsulin (blue-top)"}, {"dose", "5.0"}, {"syringe", "U-100"}});
-    ProfilePage page;
+    ProfilePage page(testing::model());
     page.show();
     QVERIFY(page.caution->isVisible());
     QVERIFY2(page.caution->text().contains(QStringLiteral("Caninsulin is U-40")),
@@ -580,7 +582,7 @@ void TestProfilePage::insulin_card_states_fit_a_small_window()
     QFETCH(Items, stored);
     QFETCH(bool, caution);
     save_items(stored);
-    MainWindow window;
+    MainWindow window(testing::model());
     window.resize(1024, 640);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -612,7 +614,7 @@ void TestProfilePage::insulin_card_states_fit_a_small_window()
 
 void TestProfilePage::chip_follows_saved_times_on_next_navigation()
 {
-    MainWindow window;
+    MainWindow window(testing::model());
     QCOMPARE(window.chip->text(), QStringLiteral("Set dose times in My dog"));
 
     window.nav->setCurrentRow(1);  // My dog
@@ -629,23 +631,24 @@ void TestProfilePage::chip_follows_saved_times_on_next_navigation()
     QCOMPARE(window.chip->text(), QStringLiteral("Next dose 05:15  ·  in 2h 15m"));
 }
 
-void TestProfilePage::profile_tab_reloads_when_it_becomes_current()
+void TestProfilePage::profile_tab_shows_a_change_on_disk()
 {
-    MainWindow window;
+    MainWindow window(testing::model());
     window.nav->setCurrentRow(1);
     ProfilePage* page = window.profile_page;
+    QSignalSpy changed(&testing::model(), &records::Model::profile_changed);
+
+    // Saved by another program: the tab shows it without going anywhere.
     save_items({{"name", "Saved elsewhere"}, {"frequency", "Once daily"}});
-
-    // Choosing My dog again in the sidebar changes nothing on the tab.
-    window.nav->setCurrentRow(0);
-    window.nav->setCurrentRow(1);
-    QCOMPARE(page->name->text(), QString());
-
-    window.my_dog->setCurrentIndex(1);
-    window.my_dog->setCurrentIndex(0);
-    QCOMPARE(page->name->text(), QStringLiteral("Saved elsewhere"));
+    QTRY_COMPARE(page->name->text(), QStringLiteral("Saved elsewhere"));
     QCOMPARE(page->frequency->currentText(), QStringLiteral("Once daily"));
     QCOMPARE(label_of(*page, page->time_am)->text(), QStringLiteral("Feed / injection time"));
+
+    // While the owner is changing the form, what they typed stays.
+    page->name->setText(QStringLiteral("Typed here"));
+    save_items({{"name", "Saved again elsewhere"}, {"frequency", "Once daily"}});
+    QTRY_COMPARE(changed.count(), 2);
+    QCOMPARE(page->name->text(), QStringLiteral("Typed here"));
 }
 
 QTEST_MAIN(TestProfilePage)

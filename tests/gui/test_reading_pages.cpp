@@ -331,7 +331,7 @@ private slots:
     void qol_values_kept_while_running()
     {
         testing::AppDir dir;
-        MainWindow w;
+        MainWindow w(testing::model());
         const int support = 6, learn = 5;
         w.nav->setCurrentRow(support);
         auto* page = qobject_cast<SupportPage*>(w.stack->currentWidget());

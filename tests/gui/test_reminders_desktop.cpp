@@ -254,7 +254,7 @@ void TestRemindersDesktop::cleanup()
 
 void TestRemindersDesktop::reminder_shows_name_slot_icon_and_actions()
 {
-    MainWindow window;
+    MainWindow window(testing::model());
     QTRY_COMPARE(server_.sent.size(), 1);
     const Notification& n = server_.sent.first();
     QCOMPARE(n.app_name, QString("Quillaby"));
@@ -276,7 +276,7 @@ void TestRemindersDesktop::reminder_shows_name_slot_icon_and_actions()
 
 void TestRemindersDesktop::repeats_until_recorded_then_never_again()
 {
-    MainWindow window;
+    MainWindow window(testing::model());
     QTRY_COMPARE(server_.sent.size(), 1);
     present::pin(at("07:45"));
     window.reminder_clock->timer->start(0);
@@ -305,7 +305,7 @@ void TestRemindersDesktop::repeats_until_recorded_then_never_again()
 void TestRemindersDesktop::withdrawn_when_its_slot_passes()
 {
     storage::set_setting(reminders::KEY_REPEAT, "0");
-    MainWindow window;
+    MainWindow window(testing::model());
     QTRY_COMPARE(server_.sent.size(), 1);
     QVERIFY(window.reminder_clock->next);
     QCOMPARE(window.reminder_clock->next->at, at("19:30"));  // no repeat: the evening's is next
@@ -347,7 +347,7 @@ void TestRemindersDesktop::withdrawn_while_still_being_shown()
 void TestRemindersDesktop::record_action_opens_the_dialog_for_that_slot()
 {
     present::pin(at("19:35"));
-    MainWindow window;
+    MainWindow window(testing::model());
     QTRY_COMPARE(server_.sent.size(), 1);
     QVERIFY(server_.sent[0].summary.startsWith("Pip's evening"));
     bool shown_over_window = false;
@@ -371,7 +371,7 @@ void TestRemindersDesktop::record_action_opens_the_dialog_for_that_slot()
 void TestRemindersDesktop::remind_me_later_puts_it_off_fifteen_minutes()
 {
     storage::set_setting(reminders::KEY_REPEAT, "0");
-    MainWindow window;
+    MainWindow window(testing::model());
     QTRY_COMPARE(server_.sent.size(), 1);
     QCOMPARE(window.reminder_clock->next->at, at("19:30"));  // no repeats
     present::pin(at("07:33"));
@@ -385,7 +385,7 @@ void TestRemindersDesktop::remind_me_later_puts_it_off_fifteen_minutes()
 void TestRemindersDesktop::no_actions_where_the_server_offers_none()
 {
     server_.offers_actions = false;
-    MainWindow window;
+    MainWindow window(testing::model());
     QTRY_COMPARE(server_.sent.size(), 1);
     QVERIFY(server_.sent[0].actions.isEmpty());
     QCOMPARE(server_.sent[0].summary, QString("Pip's morning injection is due at 07:30"));
@@ -396,7 +396,7 @@ void TestRemindersDesktop::no_service_falls_back_to_the_tray()
     Tray::set_available_for_tests(true);
     storage::set_setting(reminders::KEY_TRAY, "0");  // a tray, but not to run in
     server_.stop();
-    MainWindow window;
+    MainWindow window(testing::model());
     QTRY_VERIFY(!window.tray->last_message.isEmpty());
     server_.resume();
     QCOMPARE(window.tray->last_message,
@@ -414,7 +414,7 @@ void TestRemindersDesktop::no_service_falls_back_to_the_tray()
 void TestRemindersDesktop::no_service_and_no_tray_comes_to_the_window()
 {
     server_.stop();
-    MainWindow window;
+    MainWindow window(testing::model());
     QVERIFY(!window.isVisible());
     QTRY_VERIFY(window.isVisible());
     server_.resume();
@@ -437,7 +437,7 @@ void TestRemindersDesktop::service_that_never_answers_is_timed_out_to_the_tray()
     storage::set_setting(reminders::KEY_TRAY, "0");
     server_.answer = NotificationServer::Answer::Never;
     Notifier::set_timeout_for_tests(1500);
-    MainWindow window;
+    MainWindow window(testing::model());
     QTRY_COMPARE(server_.sent.size(), 1);  // the call reached the service
     QVERIFY(window.tray->last_message.isEmpty());  // and waits for its answer
     QTRY_VERIFY_WITH_TIMEOUT(!window.tray->last_message.isEmpty(), 5000);
@@ -458,7 +458,7 @@ void TestRemindersDesktop::service_that_ends_mid_call_falls_back_at_once()
     Notifier::set_timeout_for_tests(60000);
     QElapsedTimer waited;
     waited.start();
-    MainWindow window;
+    MainWindow window(testing::model());
     QTRY_VERIFY_WITH_TIMEOUT(!window.tray->last_message.isEmpty(), 10000);
     QVERIFY2(waited.elapsed() < 10000, qPrintable(QString::number(waited.elapsed())));
     QVERIFY(!server_.running());
@@ -481,7 +481,7 @@ void TestRemindersDesktop::no_system_bus()
 {
     QVERIFY(!QDBusConnection::systemBus().isConnected());
     present::pin(at("06:00"));
-    MainWindow window;
+    MainWindow window(testing::model());
     QTest::qWait(2300);  // past the moment it looks for logind on the system bus
     QVERIFY(window.reminder_clock->next);
     QCOMPARE(window.reminder_clock->next->at, at("07:30"));
@@ -507,7 +507,7 @@ void TestRemindersDesktop::wall_clock_jumps_back_and_forward()
         present::pin(wall);
     };
     set_clock(at("07:00"));
-    MainWindow window;
+    MainWindow window(testing::model());
     ReminderClock* clock = window.reminder_clock;
     QCOMPARE(clock->next->at, at("07:30"));
 
@@ -571,7 +571,7 @@ void TestRemindersDesktop::wall_clock_jumps_back_and_forward()
 void TestRemindersDesktop::wake_from_sleep_shows_an_overdue_reminder_once()
 {
     present::pin(at("06:00"));
-    MainWindow window;
+    MainWindow window(testing::model());
     QCOMPARE(window.reminder_clock->next->at, at("07:30"));
     // Asleep from 06:00 to 10:40: the steady clock stood still, the wall
     // clock didn't. On waking one reminder comes, not one per missed repeat.
@@ -588,7 +588,7 @@ void TestRemindersDesktop::closing_leaves_it_in_the_tray_and_says_so_once()
 {
     Tray::set_available_for_tests(true);
     storage::set_setting(reminders::KEY_ON, "0");
-    MainWindow window;
+    MainWindow window(testing::model());
     window.show();
     QVERIFY(window.tray->shown());
     QVERIFY(window.timer->isActive());
@@ -609,7 +609,7 @@ void TestRemindersDesktop::closing_leaves_it_in_the_tray_and_says_so_once()
     window.show();
     window.tray->quit_action->trigger();
     QVERIFY(!window.isVisible());
-    MainWindow other;
+    MainWindow other(testing::model());
     other.show();
     other.page(1);
     other.profile_page->name->setText("Edited, not saved");
@@ -649,7 +649,7 @@ void TestRemindersDesktop::closing_without_a_tray_says_reminders_stop()
     QFETCH(bool, closed);
     Tray::set_available_for_tests(tray);
     storage::set_setting(reminders::KEY_ON, reminders ? "1" : "0");
-    MainWindow window;
+    MainWindow window(testing::model());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ui::shown().clear();
@@ -674,7 +674,7 @@ void TestRemindersDesktop::closing_without_a_tray_says_reminders_stop()
 void TestRemindersDesktop::tray_menu()
 {
     Tray::set_available_for_tests(true);
-    MainWindow window;
+    MainWindow window(testing::model());
     QStringList texts;
     for (QAction* a : window.tray->menu->actions())
         if (!a->isSeparator())
@@ -704,7 +704,7 @@ void TestRemindersDesktop::tray_menu()
 void TestRemindersDesktop::reminders_card_takes_effect_at_once()
 {
     present::pin(at("06:00"));
-    MainWindow window;
+    MainWindow window(testing::model());
     window.nav->setCurrentRow(3);  // Insulin & doses
     auto* page = qobject_cast<InsulinDosesPage*>(window.stack->currentWidget());
     QVERIFY(page);
@@ -750,7 +750,7 @@ void TestRemindersDesktop::start_at_login_entry()
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     const QString entry = config.filePath("autostart/" QUILLABY_APP_ID ".desktop");
     {
-        MainWindow window;
+        MainWindow window(testing::model());
         window.nav->setCurrentRow(3);
         auto* page = qobject_cast<InsulinDosesPage*>(window.stack->currentWidget());
         QVERIFY(page && !page->at_login->isChecked());

@@ -61,7 +61,7 @@ private slots:
     // ---- the curve choice ------------------------------------------------------
     void curve_choice()
     {
-        ReportsPage page;
+        ReportsPage page(testing::model());
         QCOMPARE(page.curve_box->count(), 1);
         QCOMPARE(page.curve_box->currentText(), QStringLiteral("(no curves recorded yet)"));
         QCOMPARE(page.curve_box->currentData().toString(), QString());
@@ -99,7 +99,7 @@ private slots:
             storage::add_reading("2025-01-01", "08:00", 7.0, "mmol/L", "Curve", "", c);
         // Without the style sheet's least width, which is wider than any date;
         // the box that measures every entry sits on the same page.
-        ReportsPage page;
+        ReportsPage page(testing::model());
         page.setStyleSheet(QStringLiteral("QComboBox { min-width: 0px; }"));
         QComboBox& measured = *new QComboBox(&page);
         measured.setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -167,7 +167,7 @@ private slots:
         QFETCH(QString, written);
         fill_fixture();
         QFile(folder->path() + "/a-file").open(QIODevice::WriteOnly);
-        ReportsPage page;
+        ReportsPage page(testing::model());
         QStringList opened;
         page.open_file = [&](const QString& path) {
             opened << path;
@@ -219,7 +219,7 @@ private slots:
     {
         QFETCH(bool, folder_opens);
         fill_fixture();
-        ReportsPage page;
+        ReportsPage page(testing::model());
         QStringList opened;
         page.open_file = [&](const QString& path) {
             opened << path;
@@ -245,7 +245,7 @@ private slots:
         fill_fixture();
         const QDate today = QDate::currentDate();
         {
-            ReportsPage first;
+            ReportsPage first(testing::model());
             first.reload();
             QCOMPARE(first.visit_box->date(), today.addDays(-27));
             QCOMPARE(first.chosen_period().days(), 28);
@@ -253,7 +253,7 @@ private slots:
             QVERIFY(!storage::get_setting("report_last_visit"));
         }
         storage::set_setting("report_last_visit", dates::iso(today.addDays(-40)));
-        ReportsPage page;
+        ReportsPage page(testing::model());
         page.reload();
         QCOMPARE(page.period_box->currentText(), QStringLiteral("Since the last visit"));
         QCOMPARE(page.visit_box->date(), today.addDays(-40));
@@ -309,7 +309,7 @@ private slots:
     void backup_card_shows_and_opens_the_folder()
     {
         const testing::AppDir& dir = *folder;
-        ReportsPage page;
+        ReportsPage page(testing::model());
         QStringList opened;
         page.open_file = [&](const QString& path) { opened << path; return true; };
 
@@ -329,7 +329,7 @@ private slots:
     {
         folder->write(storage::PROFILE_FILE, "name,Fennick\r\n");
         folder->write(storage::WEIGHT_FILE, "date,weight_kg\r\n2025-03-01,21.0\r\n");
-        ReportsPage page;
+        ReportsPage page(testing::model());
         QPushButton* save = button(page, "Save a backup…");
         QPushButton* restore = button(page, "Restore from a backup…");
         QVERIFY(save && restore);
@@ -413,7 +413,7 @@ private slots:
     void page_layout()
     {
         fill_fixture();
-        ReportsPage page;
+        ReportsPage page(testing::model());
         page.resize(940, 760);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));

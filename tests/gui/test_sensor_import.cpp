@@ -279,7 +279,7 @@ private slots:
         storage::add_weight("2026-12-20", 8.4);
         const QByteArray before = folder->read(storage::READINGS_FILE);
         const QString path = export_file(lines({UK_HEADER, uk_auto("18-06-2021 08:00", "1.8")}).toUtf8());
-        MonitoringPage page;
+        MonitoringPage page(testing::model());
         bool dialog_shown = false;
         page.run_import_dialog = [&](SensorImportDialog&) { return dialog_shown = true; };
         ui::queue_file(path);
@@ -383,7 +383,7 @@ private slots:
                     .data->unsure_stamp.isEmpty());
 
         const QString path = export_file(text.toUtf8());
-        MonitoringPage page;
+        MonitoringPage page(testing::model());
         QList<QDate> days;
         page.run_import_dialog = [&](SensorImportDialog& dialog) {
             for (const QDate& d : dialog.chosen_days())
@@ -601,7 +601,7 @@ private slots:
         const QString path = export_file(BOM + lines({PREAMBLE, UK_HEADER, uk_auto("05-12-2019 16:25", "6.25"),
                                                       "Sensor reader,ABC-123,05-12-2019 16:31,1,,7,,\"scan\"",
                                                       uk_auto("06-12-2019 00:10", "12.0")}).toUtf8());
-        MonitoringPage page;
+        MonitoringPage page(testing::model());
         QList<Day> listed;
         QStringList dates;
         bool all_ticked = true;
@@ -663,7 +663,7 @@ private slots:
                                                 uk_auto("05-12-2019 08:15", "3.1"),
                                                 uk_auto("05-12-2019 08:30", "LO"),
                                                 uk_auto("05-12-2019 08:45", "HI")}).toUtf8());
-        MonitoringPage page;
+        MonitoringPage page(testing::model());
         QString shown_note;
         page.run_import_dialog = [&](SensorImportDialog& dialog) {
             shown_note = dialog.range_note->isVisibleTo(&dialog) ? dialog.range_note->text() : QString();
@@ -712,7 +712,7 @@ private slots:
         const QString path = export_file(lines({UK_HEADER, uk_auto("05-12-2019 16:25", "6.2"),
                                                 uk_auto("06-12-2019 00:10", "12.0"),
                                                 uk_auto("06-12-2019 00:25", "11.4")}).toUtf8());
-        MonitoringPage page;
+        MonitoringPage page(testing::model());
         QList<bool> enabled;
         page.run_import_dialog = [&](SensorImportDialog& dialog) {
             dialog.set_ticked(0, false);
@@ -761,7 +761,7 @@ private slots:
             QDir().mkpath(path);
         else
             path = export_file(bytes);
-        MonitoringPage page;
+        MonitoringPage page(testing::model());
         bool asked = false;
         page.run_import_dialog = [&](SensorImportDialog&) {
             asked = true;
@@ -809,7 +809,7 @@ private slots:
         const QString path = export_file(lines(QStringList{PREAMBLE, UK_HEADER} + whole_day("03-12-2019") +
                                                whole_day("04-12-2019") + whole_day("05-12-2019"))
                                              .toUtf8());
-        MainWindow w;
+        MainWindow w(testing::model());
         w.resize(size);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -864,7 +864,7 @@ private slots:
         storage::set_setting("target_high", "14.00");
         const QString path = export_file(
             lines(QStringList{PREAMBLE, UK_HEADER} + whole_day("04-12-2019") + whole_day("05-12-2019")).toUtf8());
-        MonitoringPage page;
+        MonitoringPage page(testing::model());
         page.resize(1000, 1500);
         page.tabs->setCurrentIndex(1);
         page.show();

@@ -63,7 +63,7 @@ private slots:
         storage::Profile p;
         p.set("vet_phone", "01632 960000");
         storage::save_profile(p);
-        UrineTab tab;
+        UrineTab tab(testing::model());
         tab.resize(824, 580);
         tab.show();
         tab.ketones->setCurrentText(ketones);
@@ -85,7 +85,7 @@ private slots:
     void urine_tests_saved_and_listed()
     {
         dir_->write(storage::URINE_FILE, "date,time,glucose,ketones,note\r\n2026-12-20,07:00,+,negative,\r\n");
-        UrineTab tab;
+        UrineTab tab(testing::model());
         QCOMPARE(tab.date->date(), QDate(2026, 12, 21));
         QCOMPARE(tab.time->time(), QTime(8, 15));
         tab.glucose->setCurrentText("2 (my strip)");
@@ -114,7 +114,7 @@ private slots:
     {
         storage::add_weight("2026-12-01", 25.0);
         storage::add_weight("2026-12-19", 20.0);
-        WaterTab tab;
+        WaterTab tab(testing::model());
         QCOMPARE(tab.per_kg->text(), QString("No days measured yet."));
         tab.ml->setValue(1000);
         tab.save->click();
@@ -146,7 +146,7 @@ private slots:
 
     void water_without_a_weigh_in()
     {
-        WaterTab tab;
+        WaterTab tab(testing::model());
         tab.ml->setValue(900);
         tab.save->click();
         QCOMPARE(tab.list->item(0)->text(), QString("21 Dec 2026 — 900 ml"));
@@ -156,7 +156,7 @@ private slots:
     // A result needs its value; it is saved as typed with its test and unit.
     void lab_results()
     {
-        LabsTab tab;
+        LabsTab tab(testing::model());
         tab.save->click();
         QCOMPARE(ui::shown().size(), 1);
         QVERIFY(!dir_->exists(storage::LABS_FILE));
@@ -200,13 +200,13 @@ private slots:
             }
         };
         if (kind == "urine") {
-            auto* t = new UrineTab;
+            auto* t = new UrineTab(testing::model());
             tab.reset(t), save = t->save, first = t->date, file = storage::URINE_FILE;
         } else if (kind == "labs") {
-            auto* t = new LabsTab;
+            auto* t = new LabsTab(testing::model());
             tab.reset(t), save = t->save, first = t->date, file = storage::LABS_FILE;
         } else {
-            auto* t = new WaterTab;
+            auto* t = new WaterTab(testing::model());
             tab.reset(t), save = t->save, first = t->date, file = storage::WATER_FILE;
         }
         tab->show();
@@ -254,7 +254,7 @@ private slots:
         QFETCH(int, choice);
         QFETCH(QByteArray, stored);
         dir_->write(storage::WATER_FILE, "date,ml,note\r\n2026-12-20,800,\r\n2026-12-21,1200,bowl\r\n");
-        WaterTab tab;
+        WaterTab tab(testing::model());
         tab.ml->setValue(300);
         tab.note->setText("refill");
         ui::queue_choice(ui::Choice(choice));
@@ -271,7 +271,7 @@ private slots:
     // needs scrolling sideways.
     void keyboard_names_and_a_small_window()
     {
-        MonitoringPage page;
+        MonitoringPage page(testing::model());
         page.resize(1024 - 200, 640 - 60);   // the window less its sidebar and header
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -321,7 +321,7 @@ private slots:
     void hypo_tab_saves_and_lists()
     {
         storage::add_hypo({{"date", "2026-12-01"}, {"time", "15:10"}, {"signs", "wobbly"}, {"given", ""}, {"after", ""}});
-        MonitoringPage page;
+        MonitoringPage page(testing::model());
         HypoTab* tab = page.hypo_tab();
         QCOMPARE(page.tabs->tabText(5), QStringLiteral("Hypo episodes"));
         QCOMPARE(page.tabs->widget(5), static_cast<QWidget*>(tab));
@@ -348,7 +348,7 @@ private slots:
     // bitch only.
     void medicines_and_seasons()
     {
-        CareRecordsPage page;
+        CareRecordsPage page(testing::model());
         QVERIFY(page.seasons->isHidden());
         QVERIFY(page.seasons_note->text().contains("entire bitch"));
         page.medicines->name->setText("Carprofen");

@@ -75,7 +75,7 @@ private slots:
 void TestWeightPage::zero_weight_refused()
 {
     testing::AppDir dir;
-    WeightPage page;
+    WeightPage page(testing::model());
     QCOMPARE(page.weight_box->value(), 0.0);
     click(page.add_button);
     QCOMPARE(ui::shown().size(), 1);
@@ -92,7 +92,7 @@ void TestWeightPage::weigh_in_updates_current_weight()
 {
     testing::AppDir dir;
     profile_with({{"name", "Bramble"}, {"weight_now", "20.0"}, {"breed", "Collie"}});
-    WeightPage page;
+    WeightPage page(testing::model());
     QCOMPARE(page.weight_box->value(), 20.0);  // filled from the profile
     page.date_box->setDate(QDate(2024, 3, 5));
     page.weight_box->setValue(21.63);
@@ -120,7 +120,7 @@ void TestWeightPage::weigh_in_and_profile_weight_are_saved_together()
     testing::AppDir dir;
     const QByteArray profile = "name,Bramble\r\nweight_now,20.0\r\nnotes,\xff\r\n";
     dir.write(storage::PROFILE_FILE, profile);
-    WeightPage page;
+    WeightPage page(testing::model());
     ui::shown().clear();
     page.date_box->setDate(QDate(2024, 3, 5));
     page.weight_box->setValue(21.6);
@@ -146,7 +146,7 @@ void TestWeightPage::newest_date_ties()
     testing::AppDir dir;
     storage::add_weight("2024-03-01", 19.0);
     storage::add_weight("2024-03-09", 20.4);
-    WeightPage page;
+    WeightPage page(testing::model());
     page.date_box->setDate(QDate(2024, 3, 9));
     page.weight_box->setValue(20.8);
     click(page.add_button);
@@ -161,7 +161,7 @@ void TestWeightPage::earlier_weigh_in_keeps_current()
 {
     testing::AppDir dir;
     storage::add_weight("2024-03-09", 20.4);
-    WeightPage page;
+    WeightPage page(testing::model());
     page.date_box->setDate(QDate(2024, 2, 1));
     page.weight_box->setValue(18.0);
     click(page.add_button);
@@ -196,7 +196,7 @@ void TestWeightPage::estimate_lines()
     QFETCH(QString, colour);
     testing::AppDir dir;
     profile_with({{"weight_now", weight_now}});
-    WeightPage page;
+    WeightPage page(testing::model());
     QCOMPARE(page.score_box->count(), 9);
     QCOMPARE(page.score_box->currentIndex(), -1);  // no score until the owner chooses one
     if (weight_now.toDouble() > 0)
@@ -223,7 +223,7 @@ void TestWeightPage::set_ideal()
     testing::AppDir dir;
     profile_with({{"name", "Bramble"}, {"weight_now", "12.4"}, {"weight_ideal", ""}});
     storage::add_weight("2024-03-01", 12.4);
-    WeightPage page;
+    WeightPage page(testing::model());
     page.score_box->setCurrentIndex(score - 1);
     click(page.ideal_button);
     QCOMPARE(ui::shown().size(), 1);
@@ -241,7 +241,7 @@ void TestWeightPage::set_ideal_needs_a_weight()
     testing::AppDir dir;
     profile_with({{"name", "Bramble"}, {"weight_ideal", "15.0"}});
     const QByteArray before = dir.read(storage::PROFILE_FILE);
-    WeightPage page;
+    WeightPage page(testing::model());
     page.score_box->setCurrentIndex(4);
     click(page.ideal_button);
     QCOMPARE(ui::shown().size(), 1);
@@ -280,7 +280,7 @@ void TestWeightPage::range_choice_filters_chart()
     storage::add_weight(today.addMonths(-3).addDays(-1).toString(Qt::ISODate), 18.0);
     storage::add_weight(on_cutoff, 18.5);
     storage::add_weight(date_ago(0), 19.0);
-    WeightPage page;
+    WeightPage page(testing::model());
     QCOMPARE(page.chart->renderer().points().size(), 3);
 
     page.range_box->setCurrentText("Last 3 months");
@@ -301,7 +301,7 @@ void TestWeightPage::unreadable_dates_skipped()
     testing::AppDir dir;
     dir.write(storage::WEIGHT_FILE,
               "date,weight_kg\r\n2024-03-01,20.0\r\n5/3/2024,30.0\r\n2024-02-30,31.0\r\n2024-02-01,19.0\r\n");
-    WeightPage page;
+    WeightPage page(testing::model());
     QCOMPARE(chart_labels(page), (QStringList{"1 Feb=19", "1 Mar=20"}));
     QCOMPARE(page.latest_line->text(), QString("Latest: 20.0 kg  ·  1 Mar 2024"));
 
@@ -315,7 +315,7 @@ void TestWeightPage::unreadable_dates_skipped()
 void TestWeightPage::clear_all()
 {
     testing::AppDir dir;
-    WeightPage page;
+    WeightPage page(testing::model());
     click(page.clear_button);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].title, QString("Nothing to clear"));
@@ -350,7 +350,7 @@ void TestWeightPage::save_chart()
 {
     testing::AppDir dir;
     profile_with({{"name", "   "}});
-    WeightPage page;
+    WeightPage page(testing::model());
     page.resize(940, 760);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));

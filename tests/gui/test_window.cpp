@@ -26,7 +26,7 @@ private slots:
     void starts_with_no_data()
     {
         testing::AppDir dir;
-        MainWindow w;
+        MainWindow w(testing::model());
         QCOMPARE(w.windowTitle(), QString("Quillaby"));
         QCOMPARE(w.size(), QSize(1180, 760));
         QCOMPARE(w.nav->count(), 9);
@@ -54,7 +54,7 @@ private slots:
     void chip_follows_saved_times_on_navigation()
     {
         testing::AppDir dir;
-        MainWindow w;
+        MainWindow w(testing::model());
         storage::Profile p;
         p.set("frequency", "Twice daily");
         p.set("time_am", "07:30");
@@ -73,7 +73,7 @@ private slots:
     void my_dog_has_its_tabs()
     {
         testing::AppDir dir;
-        MainWindow w;
+        MainWindow w(testing::model());
         QVERIFY(!w.my_dog);  // built when first chosen
         w.nav->setCurrentRow(1);
         QVERIFY(w.my_dog);
@@ -97,7 +97,7 @@ private slots:
         p.set("name", "Fennick");
         storage::save_profile(p);
 
-        MainWindow w;
+        MainWindow w(testing::model());
         QCOMPARE(w.nav->count(), 9);
         // Reported once, with the file's name and the reason, when the first
         // page that reads it is shown, however often the pages that read it
@@ -149,7 +149,7 @@ private slots:
         testing::AppDir dir;
         const QByteArray bad = "name,\xff\xfe\r\n";
         dir.write(storage::PROFILE_FILE, bad);
-        MainWindow w;
+        MainWindow w(testing::model());
         QCOMPARE(w.nav->count(), 9);
         w.refresh_time();  // what the minute timer runs: it raises no box
         for (int row = 0; row < 9; ++row)

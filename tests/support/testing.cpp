@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testing.h"
 
+#include "core/records/model.h"
 #include "core/storage.h"
 
 #include <QDir>
@@ -13,16 +14,37 @@ namespace testing {
 
 void (*on_new_app_dir)() = nullptr;
 
+namespace {
+QList<AppDir*> alive;
+} // namespace
+
+records::Model& AppDir::model()
+{
+    if (!model_)
+        model_ = std::make_unique<records::Model>();
+    return *model_;
+}
+
+records::Model& model()
+{
+    if (alive.isEmpty())
+        qFatal("testing::model() needs a testing::AppDir alive");
+    return alive.last()->model();
+}
+
 AppDir::AppDir() : dir_(std::make_unique<QTemporaryDir>())
 {
     QVERIFY2(dir_->isValid(), "temporary folder");
     storage::set_app_dir_for_tests(dir_->path());
+    alive.append(this);
     if (on_new_app_dir)
         on_new_app_dir();
 }
 
 AppDir::~AppDir()
 {
+    model_.reset();
+    alive.removeAll(this);
     storage::set_app_dir_for_tests(QString());
     // Folders a test made read-only must be writable again to be removed.
     QFile::setPermissions(data_dir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
+namespace records {
+class Model;
+}
+
 namespace testing {
 
 // Points the program at a fresh temporary folder (its `data` folder inside)
@@ -29,10 +33,17 @@ public:
     bool exists(const QString& name) const;
     // Names in the data folder, sorted.
     QStringList entries() const;
+    // The records model of this folder, made the first time it is asked for.
+    records::Model& model();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<records::Model> model_;
 };
+
+// The records model of the newest AppDir alive (made on first use): what
+// the tests hand the pages and the window.
+records::Model& model();
 
 // Sets the local clock to the UK's (Europe/London), for tests of the two
 // clock changes; call first thing in main, before anything reads the time.

@@ -78,7 +78,7 @@ std::optional<QDate> first_record_date()
     for (const QList<storage::Record>& rows :
          {storage::load_observations(), storage::load_injections(), storage::load_readings()})
         for (const storage::Record& r : rows)
-            take(r.value(QStringLiteral("date")));
+            take(r.value(storage::field::DATE));
     return first;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/storage/csv.h"
 #include "core/storage/detail.h"
+#include "core/storage/file_stamp.h"
 #include "core/storage/file_set.h"
 
 #include <QFile>
@@ -16,6 +17,7 @@ std::optional<QByteArray> detail::read_utf8(const QString& path)
     QFile file(path);
     if (!file.exists())
         return std::nullopt;
+    _count_read(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Could not read"), path, file.errorString());
     QByteArray bytes = file.readAll();

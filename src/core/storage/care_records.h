@@ -16,9 +16,9 @@ inline const QString HYPO_FILE = QStringLiteral("hypo_episodes.csv");
 inline const QString MEDICINES_FILE = QStringLiteral("other_medicines.csv");
 inline const QString SEASONS_FILE = QStringLiteral("seasons.csv");
 
-inline const QStringList HYPO_FIELDS = {"date", "time", "signs", "given", "after"};
-inline const QStringList MEDICINE_FIELDS = {"name", "dose", "from", "to", "note"};
-inline const QStringList SEASON_FIELDS = {"from", "to", "note"};
+inline const QStringList HYPO_FIELDS = {field::DATE, field::TIME, "signs", "given", "after"};
+inline const QStringList MEDICINE_FIELDS = {"name", "dose", "from", "to", field::NOTE};
+inline const QStringList SEASON_FIELDS = {"from", "to", field::NOTE};
 
 // Every row, in stored order; none when the file doesn't exist yet.
 QList<Record> load_hypos();

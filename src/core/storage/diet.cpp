@@ -4,6 +4,7 @@
 #include "core/dates.h"
 #include "core/numbers.h"
 #include "core/present.h"
+#include "core/records/settings.h"
 #include "core/storage/csv.h"
 #include "core/storage/data_folder.h"
 #include "core/storage/detail.h"
@@ -45,10 +46,10 @@ void save_diet(double daily_target, double meals_per_day, const QList<DietCompon
     QString settings_text;
     for (const QStringList& rec : settings_with(
              settings,
-             {{QStringLiteral("diet_daily_target"), num::fixed(daily_target, 0)},
-              {QStringLiteral("diet_meals_per_day"),
+             {{records::key(records::Setting::DietDailyTarget), num::fixed(daily_target, 0)},
+              {records::key(records::Setting::DietMealsPerDay),
                QString::number(static_cast<long long>(meals_per_day))},
-              {QStringLiteral("diet_saved_date"),
+              {records::key(records::Setting::DietSavedDate),
                dates::iso(today.value_or(present::today()))}}))
         append_record(settings_text, rec);
     QString diet_text;
@@ -60,9 +61,10 @@ void save_diet(double daily_target, double meals_per_day, const QList<DietCompon
 SavedDiet load_diet()
 {
     SavedDiet diet;
-    diet.daily_target = get_setting_or(QStringLiteral("diet_daily_target"), QString());
-    diet.meals_per_day = get_setting_or(QStringLiteral("diet_meals_per_day"), QString());
-    diet.saved_date = get_setting_or(QStringLiteral("diet_saved_date"), QString());
+    const records::Settings settings(load_settings());
+    diet.daily_target = settings.text(records::Setting::DietDailyTarget);
+    diet.meals_per_day = settings.text(records::Setting::DietMealsPerDay);
+    diet.saved_date = settings.text(records::Setting::DietSavedDate);
     diet.components = _load_rows(DIET_FILE);
     return diet;
 }

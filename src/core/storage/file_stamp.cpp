@@ -6,6 +6,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+#include <mutex>
 
 #ifdef Q_OS_LINUX
 #include <sys/stat.h>
@@ -35,6 +38,33 @@ FileStamp file_stamp(const QString& filename)
     s.inode = quint64(info.metadataChangeTime().toMSecsSinceEpoch());
 #endif
     return s;
+}
+
+namespace {
+std::mutex counts_lock;
+QHash<QString, int>& read_counts()
+{
+    static QHash<QString, int> counts;
+    return counts;
+}
+} // namespace
+
+void _count_read(const QString& path)
+{
+    const std::lock_guard<std::mutex> hold(counts_lock);
+    ++read_counts()[QFileInfo(path).fileName()];
+}
+
+int _read_count(const QString& filename)
+{
+    const std::lock_guard<std::mutex> hold(counts_lock);
+    return read_counts().value(filename);
+}
+
+void _reset_read_counts()
+{
+    const std::lock_guard<std::mutex> hold(counts_lock);
+    read_counts().clear();
 }
 
 } // namespace storage

@@ -31,4 +31,12 @@ struct FileStamp {
 // The stamp of the data folder's `filename` now.
 FileStamp file_stamp(const QString& filename);
 
+// How many times a data file has been opened for reading since the program
+// started (or since _reset_read_counts), by its name: what the tests use to
+// hold a save to the reads it needs.
+int _read_count(const QString& filename);
+void _reset_read_counts();
+// Called by each read of a file, with its path.
+void _count_read(const QString& path);
+
 } // namespace storage

@@ -46,6 +46,15 @@ void save_profile(const Profile& record)
     _atomic_write(path, [&](QString& out) { out = profile_text(record); });
 }
 
+QList<QPair<QString, QString>> load_settings()
+{
+    QList<QPair<QString, QString>> out;
+    for (const QStringList& rec : read_records(data_path(SETTINGS_FILE)))
+        if (rec.size() >= 2)
+            out.append({rec.at(0), rec.at(1)});
+    return out;
+}
+
 std::optional<QString> get_setting(const QString& key, const std::optional<QString>& dflt)
 {
     for (const QStringList& rec : read_records(data_path(SETTINGS_FILE)))

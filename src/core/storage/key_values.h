@@ -14,6 +14,8 @@ namespace storage {
 
 Profile load_profile();
 void save_profile(const Profile& record);
+// Every stored setting, name and text, in stored order.
+QList<QPair<QString, QString>> load_settings();
 std::optional<QString> get_setting(const QString& key, const std::optional<QString>& dflt = std::nullopt);
 QString get_setting_or(const QString& key, const QString& dflt);
 void set_setting(const QString& key, const QString& value);

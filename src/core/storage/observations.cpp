@@ -19,7 +19,7 @@ QList<Record> load_observations()
 {
     QList<Record> rows = _load_rows(OBS_FILE);
     std::stable_sort(rows.begin(), rows.end(), [](const Record& a, const Record& b) {
-        return a.value(QStringLiteral("date")) > b.value(QStringLiteral("date"));
+        return a.value(field::DATE) > b.value(field::DATE);
     });
     return rows;
 }
@@ -42,7 +42,7 @@ QList<Record> newest_observations(qsizetype count)
     file.scan([&](const QStringList& names, std::span<const QByteArrayView> fields) {
         if (!date) {
             header = names;
-            date.emplace(header, QStringLiteral("date"));
+            date.emplace(header, field::DATE);
         }
         newest.offer(text_of(date->in(fields)), std::string_view(), fields);
     });
@@ -66,7 +66,7 @@ std::optional<Record> load_observation(const QString& date_text)
         if (!date) {
             for (const QByteArrayView f : record.read(start, end))
                 header << QString::fromUtf8(f);
-            date.emplace(header, QStringLiteral("date"));
+            date.emplace(header, field::DATE);
             by_start = date->at == QList<qsizetype>{0}
                 && std::none_of(wanted.begin(), wanted.end(),
                                 [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
@@ -105,11 +105,11 @@ void save_observation(const QString& date_text, const Record& fields)
     const RowsToRewrite file = rows_for_rewrite(OBS_FILE, OBS_FIELDS);
     QList<Record> kept;
     for (const Record& row : file.rows) {
-        const std::optional<QString> date = row.find(QStringLiteral("date"));
+        const std::optional<QString> date = row.find(field::DATE);
         if (!date || *date != date_text)
             kept << row;
     }
-    Record row{{QStringLiteral("date"), date_text}};
+    Record row{{field::DATE, date_text}};
     const QStringList names = fields.keys();
     for (qsizetype i = 0; i < names.size(); ++i)
         row.insert(names.at(i), fields.values().at(i));

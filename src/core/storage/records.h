@@ -131,16 +131,23 @@ inline const QString DOSE_HISTORY_FILE = QStringLiteral("dose_history.csv");
 // The data files, in catalogue order.
 const QStringList& known_files();
 
-inline const QStringList WEIGHT_FIELDS = {"date", "weight_kg"};
-inline const QStringList OBS_FIELDS = {"date", "eating", "drinking", "weeing", "energy", "notes"};
-inline const QStringList READING_FIELDS = {"date", "time", "value", "unit", "context", "note", "curve"};
+// The columns most row files share, each spelled here once.
+namespace field {
+inline const QString DATE = QStringLiteral("date");
+inline const QString TIME = QStringLiteral("time");
+inline const QString NOTE = QStringLiteral("note");
+} // namespace field
+
+inline const QStringList WEIGHT_FIELDS = {field::DATE, "weight_kg"};
+inline const QStringList OBS_FIELDS = {field::DATE, "eating", "drinking", "weeing", "energy", "notes"};
+inline const QStringList READING_FIELDS = {field::DATE, field::TIME, "value", "unit", "context", field::NOTE, "curve"};
 inline const QStringList EXERCISE_FIELDS = {"curve", "start", "end"};
 inline const QStringList DIET_FIELDS = {"name", "grams", "kcal", "fat", "moist"};
-inline const QStringList INJECTION_FIELDS = {"date", "time", "slot", "units", "outcome", "by", "note"};
-inline const QStringList URINE_FIELDS = {"date", "time", "glucose", "ketones", "note"};
-inline const QStringList WATER_FIELDS = {"date", "ml", "note"};
-inline const QStringList LAB_FIELDS = {"date", "test", "value", "unit", "note"};
-inline const QStringList DOSE_HISTORY_FIELDS = {"date", "dose", "frequency", "time_am", "time_pm"};
+inline const QStringList INJECTION_FIELDS = {field::DATE, field::TIME, "slot", "units", "outcome", "by", field::NOTE};
+inline const QStringList URINE_FIELDS = {field::DATE, field::TIME, "glucose", "ketones", field::NOTE};
+inline const QStringList WATER_FIELDS = {field::DATE, "ml", field::NOTE};
+inline const QStringList LAB_FIELDS = {field::DATE, "test", "value", "unit", field::NOTE};
+inline const QStringList DOSE_HISTORY_FIELDS = {field::DATE, "dose", "frequency", "time_am", "time_pm"};
 // The dose history's column kept since changes have their time of day; a
 // history without it gains it with the first change that has one.
 inline const QString DOSE_HISTORY_TIME_FIELD = QStringLiteral("time");

@@ -3,6 +3,7 @@
 
 #include "core/storage/data_folder.h"
 #include "core/storage/detail.h"
+#include "core/storage/file_stamp.h"
 #include "core/utf8.h"
 
 #include <QFile>
@@ -90,6 +91,7 @@ void read_in_pieces(const QString& filename,
     QFile file(path);
     if (!file.exists())
         return;
+    _count_read(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Could not read"), path, file.errorString());
     const qint64 size = file.size();
