@@ -427,15 +427,15 @@ void MainWindow::_refresh_time()
 {
     // The chip is refreshed every minute; a profile that cannot be read is
     // reported by the pages that show it, not by the clock.
+    // One moment for the chip and Home, so the two always agree.
+    const QDateTime now = present::now();
     std::optional<storage::Profile> profile;
     std::shared_ptr<const injections::Log> log;
     try {
         profile = storage::load_profile();
-        log = injections::stored_log(*profile);
+        log = injections::log_near(*profile, now);
     } catch (const std::exception&) {
     }
-    // One moment for the chip and Home, so the two always agree.
-    const QDateTime now = present::now();
     injections::DayState day = injections::day_state(profile.value_or(storage::Profile()),
                                                      log ? *log : injections::Log(), now);
     // A log that can't be read says nothing of what was given: the chip

@@ -147,7 +147,7 @@ void ReminderClock::rearm()
     try {
         const reminders::Settings settings = reminders::read_settings();
         const storage::Profile profile = storage::load_profile();
-        const auto log = injections::stored_log(profile);
+        const auto log = injections::log_near(profile, now);
         _withdraw_done(profile, *log, now);
         _schedule(reminders::next_reminder(settings, profile, *log, shown_, now), profile, now);
     } catch (const std::exception&) {
@@ -196,7 +196,7 @@ void ReminderClock::_fire()
         // Read afresh: another run of the program may have recorded the slot.
         settings = reminders::read_settings();
         profile = storage::load_profile();
-        log = injections::stored_log(profile);
+        log = injections::log_near(profile, now);
     } catch (const std::exception&) {
         next.reset();
         timer->start(RETRY_MS);
