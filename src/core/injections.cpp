@@ -421,8 +421,10 @@ std::shared_ptr<const Log> log_for_days(const storage::Profile& profile, const Q
 std::shared_ptr<const Log> log_near(const storage::Profile& profile, const QDateTime& now)
 {
     // The slot nearest now may be yesterday's, and the reminders look from
-    // yesterday on; a hand-typed date still to come counts as in the whole log.
-    return log_for_days(profile, dose_clock::local(now).date().addDays(-1), std::nullopt);
+    // yesterday on; a day more serves a slot of the last 36 hours that a
+    // reminder came for. A date still to come, typed by hand, counts as it
+    // does in the whole log.
+    return log_for_days(profile, dose_clock::local(now).date().addDays(-2), std::nullopt);
 }
 
 std::optional<Injection> record_for(const Log& log, const DaySlot& slot)

@@ -532,7 +532,7 @@ private slots:
     // The dose day read from the log's recent rows only gives what the
     // whole log gives, however the file was kept: out of date order, edited
     // by hand, with a note that looks like a row. Ten weeks of older doses
-    // stand before the three days the dose day reads.
+    // stand before the four days the dose day reads.
     void the_dose_day_reads_as_the_whole_log_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -540,7 +540,7 @@ private slots:
         QTest::addColumn<int>("rows");         // rows the dose day read
         const QByteArray head = "date,time,slot,units,outcome,by,note\r\n";
         QByteArray old;
-        for (QDate d(2026, 10, 1); d <= QDate(2026, 12, 18); d = d.addDays(1))
+        for (QDate d(2026, 10, 1); d <= QDate(2026, 12, 17); d = d.addDays(1))
             old += dates::iso(d).toUtf8() + ",07:31,morning,4.5,given,Sam,\r\n" + dates::iso(d).toUtf8()
                 + ",19:32,evening,4.5,given,Alex,\r\n";
         const QByteArray yesterday = "2026-12-20,07:33,morning,4.5,given,Sam,\r\n"
