@@ -425,10 +425,10 @@ WeightPage* MainWindow::weight_tab()
 
 void MainWindow::_refresh_time()
 {
-    // The chip is refreshed every minute; a profile that cannot be read is
-    // reported by the pages that show it, not by the clock.
     // One moment for the chip and Home, so the two always agree.
     const QDateTime now = present::now();
+    // The chip is refreshed every minute; a profile that cannot be read is
+    // reported by the pages that show it, not by the clock.
     std::optional<storage::Profile> profile;
     std::shared_ptr<const injections::Log> log;
     try {

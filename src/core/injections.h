@@ -129,8 +129,10 @@ std::shared_ptr<const Log> stored_log(const storage::Profile& profile);
 // any day to come) need it: the rows dated from the day before `first` to
 // the day after `last`, wherever they stand in the file, and only they made
 // into rows. Every question about those slots (records_of, record_for,
-// slot_state, curve_marks) has the answer the whole log gives; a kept whole
-// log serves as it is. Throws storage::StorageError as a load does.
+// slot_state, curve_marks) has the answer the whole log gives; its rows()
+// are those rows only, so the guard (second_dose) and what looks over
+// rows() take the whole log. A kept whole log serves as it is. Throws
+// storage::StorageError as a load does.
 std::shared_ptr<const Log> log_for_days(const storage::Profile& profile, const QDate& first,
                                         const std::optional<QDate>& last);
 // The log as far as the dose day at `now` needs it: the chip, Home's dose
