@@ -1202,6 +1202,12 @@ int main(int argc, char** argv)
     }
     if (known(10) && known(40))
         goal("first frame, 40 years / 10 years", y40.frame.ms, y10.frame.ms, 1.1);
+    if (known(40)) {
+        goal("first frame, 40 years / reference window", y40.frame.ms, reference.ms, 1.2);
+        goal("peak memory, 40 years / reference window", y40.frame.mib, reference.mib, 1.15, "Mi");
+    }
+    if (known(0) && known(40))
+        goal("first frame, 40 years / no data", y40.frame.ms, y0.frame.ms, 1.1);
     auto slower = [](const Figures& f, const QString& name) {
         const Switch s = f.shown.at(name);
         return std::max(s.first, s.again);

@@ -174,6 +174,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             injections::day_state(profile, log, QDateTime(QDate(2026, 10, 25), QTime(1, 15)));
         if (day.entries.size() != 2 || day.chip.isEmpty())
             broken("the day of a twice-daily profile doesn't have its two slots");
+        // The rows of a few days, found in the bytes without making the
+        // others records, are the whole log's rows of those days.
+        if (read_back) {
+            const QDate from(2026, 10, 23), to(2026, 10, 26);
+            QList<storage::Record> of_days;
+            for (const injections::Injection& i : injections::readable(rows))
+                if (i.date >= from && i.date <= to)
+                    of_days << i.row;
+            QList<storage::Record> found;
+            for (const injections::Injection& i : injections::readable(storage::injections_between(from, to)))
+                found << i.row;
+            if (found != of_days)
+                broken("the rows of a few days differ from the whole log's rows of those days");
+        }
         bool saved = true;
         try {
             storage::save_injection(storage::Record{{"date", "2026-10-25"}, {"time", "07:31"},

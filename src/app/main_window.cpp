@@ -401,17 +401,17 @@ void MainWindow::_refresh_time()
 
 void MainWindow::_show_day(bool with_home)
 {
+    // One moment for the chip and Home, so the two always agree.
+    const QDateTime now = present::now();
     // The chip is refreshed every minute; a profile that cannot be read is
     // reported by the pages that show it, not by the clock.
     std::optional<storage::Profile> profile;
     std::shared_ptr<const injections::Log> log;
     try {
         profile = model_.profile();
-        log = model_.log();
+        log = model_.log_near(now);
     } catch (const std::exception&) {
     }
-    // One moment for the chip and Home, so the two always agree.
-    const QDateTime now = present::now();
     injections::DayState day = injections::day_state(profile.value_or(storage::Profile()),
                                                      log ? *log : injections::Log(), now);
     // A log that can't be read says nothing of what was given: the chip

@@ -151,7 +151,7 @@ void ReminderClock::rearm()
     try {
         const reminders::Settings settings = reminders::settings_of(model_.settings());
         const storage::Profile profile = model_.profile();
-        const auto log = model_.log();
+        const auto log = model_.log_near(now);
         _withdraw_done(profile, *log, now);
         _schedule(reminders::next_reminder(settings, profile, *log, shown_, now), profile, now);
     } catch (const std::exception&) {
@@ -200,7 +200,7 @@ void ReminderClock::_fire()
         // Read afresh: another run of the program may have recorded the slot.
         settings = reminders::settings_of(model_.settings());
         profile = model_.profile();
-        log = model_.log();
+        log = model_.log_near(now);
     } catch (const std::exception&) {
         next.reset();
         timer->start(RETRY_MS);

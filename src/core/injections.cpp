@@ -348,37 +348,84 @@ QList<Injection> Log::records_of(const DaySlot& slot) const
     return out;
 }
 
-std::shared_ptr<const Log> stored_log(const storage::Profile& profile)
+namespace {
+
+// The log read whole (no days) or for some days, with what it was read
+// against: the file's stamp and the profile's dose times.
+struct Kept {
+    storage::FileStamp stamp;
+    QList<SlotTime> times;
+    std::optional<QDate> from, to;  // the rows' dates it holds; none: every row
+    std::shared_ptr<const Log> log;
+    bool holds(const std::optional<QDate>& first, const std::optional<QDate>& last) const
+    {
+        return !from || (first && last && *from <= *first && *to >= *last);
+    }
+};
+
+bool same_times(const QList<SlotTime>& a, const QList<SlotTime>& b)
 {
-    struct Kept {
-        storage::FileStamp stamp;
-        QList<SlotTime> times;
-        std::shared_ptr<const Log> log;
-    };
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a.at(i).slot != b.at(i).slot || a.at(i).time != b.at(i).time)
+            return false;
+    return true;
+}
+
+// The rows dated from `first` to `last` (none: every row), from a log kept
+// for the same file and dose times that holds them, or read. A few reads
+// are kept: the whole log and the days a page or the dose day last asked for.
+std::shared_ptr<const Log> kept_log(const storage::Profile& profile, const std::optional<QDate>& first,
+                                    const std::optional<QDate>& last)
+{
+    constexpr qsizetype KEPT = 4;
     static std::mutex lock;
-    static Kept kept;
+    static QList<Kept> kept;  // the latest first
     const storage::FileStamp stamp = storage::file_stamp(storage::INJECTIONS_FILE);
     const QList<SlotTime> times = day_slots(profile);
-    const auto same_times = [&](const QList<SlotTime>& other) {
-        if (other.size() != times.size())
-            return false;
-        for (qsizetype i = 0; i < times.size(); ++i)
-            if (other.at(i).slot != times.at(i).slot || other.at(i).time != times.at(i).time)
-                return false;
-        return true;
-    };
     // A file changed within the last second is read afresh each time.
     const bool settled = stamp.settled(QDateTime::currentMSecsSinceEpoch());
-    {
+    if (settled) {
         const std::lock_guard<std::mutex> hold(lock);
-        if (kept.log && settled && kept.stamp == stamp && same_times(kept.times))
-            return kept.log;
+        for (const Kept& k : std::as_const(kept))
+            if (k.stamp == stamp && same_times(k.times, times) && k.holds(first, last))
+                return k.log;
     }
-    auto log = std::make_shared<const Log>(profile, storage::load_injections());
+    auto log = std::make_shared<const Log>(
+        profile, first ? storage::injections_between(*first, *last) : storage::load_injections());
     // The stamp taken before the read: a change made meanwhile reads again.
     const std::lock_guard<std::mutex> hold(lock);
-    kept = settled ? Kept{stamp, times, log} : Kept{};
+    kept.removeIf([&](const Kept& k) { return !(k.stamp == stamp) || !same_times(k.times, times) || !first; });
+    if (settled) {
+        kept.prepend(Kept{stamp, times, first, last, log});
+        if (kept.size() > KEPT)
+            kept.resize(KEPT);
+    }
     return log;
+}
+
+} // namespace
+
+std::shared_ptr<const Log> stored_log(const storage::Profile& profile)
+{
+    return kept_log(profile, std::nullopt, std::nullopt);
+}
+
+std::shared_ptr<const Log> log_for_days(const storage::Profile& profile, const QDate& first,
+                                        const std::optional<QDate>& last)
+{
+    // A slot's records are dated its own day or the day either side.
+    return kept_log(profile, first.addDays(-1), last ? last->addDays(1) : QDate(9999, 12, 31));
+}
+
+std::shared_ptr<const Log> log_near(const storage::Profile& profile, const QDateTime& now)
+{
+    // The slot nearest now may be yesterday's, and the reminders look from
+    // yesterday on; a day more serves a slot of the last 36 hours that a
+    // reminder came for. A date still to come, typed by hand, counts as it
+    // does in the whole log.
+    return log_for_days(profile, dose_clock::local(now).date().addDays(-2), std::nullopt);
 }
 
 std::optional<Injection> record_for(const Log& log, const DaySlot& slot)

@@ -125,6 +125,20 @@ private:
 // disk or the profile's dose times do. Throws storage::StorageError as a load
 // does.
 std::shared_ptr<const Log> stored_log(const storage::Profile& profile);
+// The log as far as the slots of the days from `first` to `last` (absent: to
+// any day to come) need it: the rows dated from the day before `first` to
+// the day after `last`, wherever they stand in the file, and only they made
+// into rows. Every question about those slots (records_of, record_for,
+// slot_state, curve_marks) has the answer the whole log gives; its rows()
+// are those rows only, so the guard (second_dose) and what looks over
+// rows() take the whole log. A kept whole log serves as it is. Throws
+// storage::StorageError as a load does.
+std::shared_ptr<const Log> log_for_days(const storage::Profile& profile, const QDate& first,
+                                        const std::optional<QDate>& last);
+// The log as far as the dose day at `now` needs it: the chip, Home's dose
+// card and day (day_state, next_dose) and the reminders (next_reminder) give
+// with it what they give with the whole log.
+std::shared_ptr<const Log> log_near(const storage::Profile& profile, const QDateTime& now);
 
 // The record of a slot: its first given or part dose, else its last row.
 std::optional<Injection> record_for(const Log& log, const DaySlot& slot);

@@ -163,9 +163,11 @@ void HomePage::reload()
     weight_sub->setText(weight_under);
 
     ui::set_caution(caution, insulin::caution_text(profile));
-    refresh_time(profile);
+    // Today's check first: the dose card's refresh then finds it shown and
+    // doesn't read it a second time.
     if (!edited_)
         _load_today_obs();
+    refresh_time(profile);
 }
 
 void HomePage::refresh_time()
@@ -177,9 +179,10 @@ void HomePage::refresh_time()
 
 void HomePage::refresh_time(const storage::Profile& profile)
 {
+    const QDateTime now = present::now();
     std::shared_ptr<const injections::Log> log;
-    ui::guarded(this, ui::Op::Read, [&] { log = model().log(); });
-    refresh_time(profile, log ? *log : injections::Log(), present::now());
+    ui::guarded(this, ui::Op::Read, [&] { log = model().log_near(now); });
+    refresh_time(profile, log ? *log : injections::Log(), now);
 }
 
 void HomePage::refresh_time(const storage::Profile& profile, const injections::Log& log,

@@ -687,7 +687,7 @@ void MonitoringPage::_show_curve(std::optional<QList<Record>> readings)
         const double low = glucose::_convert(low_mmol, MMOL, unit);
         const double high = glucose::_convert(high_mmol, MMOL, unit);
         const storage::Profile profile = model().profile();
-        const std::shared_ptr<const injections::Log> log = model().log();
+        const std::shared_ptr<const injections::Log> log = model().log_for_days(curve_day, curve_day.addDays(2));
         // The marks of each day the curve reaches: its recorded injections
         // where there are any, as the vet report marks them; the profile's
         // times otherwise.

@@ -5,6 +5,7 @@
 #include "core/dates.h"
 #include "core/dose_clock.h"
 #include "core/injections.h"
+#include "core/reminders.h"
 #include "core/storage.h"
 #include "testing.h"
 
@@ -526,6 +527,118 @@ private slots:
         QCOMPARE(stored_log(p)->rows().first().time, QTime(7, 36));
         // New dose times place the rows afresh.
         QCOMPARE(stored_log(profile("Once daily", "07:30", ""))->slot_of(0)->slot, Slot::Morning);
+    }
+
+    // The dose day read from the log's recent rows only gives what the
+    // whole log gives, however the file was kept: out of date order, edited
+    // by hand, with a note that looks like a row. Ten weeks of older doses
+    // stand before the four days the dose day reads.
+    void the_dose_day_reads_as_the_whole_log_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("evening");  // Home's evening line at 20:00
+        QTest::addColumn<int>("rows");         // rows the dose day read
+        const QByteArray head = "date,time,slot,units,outcome,by,note\r\n";
+        QByteArray old;
+        for (QDate d(2026, 10, 1); d <= QDate(2026, 12, 17); d = d.addDays(1))
+            old += dates::iso(d).toUtf8() + ",07:31,morning,4.5,given,Sam,\r\n" + dates::iso(d).toUtf8()
+                + ",19:32,evening,4.5,given,Alex,\r\n";
+        const QByteArray yesterday = "2026-12-20,07:33,morning,4.5,given,Sam,\r\n"
+                                     "2026-12-20,19:35,evening,4.5,given,Alex,\r\n";
+        const QByteArray morning = "2026-12-21,07:34,morning,4.5,given,Sam,\r\n";
+        const QByteArray tonight = "2026-12-21,19:34,evening,4.5,given,Mrs Patel,\r\n";
+        const QString given = "Evening · 19:30 — given at 19:34 by Mrs Patel, 4.5 units";
+        const QString missing = "Evening · 19:30 — not recorded  ·  30m late";
+        QTest::newRow("in date order") << head + old + yesterday + morning + tonight << given << 4;
+        QByteArray reversed;
+        for (const QByteArray& line : (old + yesterday + morning + tonight).split('\n'))
+            if (!line.isEmpty())
+                reversed.prepend(line + '\n');
+        QTest::newRow("newest first") << head + reversed << given << 4;
+        QTest::newRow("tonight's dose typed in at the top") << head + tonight + old + yesterday + morning << given << 4;
+        QTest::newRow("yesterday's evening recorded after this morning")
+            << head + old + "2026-12-20,07:33,morning,4.5,given,Sam,\r\n" + morning
+                   + "2026-12-20,19:35,evening,4.5,given,Alex,\r\n" + tonight
+            << given << 4;
+        QTest::newRow("dates quoted and padded")
+            << head + old + yesterday + " 2026-12-21 ,07:34,morning,4.5,given,Sam,\r\n"
+                   + "\"2026-12-21\",19:34,evening,4.5,given,Mrs Patel,\r\n"
+            << given << 4;
+        QByteArray turned = "time,slot,units,outcome,by,note,date\r\n";
+        for (const QByteArray& line : (old + yesterday + morning + tonight).split('\n'))
+            if (line.size() > 11)
+                turned += line.mid(11, line.size() - 12) + ',' + line.left(10) + "\r\n";
+        QTest::newRow("columns in another order") << turned << given << 4;
+        QTest::newRow("a note with a line like tonight's row")
+            << head + old + "2026-12-20,07:33,morning,,skipped,Sam,\"vomited\r\n" + tonight.trimmed() + "\"\r\n"
+                   + morning
+            << missing << 2;
+        QTest::newRow("a byte-order mark, line feeds and blank lines")
+            << "\xEF\xBB\xBF" + QByteArray(head + old + "\r\n" + yesterday + morning + "\r\n\r\n" + tonight).replace("\r\n", "\n")
+            << given << 4;
+        QTest::newRow("tomorrow's dose typed in by mistake")
+            << head + old + yesterday + morning + "2026-12-22,07:31,morning,4.5,given,Sam,\r\n" << missing << 4;
+    }
+    void the_dose_day_reads_as_the_whole_log()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, evening);
+        QFETCH(int, rows);
+        testing::AppDir dir;
+        dir.write(storage::INJECTIONS_FILE, file);
+        const Profile p = twice();
+        const QDateTime now = local("2026-12-21 20:00");
+        // Read first, while no whole log is kept to serve it.
+        const auto near = log_near(p, now);
+        const auto whole = stored_log(p);
+        QCOMPARE(near->rows().size(), rows);
+        QVERIFY(whole->rows().size() > 150);
+
+        const DayState day = injections::day_state(p, *near, now), all = injections::day_state(p, *whole, now);
+        QCOMPARE(day.chip, all.chip);
+        QCOMPARE(day.entries.size(), 2);
+        QCOMPARE(slot_line(day.entries.at(1), now), evening);
+        for (qsizetype i = 0; i < day.entries.size(); ++i)
+            QCOMPARE(slot_line(day.entries.at(i), now), slot_line(all.entries.at(i), now));
+        QCOMPARE(next_dose(p, *near, now)->value, next_dose(p, *whole, now)->value);
+        const auto remind = reminders::next_reminder({}, p, *near, {}, now);
+        const auto remind_all = reminders::next_reminder({}, p, *whole, {}, now);
+        QVERIFY(remind && remind_all);
+        QCOMPARE(slot_text(remind->slot), slot_text(remind_all->slot));
+        QCOMPARE(remind->at, remind_all->at);
+    }
+
+    // The dose day's rows are kept between reads as the whole log is, and
+    // read again when the file is changed by hand, whatever its time.
+    void the_dose_day_follows_a_hand_edit()
+    {
+        testing::AppDir dir;
+        const Profile p = twice();
+        const QDateTime now = local("2026-12-21 20:00");
+        const QByteArray head = "date,time,slot,units,outcome,by,note\r\n";
+        const QByteArray morning = "2026-12-21,07:34,morning,4.5,given,Sam,\r\n";
+        const auto settle = [&] {
+            QFile f(dir.file(storage::INJECTIONS_FILE));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        };
+        dir.write(storage::INJECTIONS_FILE, head + "2026-11-02,19:31,evening,4.5,given,Alex,\r\n" + morning);
+        settle();
+        const auto first = log_near(p, now);
+        QCOMPARE(first->rows().size(), 1);
+        QCOMPARE(log_near(p, now).get(), first.get());  // unchanged: the same read
+        QVERIFY(!record_for(*first, {QDate(2026, 12, 21), Slot::Evening, QTime(19, 30)}));
+        // Tonight's dose typed in above the old one, the file's time put back.
+        dir.write(storage::INJECTIONS_FILE,
+                  head + "2026-12-21,19:34,evening,4.5,given,Mrs Patel,\r\n" + "2026-11-02,19:31,evening,4.5,given,Alex,\r\n" + morning);
+        settle();
+        const auto edited = log_near(p, now);
+        QCOMPARE(edited->rows().size(), 2);
+        QCOMPARE(record_for(*edited, {QDate(2026, 12, 21), Slot::Evening, QTime(19, 30)})->by, QString("Mrs Patel"));
+        // A whole log read since serves the dose day as it is.
+        const auto whole = stored_log(p);
+        QCOMPARE(whole->rows().size(), 3);
+        QCOMPARE(log_near(p, now).get(), whole.get());
     }
 
     void minute_ticks_data()

@@ -427,6 +427,49 @@ private slots:
     }
 
 
+    // Years of doses on disk and tonight's typed in by hand at the top of
+    // the file while the program runs, the file's time put back: Home, the
+    // chip and the reminders see it at the next refresh, and the tray's
+    // route says the dose was recorded before it opens the dialog.
+    void a_log_edited_by_hand_while_open()
+    {
+        present::pin(at(21, 20, 0));
+        const QByteArray head = "date,time,slot,units,outcome,by,note\r\n";
+        QByteArray years;
+        for (QDate d(2016, 12, 21); d < QDate(2026, 12, 21); d = d.addDays(1))
+            years += d.toString(Qt::ISODate).toUtf8() + ",07:31,morning,4.5,given,Sam,\r\n"
+                + d.toString(Qt::ISODate).toUtf8() + ",19:31,evening,4.5,given,Alex,\r\n";
+        years += "2026-12-21,07:34,morning,4.5,given,Sam,\r\n";
+        const auto write_settled = [&](const QByteArray& bytes) {
+            dir_->write(storage::INJECTIONS_FILE, bytes);
+            QFile f(dir_->file(storage::INJECTIONS_FILE));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        };
+        write_settled(head + years);
+        MainWindow w(testing::model());
+        QCOMPARE(lines(w.home_page).value(1), QString("Evening · 19:30 — not recorded  ·  30m late"));
+        QVERIFY(w.reminder_clock->next);
+        QCOMPARE(w.reminder_clock->next->slot.slot, injections::Slot::Evening);
+
+        write_settled(head + "2026-12-21,19:34,evening,4.5,given,Mrs Patel,\r\n" + years);
+        w.refresh_time();
+        w.reminder_clock->rearm();
+        QCOMPARE(lines(w.home_page).value(1), QString("Evening · 19:30 — given at 19:34 by Mrs Patel, 4.5 units"));
+        QCOMPARE(w.chip->text(), QString("Evening dose given 19:34  ·  next tomorrow 07:30"));
+        QVERIFY(w.reminder_clock->next);
+        QCOMPARE(w.reminder_clock->next->slot.day, QDate(2026, 12, 22));
+
+        const qsizetype rows = storage::load_injections().size();
+        ui::queue_answer(false);  // "Don't record"
+        w.tray->record_action->trigger();
+        QTRY_VERIFY(!ui::shown().isEmpty());
+        QCOMPARE(ui::shown().first().title, QString("Already recorded"));
+        QCOMPARE(ui::shown().first().text, QString("The evening dose was recorded at 19:34 by Mrs Patel."));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(storage::load_injections().size(), rows);
+    }
+
     // Every route but Home's own line says when the dose has a record
     // already, before the dialog: "Don't record" (the default) changes
     // nothing, "Record another dose" keeps both rows. On the UK clock, across

@@ -348,6 +348,28 @@ std::shared_ptr<const injections::Log> Model::log()
     return k.log;
 }
 
+bool Model::log_kept()
+{
+    Kept& k = kept_[int(Kind::Injections)];
+    const std::vector<storage::FileStamp> now = stamps_of(Kind::Injections);
+    if (k.loaded && now == k.stamps && (k.trusted || k.sure(now)))
+        return true;
+    looked(Kind::Injections, now);  // a change from here on is told
+    return false;
+}
+
+std::shared_ptr<const injections::Log> Model::log_near(const QDateTime& now)
+{
+    const storage::Profile p = profile();
+    return log_kept() ? log() : injections::log_near(p, now);
+}
+
+std::shared_ptr<const injections::Log> Model::log_for_days(const QDate& first, const std::optional<QDate>& last)
+{
+    const storage::Profile p = profile();
+    return log_kept() ? log() : injections::log_for_days(p, first, last);
+}
+
 QList<Record> Model::urine_tests()
 {
     return fresh(Kind::Urine).rows[0];

@@ -78,6 +78,13 @@ public:
     QList<storage::Record> walks();
     // The injection log, indexed for the profile's dose times.
     std::shared_ptr<const injections::Log> log();
+    // The log as far as the dose day at `now` needs it (the chip, Home's dose
+    // card, the reminders; see injections::log_near): the whole log when it
+    // is kept, else only the recent rows, so a start reads no more.
+    std::shared_ptr<const injections::Log> log_near(const QDateTime& now);
+    // The log as far as the days from `first` to `last` need it (a curve's
+    // marks; see injections::log_for_days), likewise.
+    std::shared_ptr<const injections::Log> log_for_days(const QDate& first, const std::optional<QDate>& last);
     QList<storage::Record> urine_tests();
     QList<storage::Record> water();
     QList<storage::Record> labs();
@@ -168,6 +175,8 @@ private:
     // A request found the files of `kind` as `now`: when they changed since
     // last looked at, the kind's signal is due.
     void looked(Kind kind, const std::vector<storage::FileStamp>& now);
+    // True when the whole injection log is kept as the file stands.
+    bool log_kept();
     void emit_changed(Kind kind);
     void emit_all(quint32 kinds);
     // After a save whose result isn't kept: the kinds are read again on

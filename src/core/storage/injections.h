@@ -13,8 +13,10 @@ namespace storage {
 
 // Every row, in stored order; none when the file doesn't exist yet.
 QList<Record> load_injections();
-// The rows dated from `from` to `to`, in stored order: a curve's days, without
-// reading years of the log into records.
+// The rows dated from `from` to `to`, in stored order, wherever they stand in
+// the file (a log out of date order or edited by hand included), a date read
+// as the log reads it: a curve's days or the dose day, without making years
+// of the log into records.
 QList<Record> injections_between(const QDate& from, const QDate& to);
 // Adds `row` (INJECTION_FIELDS); with `replacing`, the first stored row equal
 // to it in every field is taken out in the same rewrite, so a changed record
