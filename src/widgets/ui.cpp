@@ -500,6 +500,13 @@ QString open_file_name(QWidget* parent, const QString& caption, const QString& d
     return path;
 }
 
+// ---- Handles for tests ------------------------------------------------------------
+
+void set_handle(QWidget* control, const char* handle)
+{
+    control->setProperty(HANDLE_PROPERTY, QString::fromLatin1(handle));
+}
+
 // ---- The clock -------------------------------------------------------------------
 
 namespace {

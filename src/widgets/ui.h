@@ -163,6 +163,14 @@ void queue_answer(bool yes);
 void queue_choice(Choice choice);
 void queue_file(const QString& path);
 
+// ---- Handles for tests ------------------------------------------------------------
+// The name a test finds a control by. A control's object name is its style
+// role ("cta", "timebox") and its accessible name is what a screen reader
+// says, so neither can be given over to tests; the handle is a property of
+// its own, which nothing but a test reads.
+inline constexpr char HANDLE_PROPERTY[] = "quillaby_handle";
+void set_handle(QWidget* control, const char* handle);
+
 // ---- The clock -------------------------------------------------------------------
 // Date and time boxes that show the present moment until the owner changes
 // them. follow_clock sets the box to `value` unless the owner has changed

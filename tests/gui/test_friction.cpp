@@ -8,6 +8,7 @@
 #include "core/storage.h"
 #include "core/window_place.h"
 #include "gui_testing.h"
+#include "monitoring_controls.h"
 #include "pages/emergency.h"
 #include "pages/home_page.h"
 #include "pages/monitoring_page.h"
@@ -322,14 +323,15 @@ private slots:
         w.nav->setCurrentRow(2);
         auto* page = w.findChild<MonitoringPage*>();
         QVERIFY(page);
-        page->tabs->setCurrentIndex(1);
-        page->curve_value->setValue(6.4);
-        page->curve_note->setFocus();
-        QTest::keyClick(page->curve_note, Qt::Key_Return);
+        const testing::MonitoringControls m(page);
+        m.tabs->setCurrentIndex(1);
+        m.curve_value->setValue(6.4);
+        m.curve_note->setFocus();
+        QTest::keyClick(m.curve_note, Qt::Key_Return);
         QTRY_COMPARE(storage::curve_readings("2026-12-21").size(), 1);
         QVERIFY(storage::load_exercise("2026-12-21").isEmpty());
-        page->walk_end->setFocus();
-        QTest::keyClick(page->walk_end, Qt::Key_Return);
+        m.walk_end->setFocus();
+        QTest::keyClick(m.walk_end, Qt::Key_Return);
         QTRY_COMPARE(storage::load_exercise("2026-12-21").size(), 1);
         QCOMPARE(storage::curve_readings("2026-12-21").size(), 1);
     }

@@ -6,6 +6,7 @@
 #include "core/present.h"
 #include "core/storage.h"
 #include "gui_testing.h"
+#include "monitoring_controls.h"
 #include "pages/care_records_tabs.h"
 #include "pages/monitoring_page.h"
 #include "pages/vet_records_tabs.h"
@@ -275,13 +276,16 @@ private slots:
         page.resize(1024 - 200, 640 - 60);   // the window less its sidebar and header
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        const QList<QPair<QString, RecordsTab*>> tabs = {
-            {"Urine & ketones", page.urine_tab()}, {"Water", page.water_tab()}, {"Lab results", page.labs_tab()}};
+        const testing::MonitoringControls m(&page);
+        const QList<QPair<QString, RecordsTab*>> tabs = {{"Urine & ketones", m.records_tab<UrineTab>(2)},
+                                                         {"Water", m.records_tab<WaterTab>(3)},
+                                                         {"Lab results", m.records_tab<LabsTab>(4)}};
         for (const auto& [title, tab] : tabs) {
-            const int index = page.tabs->indexOf(tab);
+            QVERIFY2(tab, qPrintable(title));
+            const int index = m.tabs->indexOf(tab);
             QVERIFY2(index >= 0, qPrintable(title));
-            QCOMPARE(page.tabs->tabText(index).replace("&&", "&"), title);
-            page.tabs->setCurrentIndex(index);
+            QCOMPARE(m.tabs->tabText(index).replace("&&", "&"), title);
+            m.tabs->setCurrentIndex(index);
             QTest::qWait(20);
             for (QWidget* w : tab->findChildren<QWidget*>()) {
                 if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)
@@ -305,15 +309,16 @@ private slots:
         }
         // Tab from the date box runs down the urine form to its button.
         QList<QWidget*> order;
-        QWidget* w = page.urine_tab()->date;
+        auto* urine = page.findChild<UrineTab*>();
+        QWidget* w = urine->date;
         for (int i = 0; i < 5; ++i) {
             w = w->nextInFocusChain();
             while (w && w->focusPolicy() == Qt::NoFocus)
                 w = w->nextInFocusChain();
             order << w;
         }
-        QVERIFY(order.contains(page.urine_tab()->time));
-        QVERIFY(order.indexOf(page.urine_tab()->ketones) > order.indexOf(page.urine_tab()->glucose));
+        QVERIFY(order.contains(urine->time));
+        QVERIFY(order.indexOf(urine->ketones) > order.indexOf(urine->glucose));
     }
 
     // Monitoring's Hypo episodes tab: an episode saved is listed, newest
@@ -322,9 +327,11 @@ private slots:
     {
         storage::add_hypo({{"date", "2026-12-01"}, {"time", "15:10"}, {"signs", "wobbly"}, {"given", ""}, {"after", ""}});
         MonitoringPage page;
-        HypoTab* tab = page.hypo_tab();
-        QCOMPARE(page.tabs->tabText(5), QStringLiteral("Hypo episodes"));
-        QCOMPARE(page.tabs->widget(5), static_cast<QWidget*>(tab));
+        const testing::MonitoringControls m(&page);
+        HypoTab* tab = m.records_tab<HypoTab>(5);
+        QVERIFY(tab);
+        QCOMPARE(m.tabs->tabText(5), QStringLiteral("Hypo episodes"));
+        QCOMPARE(m.tabs->widget(5), static_cast<QWidget*>(tab));
         tab->form->time->setText("07:50");
         tab->form->signs->setText("trembling");
         tab->form->given->setText("a small meal");
@@ -338,7 +345,7 @@ private slots:
         QCOMPARE(tab->list->item(1)->text(), QString("1 Dec 2026 15:10 — signs: wobbly"));
         QVERIFY(tab->form->signs->text().isEmpty());
         page.resize(900, 800);
-        page.tabs->setCurrentIndex(5);
+        m.tabs->setCurrentIndex(5);
         page.show();
         testing::save_png(&page, "hypo_tab");
     }

@@ -40,4 +40,15 @@ QString save_png(QWidget* widget, const QString& name)
     return path;
 }
 
+QWidget* handled(const QWidget* root, const char* handle)
+{
+    QList<QWidget*> found;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (w->property(ui::HANDLE_PROPERTY).toString() == QLatin1String(handle))
+            found << w;
+    if (found.size() != 1)
+        qFatal("%lld controls with the handle \"%s\"", static_cast<long long>(found.size()), handle);
+    return found.first();
+}
+
 } // namespace testing

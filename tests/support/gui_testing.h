@@ -6,8 +6,7 @@
 #include "testing.h"
 
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 namespace testing {
 
@@ -18,5 +17,19 @@ void setup_app();
 // Saves a rendering of the widget to $QUILLABY_TEST_OUT/<name>.png (or the
 // system temp folder) so a person can look at it; returns the path.
 QString save_png(QWidget* widget, const QString& name);
+
+// The one widget under `root` that its page gave the handle `handle`
+// (ui::set_handle); stops the test run, naming the handle, when there is
+// none or more than one.
+QWidget* handled(const QWidget* root, const char* handle);
+
+// The same, as the control's own type; stops the run when it is another.
+template <typename T> T* control(const QWidget* root, const char* handle)
+{
+    T* found = qobject_cast<T*>(handled(root, handle));
+    if (!found)
+        qFatal("the control \"%s\" is not a %s", handle, T::staticMetaObject.className());
+    return found;
+}
 
 } // namespace testing
