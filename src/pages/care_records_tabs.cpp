@@ -88,6 +88,12 @@ HypoForm::HypoForm(QWidget* parent) : QWidget(parent)
     setTabOrder(time, signs);
     setTabOrder(signs, given);
     setTabOrder(given, after);
+    ui::set_handles({{date, "date"}, {time, "time"}, {signs, "signs"}, {given, "given"}, {after, "after"}});
+}
+
+QWidget* HypoForm::last_box() const
+{
+    return after;
 }
 
 void HypoForm::follow_clock(bool always)
@@ -136,6 +142,7 @@ HypoDialog::HypoDialog(QWidget* parent) : QDialog(parent)
         if (form->save())
             accept();
     });
+    ui::set_handle(save, "save");
     setMinimumWidth(480);
 }
 
@@ -158,7 +165,8 @@ HypoTab::HypoTab(QWidget* parent) : RecordsTab(storage::HYPO_FILE, parent)
         if (form->save())
             reload();
     });
-    setTabOrder(form->after, save);
+    setTabOrder(form->last_box(), save);
+    ui::set_handle(save, "save");
     reload();
 }
 
@@ -200,6 +208,7 @@ MedicinesBox::MedicinesBox(QWidget* parent) : RecordsTab(storage::MEDICINES_FILE
     setTabOrder(dose, from);
     setTabOrder(from, to);
     setTabOrder(to, save);
+    ui::set_handles({{name, "name"}, {dose, "dose"}, {from, "from"}, {to, "to"}, {save, "save"}});
     reload();
 }
 
@@ -255,6 +264,7 @@ SeasonsBox::SeasonsBox(QWidget* parent) : RecordsTab(storage::SEASONS_FILE, pare
     connect(save, &QPushButton::clicked, this, [this] { _save(); });
     setTabOrder(from, to);
     setTabOrder(to, save);
+    ui::set_handles({{from, "from"}, {to, "to"}, {save, "save"}});
     reload();
 }
 
@@ -296,6 +306,7 @@ CareRecordsPage::CareRecordsPage(QWidget* parent) : Page(parent)
     seasons = new SeasonsBox;
     col->addWidget(seasons);
     col->addStretch(1);
+    ui::set_handle(seasons_note, "seasons_note");
     reload();
 }
 

@@ -27,7 +27,10 @@ public:
     bool save();
     // Date and time boxes the owner has not changed follow the clock.
     void follow_clock(bool always = false);
+    // The form's last box, for the tab order into what follows it.
+    QWidget* last_box() const;
 
+private:
     QDateEdit* date = nullptr;
     EasyTime* time = nullptr;
     QLineEdit* signs = nullptr;
@@ -42,6 +45,7 @@ class HypoDialog : public QDialog {
 public:
     explicit HypoDialog(QWidget* parent = nullptr);
 
+private:
     HypoForm* form = nullptr;
     QPushButton* save = nullptr;
 };
@@ -53,6 +57,7 @@ public:
     explicit HypoTab(QWidget* parent = nullptr);
     void reload() override;
 
+private:
     HypoForm* form = nullptr;
     QPushButton* save = nullptr;
 };
@@ -63,6 +68,11 @@ class MedicinesBox : public RecordsTab {
 public:
     explicit MedicinesBox(QWidget* parent = nullptr);
     void reload() override;
+
+protected:
+    QString _when(const storage::Record& row) const override;
+
+private:
     void _save();
 
     QLineEdit* name = nullptr;
@@ -70,9 +80,6 @@ public:
     QDateEdit* from = nullptr;
     DateBox* to = nullptr;
     QPushButton* save = nullptr;
-
-protected:
-    QString _when(const storage::Record& row) const override;
 };
 
 // An entire bitch's seasons: from and to.
@@ -81,14 +88,16 @@ class SeasonsBox : public RecordsTab {
 public:
     explicit SeasonsBox(QWidget* parent = nullptr);
     void reload() override;
+
+protected:
+    QString _when(const storage::Record& row) const override;
+
+private:
     void _save();
 
     QDateEdit* from = nullptr;
     DateBox* to = nullptr;
     QPushButton* save = nullptr;
-
-protected:
-    QString _when(const storage::Record& row) const override;
 };
 
 // My dog's tab of other medicines and seasons; the seasons only for an
@@ -99,6 +108,7 @@ public:
     explicit CareRecordsPage(QWidget* parent = nullptr);
     void reload() override;
 
+private:
     MedicinesBox* medicines = nullptr;
     SeasonsBox* seasons = nullptr;
     QLabel* seasons_note = nullptr;

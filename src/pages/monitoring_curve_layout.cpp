@@ -222,7 +222,7 @@ void CurveTab::_build_lists(QVBoxLayout* col)
 
 void CurveTab::_connect()
 {
-    const std::pair<QWidget*, const char*> handles[] = {
+    ui::set_handles({
         {date_, "curve_date"}, {kept_text_, "curve_kept_text"}, {new_curve_, "new_curve"},
         {time_, "curve_time"}, {value_, "curve_value"}, {note_, "curve_note"}, {add_, "curve_add"},
         {added_, "curve_added"}, {preview_, "preview"}, {walk_start_, "walk_start"},
@@ -232,9 +232,7 @@ void CurveTab::_connect()
         {smooth_box_, "smooth_box"}, {chart_, "chart"}, {previous_day_, "previous_day"},
         {day_text_, "curve_day_text"}, {next_day_, "next_day"}, {range_text_, "range_text"},
         {save_image_, "save_image"}, {readings_list_, "readings_list"}, {walks_list_, "walks_list"},
-        {remove_reading_, "remove_reading"}, {remove_walk_, "remove_walk"}};
-    for (const auto& [control, handle] : handles)
-        ui::set_handle(control, handle);
+        {remove_reading_, "remove_reading"}, {remove_walk_, "remove_walk"}});
 
     connect(date_, &QDateEdit::dateChanged, this, [this] {
         // What was just added belongs to the day before.

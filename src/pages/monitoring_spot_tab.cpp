@@ -58,15 +58,9 @@ SpotCheckTab::SpotCheckTab(QWidget* parent) : QWidget(parent)
     recent->addLayout(ui::right_row({remove_}));
     col->addStretch(1);
 
-    ui::set_handle(date_, "spot_date");
-    ui::set_handle(time_, "spot_time");
-    ui::set_handle(value_, "spot_value");
-    ui::set_handle(context_, "spot_context");
-    ui::set_handle(note_, "spot_note");
-    ui::set_handle(log_, "spot_log");
-    ui::set_handle(alert_, "spot_alert");
-    ui::set_handle(list_, "spot_list");
-    ui::set_handle(remove_, "spot_remove");
+    ui::set_handles({{date_, "spot_date"}, {time_, "spot_time"}, {value_, "spot_value"},
+                     {context_, "spot_context"}, {note_, "spot_note"}, {log_, "spot_log"},
+                     {alert_, "spot_alert"}, {list_, "spot_list"}, {remove_, "spot_remove"}});
 
     connect(log_, &QPushButton::clicked, this, &SpotCheckTab::_add);
     connect(remove_, &QPushButton::clicked, this, &SpotCheckTab::_remove);

@@ -79,6 +79,7 @@ void RecordsTab::_add_list(QVBoxLayout* column, const QString& heading)
     box->addWidget(list);
     remove = ui::button(QStringLiteral("Remove selected"), QStringLiteral("danger"));
     box->addLayout(ui::right_row({remove}));
+    ui::set_handles({{list, "list"}, {remove, "remove"}});
     connect(remove, &QPushButton::clicked, this, [this] { _remove_selected(); });
 }
 
@@ -172,6 +173,8 @@ UrineTab::UrineTab(QWidget* parent) : RecordsTab(storage::URINE_FILE, parent)
     setTabOrder(glucose, ketones);
     setTabOrder(ketones, note);
     setTabOrder(note, save);
+    ui::set_handles({{date, "date"}, {time, "time"}, {glucose, "glucose"}, {ketones, "ketones"},
+                     {note, "note"}, {save, "save"}, {ketone_alert, "ketone_alert"}});
     reload();
 }
 
@@ -293,6 +296,8 @@ WaterTab::WaterTab(QWidget* parent) : RecordsTab(storage::WATER_FILE, parent)
     setTabOrder(date, ml);
     setTabOrder(ml, note);
     setTabOrder(note, save);
+    ui::set_handles({{date, "date"}, {ml, "ml"}, {note, "note"}, {save, "save"}, {per_kg, "per_kg"},
+                     {chart, "chart"}});
     reload();
 }
 
@@ -410,6 +415,8 @@ LabsTab::LabsTab(QWidget* parent) : RecordsTab(storage::LABS_FILE, parent)
     setTabOrder(value, unit);
     setTabOrder(unit, note);
     setTabOrder(note, save);
+    ui::set_handles({{date, "date"}, {test, "test"}, {value, "value"}, {unit, "unit"}, {note, "note"},
+                     {save, "save"}});
     reload();
 }
 

@@ -31,9 +31,6 @@ public:
     // has not changed follow the clock.
     virtual void reload() = 0;
 
-    QListWidget* list = nullptr;
-    QPushButton* remove = nullptr;
-
 protected:
     RecordsTab(const QString& file, QWidget* parent);
     // A column in a scroll area on `page`, titled, with its description.
@@ -58,6 +55,8 @@ protected:
     // form's first box, so one more Return does not save it again.
     void _said_saved(const QString& text, QWidget* first);
 
+    QListWidget* list = nullptr;
+    QPushButton* remove = nullptr;
     QString file_;
     QList<storage::Record> rows_;  // in list order
 };
@@ -67,11 +66,17 @@ class UrineTab : public RecordsTab {
 public:
     explicit UrineTab(QWidget* parent = nullptr);
     void reload() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
     void _save();
     // Shows the ketone rule, the signs to watch for and the vet's numbers at
     // once for a result with any ketones, a trace included; hides them for
     // negative.
     void _show_ketone_alert();
+    void _fit_alert();
 
     QDateEdit* date = nullptr;
     EasyTime* time = nullptr;
@@ -80,12 +85,6 @@ public:
     QLineEdit* note = nullptr;
     QPushButton* save = nullptr;
     QLabel* ketone_alert = nullptr;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void _fit_alert();
 };
 
 class WaterTab : public RecordsTab {
@@ -93,6 +92,8 @@ class WaterTab : public RecordsTab {
 public:
     explicit WaterTab(QWidget* parent = nullptr);
     void reload() override;
+
+private:
     void _save();
 
     QDateEdit* date = nullptr;
@@ -108,6 +109,8 @@ class LabsTab : public RecordsTab {
 public:
     explicit LabsTab(QWidget* parent = nullptr);
     void reload() override;
+
+private:
     void _save();
 
     QDateEdit* date = nullptr;

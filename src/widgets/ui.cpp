@@ -507,6 +507,12 @@ void set_handle(QWidget* control, const char* handle)
     control->setProperty(HANDLE_PROPERTY, QString::fromLatin1(handle));
 }
 
+void set_handles(std::initializer_list<std::pair<QWidget*, const char*>> handles)
+{
+    for (const auto& [control, handle] : handles)
+        set_handle(control, handle);
+}
+
 // ---- The clock -------------------------------------------------------------------
 
 namespace {

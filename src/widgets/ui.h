@@ -14,7 +14,9 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 class EasyTime;
 class QComboBox;
@@ -170,6 +172,7 @@ void queue_file(const QString& path);
 // its own, which nothing but a test reads.
 inline constexpr char HANDLE_PROPERTY[] = "quillaby_handle";
 void set_handle(QWidget* control, const char* handle);
+void set_handles(std::initializer_list<std::pair<QWidget*, const char*>> handles);
 
 // ---- The clock -------------------------------------------------------------------
 // Date and time boxes that show the present moment until the owner changes

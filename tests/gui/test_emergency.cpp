@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui_testing.h"
+#include "records_tab_controls.h"
 
 #include "app/dog_app.h"
 #include "app/main_window.h"
@@ -376,10 +377,11 @@ void TestEmergency::note_what_happened_after_the_steps()
         if (!note)
             return;
         opened = true;
-        note->form->signs->setText(QStringLiteral("wobbly, glazed eyes"));
-        note->form->given->setText(QStringLiteral("honey on the gums"));
-        note->form->after->setText(QStringLiteral("ate at 15:30"));
-        QTest::mouseClick(note->save, Qt::LeftButton);
+        const testing::HypoControls form(note);
+        form.signs->setText(QStringLiteral("wobbly, glazed eyes"));
+        form.given->setText(QStringLiteral("honey on the gums"));
+        form.after->setText(QStringLiteral("ate at 15:30"));
+        QTest::mouseClick(form.save, Qt::LeftButton);
     });
     QTest::mouseClick(card.note_hypo, Qt::LeftButton);
     QVERIFY(opened);
@@ -392,7 +394,7 @@ void TestEmergency::note_what_happened_after_the_steps()
 
     HypoDialog empty;
     ui::shown().clear();
-    QTest::mouseClick(empty.save, Qt::LeftButton);
+    QTest::mouseClick(testing::HypoControls(&empty).save, Qt::LeftButton);
     QCOMPARE(storage::load_hypos().size(), 1);
     QVERIFY(!ui::shown().isEmpty() && ui::shown().last().kind == QStringLiteral("warn"));
 }
