@@ -364,12 +364,12 @@ void TestEmergency::open_height()
 void TestEmergency::note_what_happened_after_the_steps()
 {
     EmergencyDialog card;
-    QVERIFY(card.note_hypo);
-    QCOMPARE(card.note_hypo->text(), QStringLiteral("Note what happened"));
+    QPushButton* note_hypo = testing::control<QPushButton>(&card, "note_hypo");
+    QCOMPARE(note_hypo->text(), QStringLiteral("Note what happened"));
     card.show();
     testing::save_png(&card, "emergency_note_hypo");
     // The steps come before it.
-    QVERIFY(card.note_hypo->mapTo(&card, QPoint(0, 0)).y()
+    QVERIFY(note_hypo->mapTo(&card, QPoint(0, 0)).y()
             > card.findChild<QLabel*>()->mapTo(&card, QPoint(0, 0)).y());
     bool opened = false;
     QTimer::singleShot(0, this, [&] {
@@ -383,7 +383,7 @@ void TestEmergency::note_what_happened_after_the_steps()
         form.after->setText(QStringLiteral("ate at 15:30"));
         QTest::mouseClick(form.save, Qt::LeftButton);
     });
-    QTest::mouseClick(card.note_hypo, Qt::LeftButton);
+    QTest::mouseClick(note_hypo, Qt::LeftButton);
     QVERIFY(opened);
     const QList<storage::Record> rows = storage::load_hypos();
     QCOMPARE(rows.size(), 1);

@@ -37,6 +37,21 @@ using sensor::Reading;
 
 namespace {
 
+// The import dialog's controls, by the handles it gives them.
+struct DayPickerControls {
+    explicit DayPickerControls(const QWidget* dialog) : dialog_(dialog) {}
+
+private:
+    const QWidget* dialog_;
+
+public:
+    QTreeWidget* days_list = testing::control<QTreeWidget>(dialog_, "days_list");
+    QPushButton* tick_all = testing::control<QPushButton>(dialog_, "tick_all");
+    QPushButton* tick_none = testing::control<QPushButton>(dialog_, "tick_none");
+    QPushButton* import_button = testing::control<QPushButton>(dialog_, "import_button");
+    QLabel* range_note = testing::control<QLabel>(dialog_, "range_note");
+};
+
 const QByteArray BOM = "\xEF\xBB\xBF";
 const QString UK_HEADER = "Device,Serial Number,Device Timestamp,Record Type,Historic Glucose mmol/L,"
                           "Scan Glucose mmol/L,Strip Glucose mmol/L,Notes";
@@ -566,32 +581,33 @@ private slots:
         for (int i = 0; i < 12; ++i)
             days.append({QDate(2019, 12, 11).addDays(i), 10261, "00:05", "23:58"});
         SensorImportDialog dialog(days);
+        const DayPickerControls picker(&dialog);
         dialog.resize(dialog.minimumSizeHint());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QCOMPARE(dialog.days_list->topLevelItem(0)->text(0), QString("Wed 11 Dec 2019"));
-        QCOMPARE(dialog.days_list->topLevelItem(0)->text(1), QString("10,261"));
-        const QFontMetrics metrics(dialog.days_list->font());
+        QCOMPARE(picker.days_list->topLevelItem(0)->text(0), QString("Wed 11 Dec 2019"));
+        QCOMPARE(picker.days_list->topLevelItem(0)->text(1), QString("10,261"));
+        const QFontMetrics metrics(picker.days_list->font());
         for (int i = 0; i < days.size(); ++i) {
-            QTreeWidgetItem* item = dialog.days_list->topLevelItem(i);
+            QTreeWidgetItem* item = picker.days_list->topLevelItem(i);
             // The text's room in its column: the column less the check box.
-            const int room = dialog.days_list->columnWidth(0) -
-                             dialog.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, dialog.days_list);
+            const int room = picker.days_list->columnWidth(0) -
+                             dialog.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, picker.days_list);
             QVERIFY2(metrics.horizontalAdvance(item->text(0)) < room,
                      qPrintable(item->text(0) + " in " + QString::number(room)));
             for (int c = 1; c < 4; ++c)
-                QVERIFY(metrics.horizontalAdvance(item->text(c)) < dialog.days_list->columnWidth(c));
+                QVERIFY(metrics.horizontalAdvance(item->text(c)) < picker.days_list->columnWidth(c));
         }
         dialog.set_ticked(3, false);
-        dialog.tick_all->click();
+        picker.tick_all->click();
         QCOMPARE(dialog.chosen_days().size(), days.size());
-        QVERIFY(dialog.import_button->isEnabled());
-        dialog.tick_none->click();
+        QVERIFY(picker.import_button->isEnabled());
+        picker.tick_none->click();
         QVERIFY(dialog.chosen_days().isEmpty());
-        QVERIFY(!dialog.import_button->isEnabled());
-        dialog.tick_all->click();
+        QVERIFY(!picker.import_button->isEnabled());
+        picker.tick_all->click();
         QCOMPARE(dialog.chosen_days().size(), days.size());
-        QVERIFY(dialog.import_button->isEnabled());
+        QVERIFY(picker.import_button->isEnabled());
     }
 
     // ---- the Glucose curve tab ------------------------------------------------------
@@ -611,16 +627,17 @@ private slots:
         bool all_ticked = true;
         QList<Qt::CheckState> by_keyboard;
         m.curve_tab->set_import_dialog([&](SensorImportDialog& dialog) {
-            for (int i = 0; i < dialog.days_list->topLevelItemCount(); ++i) {
-                QTreeWidgetItem* item = dialog.days_list->topLevelItem(i);
+            const DayPickerControls picker(&dialog);
+            for (int i = 0; i < picker.days_list->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = picker.days_list->topLevelItem(i);
                 all_ticked = all_ticked && item->checkState(0) == Qt::Checked;
                 dates << item->text(0);
                 listed.append({QDate(), item->text(1).toInt(), item->text(2), item->text(3)});
             }
             // Space unticks and ticks the day the keyboard is on.
             for (int press = 0; press < 2; ++press) {
-                QTest::keyClick(dialog.days_list, Qt::Key_Space);
-                by_keyboard << dialog.days_list->currentItem()->checkState(0);
+                QTest::keyClick(picker.days_list, Qt::Key_Space);
+                by_keyboard << picker.days_list->currentItem()->checkState(0);
             }
             return true;
         });
@@ -671,7 +688,8 @@ private slots:
         const testing::MonitoringControls m(&page);
         QString shown_note;
         m.curve_tab->set_import_dialog([&](SensorImportDialog& dialog) {
-            shown_note = dialog.range_note->isVisibleTo(&dialog) ? dialog.range_note->text() : QString();
+            const DayPickerControls picker(&dialog);
+            shown_note = picker.range_note->isVisibleTo(&dialog) ? picker.range_note->text() : QString();
             return true;
         });
         ui::queue_file(path);
@@ -721,10 +739,11 @@ private slots:
         const testing::MonitoringControls m(&page);
         QList<bool> enabled;
         m.curve_tab->set_import_dialog([&](SensorImportDialog& dialog) {
+            const DayPickerControls picker(&dialog);
             dialog.set_ticked(0, false);
-            enabled << dialog.import_button->isEnabled();
+            enabled << picker.import_button->isEnabled();
             dialog.set_ticked(1, false);
-            enabled << dialog.import_button->isEnabled();
+            enabled << picker.import_button->isEnabled();
             dialog.set_ticked(1, true);
             return true;
         });
