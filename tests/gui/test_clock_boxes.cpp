@@ -7,6 +7,7 @@
 #include "core/present.h"
 #include "gui_testing.h"
 #include "monitoring_controls.h"
+#include "weight_controls.h"
 
 #include "widgets/ui.h"
 #include "widgets/inputs.h"
@@ -72,11 +73,12 @@ Fixture make(const QString& which)
     if (which == "weigh-in date") {
         auto* page = new WeightPage;
         f.page.reset(page);
-        f.box = page->date_box;
+        const testing::WeightControls c(page);
+        f.box = c.date_box;
         f.visit = [page] { page->reload(); };
-        f.save = [page] {
-            page->weight_box->setValue(20.5);
-            page->add_button->click();
+        f.save = [c] {
+            c.weight_box->setValue(20.5);
+            c.add_button->click();
         };
         return f;
     }

@@ -9,6 +9,7 @@
 #include "core/window_place.h"
 #include "gui_testing.h"
 #include "monitoring_controls.h"
+#include "weight_controls.h"
 #include "pages/emergency.h"
 #include "pages/home_page.h"
 #include "pages/monitoring_page.h"
@@ -301,11 +302,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.nav->setCurrentRow(1);
         w.my_dog->setCurrentIndex(1);
-        WeightPage* page = w.weight_page;
-        page->weight_box->setFocus();
-        page->weight_box->selectAll();
-        QTest::keyClicks(page->weight_box, "12.4");
-        QTest::keyClick(page->weight_box, Qt::Key_Return);
+        QVERIFY(w.weight_page);
+        EasySpin* weight_box = testing::WeightControls(w.weight_page).weight_box;
+        weight_box->setFocus();
+        weight_box->selectAll();
+        QTest::keyClicks(weight_box, "12.4");
+        QTest::keyClick(weight_box, Qt::Key_Return);
         QTRY_COMPARE(storage::load_weights().size(), 1);
         QCOMPARE(storage::load_weights().first().second, 12.4);
         QCOMPARE(ui::shown().last().title, QString("Added"));
@@ -364,9 +366,10 @@ private slots:
         p.set("weight_ideal", "22.0");
         storage::save_profile(p);
         WeightPage page;
-        page.score_box->setCurrentIndex(6);  // 7: above ideal
+        const testing::WeightControls c(&page);
+        c.score_box->setCurrentIndex(6);  // 7: above ideal
         ui::queue_answer(false);
-        page.ideal_button->click();
+        c.ideal_button->click();
         QCOMPARE(ui::shown().size(), 1);
         QCOMPARE(ui::shown()[0].kind, QString("question"));
         QVERIFY2(ui::shown()[0].text.contains("22.0 kg") && ui::shown()[0].text.contains("16.7 kg")
@@ -374,12 +377,13 @@ private slots:
                  qPrintable(ui::shown()[0].text));
         QCOMPARE(storage::load_profile().value("weight_ideal"), QString("22.0"));
         ui::queue_answer(true);
-        page.ideal_button->click();
+        c.ideal_button->click();
         QCOMPARE(storage::load_profile().value("weight_ideal"), QString("16.7"));
         // No score chosen: nothing is set.
         WeightPage fresh;
-        QCOMPARE(fresh.score_box->currentIndex(), -1);
-        fresh.ideal_button->click();
+        const testing::WeightControls c_fresh(&fresh);
+        QCOMPARE(c_fresh.score_box->currentIndex(), -1);
+        c_fresh.ideal_button->click();
         QCOMPARE(ui::shown().last().title, QString("Pick one"));
         QCOMPARE(storage::load_profile().value("weight_ideal"), QString("16.7"));
     }
@@ -407,7 +411,7 @@ private slots:
         w.my_dog->setCurrentIndex(1);
         w.my_dog->setCurrentIndex(0);
         QCOMPARE(w.profile_page->name->text(), QString());
-        QCOMPARE(w.weight_page->weigh_in_list->count(), 0);
+        QCOMPARE(testing::WeightControls(w.weight_page).weigh_in_list->count(), 0);
         QCOMPARE(w.chip->text(), QString("Set dose times in My dog"));
         w.nav->setCurrentRow(7);
         auto* reports = w.stack->currentWidget();
@@ -423,7 +427,7 @@ private slots:
         QVERIFY(!ui::shown().last().text.contains("reopen"));
         QCOMPARE(w.profile_page->name->text(), QString("Fennick"));
         QVERIFY(!w.profile_page->has_unsaved_changes());
-        QCOMPARE(w.weight_page->weigh_in_list->count(), 1);
+        QCOMPARE(testing::WeightControls(w.weight_page).weigh_in_list->count(), 1);
         QCOMPARE(w.chip->text(), QString("Next dose 07:30  ·  in 1h 30m"));
         QVERIFY(w.home_page->subtitle->text().startsWith("Fennick"));
     }
@@ -439,30 +443,31 @@ private slots:
         storage::add_weight("2026-12-05", 20.5);
         storage::add_weight("2026-12-01", 20.0);
         WeightPage page;
+        const testing::WeightControls c(&page);
         QStringList shown;
-        for (int i = 0; i < page.weigh_in_list->count(); ++i)
-            shown << page.weigh_in_list->item(i)->text();
+        for (int i = 0; i < c.weigh_in_list->count(); ++i)
+            shown << c.weigh_in_list->item(i)->text();
         QCOMPARE(shown, (QStringList{"10 Dec 2026  ·  21.5 kg", "10 Dec 2026  ·  21.0 kg",
                                      "5 Dec 2026  ·  20.5 kg", "1 Dec 2026  ·  20.0 kg",
                                      "1 Dec 2026  ·  20.0 kg"}));
-        page.remove_button->click();
+        c.remove_button->click();
         QCOMPARE(ui::shown().last().title, QString("Pick one"));
         QCOMPARE(storage::load_weights().size(), 5);
 
-        page.weigh_in_list->setCurrentRow(1);
-        page.remove_button->click();
+        c.weigh_in_list->setCurrentRow(1);
+        c.remove_button->click();
         using W = QList<QPair<QString, double>>;
         QCOMPARE(storage::load_weights(), (W{{"2026-12-01", 20.0}, {"2026-12-10", 21.5},
                                              {"2026-12-05", 20.5}, {"2026-12-01", 20.0}}));
         QCOMPARE(storage::load_profile().value("weight_now"), QString("21.5"));
-        QCOMPARE(page.weigh_in_list->count(), 4);
+        QCOMPARE(c.weigh_in_list->count(), 4);
 
-        page.weigh_in_list->setCurrentRow(0);
-        page.remove_button->click();
+        c.weigh_in_list->setCurrentRow(0);
+        c.remove_button->click();
         QCOMPARE(storage::load_profile().value("weight_now"), QString("20.5"));
         // Of two alike, one goes.
-        page.weigh_in_list->setCurrentRow(2);
-        page.remove_button->click();
+        c.weigh_in_list->setCurrentRow(2);
+        c.remove_button->click();
         QCOMPARE(storage::load_weights(), (W{{"2026-12-05", 20.5}, {"2026-12-01", 20.0}}));
     }
 
