@@ -478,7 +478,7 @@ private slots:
         else if (focus == "spot value")
             target = testing::control<EasySpin>(page, "spot_value");
         else if (focus == "diet target")
-            target = qobject_cast<DietPage*>(page)->target;
+            target = testing::control<EasySpin>(page, "target");
         else if (focus == "list")
             target = page->findChild<QListWidget*>();
         QVERIFY(target);
