@@ -5,6 +5,7 @@
 // The clock is the UK's.
 #include "content/dose_texts.h"
 #include "gui_testing.h"
+#include "insulin_controls.h"
 
 #include "app/main_window.h"
 #include "app/reminder_clock.h"
@@ -489,9 +490,10 @@ private slots:
         std::unique_ptr<InsulinDosesPage> page;
         if (route == 2) {
             page = std::make_unique<InsulinDosesPage>();
-            page->part_rule->setCurrentIndex(insulin::part_meal_rule_index(insulin::PartMealRule::Share));
-            page->meal->setCurrentIndex(0);  // a full meal: the vet's dose
-            QTest::mouseClick(page->record_button, Qt::LeftButton);
+            const testing::InsulinControls c(page.get());
+            c.part_rule->setCurrentIndex(insulin::part_meal_rule_index(insulin::PartMealRule::Share));
+            c.meal->setCurrentIndex(0);  // a full meal: the vet's dose
+            QTest::mouseClick(c.record_button, Qt::LeftButton);
         } else {
             window = std::make_unique<MainWindow>();
             const auto slot = injections::nearest_slot(profile, now);
@@ -654,17 +656,18 @@ private slots:
         p.set("insulin_strength", "40");
         storage::save_profile(p);
         InsulinDosesPage page;
-        page.part_rule->setCurrentIndex(insulin::part_meal_rule_index(insulin::PartMealRule::Share));
-        page.meal->setCurrentIndex(meal);
-        QVERIFY(!page.record_button->isHidden());
-        QCOMPARE(page.record_button->text(), button);
+        const testing::InsulinControls c(&page);
+        c.part_rule->setCurrentIndex(insulin::part_meal_rule_index(insulin::PartMealRule::Share));
+        c.meal->setCurrentIndex(meal);
+        QVERIFY(!c.record_button->isHidden());
+        QCOMPARE(c.record_button->text(), button);
         std::optional<double> got_units;
         std::optional<int> got_outcome;
         answer_dialog([&](InjectionDialog* d) {
             got_units = d->units->value();
             got_outcome = int(d->chosen_outcome());
         });
-        QTest::mouseClick(page.record_button, Qt::LeftButton);
+        QTest::mouseClick(c.record_button, Qt::LeftButton);
         QVERIFY(got_outcome);
         QCOMPARE(*got_outcome, outcome);
         if (outcome != 2)
@@ -677,15 +680,16 @@ private slots:
         present::pin(at(21, 7, 40));
         storage::set_setting(insulin::PART_MEAL_RULE_KEY, "share");
         InsulinDosesPage page;
-        page.meal->setCurrentIndex(2);  // half
-        QVERIFY(!page.record_button->isHidden());
+        const testing::InsulinControls c(&page);
+        c.meal->setCurrentIndex(2);  // half
+        QVERIFY(!c.record_button->isHidden());
         when_dialog_opens([](InjectionDialog* d) {
             QCOMPARE(d->units->value(), 2.0);
             QCOMPARE(d->chosen_outcome(), injections::Outcome::Part);
         });
         page.resize(1024, 900);
         testing::save_png(&page, "insulin_page_record_this_dose");
-        QTest::mouseClick(page.record_button, Qt::LeftButton);
+        QTest::mouseClick(c.record_button, Qt::LeftButton);
         QCOMPARE(storage::load_injections().value(0), row("2026-12-21", "07:40", "morning", "part", "2", ""));
     }
 };

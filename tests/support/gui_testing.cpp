@@ -42,6 +42,8 @@ QString save_png(QWidget* widget, const QString& name)
 
 QWidget* handled(const QWidget* root, const char* handle)
 {
+    if (!root)
+        qFatal("no page to find the control \"%s\" on", handle);
     QList<QWidget*> found;
     for (QWidget* w : root->findChildren<QWidget*>())
         if (w->property(ui::HANDLE_PROPERTY).toString() == QLatin1String(handle))
