@@ -5,6 +5,7 @@
 // The clock is the UK's.
 #include "content/dose_texts.h"
 #include "gui_testing.h"
+#include "injection_controls.h"
 #include "insulin_controls.h"
 
 #include "app/main_window.h"
@@ -34,6 +35,9 @@
 
 #include <functional>
 #include <memory>
+
+// The injection dialog's controls, found by their handles.
+using Boxes = testing::InjectionControls;
 
 namespace {
 
@@ -251,23 +255,23 @@ private slots:
         home.show();
         QStringList names, order;
         when_dialog_opens([&](InjectionDialog* d) {
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->time));
-            QCOMPARE(d->time->text(), QString("07:34"));
-            QCOMPARE(d->units->value(), 4.5);  // the vet's dose
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Boxes(d).time));
+            QCOMPARE(Boxes(d).time->text(), QString("07:34"));
+            QCOMPARE(Boxes(d).units->value(), 4.5);  // the vet's dose
             // Who starts empty, with the names used before in its list, the latest first.
-            QCOMPARE(d->who->currentText(), QString());
-            for (int i = 0; i < d->who->count(); ++i)
-                names << d->who->itemText(i);
-            QVERIFY(!d->reason->isEnabled());
-            const QRect who_place = d->who->geometry();
-            d->outcome->setCurrentIndex(2);  // Skipped: the reason box, in its place all along
-            QVERIFY(d->reason->isEnabled());
-            QCOMPARE(d->who->geometry(), who_place);
-            QVERIFY(!d->units->isEnabled());
+            QCOMPARE(Boxes(d).who->currentText(), QString());
+            for (int i = 0; i < Boxes(d).who->count(); ++i)
+                names << Boxes(d).who->itemText(i);
+            QVERIFY(!Boxes(d).reason->isEnabled());
+            const QRect who_place = Boxes(d).who->geometry();
+            Boxes(d).outcome->setCurrentIndex(2);  // Skipped: the reason box, in its place all along
+            QVERIFY(Boxes(d).reason->isEnabled());
+            QCOMPARE(Boxes(d).who->geometry(), who_place);
+            QVERIFY(!Boxes(d).units->isEnabled());
             testing::save_png(d, "dialog_skipped");
-            d->outcome->setCurrentIndex(0);
+            Boxes(d).outcome->setCurrentIndex(0);
             testing::save_png(d, "dialog");
-            d->time->setFocus();
+            Boxes(d).time->setFocus();
             for (int i = 0; i < 6; ++i) {
                 QWidget* f = QApplication::focusWidget();
                 if (!f)
@@ -275,9 +279,9 @@ private slots:
                 order << f->accessibleName();
                 QTest::keyClick(f, Qt::Key_Tab);
             }
-            d->who->setCurrentText("Jo");
-            d->time->setFocus();
-            d->time->setText("07:33");
+            Boxes(d).who->setCurrentText("Jo");
+            Boxes(d).time->setFocus();
+            Boxes(d).time->setText("07:33");
         });
         QTest::mouseClick(home.injection_buttons.at(0), Qt::LeftButton);
         QCOMPARE(names, (QStringList{"Sam", "Alex"}));
@@ -317,9 +321,9 @@ private slots:
         HomePage home;
         ui::queue_answer(answer);
         when_dialog_opens([&](InjectionDialog* d) {
-            d->time->setText(time);
-            d->outcome->setCurrentIndex(outcome);
-        }, [](InjectionDialog* d) { d->save_button->click(); });
+            Boxes(d).time->setText(time);
+            Boxes(d).outcome->setCurrentIndex(outcome);
+        }, [](InjectionDialog* d) { Boxes(d).save_button->click(); });
         QTest::mouseClick(home.injection_buttons.at(button), Qt::LeftButton);
         const bool asked = !ui::shown().isEmpty() && ui::shown().last().kind == "question";
         QCOMPARE(asked, warned);
@@ -348,14 +352,14 @@ private slots:
         QFETCH(QString, saved);
         present::pin(now);
         HomePage home;
-        when_dialog_opens([&](InjectionDialog* d) { d->time->setText(typed); },
+        when_dialog_opens([&](InjectionDialog* d) { Boxes(d).time->setText(typed); },
                           [](InjectionDialog* d) {
                               // Sent back, the dialog opens again: close it then.
                               QTimer::singleShot(0, d, [] {
                                   if (auto* again = QApplication::activeModalWidget())
                                       qobject_cast<QDialog*>(again)->reject();
                               });
-                              d->save_button->click();
+                              Boxes(d).save_button->click();
                           });
         QTest::mouseClick(home.injection_buttons.at(1), Qt::LeftButton);  // the evening's
         const QList<storage::Record> rows = storage::load_injections();
@@ -393,10 +397,10 @@ private slots:
         HomePage home;
         QCOMPARE(home.injection_buttons.at(0)->text(), QString("Change…"));
         when_dialog_opens([](InjectionDialog* d) {
-            QCOMPARE(d->time->text(), QString("07:34"));  // the record's, not the clock's
-            d->outcome->setCurrentIndex(1);
-            d->units->setValue(3);
-        }, [](InjectionDialog* d) { d->save_button->click(); });
+            QCOMPARE(Boxes(d).time->text(), QString("07:34"));  // the record's, not the clock's
+            Boxes(d).outcome->setCurrentIndex(1);
+            Boxes(d).units->setValue(3);
+        }, [](InjectionDialog* d) { Boxes(d).save_button->click(); });
         QTest::mouseClick(home.injection_buttons.at(0), Qt::LeftButton);
         const QList<storage::Record> rows = storage::load_injections();
         QCOMPARE(rows.size(), 2);
@@ -412,7 +416,7 @@ private slots:
         dir_->write(storage::INJECTIONS_FILE, bytes);
         HomePage home;
         QCOMPARE(lines(&home).first(), QString("Morning · 07:30 — not recorded  ·  30m late"));
-        when_dialog_opens([](InjectionDialog*) {}, [](InjectionDialog* d) { d->save_button->click(); });
+        when_dialog_opens([](InjectionDialog*) {}, [](InjectionDialog* d) { Boxes(d).save_button->click(); });
         QTest::mouseClick(home.injection_buttons.at(0), Qt::LeftButton);
         QVERIFY(!ui::shown().isEmpty());
         QCOMPARE(ui::shown().last().kind, QString("warn"));
@@ -483,8 +487,8 @@ private slots:
         bool opened = false;
         answer_dialog([&](InjectionDialog* d) {
             opened = true;
-            d->who->setCurrentText("Tom");
-            d->save_button->click();
+            Boxes(d).who->setCurrentText("Tom");
+            Boxes(d).save_button->click();
         });
         std::unique_ptr<MainWindow> window;
         std::unique_ptr<InsulinDosesPage> page;
@@ -551,15 +555,15 @@ private slots:
         present::pin(now);
         save_times(times[0], times[1], times[2]);
         answer_dialog([&](InjectionDialog* d) {
-            d->dose->setCurrentIndex(choice);
-            d->time->setText(typed);
-            d->who->setCurrentText("Sam");
+            Boxes(d).dose->setCurrentIndex(choice);
+            Boxes(d).time->setText(typed);
+            Boxes(d).who->setCurrentText("Sam");
             // Refused, the dialog opens again: close it then.
             QTimer::singleShot(0, d, [] {
                 if (auto* again = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                     again->reject();
             });
-            d->save_button->click();
+            Boxes(d).save_button->click();
         });
         QVERIFY(!InjectionDialog::record(nullptr, std::nullopt) || !saved.isEmpty());
         const QList<storage::Record> rows = storage::load_injections();
@@ -591,9 +595,9 @@ private slots:
         answer_dialog([](InjectionDialog* d) {
             QCOMPARE(d->windowTitle(), QString("Change the record of 19:36 by Tom"));
             testing::save_png(d, "dialog_correction");
-            QVERIFY(!d->dose->isEnabled());
-            d->units->setValue(4);
-            d->save_button->click();
+            QVERIFY(!Boxes(d).dose->isEnabled());
+            Boxes(d).units->setValue(4);
+            Boxes(d).save_button->click();
         });
         menu->actions().at(1)->trigger();
         QList<storage::Record> rows = storage::load_injections();
@@ -604,18 +608,18 @@ private slots:
 
         // The missed morning's own line starts from the morning's time, not the clock's.
         std::optional<QString> started;
-        answer_dialog([&](InjectionDialog* d) { started = d->time->text(); });
+        answer_dialog([&](InjectionDialog* d) { started = Boxes(d).time->text(); });
         QTest::mouseClick(home.injection_buttons.at(0), Qt::LeftButton);
         QCOMPARE(started.value_or("not opened"), QString("07:30"));
 
         // This morning's dose, skipped with a reason and a note, by nobody named.
         answer_dialog([](InjectionDialog* d) {
-            d->dose->setCurrentIndex(1);
-            QCOMPARE(d->dose->currentText(), QString("Morning 07:30, today (Mon 21 Dec)"));
-            d->outcome->setCurrentIndex(2);
-            d->reason->setText("not eating");
-            d->note->setText("sick at 07:00");
-            d->save_button->click();
+            Boxes(d).dose->setCurrentIndex(1);
+            QCOMPARE(Boxes(d).dose->currentText(), QString("Morning 07:30, today (Mon 21 Dec)"));
+            Boxes(d).outcome->setCurrentIndex(2);
+            Boxes(d).reason->setText("not eating");
+            Boxes(d).note->setText("sick at 07:00");
+            Boxes(d).save_button->click();
         });
         QVERIFY(InjectionDialog::record(&home, std::nullopt, {}, false));
         rows = storage::load_injections();
@@ -664,7 +668,7 @@ private slots:
         std::optional<double> got_units;
         std::optional<int> got_outcome;
         answer_dialog([&](InjectionDialog* d) {
-            got_units = d->units->value();
+            got_units = Boxes(d).units->value();
             got_outcome = int(d->chosen_outcome());
         });
         QTest::mouseClick(c.record_button, Qt::LeftButton);
@@ -684,7 +688,7 @@ private slots:
         c.meal->setCurrentIndex(2);  // half
         QVERIFY(!c.record_button->isHidden());
         when_dialog_opens([](InjectionDialog* d) {
-            QCOMPARE(d->units->value(), 2.0);
+            QCOMPARE(Boxes(d).units->value(), 2.0);
             QCOMPARE(d->chosen_outcome(), injections::Outcome::Part);
         });
         page.resize(1024, 900);

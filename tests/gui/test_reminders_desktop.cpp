@@ -14,6 +14,7 @@
 #include "core/reminders.h"
 #include "core/storage.h"
 #include "gui_testing.h"
+#include "injection_controls.h"
 #include "insulin_controls.h"
 #include "pages/emergency.h"
 #include "pages/injection_dialog.h"
@@ -45,6 +46,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+// The injection dialog's controls, found by their handles.
+using Boxes = testing::InjectionControls;
 
 namespace {
 
@@ -351,7 +355,7 @@ void TestRemindersDesktop::record_action_opens_the_dialog_for_that_slot()
     bool shown_over_window = false;
     const auto seen = answer<InjectionDialog>([&](InjectionDialog* d) {
         shown_over_window = window.isVisible();
-        d->save_button->click();
+        Boxes(d).save_button->click();
     });
     server_.click(server_.sent[0].id, "record");
     QTRY_VERIFY(!seen->isEmpty());
