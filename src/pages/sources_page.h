@@ -14,8 +14,8 @@ class SourcesPage : public Page {
 public:
     explicit SourcesPage(QWidget* parent = nullptr);
 
-    QTextBrowser* reader = nullptr;
-
 private:
     void _build();
+
+    QTextBrowser* reader = nullptr;
 };
