@@ -507,6 +507,12 @@ void set_handle(QWidget* control, const char* handle)
     control->setProperty(HANDLE_PROPERTY, QString::fromLatin1(handle));
 }
 
+void set_handles(const QList<QWidget*>& controls, const char* prefix)
+{
+    for (int i = 0; i < controls.size(); ++i)
+        controls[i]->setProperty(HANDLE_PROPERTY, QStringLiteral("%1_%2").arg(QLatin1String(prefix)).arg(i));
+}
+
 void set_handles(std::initializer_list<std::pair<QWidget*, const char*>> handles)
 {
     for (const auto& [control, handle] : handles)

@@ -172,6 +172,8 @@ void queue_file(const QString& path);
 // its own, which nothing but a test reads.
 inline constexpr char HANDLE_PROPERTY[] = "quillaby_handle";
 void set_handle(QWidget* control, const char* handle);
+// A row of like controls: "answer_0", "answer_1", … in the order given.
+void set_handles(const QList<QWidget*>& controls, const char* prefix);
 void set_handles(std::initializer_list<std::pair<QWidget*, const char*>> handles);
 
 // ---- The clock -------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "pages/profile_page.h"
 #include "pages/weight_page.h"
 #include "gui_testing.h"
+#include "home_controls.h"
 #include "monitoring_controls.h"
 
 #include <QAbstractButton>
@@ -432,7 +433,7 @@ private slots:
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QPushButton* save = w.home_page->save_button;
+        QPushButton* save = testing::HomeControls(w.home_page).save_button;
         save->setFocus(Qt::TabFocusReason);
         QTest::keyClick(save, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(ui::shown().size(), 1);
@@ -472,7 +473,7 @@ private slots:
         QWidget* page = w.stack->currentWidget();
         QWidget* target = w.nav;
         if (focus == "home notes")
-            target = w.home_page->notes;
+            target = testing::HomeControls(w.home_page).notes;
         else if (focus == "profile name")
             target = w.profile_page->name;
         else if (focus == "spot value")

@@ -6,6 +6,7 @@
 
 #include "core/present.h"
 #include "gui_testing.h"
+#include "home_controls.h"
 #include "monitoring_controls.h"
 #include "weight_controls.h"
 
@@ -236,15 +237,16 @@ void TestClockBoxes::home_check_follows_the_day()
     worse.insert("notes", "off his food");
     storage::save_observation("2026-03-05", worse);
     HomePage page;
+    const testing::HomeControls c(&page);
     QCOMPARE(page.check_day(), BEFORE_MIDNIGHT.date());
-    QCOMPARE(page.answers[0]->currentText(), QString("Worse"));
+    QCOMPARE(c.answers[0]->currentText(), QString("Worse"));
 
     present::pin(AFTER_MIDNIGHT);
     page.refresh_time();   // the window's one-minute timer
     QCOMPARE(page.check_day(), AFTER_MIDNIGHT.date());
-    QCOMPARE(page.answers[0]->currentText(), QString("Normal"));
-    QCOMPARE(page.notes->text(), QString());
-    page.save_button->click();
+    QCOMPARE(c.answers[0]->currentText(), QString("Normal"));
+    QCOMPARE(c.notes->text(), QString());
+    c.save_button->click();
     QCOMPARE(ui::shown().last().text, QString("Today's check has been saved."));
     QCOMPARE(storage::load_observation("2026-03-05")->value("notes"), QString("off his food"));
     QCOMPARE(storage::load_observation("2026-03-06")->value("eating"), QString("Normal"));
@@ -257,18 +259,19 @@ void TestClockBoxes::home_check_edited_before_midnight_keeps_its_day()
     testing::AppDir dir;
     present::pin(BEFORE_MIDNIGHT);
     HomePage page;
-    page.answers[1]->setCurrentIndex(2);
+    const testing::HomeControls c(&page);
+    c.answers[1]->setCurrentIndex(2);
     present::pin(AFTER_MIDNIGHT);
     page.refresh_time();
     QCOMPARE(page.check_day(), BEFORE_MIDNIGHT.date());
-    QCOMPARE(page.answers[1]->currentText(), QString("Much more than usual"));
+    QCOMPARE(c.answers[1]->currentText(), QString("Much more than usual"));
 
-    page.save_button->click();
+    c.save_button->click();
     QCOMPARE(ui::shown().last().text, QString("The check for 5 Mar 2026 has been saved."));
     QCOMPARE(storage::load_observation("2026-03-05")->value(home::OBS_ITEMS[1].key), QString("Worse"));
     QVERIFY(!storage::load_observation("2026-03-06"));
     QCOMPARE(page.check_day(), AFTER_MIDNIGHT.date());
-    QCOMPARE(page.answers[1]->currentText(), QString("Normal"));
+    QCOMPARE(c.answers[1]->currentText(), QString("Normal"));
 }
 
 QTEST_MAIN(TestClockBoxes)

@@ -8,6 +8,7 @@
 #include "core/storage.h"
 #include "core/window_place.h"
 #include "gui_testing.h"
+#include "home_controls.h"
 #include "monitoring_controls.h"
 #include "weight_controls.h"
 #include "pages/emergency.h"
@@ -429,7 +430,7 @@ private slots:
         QVERIFY(!w.profile_page->has_unsaved_changes());
         QCOMPARE(testing::WeightControls(w.weight_page).weigh_in_list->count(), 1);
         QCOMPARE(w.chip->text(), QString("Next dose 07:30  ·  in 1h 30m"));
-        QVERIFY(w.home_page->subtitle->text().startsWith("Fennick"));
+        QVERIFY(testing::HomeControls(w.home_page).subtitle->text().startsWith("Fennick"));
     }
 
     // The weigh-ins are listed newest first, and "Remove selected" removes

@@ -5,6 +5,7 @@
 // The clock is the UK's.
 #include "content/dose_texts.h"
 #include "gui_testing.h"
+#include "home_controls.h"
 #include "injection_controls.h"
 #include "insulin_controls.h"
 
@@ -92,7 +93,7 @@ void when_dialog_opens(const std::function<void(InjectionDialog*)>& fill,
 QStringList lines(const HomePage* home)
 {
     QStringList out;
-    for (const QLabel* l : home->injection_lines)
+    for (const QLabel* l : testing::HomeControls(home).injection_lines)
         if (!l->isHidden())
             out << l->text();
     return out;
@@ -199,7 +200,7 @@ private slots:
         QCOMPARE(w.home_page->day_state().chip, chip);
         QCOMPARE(lines(w.home_page), expected);
         QStringList shown_buttons;
-        for (const QPushButton* b : w.home_page->injection_buttons)
+        for (const QPushButton* b : testing::HomeControls(w.home_page).injection_buttons)
             if (!b->isHidden()) {
                 shown_buttons << b->text();
                 QVERIFY(!b->accessibleName().isEmpty());
@@ -208,7 +209,7 @@ private slots:
         QCOMPARE(shown_buttons, buttons);
         QCOMPARE(w.chip->property("state").toString(), QString(shot == "late" ? "late" : ""));
         QCOMPARE(w.chip->toolTip(), dose_texts::MISSED_DOSE_RULE);
-        QCOMPARE(w.home_page->injections_hint->isHidden(), shot != "late");
+        QCOMPARE(testing::HomeControls(w.home_page).injections_hint->isHidden(), shot != "late");
 
         // A minute later the timer's refresh moves both on together.
         present::pin(now.addSecs(60));
@@ -252,6 +253,7 @@ private slots:
         storage::save_injection(row("2026-12-20", "19:31", "evening", "given", "4.5", "Alex"));
         storage::save_injection(row("2026-12-20", "07:31", "morning", "given", "4.5", "Sam"));
         HomePage home;
+        const testing::HomeControls c_home(&home);
         home.show();
         QStringList names, order;
         when_dialog_opens([&](InjectionDialog* d) {
@@ -283,14 +285,14 @@ private slots:
             Boxes(d).time->setFocus();
             Boxes(d).time->setText("07:33");
         });
-        QTest::mouseClick(home.injection_buttons.at(0), Qt::LeftButton);
+        QTest::mouseClick(c_home.injection_buttons.at(0), Qt::LeftButton);
         QCOMPARE(names, (QStringList{"Sam", "Alex"}));
         QCOMPARE(order, (QStringList{"Time", "Units", "What happened", "Who", "Note", "Cancel, record nothing"}));
         const QList<storage::Record> rows = storage::load_injections();
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows.last(), row("2026-12-21", "07:33", "morning", "given", "4.5", "Jo"));
         QCOMPARE(lines(&home).first(), QString("Morning · 07:30 — given at 07:33 by Jo, 4.5 units"));
-        QCOMPARE(home.injection_buttons.at(0)->text(), QString("Change…"));
+        QCOMPARE(c_home.injection_buttons.at(0)->text(), QString("Change…"));
     }
 
     // The guard: a second "given" for the slot, or one too soon, stops with
@@ -319,12 +321,13 @@ private slots:
         present::pin(at(21, 11, 5));
         storage::save_injection(row("2026-12-21", "07:34", "morning", "given", "4.5", "Sam"));
         HomePage home;
+        const testing::HomeControls c_home(&home);
         ui::queue_answer(answer);
         when_dialog_opens([&](InjectionDialog* d) {
             Boxes(d).time->setText(time);
             Boxes(d).outcome->setCurrentIndex(outcome);
         }, [](InjectionDialog* d) { Boxes(d).save_button->click(); });
-        QTest::mouseClick(home.injection_buttons.at(button), Qt::LeftButton);
+        QTest::mouseClick(c_home.injection_buttons.at(button), Qt::LeftButton);
         const bool asked = !ui::shown().isEmpty() && ui::shown().last().kind == "question";
         QCOMPARE(asked, warned);
         if (warned)
@@ -352,6 +355,7 @@ private slots:
         QFETCH(QString, saved);
         present::pin(now);
         HomePage home;
+        const testing::HomeControls c_home(&home);
         when_dialog_opens([&](InjectionDialog* d) { Boxes(d).time->setText(typed); },
                           [](InjectionDialog* d) {
                               // Sent back, the dialog opens again: close it then.
@@ -361,7 +365,7 @@ private slots:
                               });
                               Boxes(d).save_button->click();
                           });
-        QTest::mouseClick(home.injection_buttons.at(1), Qt::LeftButton);  // the evening's
+        QTest::mouseClick(c_home.injection_buttons.at(1), Qt::LeftButton);  // the evening's
         const QList<storage::Record> rows = storage::load_injections();
         if (saved.isEmpty()) {
             QVERIFY(rows.isEmpty());
@@ -395,13 +399,14 @@ private slots:
         storage::save_injection(row("2026-12-21", "07:34", "morning", "given", "4.5", "Sam"));
         storage::save_injection(row("2026-12-20", "19:30", "evening", "given", "4.5", "Sam"));
         HomePage home;
-        QCOMPARE(home.injection_buttons.at(0)->text(), QString("Change…"));
+        const testing::HomeControls c_home(&home);
+        QCOMPARE(c_home.injection_buttons.at(0)->text(), QString("Change…"));
         when_dialog_opens([](InjectionDialog* d) {
             QCOMPARE(Boxes(d).time->text(), QString("07:34"));  // the record's, not the clock's
             Boxes(d).outcome->setCurrentIndex(1);
             Boxes(d).units->setValue(3);
         }, [](InjectionDialog* d) { Boxes(d).save_button->click(); });
-        QTest::mouseClick(home.injection_buttons.at(0), Qt::LeftButton);
+        QTest::mouseClick(c_home.injection_buttons.at(0), Qt::LeftButton);
         const QList<storage::Record> rows = storage::load_injections();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.last(), row("2026-12-21", "07:34", "morning", "part", "3", "Sam"));
@@ -415,9 +420,10 @@ private slots:
         const QByteArray bytes = "date;time;slot;units;outcome;by;note\r\n2026-12-21;07:34;morning;4,5;given;Sam;\r\n";
         dir_->write(storage::INJECTIONS_FILE, bytes);
         HomePage home;
+        const testing::HomeControls c_home(&home);
         QCOMPARE(lines(&home).first(), QString("Morning · 07:30 — not recorded  ·  30m late"));
         when_dialog_opens([](InjectionDialog*) {}, [](InjectionDialog* d) { Boxes(d).save_button->click(); });
-        QTest::mouseClick(home.injection_buttons.at(0), Qt::LeftButton);
+        QTest::mouseClick(c_home.injection_buttons.at(0), Qt::LeftButton);
         QVERIFY(!ui::shown().isEmpty());
         QCOMPARE(ui::shown().last().kind, QString("warn"));
         QVERIFY(ui::shown().last().text.startsWith("Sorry, that couldn't be saved."));
@@ -584,11 +590,12 @@ private slots:
         storage::save_injection(row("2026-12-21", "19:34", "evening", "given", "4.5", "Mrs Patel"));
         storage::save_injection(row("2026-12-21", "19:36", "evening", "given", "4.5", "Tom"));
         HomePage home;
+        const testing::HomeControls c_home(&home);
         QCOMPARE(lines(&home).at(1), QString("Evening · 19:30 — given at 19:34 by Mrs Patel, 4.5 units\n"
                                               "Second dose given at 19:36 by Tom, 4.5 units"));
         home.resize(1024, 700);
         testing::save_png(&home, "home_second_dose");
-        QMenu* menu = home.injection_buttons.at(1)->menu();
+        QMenu* menu = c_home.injection_buttons.at(1)->menu();
         QVERIFY(menu);
         QCOMPARE(menu->actions().size(), 2);
         QCOMPARE(menu->actions().at(1)->text(), QString("Change the record of 19:36 by Tom"));
@@ -609,7 +616,7 @@ private slots:
         // The missed morning's own line starts from the morning's time, not the clock's.
         std::optional<QString> started;
         answer_dialog([&](InjectionDialog* d) { started = Boxes(d).time->text(); });
-        QTest::mouseClick(home.injection_buttons.at(0), Qt::LeftButton);
+        QTest::mouseClick(c_home.injection_buttons.at(0), Qt::LeftButton);
         QCOMPARE(started.value_or("not opened"), QString("07:30"));
 
         // This morning's dose, skipped with a reason and a note, by nobody named.

@@ -32,4 +32,21 @@ template <typename T> T* control(const QWidget* root, const char* handle)
     return found;
 }
 
+// A row of like controls given handles "prefix_0", "prefix_1", … (ui::set_handles):
+// all of them, in that order; none when there is no "prefix_0".
+QList<QWidget*> handled_row(const QWidget* root, const char* prefix);
+
+// The same, each as the controls' own type.
+template <typename T> QList<T*> control_row(const QWidget* root, const char* prefix)
+{
+    QList<T*> row;
+    for (QWidget* w : handled_row(root, prefix)) {
+        T* found = qobject_cast<T*>(w);
+        if (!found)
+            qFatal("a control of the row \"%s\" is not a %s", prefix, T::staticMetaObject.className());
+        row << found;
+    }
+    return row;
+}
+
 } // namespace testing
