@@ -13,6 +13,7 @@
 #include "pages/profile_page.h"
 #include "pages/weight_page.h"
 #include "gui_testing.h"
+#include "profile_controls.h"
 #include "home_controls.h"
 #include "monitoring_controls.h"
 
@@ -475,7 +476,7 @@ private slots:
         if (focus == "home notes")
             target = testing::HomeControls(w.home_page).notes;
         else if (focus == "profile name")
-            target = w.profile_page->name;
+            target = testing::ProfileControls(w.profile_page).name;
         else if (focus == "spot value")
             target = testing::control<EasySpin>(page, "spot_value");
         else if (focus == "diet target")
@@ -525,9 +526,9 @@ private slots:
         MainWindow w;
         w.show();
         w.nav->setCurrentRow(1);
-        QCOMPARE(w.profile_page->name->text(), QString("Fennick"));
-        w.profile_page->name->setText("Fennick Jr");
-        w.profile_page->vet_phone->setText("01632 960000");
+        QCOMPARE(testing::ProfileControls(w.profile_page).name->text(), QString("Fennick"));
+        testing::ProfileControls(w.profile_page).name->setText("Fennick Jr");
+        testing::ProfileControls(w.profile_page).vet_phone->setText("01632 960000");
         ui::shown().clear();
         ui::queue_choice(ui::Choice(choice));
         ui::queue_answer(true);  // no tray here: close even so
@@ -561,12 +562,12 @@ private slots:
             break;
         case ui::Choice::Discard:
             QCOMPARE(dir.read(storage::PROFILE_FILE), before);
-            QCOMPARE(w.profile_page->name->text(), QString("Fennick"));
-            QCOMPARE(w.profile_page->vet_phone->text(), QString());
+            QCOMPARE(testing::ProfileControls(w.profile_page).name->text(), QString("Fennick"));
+            QCOMPARE(testing::ProfileControls(w.profile_page).vet_phone->text(), QString());
             break;
         case ui::Choice::Cancel:
             QCOMPARE(dir.read(storage::PROFILE_FILE), before);
-            QCOMPARE(w.profile_page->name->text(), QString("Fennick Jr"));
+            QCOMPARE(testing::ProfileControls(w.profile_page).name->text(), QString("Fennick Jr"));
             break;
         }
         // Once saved or discarded, nothing is asked again.
@@ -587,8 +588,8 @@ private slots:
         w.nav->setCurrentRow(1);
         w.my_dog->setCurrentIndex(1);
         w.my_dog->setCurrentIndex(0);
-        w.profile_page->breed->setText("Collie");
-        w.profile_page->breed->setText("");
+        testing::ProfileControls(w.profile_page).breed->setText("Collie");
+        testing::ProfileControls(w.profile_page).breed->setText("");
         w.nav->setCurrentRow(2);
         QVERIFY(w.close());
         QVERIFY(ui::shown().isEmpty());

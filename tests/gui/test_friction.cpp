@@ -8,6 +8,7 @@
 #include "core/storage.h"
 #include "core/window_place.h"
 #include "gui_testing.h"
+#include "profile_controls.h"
 #include "home_controls.h"
 #include "monitoring_controls.h"
 #include "weight_controls.h"
@@ -172,10 +173,10 @@ private slots:
         MainWindow w;
         w.nav->setCurrentRow(1);
         QCOMPARE(w.chip->text(), QString("Set dose times in My dog"));
-        w.profile_page->name->setText("Fennick");
-        w.profile_page->frequency->setCurrentText("Twice daily");
-        w.profile_page->time_am->setText("07:30");
-        w.profile_page->time_pm->setText("19:30");
+        testing::ProfileControls(w.profile_page).name->setText("Fennick");
+        testing::ProfileControls(w.profile_page).frequency->setCurrentText("Twice daily");
+        testing::ProfileControls(w.profile_page).time_am->setText("07:30");
+        testing::ProfileControls(w.profile_page).time_pm->setText("19:30");
         QVERIFY(w.profile_page->save());
         QCOMPARE(w.chip->text(), QString("Next dose 07:30  ·  in 1h 30m"));
         QCOMPARE(w.nav->currentRow(), 1);
@@ -256,7 +257,8 @@ private slots:
     {
         testing::AppDir dir;
         ProfilePage page;
-        auto* dob = qobject_cast<DateBox*>(page.dob);
+        const testing::ProfileControls c(&page);
+        auto* dob = qobject_cast<DateBox*>(c.dob);
         QVERIFY(dob);
         QVERIFY(dob->is_blank());
         QCOMPARE(dob->text().trimmed(), QString());
@@ -267,7 +269,7 @@ private slots:
         QCOMPARE(dob->calendarWidget()->yearShown(), present::today().addYears(-8).year());
         dob->calendarWidget()->window()->hide();
         QVERIFY(dob->is_blank());  // opening it chose nothing
-        page.name->setText("Fennick");
+        c.name->setText("Fennick");
         QVERIFY(page.save());
         QCOMPARE(storage::load_profile().value("dob"), QString());
         dob->setDate(QDate(2018, 5, 2));
@@ -411,7 +413,7 @@ private slots:
         w.nav->setCurrentRow(1);
         w.my_dog->setCurrentIndex(1);
         w.my_dog->setCurrentIndex(0);
-        QCOMPARE(w.profile_page->name->text(), QString());
+        QCOMPARE(testing::ProfileControls(w.profile_page).name->text(), QString());
         QCOMPARE(testing::WeightControls(w.weight_page).weigh_in_list->count(), 0);
         QCOMPARE(w.chip->text(), QString("Set dose times in My dog"));
         w.nav->setCurrentRow(7);
@@ -426,7 +428,7 @@ private slots:
         restore->click();
         QCOMPARE(ui::shown().last().title, QString("Backup restored"));
         QVERIFY(!ui::shown().last().text.contains("reopen"));
-        QCOMPARE(w.profile_page->name->text(), QString("Fennick"));
+        QCOMPARE(testing::ProfileControls(w.profile_page).name->text(), QString("Fennick"));
         QVERIFY(!w.profile_page->has_unsaved_changes());
         QCOMPARE(testing::WeightControls(w.weight_page).weigh_in_list->count(), 1);
         QCOMPARE(w.chip->text(), QString("Next dose 07:30  ·  in 1h 30m"));

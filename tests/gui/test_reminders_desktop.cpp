@@ -14,6 +14,7 @@
 #include "core/reminders.h"
 #include "core/storage.h"
 #include "gui_testing.h"
+#include "profile_controls.h"
 #include "injection_controls.h"
 #include "insulin_controls.h"
 #include "pages/emergency.h"
@@ -595,7 +596,7 @@ void TestRemindersDesktop::closing_leaves_it_in_the_tray_and_says_so_once()
     MainWindow other;
     other.show();
     other.page(1);
-    other.profile_page->name->setText("Edited, not saved");
+    testing::ProfileControls(other.profile_page).name->setText("Edited, not saved");
     QVERIFY(other.profile_page->has_unsaved_changes());
     other.end_now();
     QVERIFY(!other.isVisible());
