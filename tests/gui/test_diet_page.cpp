@@ -544,7 +544,6 @@ void TestDietPage::typed_name_already_listed_saves_no_food()
     testing::AppDir dir;
     dir.write(storage::USER_FOODS_FILE, "name,type,cals_per_g,fat,moist\r\n Chicken ,Fresh,1.650,3.6,65.0\r\n");
     DietPage page;
-    const DietControls c(&page);
     for (const QString& typed : {QString("burns organic dry"), QString("CHICKEN")}) {
         type_and_add(page, typed, 328, 50);
         QCOMPARE(page.components().last().name, typed);

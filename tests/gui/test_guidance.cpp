@@ -10,7 +10,6 @@
 #include "core/ketones.h"
 #include "pages/sources_page.h"
 #include "gui_testing.h"
-#include "insulin_controls.h"
 
 #include <QLabel>
 #include <QMap>
@@ -51,7 +50,6 @@ QList<Text> all_guidance()
         texts << Text{a.title, a.body};
     texts << Text{QStringLiteral("Sources"), sources::sources_html(GROUP)};
     InsulinDosesPage insulin;
-    const testing::InsulinControls c_insulin(&insulin);
     texts << label_texts(insulin, QStringLiteral("Insulin & doses"));
     EmergencyDialog emergency;
     texts << label_texts(emergency, QStringLiteral("Emergency"));
@@ -88,7 +86,6 @@ QList<QPair<QString, Reference>> all_references()
     for (const auto& m : anchor.globalMatch(sources::sources_html(GROUP)))
         refs << qMakePair(QStringLiteral("Sources"), Reference{m.captured(2), m.captured(1)});
     InsulinDosesPage insulin;
-    const testing::InsulinControls c_insulin(&insulin);
     for (const QLabel* label : insulin.findChildren<QLabel*>())
         for (const auto& m : anchor.globalMatch(label->text()))
             refs << qMakePair(QStringLiteral("Insulin & doses"),
@@ -194,7 +191,6 @@ private slots:
     void insulin_sources_card()
     {
         InsulinDosesPage page;
-        const testing::InsulinControls c(&page);
         const QLabel* card = nullptr;
         for (const QLabel* label : page.findChildren<QLabel*>())
             if (label->text().contains(QStringLiteral("<a href=")))

@@ -235,7 +235,6 @@ void TestHomePage::very_long_name_folds_within_the_page()
     int ordinary = 0;
     {
         HomePage page;
-        const testing::HomeControls c(&page);
         ordinary = page.minimumSizeHint().width();
     }
     storage::Profile p;

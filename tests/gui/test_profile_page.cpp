@@ -302,7 +302,6 @@ void TestProfilePage::everything_typed_comes_back()
     QCOMPARE(saved.value("dose"), QStringLiteral("3.5"));
 
     ProfilePage again;
-    const testing::ProfileControls c_again(&again);
     for (const QString& key : KEYS)
         QCOMPARE(shown(again, key), saved.value(key));
     again.resize(900, 2000);
@@ -377,7 +376,6 @@ void TestProfilePage::load_takes_only_usable_values()
     QFETCH(QString, key);
     QFETCH(QString, expected);
     ProfilePage page;
-    const testing::ProfileControls c(&page);
     fill_in(page);
     save_items(stored);
     page.reload();
@@ -489,7 +487,6 @@ void TestProfilePage::unreadable_number_is_kept_until_changed()
     QCOMPARE(storage::load_profile().value("vet_name"), QStringLiteral("Dr B"));
     QVERIFY(hint->isVisible());
     ProfilePage again;
-    const testing::ProfileControls c_again(&again);
     QVERIFY(again.save());
     QCOMPARE(storage::load_profile().value(key), stored);
 

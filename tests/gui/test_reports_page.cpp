@@ -190,7 +190,6 @@ private slots:
         fill_fixture();
         QFile(folder->path() + "/a-file").open(QIODevice::WriteOnly);
         ReportsPage page;
-        const ReportsControls c(&page);
         QStringList opened;
         page.open_file = [&](const QString& path) {
             opened << path;
@@ -243,7 +242,6 @@ private slots:
         QFETCH(bool, folder_opens);
         fill_fixture();
         ReportsPage page;
-        const ReportsControls c(&page);
         QStringList opened;
         page.open_file = [&](const QString& path) {
             opened << path;
@@ -357,7 +355,6 @@ private slots:
         folder->write(storage::PROFILE_FILE, "name,Fennick\r\n");
         folder->write(storage::WEIGHT_FILE, "date,weight_kg\r\n2025-03-01,21.0\r\n");
         ReportsPage page;
-        const ReportsControls c(&page);
         QPushButton* save = button(page, "Save a backup…");
         QPushButton* restore = button(page, "Restore from a backup…");
         QVERIFY(save && restore);

@@ -9,7 +9,6 @@
 #include "widgets/ui.h"
 #include "core/storage.h"
 #include "gui_testing.h"
-#include "home_controls.h"
 #include "monitoring_controls.h"
 
 #include <QLabel>
