@@ -9,7 +9,9 @@
 // Other uses:
 //   bench_storage --keep DIR [--years N]   writes N years (default 10) into DIR/data
 //   bench_storage --shots DIR OUT          saves every section and tab of the window,
-//                                          on DIR/data, as PNG files in OUT
+//                                          on DIR/data, as PNG files in OUT, with the
+//                                          clock held at noon today so that two runs
+//                                          on one day paint the same pixels
 //   bench_storage --pdfs DIR DAY OUT       writes the vet report for several periods and
 //                                          curves and the sitter sheet from DIR/data into
 //                                          OUT, the clock pinned to noon on DAY (the day
@@ -1021,6 +1023,7 @@ int main(int argc, char** argv)
         storage::set_app_dir_for_tests(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
         const QDir out(QString::fromLocal8Bit(argv[3]));
         QDir().mkpath(out.path());
+        present::pin(QDateTime(QDate::currentDate(), QTime(12, 0)));
         int one = 1;
         QApplication app(one, argv);
         dog_app::setup_application(app);

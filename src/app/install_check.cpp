@@ -31,8 +31,7 @@ bool start(MainWindow& window)
             return;
         }
         ui::set_test_mode(true);
-        window.weight_page->weight_box->setValue(kg);
-        window.weight_page->add_button->click();
+        window.weight_page->add_weigh_in(kg);
         bool recorded = false;
         for (const ui::Shown& s : ui::shown()) {
             std::fprintf(stderr, "%s: %s — %s\n", qPrintable(s.kind), qPrintable(s.title),

@@ -62,4 +62,6 @@ void AboutDialog::_build()
     column->addLayout(ui::right_row({close_button}));
     ui::name_from_labels(this);
     close_button->setFocus(Qt::OtherFocusReason);
+    ui::set_handles({{data_folder_box, "data_folder_box"}, {open_folder_button, "open_folder_button"},
+                     {close_button, "close_button"}});
 }

@@ -16,15 +16,15 @@ class AboutDialog : public QDialog {
 public:
     explicit AboutDialog(QWidget* parent = nullptr);
 
-    QLabel* licence = nullptr;
-    QLineEdit* data_folder_box = nullptr;
-    QPushButton* open_folder_button = nullptr;
-    QPushButton* close_button = nullptr;
-
     // What opens the data folder; false when no file manager could be
     // started. Tests put their own here.
     std::function<bool(const QString&)> open_file;
 
 private:
     void _build();
+
+    QLabel* licence = nullptr;
+    QLineEdit* data_folder_box = nullptr;
+    QPushButton* open_folder_button = nullptr;
+    QPushButton* close_button = nullptr;
 };

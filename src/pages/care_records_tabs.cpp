@@ -88,6 +88,12 @@ HypoForm::HypoForm(records::Model& model, QWidget* parent) : QWidget(parent), mo
     setTabOrder(time, signs);
     setTabOrder(signs, given);
     setTabOrder(given, after);
+    ui::set_handles({{date, "date"}, {time, "time"}, {signs, "signs"}, {given, "given"}, {after, "after"}});
+}
+
+QWidget* HypoForm::last_box() const
+{
+    return after;
 }
 
 void HypoForm::follow_clock(bool always)
@@ -136,6 +142,7 @@ HypoDialog::HypoDialog(records::Model& model, QWidget* parent) : QDialog(parent)
         if (form->save())
             accept();
     });
+    ui::set_handle(save, "save");
     setMinimumWidth(480);
 }
 
@@ -155,7 +162,8 @@ HypoTab::HypoTab(records::Model& model, QWidget* parent) : RecordsTab(model, sto
     _add_list(col, QStringLiteral("Hypo episodes noted"));
     col->addStretch(1);
     connect(save, &QPushButton::clicked, this, [this] { form->save(); });
-    setTabOrder(form->after, save);
+    setTabOrder(form->last_box(), save);
+    ui::set_handle(save, "save");
     reload();
 }
 
@@ -197,6 +205,7 @@ MedicinesBox::MedicinesBox(records::Model& model, QWidget* parent) : RecordsTab(
     setTabOrder(dose, from);
     setTabOrder(from, to);
     setTabOrder(to, save);
+    ui::set_handles({{name, "name"}, {dose, "dose"}, {from, "from"}, {to, "to"}, {save, "save"}});
     reload();
 }
 
@@ -251,6 +260,7 @@ SeasonsBox::SeasonsBox(records::Model& model, QWidget* parent) : RecordsTab(mode
     connect(save, &QPushButton::clicked, this, [this] { _save(); });
     setTabOrder(from, to);
     setTabOrder(to, save);
+    ui::set_handles({{from, "from"}, {to, "to"}, {save, "save"}});
     reload();
 }
 
@@ -291,6 +301,7 @@ CareRecordsPage::CareRecordsPage(records::Model& model, QWidget* parent) : Page(
     seasons = new SeasonsBox(model);
     col->addWidget(seasons);
     col->addStretch(1);
+    ui::set_handle(seasons_note, "seasons_note");
     reload();
     // The seasons show for an entire bitch, as the profile says.
     follow({records::Kind::Profile});

@@ -27,7 +27,10 @@ public:
     bool save();
     // Date and time boxes the owner has not changed follow the clock.
     void follow_clock(bool always = false);
+    // The form's last box, for the tab order into what follows it.
+    QWidget* last_box() const;
 
+private:
     QDateEdit* date = nullptr;
     EasyTime* time = nullptr;
     QLineEdit* signs = nullptr;
@@ -45,6 +48,7 @@ class HypoDialog : public QDialog {
 public:
     explicit HypoDialog(records::Model& model, QWidget* parent = nullptr);
 
+private:
     HypoForm* form = nullptr;
     QPushButton* save = nullptr;
 };
@@ -56,6 +60,7 @@ public:
     explicit HypoTab(records::Model& model, QWidget* parent = nullptr);
     void reload() override;
 
+private:
     HypoForm* form = nullptr;
     QPushButton* save = nullptr;
 };
@@ -66,6 +71,11 @@ class MedicinesBox : public RecordsTab {
 public:
     explicit MedicinesBox(records::Model& model, QWidget* parent = nullptr);
     void reload() override;
+
+protected:
+    QString _when(const storage::Record& row) const override;
+
+private:
     void _save();
 
     QLineEdit* name = nullptr;
@@ -73,9 +83,6 @@ public:
     QDateEdit* from = nullptr;
     DateBox* to = nullptr;
     QPushButton* save = nullptr;
-
-protected:
-    QString _when(const storage::Record& row) const override;
 };
 
 // An entire bitch's seasons: from and to.
@@ -84,14 +91,16 @@ class SeasonsBox : public RecordsTab {
 public:
     explicit SeasonsBox(records::Model& model, QWidget* parent = nullptr);
     void reload() override;
+
+protected:
+    QString _when(const storage::Record& row) const override;
+
+private:
     void _save();
 
     QDateEdit* from = nullptr;
     DateBox* to = nullptr;
     QPushButton* save = nullptr;
-
-protected:
-    QString _when(const storage::Record& row) const override;
 };
 
 // My dog's tab of other medicines and seasons; the seasons only for an
@@ -102,6 +111,7 @@ public:
     explicit CareRecordsPage(records::Model& model, QWidget* parent = nullptr);
     void reload() override;
 
+private:
     MedicinesBox* medicines = nullptr;
     SeasonsBox* seasons = nullptr;
     QLabel* seasons_note = nullptr;

@@ -72,6 +72,14 @@ void DietPage::_build()
     column->addWidget(_calories_card());
     column->addWidget(_meal_card());
     column->addStretch(1);
+    ui::set_handles({{ideal, "ideal"}, {activity, "activity"}, {result, "result"}, {target, "target"},
+                     {meal_target, "meal_target"}, {meals, "meals"}, {dry_pick, "dry_pick"},
+                     {wet_pick, "wet_pick"}, {hide_fatty, "hide_fatty"}, {remove_food, "remove_food"},
+                     {food_name, "food_name"}, {calories, "calories"}, {grams, "grams"},
+                     {food_type, "food_type"}, {fat, "fat"}, {moisture, "moisture"},
+                     {add_button, "add_button"}, {meal_list, "meal_list"},
+                     {remove_component, "remove_component"}, {total, "total"}, {per_food, "per_food"},
+                     {save_button, "save_button"}, {saved_line, "saved_line"}});
 }
 
 QWidget* DietPage::_calories_card()

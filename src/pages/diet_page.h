@@ -29,7 +29,11 @@ public:
 
     void reload() override;
 
-    // The page's widgets, public so that tests can drive the page.
+    // The meal being built and the foods the lists are made from.
+    const QList<diet::MealComponent>& components() const { return components_; }
+    const QList<FoodEntry>& working_foods() const { return foods_; }
+
+private:
     EasySpin* ideal = nullptr;
     QComboBox* activity = nullptr;
     QLabel* result = nullptr;
@@ -57,10 +61,6 @@ public:
     QPushButton* save_button = nullptr;
     QLabel* saved_line = nullptr;
 
-    // The meal being built and the foods the lists are made from.
-    const QList<diet::MealComponent>& components() const { return components_; }
-    const QList<FoodEntry>& working_foods() const { return foods_; }
-
     double _der() const;
     void _recalc();
     void _on_type();
@@ -74,8 +74,6 @@ public:
     void _refresh_meal();
     void _save_diet();
     void _show_saved_diet();
-
-private:
     void _build();
     QWidget* _calories_card();
     QWidget* _meal_card();

@@ -87,6 +87,7 @@ void EmergencyDialog::_build()
         note.exec();
     });
     hypo->addLayout(ui::right_row({note_hypo}));
+    ui::set_handle(note_hypo, "note_hypo");
 
     column->addWidget(_banner(emergency::DKA_TITLE, palette::AMBER_TEXT));
     QVBoxLayout* ketones = _card(column);

@@ -22,10 +22,10 @@ public:
 
     static constexpr int MIN_HEIGHT = 420;
 
+private:
     // Under the hypo steps: opens the note of what happened.
     QPushButton* note_hypo = nullptr;
 
-private:
     void _build();
     QLabel* _banner(const QString& text, const QString& colour);
     QVBoxLayout* _card(QVBoxLayout* column, const QString& heading = QString());

@@ -138,6 +138,15 @@ void HomePage::_build()
                        "daily job, unless your vet asks for regular tests.)"),
         QStringLiteral("fieldHint"), true));
     column->addStretch(1);
+    ui::set_handles({{subtitle, "subtitle"}, {card_subtitle, "card_subtitle"}, {dog_value, "dog_value"},
+                     {dog_sub, "dog_sub"}, {dose_value, "dose_value"}, {dose_sub, "dose_sub"},
+                     {weight_value, "weight_value"}, {weight_sub, "weight_sub"}, {status, "status"},
+                     {caution, "caution"}, {notes, "notes"}, {save_button, "save_button"},
+                     {injections_day, "injections_day"}, {injections_hint, "injections_hint"},
+                     {start_here, "start_here"}, {start_button, "start_button"}});
+    ui::set_handles(QList<QWidget*>(answers.begin(), answers.end()), "answer");
+    ui::set_handles(QList<QWidget*>(injection_lines.begin(), injection_lines.end()), "injection_line");
+    ui::set_handles(QList<QWidget*>(injection_buttons.begin(), injection_buttons.end()), "injection_button");
 }
 
 void HomePage::reload()

@@ -41,6 +41,17 @@ public:
     void refresh_time(const storage::Profile& profile, const injections::Log& log,
                       const QDateTime& now);
 
+    // The day's state as last shown.
+    const injections::DayState& day_state() const { return day_; }
+
+    // The day the daily check shown is for.
+    QDate check_day() const { return check_day_; }
+
+signals:
+    // The owner asked to go to My dog.
+    void start_here_chosen();
+
+private:
     std::optional<QPair<QDate, double>> _latest_weight();
 
     QLabel* subtitle = nullptr;
@@ -65,21 +76,10 @@ public:
     QList<QLabel*> injection_lines;
     QList<QPushButton*> injection_buttons;
     QLabel* injections_hint = nullptr;
-    // The day's state as last shown.
-    const injections::DayState& day_state() const { return day_; }
-
-    // The day the daily check shown is for.
-    QDate check_day() const { return check_day_; }
-
     // Until a profile is saved: where to begin, with the way there.
     QWidget* start_here = nullptr;
     QPushButton* start_button = nullptr;
 
-signals:
-    // The owner asked to go to My dog.
-    void start_here_chosen();
-
-private:
     void _build();
     void _show_next_dose(const storage::Profile& profile, const injections::Log& log,
                          const QDateTime& now);

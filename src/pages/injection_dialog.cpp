@@ -165,6 +165,7 @@ InjectionDialog::InjectionDialog(const storage::Profile& profile,
     setTabOrder(note, cancel);
     setTabOrder(cancel, save_button);
     time->setFocus(Qt::OtherFocusReason);
+    ui::set_handles({{heading, "heading"}, {dose_line, "dose_line"}, {dose, "dose"}, {time, "time"}, {units, "units"}, {outcome, "outcome"}, {reason_label, "reason_label"}, {reason, "reason"}, {who, "who"}, {note, "note"}, {save_button, "save_button"}});
 }
 
 void InjectionDialog::_outcome_changed()

@@ -63,6 +63,7 @@ public:
     // The moment the time typed stands for, on the chosen dose's day.
     QDateTime chosen_moment() const;
 
+private:
     QLabel* heading = nullptr;
     QLabel* dose_line = nullptr;
     QComboBox* dose = nullptr;
@@ -75,7 +76,6 @@ public:
     QLineEdit* note = nullptr;
     QPushButton* save_button = nullptr;
 
-private:
     void _outcome_changed();
     void _dose_changed();
     QList<injections::DaySlot> choices_;

@@ -221,6 +221,7 @@ void InsulinDosesPage::_build()
     sources->setTextInteractionFlags(Qt::TextBrowserInteraction);
     _card(QStringLiteral("Sources"))->addWidget(sources);
     column_->addStretch(1);
+    ui::set_handles({{dose_label, "dose_label"}, {part_rule, "part_rule"}, {meal_row, "meal_row"}, {meal, "meal"}, {result, "result"}, {record_button, "record_button"}, {caution, "caution"}, {low_reading, "low_reading"}, {product_notes, "product_notes"}, {handling_notes, "handling_notes"}, {opened, "opened"}, {opened_text, "opened_text"}, {opened_caution, "opened_caution"}, {vet_numbers, "vet_numbers"}, {remind_on, "remind_on"}, {lead, "lead"}, {repeat, "repeat"}, {in_tray, "in_tray"}, {at_login, "at_login"}, {reminder_hint, "reminder_hint"}});
 }
 
 namespace {

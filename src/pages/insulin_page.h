@@ -38,6 +38,7 @@ public:
     // part-meal result.
     void reload() override;
 
+private:
     QLabel* dose_label = nullptr;
     // What the vet said to do after a part-eaten meal, kept in the settings;
     // "not told yet" until the owner picks one.
@@ -76,7 +77,6 @@ public:
     QCheckBox* at_login = nullptr;
     QLabel* reminder_hint = nullptr;
 
-private:
     void _build();
     void _build_reminders(QVBoxLayout* card);
     void _refresh_reminders();

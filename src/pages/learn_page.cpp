@@ -3,6 +3,7 @@
 
 #include "content/learn_content.h"
 #include "widgets/reading.h"
+#include "widgets/ui.h"
 
 #include <QListWidget>
 #include <QTextBrowser>
@@ -25,6 +26,7 @@ void LearnPage::_build()
     reader->setAccessibleName(QStringLiteral("Learn article"));
     connect(list, &QListWidget::currentRowChanged, this, &LearnPage::_show);
     list->setCurrentRow(0);
+    ui::set_handles({{list, "list"}, {reader, "reader"}});
 }
 
 void LearnPage::_show(int row)

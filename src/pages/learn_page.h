@@ -12,12 +12,11 @@ class LearnPage : public QWidget {
 public:
     explicit LearnPage(QWidget* parent = nullptr);
 
-    QListWidget* list = nullptr;
-    QTextBrowser* reader = nullptr;
-
+private:
+    void _build();
     // Shows the guide of a list row; a row outside the list is ignored.
     void _show(int row);
 
-private:
-    void _build();
+    QListWidget* list = nullptr;
+    QTextBrowser* reader = nullptr;
 };

@@ -314,6 +314,20 @@ void ProfilePage::_build()
         {QStringLiteral("weight_ideal"), weight_ideal, weight, weight_ideal_hint, QStringLiteral("the ideal weight"), {}, 0.0},
         {QStringLiteral("dose"), dose, insulin_form_, dose_hint, QStringLiteral("the dose"), {}, 0.0},
     };
+    ui::set_handles({{name, "name"}, {breed, "breed"}, {sex, "sex"}, {neutered, "neutered"},
+                     {dob, "dob"}, {weight_now, "weight_now"}, {weight_ideal, "weight_ideal"},
+                     {insulin_type, "insulin_type"}, {dose, "dose"}, {strength, "strength"},
+                     {device, "device"}, {pen_step, "pen_step"}, {frequency, "frequency"},
+                     {time_am, "time_am"}, {time_pm, "time_pm"}, {vet_name, "vet_name"},
+                     {vet_practice, "vet_practice"}, {vet_phone, "vet_phone"},
+                     {vet_oh_name, "vet_oh_name"}, {vet_oh_phone, "vet_oh_phone"},
+                     {owner_name, "owner_name"}, {owner_phone, "owner_phone"},
+                     {vet_address, "vet_address"}, {out_of_hours_address, "out_of_hours_address"},
+                     {insulin_kept, "insulin_kept"}, {sharps_disposal, "sharps_disposal"},
+                     {meter, "meter"}, {setup_note, "setup_note"}, {insulin_hint, "insulin_hint"},
+                     {caution, "caution"}, {weight_now_hint, "weight_now_hint"},
+                     {weight_ideal_hint, "weight_ideal_hint"}, {dose_hint, "dose_hint"},
+                     {save_button, "save_button"}});
 }
 
 // Once a day there is one time row; the evening time is kept, only hidden.

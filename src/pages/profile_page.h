@@ -40,6 +40,7 @@ public:
     // Puts the form back as it was last loaded or saved.
     void discard_changes();
 
+private:
     // The form's fields, in the order they are saved.
     QLineEdit* name = nullptr;
     QLineEdit* breed = nullptr;
@@ -83,7 +84,6 @@ public:
     QLabel* dose_hint = nullptr;
     QPushButton* save_button = nullptr;
 
-private:
     void _build();
     void _load();
     void _show(const storage::Profile& p);

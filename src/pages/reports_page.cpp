@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPushButton>
+#include <QLineEdit>
 #include <algorithm>
 
 namespace {
@@ -105,6 +106,9 @@ void ReportsPage::_build()
     column->addWidget(sitter_card);
 
     column->addWidget(_backup_card());
+    ui::set_handles({{curve_box, "curve_box"}, {period_box, "period_box"}, {visit_box, "visit_box"},
+                     {period_warning, "period_warning"}, {data_folder_box, "data_folder_box"},
+                     {open_folder_button, "open_folder_button"}});
     column->addStretch(1);
 }
 

@@ -27,6 +27,13 @@ public:
     // Rebuilds the curve choice, newest curve first and selected.
     void reload() override;
 
+    // The days the report will cover, as the choice stands.
+    report_summary::Period chosen_period() const;
+    // What opens a saved report or the data folder; false when no viewer
+    // could be started. Tests put their own here.
+    std::function<bool(const QString&)> open_file = &ui::open_with_system;
+
+private:
     // Asks for a file and writes the vet report with the chosen curve there.
     void _create_report();
     // Asks for a file and writes the sitter sheet there.
@@ -45,16 +52,10 @@ public:
     QDateEdit* visit_box = nullptr;
     // Under the choices: the warning for a period shorter than a week.
     QLabel* period_warning = nullptr;
-    // The days the report will cover, as the choice stands.
-    report_summary::Period chosen_period() const;
     // The backup card's data folder line and its "Open data folder" button.
     QLineEdit* data_folder_box = nullptr;
     QPushButton* open_folder_button = nullptr;
-    // What opens a saved report or the data folder; false when no viewer
-    // could be started. Tests put their own here.
-    std::function<bool(const QString&)> open_file = &ui::open_with_system;
 
-private:
     void _build();
     // What one PDF of this page is called in its dialog and messages.
     struct PdfTexts {

@@ -85,6 +85,8 @@ SensorImportDialog::SensorImportDialog(const QList<sensor::Day>& days, QWidget* 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(import_button, &QPushButton::clicked, this, &QDialog::accept);
     connect(days_list, &QTreeWidget::itemChanged, this, [this] { _update_button(); });
+    ui::set_handles({{days_list, "days_list"}, {tick_all, "tick_all"}, {tick_none, "tick_none"},
+                     {import_button, "import_button"}, {range_note, "range_note"}});
 }
 
 QSet<QDate> SensorImportDialog::chosen_days() const

@@ -26,13 +26,13 @@ public:
     // Ticks or clears every day.
     void set_all_ticked(bool on);
 
+private:
     QTreeWidget* days_list = nullptr;
     QPushButton* tick_all = nullptr;
     QPushButton* tick_none = nullptr;
     QPushButton* import_button = nullptr;
     QLabel* range_note = nullptr;
 
-private:
     void _update_button();
     QList<sensor::Day> days_;
 };

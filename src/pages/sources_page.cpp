@@ -4,6 +4,7 @@
 #include "content/learn_content.h"
 #include "content/sources.h"
 #include "widgets/reading.h"
+#include "widgets/ui.h"
 
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -23,4 +24,5 @@ void SourcesPage::_build()
     reader->setHtml(learn_content::reader_html(sources::SOURCES_HTML));
     reader->setAccessibleName(QStringLiteral("Sources"));
     column->addWidget(reader, 1);
+    ui::set_handle(reader, "reader");
 }

@@ -13,8 +13,8 @@ class SourcesPage : public QWidget {
 public:
     explicit SourcesPage(QWidget* parent = nullptr);
 
-    QTextBrowser* reader = nullptr;
-
 private:
     void _build();
+
+    QTextBrowser* reader = nullptr;
 };

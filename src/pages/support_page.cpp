@@ -108,6 +108,7 @@ void SupportPage::_build()
     reader->setAccessibleName(QStringLiteral("Support article"));
     connect(list, &QListWidget::currentRowChanged, this, &SupportPage::_show);
     list->setCurrentRow(0);
+    ui::set_handles({{list, "list"}, {stack, "stack"}, {reader, "reader"}});
 }
 
 void SupportPage::_show(int row)

@@ -27,6 +27,7 @@ public:
     QList<QLabel*> numbers;
     QLabel* summary = nullptr;
 
+private:
     // Shows each slider's number and recomputes the summary.
     void _update();
 };
@@ -36,15 +37,14 @@ class SupportPage : public QWidget {
 public:
     explicit SupportPage(QWidget* parent = nullptr);
 
-    QListWidget* list = nullptr;
-    QStackedWidget* stack = nullptr;
-    QTextBrowser* reader = nullptr;
-    QolCheck* qol = nullptr;
-
+private:
+    void _build();
     // Shows the article of a list row (or brings the check to the front);
     // a row outside the list is ignored.
     void _show(int row);
 
-private:
-    void _build();
+    QListWidget* list = nullptr;
+    QStackedWidget* stack = nullptr;
+    QTextBrowser* reader = nullptr;
+    QolCheck* qol = nullptr;
 };

@@ -85,6 +85,7 @@ void RecordsTab::_add_list(QVBoxLayout* column, const QString& heading)
     box->addWidget(list);
     remove = ui::button(QStringLiteral("Remove selected"), QStringLiteral("danger"));
     box->addLayout(ui::right_row({remove}));
+    ui::set_handles({{list, "list"}, {remove, "remove"}});
     connect(remove, &QPushButton::clicked, this, [this] { _remove_selected(); });
 }
 
@@ -177,6 +178,8 @@ UrineTab::UrineTab(records::Model& model, QWidget* parent) : RecordsTab(model, s
     setTabOrder(glucose, ketones);
     setTabOrder(ketones, note);
     setTabOrder(note, save);
+    ui::set_handles({{date, "date"}, {time, "time"}, {glucose, "glucose"}, {ketones, "ketones"},
+                     {note, "note"}, {save, "save"}, {ketone_alert, "ketone_alert"}});
     reload();
 }
 
@@ -299,6 +302,8 @@ WaterTab::WaterTab(records::Model& model, QWidget* parent) : RecordsTab(model, s
     setTabOrder(date, ml);
     setTabOrder(ml, note);
     setTabOrder(note, save);
+    ui::set_handles({{date, "date"}, {ml, "ml"}, {note, "note"}, {save, "save"}, {per_kg, "per_kg"},
+                     {chart, "chart"}});
     reload();
 }
 
@@ -415,6 +420,8 @@ LabsTab::LabsTab(records::Model& model, QWidget* parent) : RecordsTab(model, sto
     setTabOrder(value, unit);
     setTabOrder(unit, note);
     setTabOrder(note, save);
+    ui::set_handles({{date, "date"}, {test, "test"}, {value, "value"}, {unit, "unit"}, {note, "note"},
+                     {save, "save"}});
     reload();
 }
 

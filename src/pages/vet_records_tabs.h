@@ -32,9 +32,6 @@ public:
     // changed follow the clock. Called whenever the file's rows change.
     virtual void reload() = 0;
 
-    QListWidget* list = nullptr;
-    QPushButton* remove = nullptr;
-
 protected:
     RecordsTab(records::Model& model, const QString& file, QWidget* parent);
     // A column in a scroll area on `page`, titled, with its description.
@@ -60,6 +57,8 @@ protected:
     void _said_saved(const QString& text, QWidget* first);
 
     records::Model& model_;
+    QListWidget* list = nullptr;
+    QPushButton* remove = nullptr;
     QString file_;
     QList<storage::Record> rows_;  // in list order
 };
@@ -69,11 +68,17 @@ class UrineTab : public RecordsTab {
 public:
     explicit UrineTab(records::Model& model, QWidget* parent = nullptr);
     void reload() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
     void _save();
     // Shows the ketone rule, the signs to watch for and the vet's numbers at
     // once for a result with any ketones, a trace included; hides them for
     // negative.
     void _show_ketone_alert();
+    void _fit_alert();
 
     QDateEdit* date = nullptr;
     EasyTime* time = nullptr;
@@ -82,12 +87,6 @@ public:
     QLineEdit* note = nullptr;
     QPushButton* save = nullptr;
     QLabel* ketone_alert = nullptr;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void _fit_alert();
 };
 
 class WaterTab : public RecordsTab {
@@ -95,6 +94,8 @@ class WaterTab : public RecordsTab {
 public:
     explicit WaterTab(records::Model& model, QWidget* parent = nullptr);
     void reload() override;
+
+private:
     void _save();
 
     QDateEdit* date = nullptr;
@@ -110,6 +111,8 @@ class LabsTab : public RecordsTab {
 public:
     explicit LabsTab(records::Model& model, QWidget* parent = nullptr);
     void reload() override;
+
+private:
     void _save();
 
     QDateEdit* date = nullptr;

@@ -157,9 +157,21 @@ WeightPage::WeightPage(records::Model& model, QWidget* parent) : Page(model, par
     connect(range_box, &QComboBox::currentIndexChanged, this, [this] { reload(); });
     connect(save_button, &QPushButton::clicked, this, &WeightPage::_save_chart);
     connect(clear_button, &QPushButton::clicked, this, &WeightPage::_clear_all);
+    ui::set_handles({{date_box, "date_box"}, {weight_box, "weight_box"}, {add_button, "add_button"},
+                     {weigh_in_list, "weigh_in_list"}, {remove_button, "remove_button"},
+                     {current_line, "current_line"}, {score_box, "score_box"},
+                     {description_line, "description_line"}, {estimate_line, "estimate_line"},
+                     {ideal_button, "ideal_button"}, {range_box, "range_box"}, {save_button, "save_button"},
+                     {clear_button, "clear_button"}, {latest_line, "latest_line"}, {chart, "chart"}});
 
     reload();
     follow({records::Kind::Weights, records::Kind::Profile});
+}
+
+void WeightPage::add_weigh_in(double kg)
+{
+    weight_box->setValue(kg);
+    add_button->click();
 }
 
 int WeightPage::_score() const

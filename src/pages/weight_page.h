@@ -26,7 +26,11 @@ public:
     explicit WeightPage(records::Model& model, QWidget* parent = nullptr);
 
     void reload() override;
+    // Enters a weigh-in of `kg` for the day in the date box, as the owner
+    // does with the weight box and the Add button.
+    void add_weigh_in(double kg);
 
+private:
     QDateEdit* date_box = nullptr;
     EasySpin* weight_box = nullptr;
     QPushButton* add_button = nullptr;
@@ -51,8 +55,6 @@ public:
     void _clear_all();
     void _remove_selected();
 
-
-private:
     // The score now chosen, 1 to 9.
     int _score() const;
     void _show_list(const QList<QPair<QString, double>>& stored);

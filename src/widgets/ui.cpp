@@ -500,6 +500,25 @@ QString open_file_name(QWidget* parent, const QString& caption, const QString& d
     return path;
 }
 
+// ---- Handles for tests ------------------------------------------------------------
+
+void set_handle(QWidget* control, const char* handle)
+{
+    control->setProperty(HANDLE_PROPERTY, QString::fromLatin1(handle));
+}
+
+void set_handles(const QList<QWidget*>& controls, const char* prefix)
+{
+    for (int i = 0; i < controls.size(); ++i)
+        controls[i]->setProperty(HANDLE_PROPERTY, QStringLiteral("%1_%2").arg(QLatin1String(prefix)).arg(i));
+}
+
+void set_handles(std::initializer_list<std::pair<QWidget*, const char*>> handles)
+{
+    for (const auto& [control, handle] : handles)
+        set_handle(control, handle);
+}
+
 // ---- The clock -------------------------------------------------------------------
 
 namespace {

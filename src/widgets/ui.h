@@ -14,7 +14,9 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 class EasyTime;
 class QComboBox;
@@ -162,6 +164,17 @@ QStringList& file_dialog_folders();
 void queue_answer(bool yes);
 void queue_choice(Choice choice);
 void queue_file(const QString& path);
+
+// ---- Handles for tests ------------------------------------------------------------
+// The name a test finds a control by. A control's object name is its style
+// role ("cta", "timebox") and its accessible name is what a screen reader
+// says, so neither can be given over to tests; the handle is a property of
+// its own, which nothing but a test reads.
+inline constexpr char HANDLE_PROPERTY[] = "quillaby_handle";
+void set_handle(QWidget* control, const char* handle);
+// A row of like controls: "answer_0", "answer_1", … in the order given.
+void set_handles(const QList<QWidget*>& controls, const char* prefix);
+void set_handles(std::initializer_list<std::pair<QWidget*, const char*>> handles);
 
 // ---- The clock -------------------------------------------------------------------
 // Date and time boxes that show the present moment until the owner changes

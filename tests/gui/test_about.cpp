@@ -31,12 +31,13 @@ private slots:
         QVERIFY(all.contains("Qt " + QString::fromLatin1(qVersion())));
         QVERIFY(all.contains("QuaZip"));
         QVERIFY(all.contains(about::NEVER_DECIDES));
-        QCOMPARE(about.data_folder_box->text(), QDir::toNativeSeparators(dir.data_dir()));
-        QVERIFY(about.data_folder_box->isReadOnly());
+        auto* folder_box = testing::control<QLineEdit>(&about, "data_folder_box");
+        QCOMPARE(folder_box->text(), QDir::toNativeSeparators(dir.data_dir()));
+        QVERIFY(folder_box->isReadOnly());
 
         QStringList opened;
         about.open_file = [&](const QString& path) { opened << path; return true; };
-        QTest::mouseClick(about.open_folder_button, Qt::LeftButton);
+        QTest::mouseClick(testing::control<QPushButton>(&about, "open_folder_button"), Qt::LeftButton);
         QCOMPARE(opened, QStringList{dir.data_dir()});
 
         about.show();
@@ -51,9 +52,10 @@ private slots:
     {
         testing::AppDir dir;
         AboutDialog about;
+        auto* close = testing::control<QPushButton>(&about, "close_button");
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        QVERIFY(about.close_button->hasFocus());
+        QVERIFY(close->hasFocus());
         QList<QWidget*> reached;
         for (int i = 0; i < 8; ++i) {
             QWidget* w = QApplication::focusWidget();
@@ -61,17 +63,16 @@ private slots:
                 reached << w;
             QTest::keyClick(w, Qt::Key_Tab);
         }
-        for (QWidget* w : {static_cast<QWidget*>(about.data_folder_box),
-                           static_cast<QWidget*>(about.open_folder_button),
-                           static_cast<QWidget*>(about.close_button)}) {
+        for (QWidget* w : QList<QWidget*>{testing::control<QLineEdit>(&about, "data_folder_box"),
+                                          testing::control<QPushButton>(&about, "open_folder_button"), close}) {
             QVERIFY2(reached.contains(w), qPrintable(w->objectName()));
             const QString name = w->accessibleName().isEmpty()
                                      ? qobject_cast<QPushButton*>(w) ? qobject_cast<QPushButton*>(w)->text() : QString()
                                      : w->accessibleName();
             QVERIFY(!name.isEmpty());
         }
-        about.close_button->setFocus();
-        QTest::keyClick(about.close_button, Qt::Key_Return);
+        close->setFocus();
+        QTest::keyClick(close, Qt::Key_Return);
         QVERIFY(!about.isVisible());
     }
 };

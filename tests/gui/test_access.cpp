@@ -13,6 +13,9 @@
 #include "pages/profile_page.h"
 #include "pages/weight_page.h"
 #include "gui_testing.h"
+#include "profile_controls.h"
+#include "home_controls.h"
+#include "monitoring_controls.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -260,7 +263,8 @@ private slots:
         for (QListWidget* list : w.findChildren<QListWidget*>())
             QVERIFY2(!list->accessibleName().isEmpty(), qPrintable(describe(list)));
         QCOMPARE(w.nav->accessibleName(), QString("Sections"));
-        QCOMPARE(w.findChild<MonitoringPage*>()->spot_list->accessibleName(), QString("Recent spot checks"));
+        QCOMPARE(testing::control<QListWidget>(w.findChild<MonitoringPage*>(), "spot_list")->accessibleName(),
+                 QString("Recent spot checks"));
         for (const char* kind : {"GlucoseCurveChart", "WeightChart"}) {
             QWidget* chart = nullptr;
             for (QWidget* c : w.findChildren<QWidget*>())
@@ -370,16 +374,17 @@ private slots:
         w.nav->setCurrentRow(2);  // Monitoring: a list, boxes and buttons of every role
         settle();
         auto* monitoring = qobject_cast<MonitoringPage*>(w.stack->currentWidget());
+        const testing::MonitoringControls m(monitoring);
         const QList<QPair<QString, QWidget*>> controls = {
             {"emergency", w.emergency},
             {"sidebar", w.nav},
-            {"cta", monitoring->spot_log},
+            {"cta", m.spot_log},
             {"danger", monitoring->findChild<QPushButton*>("danger")},
-            {"line_edit", monitoring->spot_note},
-            {"spin_box", monitoring->spot_value},
-            {"drop_down", monitoring->spot_context},
-            {"time_box", monitoring->spot_time},
-            {"list", monitoring->spot_list},
+            {"line_edit", m.spot_note},
+            {"spin_box", m.spot_value},
+            {"drop_down", m.spot_context},
+            {"time_box", m.spot_time},
+            {"list", m.spot_list},
         };
         for (const auto& [name, c] : controls) {
             QVERIFY2(c, qPrintable(name));
@@ -395,19 +400,19 @@ private slots:
         }
 
         QStyleOptionSpinBox spin;
-        spin.initFrom(monitoring->spot_value);
-        spin.rect = monitoring->spot_value->rect();
+        spin.initFrom(m.spot_value);
+        spin.rect = m.spot_value->rect();
         spin.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
         for (auto part : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
-            const QRect r = monitoring->spot_value->style()->subControlRect(QStyle::CC_SpinBox, &spin, part,
-                                                                          monitoring->spot_value);
+            const QRect r = m.spot_value->style()->subControlRect(QStyle::CC_SpinBox, &spin, part,
+                                                                          m.spot_value);
             QVERIFY2(r.width() >= 16 && r.height() >= 12, qPrintable(QString("%1 x %2").arg(r.width()).arg(r.height())));
         }
         QStyleOptionComboBox combo;
-        combo.initFrom(monitoring->spot_context);
-        combo.rect = monitoring->spot_context->rect();
-        const QRect arrow = monitoring->spot_context->style()->subControlRect(
-            QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxArrow, monitoring->spot_context);
+        combo.initFrom(m.spot_context);
+        combo.rect = m.spot_context->rect();
+        const QRect arrow = m.spot_context->style()->subControlRect(
+            QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxArrow, m.spot_context);
         QVERIFY2(arrow.width() >= 16, qPrintable(QString::number(arrow.width())));
     }
 
@@ -429,7 +434,7 @@ private slots:
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QPushButton* save = w.home_page->save_button;
+        QPushButton* save = testing::HomeControls(w.home_page).save_button;
         save->setFocus(Qt::TabFocusReason);
         QTest::keyClick(save, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(ui::shown().size(), 1);
@@ -469,13 +474,13 @@ private slots:
         QWidget* page = w.stack->currentWidget();
         QWidget* target = w.nav;
         if (focus == "home notes")
-            target = w.home_page->notes;
+            target = testing::HomeControls(w.home_page).notes;
         else if (focus == "profile name")
-            target = w.profile_page->name;
+            target = testing::ProfileControls(w.profile_page).name;
         else if (focus == "spot value")
-            target = qobject_cast<MonitoringPage*>(page)->spot_value;
+            target = testing::control<EasySpin>(page, "spot_value");
         else if (focus == "diet target")
-            target = qobject_cast<DietPage*>(page)->target;
+            target = testing::control<EasySpin>(page, "target");
         else if (focus == "list")
             target = page->findChild<QListWidget*>();
         QVERIFY(target);
@@ -521,9 +526,9 @@ private slots:
         MainWindow w(testing::model());
         w.show();
         w.nav->setCurrentRow(1);
-        QCOMPARE(w.profile_page->name->text(), QString("Fennick"));
-        w.profile_page->name->setText("Fennick Jr");
-        w.profile_page->vet_phone->setText("01632 960000");
+        QCOMPARE(testing::ProfileControls(w.profile_page).name->text(), QString("Fennick"));
+        testing::ProfileControls(w.profile_page).name->setText("Fennick Jr");
+        testing::ProfileControls(w.profile_page).vet_phone->setText("01632 960000");
         ui::shown().clear();
         ui::queue_choice(ui::Choice(choice));
         ui::queue_answer(true);  // no tray here: close even so
@@ -557,12 +562,12 @@ private slots:
             break;
         case ui::Choice::Discard:
             QCOMPARE(dir.read(storage::PROFILE_FILE), before);
-            QCOMPARE(w.profile_page->name->text(), QString("Fennick"));
-            QCOMPARE(w.profile_page->vet_phone->text(), QString());
+            QCOMPARE(testing::ProfileControls(w.profile_page).name->text(), QString("Fennick"));
+            QCOMPARE(testing::ProfileControls(w.profile_page).vet_phone->text(), QString());
             break;
         case ui::Choice::Cancel:
             QCOMPARE(dir.read(storage::PROFILE_FILE), before);
-            QCOMPARE(w.profile_page->name->text(), QString("Fennick Jr"));
+            QCOMPARE(testing::ProfileControls(w.profile_page).name->text(), QString("Fennick Jr"));
             break;
         }
         // Once saved or discarded, nothing is asked again.
@@ -583,8 +588,8 @@ private slots:
         w.nav->setCurrentRow(1);
         w.my_dog->setCurrentIndex(1);
         w.my_dog->setCurrentIndex(0);
-        w.profile_page->breed->setText("Collie");
-        w.profile_page->breed->setText("");
+        testing::ProfileControls(w.profile_page).breed->setText("Collie");
+        testing::ProfileControls(w.profile_page).breed->setText("");
         w.nav->setCurrentRow(2);
         QVERIFY(w.close());
         QVERIFY(ui::shown().isEmpty());

@@ -6,6 +6,9 @@
 
 #include "core/present.h"
 #include "gui_testing.h"
+#include "home_controls.h"
+#include "monitoring_controls.h"
+#include "weight_controls.h"
 
 #include "widgets/ui.h"
 #include "widgets/inputs.h"
@@ -71,28 +74,30 @@ Fixture make(const QString& which)
     if (which == "weigh-in date") {
         auto* page = new WeightPage(testing::model());
         f.page.reset(page);
-        f.box = page->date_box;
+        const testing::WeightControls c(page);
+        f.box = c.date_box;
         f.visit = [page] { page->reload(); };
-        f.save = [page] {
-            page->weight_box->setValue(20.5);
-            page->add_button->click();
+        f.save = [c] {
+            c.weight_box->setValue(20.5);
+            c.add_button->click();
         };
         return f;
     }
     auto* page = new MonitoringPage(testing::model());
     f.page.reset(page);
     f.visit = [page] { page->reload(); };
+    const testing::MonitoringControls m(page);
     if (which == "spot date" || which == "spot time") {
-        f.box = which == "spot date" ? static_cast<QWidget*>(page->spot_date) : page->spot_time;
-        f.save = [page] {
-            page->spot_value->setValue(6.5);
-            page->spot_log->click();
+        f.box = which == "spot date" ? static_cast<QWidget*>(m.spot_date) : m.spot_time;
+        f.save = [m] {
+            m.spot_value->setValue(6.5);
+            m.spot_log->click();
         };
     } else if (which == "curve reading time") {
-        f.box = page->curve_time;
-        f.save = [page] {
-            page->curve_value->setValue(6.5);
-            page->curve_add->click();
+        f.box = m.curve_time;
+        f.save = [m] {
+            m.curve_value->setValue(6.5);
+            m.curve_add->click();
         };
     }
     return f;
@@ -180,43 +185,44 @@ void TestClockBoxes::curve_date_stays_as_chosen()
     const QDate night(2026, 6, 10);
     present::pin(QDateTime(night, QTime(19, 55)));
     MonitoringPage page(testing::model());
-    QVERIFY(page.new_curve->isHidden());
+    const testing::MonitoringControls m(&page);
+    QVERIFY(m.new_curve->isHidden());
     const auto add_at = [&](const QDateTime& moment, double value) {
         present::pin(moment);
         page.reload();  // the owner comes back to Monitoring for each reading
-        page.curve_time->setText(moment.time().toString("HH:mm"));
-        page.curve_value->setValue(value);
-        page.curve_add->click();
+        m.curve_time->setText(moment.time().toString("HH:mm"));
+        m.curve_value->setValue(value);
+        m.curve_add->click();
     };
     add_at(QDateTime(night, QTime(20, 0)), 9.8);
-    QCOMPARE(page.curve_kept_text->text(), QString("Adding to the curve of 10 Jun"));
-    QVERIFY(!page.new_curve->isHidden());
+    QCOMPARE(m.curve_kept_text->text(), QString("Adding to the curve of 10 Jun"));
+    QVERIFY(!m.new_curve->isHidden());
     add_at(QDateTime(night, QTime(23, 55)), 5.2);
     add_at(QDateTime(night.addDays(1), QTime(2, 0)), 5.6);
     add_at(QDateTime(night.addDays(1), QTime(4, 0)), 4.1);
     page.reload();
-    QCOMPARE(page.curve_date->date(), night);
+    QCOMPARE(m.curve_date->date(), night);
     QStringList curves;
     for (const storage::Record& r : storage::load_readings())
         curves << r.value("curve");
     QCOMPARE(curves, QStringList(4, "2026-06-10"));
-    QVERIFY2(page.nadir_text->text().contains("4.1"), qPrintable(page.nadir_text->text()));
+    QVERIFY2(m.nadir_text->text().contains("4.1"), qPrintable(m.nadir_text->text()));
 
     // A new curve starts from today and follows the day again.
-    page.new_curve->click();
-    QCOMPARE(page.curve_date->date(), night.addDays(1));
-    QVERIFY(page.new_curve->isHidden());
+    m.new_curve->click();
+    QCOMPARE(m.curve_date->date(), night.addDays(1));
+    QVERIFY(m.new_curve->isHidden());
     present::pin(QDateTime(night.addDays(2), QTime(0, 5)));
     page.reload();
-    QCOMPARE(page.curve_date->date(), night.addDays(2));
+    QCOMPARE(m.curve_date->date(), night.addDays(2));
 
     // A date the owner chose stays too.
-    page.curve_date->setDate(QDate(2026, 2, 1));
+    m.curve_date->setDate(QDate(2026, 2, 1));
     present::pin(QDateTime(night.addDays(3), QTime(0, 5)));
     page.reload();
-    page.curve_add->click();
+    m.curve_add->click();
     page.reload();
-    QCOMPARE(page.curve_date->date(), QDate(2026, 2, 1));
+    QCOMPARE(m.curve_date->date(), QDate(2026, 2, 1));
 }
 
 // Left open past midnight, the untouched check becomes the new day's, so
@@ -231,15 +237,16 @@ void TestClockBoxes::home_check_follows_the_day()
     worse.insert("notes", "off his food");
     storage::save_observation("2026-03-05", worse);
     HomePage page(testing::model());
+    const testing::HomeControls c(&page);
     QCOMPARE(page.check_day(), BEFORE_MIDNIGHT.date());
-    QCOMPARE(page.answers[0]->currentText(), QString("Worse"));
+    QCOMPARE(c.answers[0]->currentText(), QString("Worse"));
 
     present::pin(AFTER_MIDNIGHT);
     page.refresh_time();   // the window's one-minute timer
     QCOMPARE(page.check_day(), AFTER_MIDNIGHT.date());
-    QCOMPARE(page.answers[0]->currentText(), QString("Normal"));
-    QCOMPARE(page.notes->text(), QString());
-    page.save_button->click();
+    QCOMPARE(c.answers[0]->currentText(), QString("Normal"));
+    QCOMPARE(c.notes->text(), QString());
+    c.save_button->click();
     QCOMPARE(ui::shown().last().text, QString("Today's check has been saved."));
     QCOMPARE(storage::load_observation("2026-03-05")->value("notes"), QString("off his food"));
     QCOMPARE(storage::load_observation("2026-03-06")->value("eating"), QString("Normal"));
@@ -252,18 +259,19 @@ void TestClockBoxes::home_check_edited_before_midnight_keeps_its_day()
     testing::AppDir dir;
     present::pin(BEFORE_MIDNIGHT);
     HomePage page(testing::model());
-    page.answers[1]->setCurrentIndex(2);
+    const testing::HomeControls c(&page);
+    c.answers[1]->setCurrentIndex(2);
     present::pin(AFTER_MIDNIGHT);
     page.refresh_time();
     QCOMPARE(page.check_day(), BEFORE_MIDNIGHT.date());
-    QCOMPARE(page.answers[1]->currentText(), QString("Much more than usual"));
+    QCOMPARE(c.answers[1]->currentText(), QString("Much more than usual"));
 
-    page.save_button->click();
+    c.save_button->click();
     QCOMPARE(ui::shown().last().text, QString("The check for 5 Mar 2026 has been saved."));
     QCOMPARE(storage::load_observation("2026-03-05")->value(home::OBS_ITEMS[1].key), QString("Worse"));
     QVERIFY(!storage::load_observation("2026-03-06"));
     QCOMPARE(page.check_day(), AFTER_MIDNIGHT.date());
-    QCOMPARE(page.answers[1]->currentText(), QString("Normal"));
+    QCOMPARE(c.answers[1]->currentText(), QString("Normal"));
 }
 
 QTEST_MAIN(TestClockBoxes)

@@ -61,12 +61,46 @@ int count_kind(const QString& kind, const QString& title = QString())
 }
 
 // Types a food into the form, as the owner does, and presses "Add to meal".
+// The Diet page's controls, by the handles the page gives them.
+struct DietControls {
+    explicit DietControls(const QWidget* page) : page_(page) {}
+
+private:
+    const QWidget* page_;
+
+public:
+    EasySpin* ideal = testing::control<EasySpin>(page_, "ideal");
+    QComboBox* activity = testing::control<QComboBox>(page_, "activity");
+    QLabel* result = testing::control<QLabel>(page_, "result");
+    EasySpin* target = testing::control<EasySpin>(page_, "target");
+    QLabel* meal_target = testing::control<QLabel>(page_, "meal_target");
+    EasySpin* meals = testing::control<EasySpin>(page_, "meals");
+    QComboBox* dry_pick = testing::control<QComboBox>(page_, "dry_pick");
+    QComboBox* wet_pick = testing::control<QComboBox>(page_, "wet_pick");
+    QCheckBox* hide_fatty = testing::control<QCheckBox>(page_, "hide_fatty");
+    QPushButton* remove_food = testing::control<QPushButton>(page_, "remove_food");
+    QLineEdit* food_name = testing::control<QLineEdit>(page_, "food_name");
+    EasySpin* calories = testing::control<EasySpin>(page_, "calories");
+    EasySpin* grams = testing::control<EasySpin>(page_, "grams");
+    QComboBox* food_type = testing::control<QComboBox>(page_, "food_type");
+    EasySpin* fat = testing::control<EasySpin>(page_, "fat");
+    EasySpin* moisture = testing::control<EasySpin>(page_, "moisture");
+    QPushButton* add_button = testing::control<QPushButton>(page_, "add_button");
+    QListWidget* meal_list = testing::control<QListWidget>(page_, "meal_list");
+    QPushButton* remove_component = testing::control<QPushButton>(page_, "remove_component");
+    QLabel* total = testing::control<QLabel>(page_, "total");
+    QCheckBox* per_food = testing::control<QCheckBox>(page_, "per_food");
+    QPushButton* save_button = testing::control<QPushButton>(page_, "save_button");
+    QLabel* saved_line = testing::control<QLabel>(page_, "saved_line");
+};
+
 void type_and_add(DietPage& page, const QString& name, double kcal_per_100g, double grams)
 {
-    page.food_name->setText(name);
-    page.calories->setValue(kcal_per_100g);
-    page.grams->setValue(grams);
-    QTest::mouseClick(page.add_button, Qt::LeftButton);
+    const DietControls c(&page);
+    c.food_name->setText(name);
+    c.calories->setValue(kcal_per_100g);
+    c.grams->setValue(grams);
+    QTest::mouseClick(c.add_button, Qt::LeftButton);
 }
 
 QList<storage::Record> saved_rows()
@@ -247,27 +281,28 @@ void TestDietPage::meal_amount_on_the_page()
 {
     testing::AppDir dir;
     DietPage page(testing::model());
-    page.target->setValue(616);
-    page.meals->setValue(2);
+    const DietControls c(&page);
+    c.target->setValue(616);
+    c.meals->setValue(2);
     type_and_add(page, "Kibble", 357, 40);
     type_and_add(page, "Tins", 84, 150);
     // 142.8 + 126 = 269 kcal against 308: neither food gives two thirds.
-    QCOMPARE(page.total->text(), QString("This meal: <b>269 kcal</b> — about 39 kcal under the 308 kcal target."));
-    page.per_food->setChecked(true);
-    QCOMPARE(page.total->text(), QString("This meal: <b>269 kcal</b> — about 39 kcal under the 308 kcal target — "
+    QCOMPARE(c.total->text(), QString("This meal: <b>269 kcal</b> — about 39 kcal under the 308 kcal target."));
+    c.per_food->setChecked(true);
+    QCOMPARE(c.total->text(), QString("This meal: <b>269 kcal</b> — about 39 kcal under the 308 kcal target — "
                                          "about 6 g more of Kibble, 22 g more of Tins."));
     page.resize(1100, 700);
     page.show();
     if (QTest::qWaitForWindowExposed(&page)) {
         if (auto* scroll = page.findChild<QScrollArea*>())
-            scroll->ensureWidgetVisible(page.per_food);
+            scroll->ensureWidgetVisible(c.per_food);
         testing::save_png(&page, "meal_amount_per_food");
     }
-    page.per_food->setChecked(false);
+    c.per_food->setChecked(false);
     type_and_add(page, "Kibble", 357, 60);
     // 483 kcal, 175 over: 3.57 kcal a gram of the 100 g of kibble, 49 g.
-    QVERIFY2(page.total->text().endsWith("over the 308 kcal target — about 49 g less of Kibble."),
-             qPrintable(page.total->text()));
+    QVERIFY2(c.total->text().endsWith("over the 308 kcal target — about 49 g less of Kibble."),
+             qPrintable(c.total->text()));
 }
 
 void TestDietPage::meal_verdict()
@@ -311,55 +346,59 @@ void TestDietPage::suggestion_follows_weight_and_activity()
     QFETCH(int, activity);
     testing::AppDir dir;
     DietPage page(testing::model());
-    page.activity->setCurrentIndex(activity);
-    page.ideal->setValue(kg);
-    QTEST(page.result->text(), "result");
-    QTEST(page.target->value(), "target");
-    QCOMPARE(page.result->textFormat(), Qt::RichText);
+    const DietControls c(&page);
+    c.activity->setCurrentIndex(activity);
+    c.ideal->setValue(kg);
+    QTEST(c.result->text(), "result");
+    QTEST(c.target->value(), "target");
+    QCOMPARE(c.result->textFormat(), Qt::RichText);
 }
 
 void TestDietPage::target_is_set_back_on_every_recalculation()
 {
     testing::AppDir dir;
     DietPage page(testing::model());
-    page.activity->setCurrentIndex(1);
-    page.ideal->setValue(10.0);
-    QCOMPARE(page.meal_target->text(),
+    const DietControls c(&page);
+    c.activity->setCurrentIndex(1);
+    c.ideal->setValue(10.0);
+    QCOMPARE(c.meal_target->text(),
              QString("Aim for about <b>310 kcal per meal</b> (2× daily, from a 619 kcal/day target)."));
 
     // The owner's own target drives the meal plan ...
-    page.target->setValue(700);
-    QVERIFY(page.meal_target->text().contains("<b>350 kcal per meal</b>"));
+    c.target->setValue(700);
+    QVERIFY(c.meal_target->text().contains("<b>350 kcal per meal</b>"));
     // ... until the suggestion is worked out again.
-    page.activity->setCurrentIndex(4);
-    QCOMPARE(page.target->value(), 506.0);
-    QVERIFY(page.meal_target->text().contains("<b>253 kcal per meal</b>"));
-    page.target->setValue(700);
+    c.activity->setCurrentIndex(4);
+    QCOMPARE(c.target->value(), 506.0);
+    QVERIFY(c.meal_target->text().contains("<b>253 kcal per meal</b>"));
+    c.target->setValue(700);
     page.reload();
-    QCOMPARE(page.target->value(), 506.0);
+    QCOMPARE(c.target->value(), 506.0);
 }
 
 void TestDietPage::reload_fills_only_an_empty_weight_box()
 {
     testing::AppDir dir;
     DietPage page(testing::model());
-    QCOMPARE(page.ideal->value(), 0.0);
+    const DietControls c(&page);
+    QCOMPARE(c.ideal->value(), 0.0);
 
     storage::Profile profile;
     profile.set("weight_ideal", "12.5");
     storage::save_profile(profile);
     page.reload();
-    QCOMPARE(page.ideal->value(), 12.5);
-    QVERIFY(page.result->text().contains("<b>"));
+    QCOMPARE(c.ideal->value(), 12.5);
+    QVERIFY(c.result->text().contains("<b>"));
 
-    page.ideal->setValue(11.0);
+    c.ideal->setValue(11.0);
     page.reload();
-    QCOMPARE(page.ideal->value(), 11.0);
+    QCOMPARE(c.ideal->value(), 11.0);
 
     // A page built on a stored ideal weight starts from it.
     DietPage fresh(testing::model());
-    QCOMPARE(fresh.ideal->value(), 12.5);
-    QCOMPARE(fresh.target->value(), std::nearbyint(diet::_der(12.5, 90)));
+    const DietControls c_fresh(&fresh);
+    QCOMPARE(c_fresh.ideal->value(), 12.5);
+    QCOMPARE(c_fresh.target->value(), std::nearbyint(diet::_der(12.5, 90)));
 }
 
 // ---- Meal plan card -------------------------------------------------------------------
@@ -368,36 +407,37 @@ void TestDietPage::pick_add_and_save()
 {
     testing::AppDir dir;
     DietPage page(testing::model());
-    page.ideal->setValue(10.0);   // 90 kcal factor: 506 a day, 253 a meal
-    QCOMPARE(page.saved_line->text(), QString("No diet saved yet."));
+    const DietControls c(&page);
+    c.ideal->setValue(10.0);   // 90 kcal factor: 506 a day, 253 a meal
+    QCOMPARE(c.saved_line->text(), QString("No diet saved yet."));
 
-    QVERIFY(choose(page.dry_pick, "Burns Organic Dry"));
-    QCOMPARE(page.calories->value(), 328.0);
-    QCOMPARE(page.food_type->currentText(), QString("Dry food"));
-    QCOMPARE(page.fat->value(), 7.5);
-    QCOMPARE(page.moisture->value(), 8.0);
-    QVERIFY(page.food_name->text().isEmpty());
-    QVERIFY(page.remove_food->isHidden());
+    QVERIFY(choose(c.dry_pick, "Burns Organic Dry"));
+    QCOMPARE(c.calories->value(), 328.0);
+    QCOMPARE(c.food_type->currentText(), QString("Dry food"));
+    QCOMPARE(c.fat->value(), 7.5);
+    QCOMPARE(c.moisture->value(), 8.0);
+    QVERIFY(c.food_name->text().isEmpty());
+    QVERIFY(c.remove_food->isHidden());
 
-    page.grams->setValue(75);
-    QTest::mouseClick(page.add_button, Qt::LeftButton);
-    QCOMPARE(lines(page.meal_list),
+    c.grams->setValue(75);
+    QTest::mouseClick(c.add_button, Qt::LeftButton);
+    QCOMPARE(lines(c.meal_list),
              QStringList({"Burns Organic Dry — 75 g — 246 kcal — true fat 8.2%"}));
     // 7 kcal under a 253 kcal meal is inside its 5 % leeway.
-    QCOMPARE(page.total->text(), QString("This meal: <b>246 kcal</b> — on target."));
-    QVERIFY(page.total->styleSheet().contains("#1f7a4d"));
+    QCOMPARE(c.total->text(), QString("This meal: <b>246 kcal</b> — on target."));
+    QVERIFY(c.total->styleSheet().contains("#1f7a4d"));
 
     // The form is ready for the next food.
-    QCOMPARE(page.dry_pick->currentIndex(), 0);
-    QCOMPARE(page.calories->value(), 0.0);
-    QCOMPARE(page.grams->value(), 0.0);
-    QCOMPARE(page.fat->value(), 0.0);
-    QCOMPARE(page.moisture->value(), 8.0);
+    QCOMPARE(c.dry_pick->currentIndex(), 0);
+    QCOMPARE(c.calories->value(), 0.0);
+    QCOMPARE(c.grams->value(), 0.0);
+    QCOMPARE(c.fat->value(), 0.0);
+    QCOMPARE(c.moisture->value(), 8.0);
 
-    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    QTest::mouseClick(c.save_button, Qt::LeftButton);
     QCOMPARE(count_kind("info", "Diet saved"), 1);
     const QString today = dates::format(QDate::currentDate(), "d MMM yyyy");
-    QCOMPARE(page.saved_line->text(), QString("Saved: 1 food, on %1.").arg(today));
+    QCOMPARE(c.saved_line->text(), QString("Saved: 1 food, on %1.").arg(today));
     const QList<storage::Record> rows = saved_rows();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].value("name"), QString("Burns Organic Dry"));
@@ -408,70 +448,73 @@ void TestDietPage::pick_add_and_save()
     QCOMPARE(storage::get_setting_or("diet_daily_target", ""), QString("506"));
     QCOMPARE(storage::get_setting_or("diet_meals_per_day", ""), QString("2"));
     // The meal stays on screen after saving.
-    QCOMPARE(page.meal_list->count(), 1);
+    QCOMPARE(c.meal_list->count(), 1);
 }
 
 void TestDietPage::keyboard_search_picks_a_food()
 {
     testing::AppDir dir;
     DietPage page(testing::model());
+    const DietControls c(&page);
     page.show();
-    page.dry_pick->setFocus();
-    QTest::keyClicks(page.dry_pick, "W");
-    QCOMPARE(page.dry_pick->currentText(), QString("Wagg Active Goodness Complete with Chicken & Veg"));
-    QCOMPARE(page.calories->value(), 345.0);
-    QCOMPARE(page.fat->value(), 9.0);
+    c.dry_pick->setFocus();
+    QTest::keyClicks(c.dry_pick, "W");
+    QCOMPARE(c.dry_pick->currentText(), QString("Wagg Active Goodness Complete with Chicken & Veg"));
+    QCOMPARE(c.calories->value(), 345.0);
+    QCOMPARE(c.fat->value(), 9.0);
 }
 
 void TestDietPage::type_choice_sets_the_usual_moisture()
 {
     testing::AppDir dir;
     DietPage page(testing::model());
-    QCOMPARE(page.moisture->value(), 8.0);
-    page.food_type->setCurrentText("Wet food");
-    QCOMPARE(page.moisture->value(), 78.0);
-    page.food_type->setCurrentText("Fresh / cooked");
-    QCOMPARE(page.moisture->value(), 65.0);
-    page.food_type->setCurrentText("Dry food");
-    QCOMPARE(page.moisture->value(), 8.0);
+    const DietControls c(&page);
+    QCOMPARE(c.moisture->value(), 8.0);
+    c.food_type->setCurrentText("Wet food");
+    QCOMPARE(c.moisture->value(), 78.0);
+    c.food_type->setCurrentText("Fresh / cooked");
+    QCOMPARE(c.moisture->value(), 65.0);
+    c.food_type->setCurrentText("Dry food");
+    QCOMPARE(c.moisture->value(), 8.0);
 
     // Picking a food sets its type without that default overriding its own moisture.
-    QVERIFY(choose(page.wet_pick, "Calibra Gastrointestinal & Pancreas Low Fat"));
-    QCOMPARE(page.food_type->currentText(), QString("Wet food"));
-    QCOMPARE(page.moisture->value(), 78.0);
-    QVERIFY(choose(page.wet_pick, "Fat-free plain cottage cheese"));
-    QCOMPARE(page.food_type->currentText(), QString("Fresh / cooked"));
-    QCOMPARE(page.moisture->value(), 79.0);
-    QCOMPARE(page.calories->value(), 72.0);
-    QVERIFY(choose(page.wet_pick, "Royal Canin Satiety Treats"));
-    QCOMPARE(page.food_type->currentText(), QString("Dry food"));
-    QCOMPARE(page.moisture->value(), 18.0);
+    QVERIFY(choose(c.wet_pick, "Calibra Gastrointestinal & Pancreas Low Fat"));
+    QCOMPARE(c.food_type->currentText(), QString("Wet food"));
+    QCOMPARE(c.moisture->value(), 78.0);
+    QVERIFY(choose(c.wet_pick, "Fat-free plain cottage cheese"));
+    QCOMPARE(c.food_type->currentText(), QString("Fresh / cooked"));
+    QCOMPARE(c.moisture->value(), 79.0);
+    QCOMPARE(c.calories->value(), 72.0);
+    QVERIFY(choose(c.wet_pick, "Royal Canin Satiety Treats"));
+    QCOMPARE(c.food_type->currentText(), QString("Dry food"));
+    QCOMPARE(c.moisture->value(), 18.0);
     // A food without figures leaves the type's default and 0 fat.
-    page.fat->setValue(4);
-    QVERIFY(choose(page.dry_pick, "Arden Grange Light"));
-    QCOMPARE(page.moisture->value(), 8.0);
-    QCOMPARE(page.fat->value(), 0.0);
-    QCOMPARE(page.wet_pick->currentIndex(), 0);
+    c.fat->setValue(4);
+    QVERIFY(choose(c.dry_pick, "Arden Grange Light"));
+    QCOMPARE(c.moisture->value(), 8.0);
+    QCOMPARE(c.fat->value(), 0.0);
+    QCOMPARE(c.wet_pick->currentIndex(), 0);
 }
 
 void TestDietPage::typed_food_is_remembered_once()
 {
     testing::AppDir dir;
     DietPage page(testing::model());
+    const DietControls c(&page);
     const int foods_before = page.working_foods().size();
 
-    page.food_name->setText("  Tripe Mix ");
-    page.calories->setValue(95);
-    page.grams->setValue(150);
-    page.food_type->setCurrentText("Wet food");
-    page.fat->setValue(3.0);
-    QTest::mouseClick(page.add_button, Qt::LeftButton);
+    c.food_name->setText("  Tripe Mix ");
+    c.calories->setValue(95);
+    c.grams->setValue(150);
+    c.food_type->setCurrentText("Wet food");
+    c.fat->setValue(3.0);
+    QTest::mouseClick(c.add_button, Qt::LeftButton);
 
-    QCOMPARE(lines(page.meal_list),
+    QCOMPARE(lines(c.meal_list),
              QStringList({"Tripe Mix — 150 g — 142 kcal — true fat 13.6% (high)"}));
-    QCOMPARE(page.food_name->text(), QString());
-    QCOMPARE(page.food_type->currentText(), QString("Wet food"));   // the type stays
-    QCOMPARE(page.moisture->value(), 78.0);
+    QCOMPARE(c.food_name->text(), QString());
+    QCOMPARE(c.food_type->currentText(), QString("Wet food"));   // the type stays
+    QCOMPARE(c.moisture->value(), 78.0);
 
     const QList<FoodEntry> mine = storage::load_user_foods();
     QCOMPARE(mine.size(), 1);
@@ -483,14 +526,14 @@ void TestDietPage::typed_food_is_remembered_once()
     QCOMPARE(page.working_foods().size(), foods_before + 1);
 
     // Listed at the end of its group (13.6 % is too fatty, so only with the filter off).
-    QVERIFY(!items(page.wet_pick).contains("Tripe Mix  (your food)"));
-    page.hide_fatty->setChecked(false);
-    QCOMPARE(items(page.wet_pick).last(), QString("Tripe Mix  (your food)"));
-    QVERIFY(!items(page.dry_pick).contains("Tripe Mix  (your food)"));
+    QVERIFY(!items(c.wet_pick).contains("Tripe Mix  (your food)"));
+    c.hide_fatty->setChecked(false);
+    QCOMPARE(items(c.wet_pick).last(), QString("Tripe Mix  (your food)"));
+    QVERIFY(!items(c.dry_pick).contains("Tripe Mix  (your food)"));
 
     // Typed again in other letter case: a second component, no second food.
     type_and_add(page, "tripe mix", 95, 100);
-    QCOMPARE(page.meal_list->count(), 2);
+    QCOMPARE(c.meal_list->count(), 2);
     QCOMPARE(page.components().last().name, QString("tripe mix"));
     QCOMPARE(storage::load_user_foods().size(), 1);
     QCOMPARE(page.working_foods().size(), foods_before + 1);
@@ -516,18 +559,19 @@ void TestDietPage::shown_foods_are_never_flagged()
 {
     testing::AppDir dir;
     DietPage page(testing::model());
-    QVERIFY(page.hide_fatty->isChecked());
-    const QStringList shown = items(page.dry_pick) + items(page.wet_pick);
-    page.hide_fatty->setChecked(false);
+    const DietControls c(&page);
+    QVERIFY(c.hide_fatty->isChecked());
+    const QStringList shown = items(c.dry_pick) + items(c.wet_pick);
+    c.hide_fatty->setChecked(false);
     int hidden = 0;
-    for (QComboBox* picker : {page.dry_pick, page.wet_pick}) {
+    for (QComboBox* picker : {c.dry_pick, c.wet_pick}) {
         for (const QString& label : items(picker).mid(1)) {
             QVERIFY(choose(picker, label));
-            if (page.calories->value() == 0)
-                page.calories->setValue(100);
-            page.grams->setValue(50);
-            page.add_button->click();
-            const QString line = page.meal_list->item(page.meal_list->count() - 1)->text();
+            if (c.calories->value() == 0)
+                c.calories->setValue(100);
+            c.grams->setValue(50);
+            c.add_button->click();
+            const QString line = c.meal_list->item(c.meal_list->count() - 1)->text();
             const bool flagged = line.endsWith("(high)") || line.endsWith("(very high)");
             QVERIFY2(flagged != shown.contains(label), qPrintable(label + " → " + line));
             hidden += flagged;
@@ -540,9 +584,10 @@ void TestDietPage::filter_hides_only_too_fatty_foods()
 {
     testing::AppDir dir;
     DietPage page(testing::model());
-    QVERIFY(page.hide_fatty->isChecked());
-    const QStringList dry = items(page.dry_pick);
-    const QStringList wet = items(page.wet_pick);
+    const DietControls c(&page);
+    QVERIFY(c.hide_fatty->isChecked());
+    const QStringList dry = items(c.dry_pick);
+    const QStringList wet = items(c.wet_pick);
     QCOMPARE(dry.first(), QString("— choose a dry food (or type its first letters) —"));
     QCOMPARE(wet.first(), QString("— choose a wet / fresh / topper —"));
     // Suitable and undetermined foods stay: 43 + 9 dry; 15 + 3 wet, 8 toppers,
@@ -559,22 +604,22 @@ void TestDietPage::filter_hides_only_too_fatty_foods()
 
     // Pick a food and change a figure, then untick: every food comes back, the
     // choice goes, the typed numbers stay.
-    QVERIFY(choose(page.dry_pick, "Acana Light & Fit Recipe"));
-    page.grams->setValue(60);
-    page.hide_fatty->setChecked(false);
-    QCOMPARE(page.dry_pick->count(), 1 + 95);
-    QCOMPARE(page.wet_pick->count(), 1 + 51 + 11 + 4 + 5);
-    QVERIFY(items(page.dry_pick).contains("Arden Grange Adult (Chicken)"));
-    QCOMPARE(page.dry_pick->currentIndex(), 0);
-    QCOMPARE(page.calories->value(), 307.0);
-    QCOMPARE(page.grams->value(), 60.0);
-    QCOMPARE(page.fat->value(), 11.5);
-    page.hide_fatty->setChecked(true);
-    QCOMPARE(items(page.dry_pick), dry);
-    QCOMPARE(page.grams->value(), 60.0);
+    QVERIFY(choose(c.dry_pick, "Acana Light & Fit Recipe"));
+    c.grams->setValue(60);
+    c.hide_fatty->setChecked(false);
+    QCOMPARE(c.dry_pick->count(), 1 + 95);
+    QCOMPARE(c.wet_pick->count(), 1 + 51 + 11 + 4 + 5);
+    QVERIFY(items(c.dry_pick).contains("Arden Grange Adult (Chicken)"));
+    QCOMPARE(c.dry_pick->currentIndex(), 0);
+    QCOMPARE(c.calories->value(), 307.0);
+    QCOMPARE(c.grams->value(), 60.0);
+    QCOMPARE(c.fat->value(), 11.5);
+    c.hide_fatty->setChecked(true);
+    QCOMPARE(items(c.dry_pick), dry);
+    QCOMPARE(c.grams->value(), 60.0);
 
     // Refilling is not a pick: adding now still uses the food picked before.
-    QTest::mouseClick(page.add_button, Qt::LeftButton);
+    QTest::mouseClick(c.add_button, Qt::LeftButton);
     QCOMPARE(page.components().last().name, QString("Acana Light & Fit Recipe"));
 }
 
@@ -589,19 +634,20 @@ void TestDietPage::own_foods_in_the_lists()
               "Biscuit,Snack,4.0,5.0,10.0\r\n"          // unknown type: in neither list
               "Kibble,Dry,x,,\r\n");                    // unreadable calories: 0, undetermined
     DietPage page(testing::model());
-    const QStringList wet = items(page.wet_pick);
+    const DietControls c(&page);
+    const QStringList wet = items(c.wet_pick);
     QCOMPARE(wet.last(), QString("Lean mince  (your food)"));
     QVERIFY(!wet.contains("Fatty mince  (your food)"));
-    QCOMPARE(items(page.dry_pick).last(), QString("Kibble  (your food)"));
-    page.hide_fatty->setChecked(false);
-    QCOMPARE(items(page.wet_pick).mid(page.wet_pick->count() - 2),
+    QCOMPARE(items(c.dry_pick).last(), QString("Kibble  (your food)"));
+    c.hide_fatty->setChecked(false);
+    QCOMPARE(items(c.wet_pick).mid(c.wet_pick->count() - 2),
              QStringList({"Lean mince  (your food)", "Fatty mince  (your food)"}));
-    for (const QString& text : items(page.dry_pick) + items(page.wet_pick))
+    for (const QString& text : items(c.dry_pick) + items(c.wet_pick))
         QVERIFY2(!text.startsWith("Mystery") && !text.startsWith("Biscuit"), qPrintable(text));
 
-    QVERIFY(choose(page.dry_pick, "Kibble  (your food)"));
-    QCOMPARE(page.calories->value(), 0.0);
-    QCOMPARE(page.moisture->value(), 8.0);
+    QVERIFY(choose(c.dry_pick, "Kibble  (your food)"));
+    QCOMPARE(c.calories->value(), 0.0);
+    QCOMPARE(c.moisture->value(), 8.0);
 }
 
 void TestDietPage::removing_an_own_food_asks_first()
@@ -610,26 +656,27 @@ void TestDietPage::removing_an_own_food_asks_first()
     dir.write(storage::USER_FOODS_FILE,
               "name,type,cals_per_g,fat,moist\r\nChicken,Fresh,1.650,3.6,65.0\r\nRice,Dry,3.5,1.0,10.0\r\n");
     DietPage page(testing::model());
-    QVERIFY(page.remove_food->isHidden());
+    const DietControls c(&page);
+    QVERIFY(c.remove_food->isHidden());
 
-    QVERIFY(choose(page.wet_pick, "Chicken  (your food)"));
-    QVERIFY(!page.remove_food->isHidden());
-    QCOMPARE(page.remove_food->text(), QString("Remove “Chicken” from your foods"));
+    QVERIFY(choose(c.wet_pick, "Chicken  (your food)"));
+    QVERIFY(!c.remove_food->isHidden());
+    QCOMPARE(c.remove_food->text(), QString("Remove “Chicken” from your foods"));
     // A built-in food, or the placeholder, hides it again.
-    QVERIFY(choose(page.wet_pick, "Cooked turkey breast (skinless)"));
-    QVERIFY(page.remove_food->isHidden());
-    QVERIFY(choose(page.wet_pick, "Chicken  (your food)"));
-    page.wet_pick->setCurrentIndex(0);
-    QVERIFY(page.remove_food->isHidden());
+    QVERIFY(choose(c.wet_pick, "Cooked turkey breast (skinless)"));
+    QVERIFY(c.remove_food->isHidden());
+    QVERIFY(choose(c.wet_pick, "Chicken  (your food)"));
+    c.wet_pick->setCurrentIndex(0);
+    QVERIFY(c.remove_food->isHidden());
 
-    QVERIFY(choose(page.wet_pick, "Chicken  (your food)"));
-    page.grams->setValue(80);
-    QTest::mouseClick(page.add_button, Qt::LeftButton);
-    QVERIFY(page.remove_food->isHidden());   // adding hides it as well
-    QVERIFY(choose(page.wet_pick, "Chicken  (your food)"));
+    QVERIFY(choose(c.wet_pick, "Chicken  (your food)"));
+    c.grams->setValue(80);
+    QTest::mouseClick(c.add_button, Qt::LeftButton);
+    QVERIFY(c.remove_food->isHidden());   // adding hides it as well
+    QVERIFY(choose(c.wet_pick, "Chicken  (your food)"));
 
     ui::queue_answer(false);
-    QTest::mouseClick(page.remove_food, Qt::LeftButton);
+    QTest::mouseClick(c.remove_food, Qt::LeftButton);
     QCOMPARE(count_kind("question", "Remove food"), 1);
     QCOMPARE(ui::shown().last().text,
              QString("Remove “Chicken” from your saved foods?\n\nThis only removes it from the lists — "
@@ -637,18 +684,18 @@ void TestDietPage::removing_an_own_food_asks_first()
     QCOMPARE(storage::load_user_foods().size(), 2);
 
     ui::queue_answer(true);
-    QTest::mouseClick(page.remove_food, Qt::LeftButton);
+    QTest::mouseClick(c.remove_food, Qt::LeftButton);
     QCOMPARE(storage::load_user_foods().size(), 1);
     QCOMPARE(storage::load_user_foods()[0].name, QString("Rice"));
-    QVERIFY(!items(page.wet_pick).contains("Chicken  (your food)"));
-    QVERIFY(page.remove_food->isHidden());
+    QVERIFY(!items(c.wet_pick).contains("Chicken  (your food)"));
+    QVERIFY(c.remove_food->isHidden());
     // The meal keeps its chicken.
     QCOMPARE(page.components().size(), 1);
     QCOMPARE(page.components()[0].name, QString("Chicken"));
 
     // With nothing targeted the button does nothing.
     const int asked = ui::shown().size();
-    page._remove_user_food();
+    c.remove_food->click();  // hidden, with nothing targeted
     QCOMPARE(ui::shown().size(), asked);
 }
 
@@ -667,6 +714,7 @@ void TestDietPage::missing_calories_or_grams_add_nothing()
     QFETCH(double, grams);
     testing::AppDir dir;
     DietPage page(testing::model());
+    const DietControls c(&page);
     type_and_add(page, "Something new", calories, grams);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].kind, QString("info"));
@@ -674,93 +722,98 @@ void TestDietPage::missing_calories_or_grams_add_nothing()
     QCOMPARE(ui::shown()[0].text,
              QString("Enter the food's calories per 100 g and the grams fed before adding it."));
     QVERIFY(page.components().isEmpty());
-    QCOMPARE(page.meal_list->count(), 0);
+    QCOMPARE(c.meal_list->count(), 0);
     QVERIFY(!dir.exists(storage::USER_FOODS_FILE));
-    QCOMPARE(page.food_name->text(), QString("Something new"));   // nothing was reset
+    QCOMPARE(c.food_name->text(), QString("Something new"));   // nothing was reset
 }
 
 void TestDietPage::remove_selected_component()
 {
     testing::AppDir dir;
     DietPage page(testing::model());
+    const DietControls c(&page);
     type_and_add(page, "First", 100, 10);
     type_and_add(page, "Second", 100, 10);
-    QTest::mouseClick(page.remove_component, Qt::LeftButton);   // nothing selected
+    QTest::mouseClick(c.remove_component, Qt::LeftButton);   // nothing selected
     QCOMPARE(page.components().size(), 2);
 
-    page.meal_list->setCurrentRow(0);
-    QTest::mouseClick(page.remove_component, Qt::LeftButton);
-    QCOMPARE(lines(page.meal_list), QStringList({"Second — 10 g — 10 kcal"}));
+    c.meal_list->setCurrentRow(0);
+    QTest::mouseClick(c.remove_component, Qt::LeftButton);
+    QCOMPARE(lines(c.meal_list), QStringList({"Second — 10 g — 10 kcal"}));
     QCOMPARE(page.components().size(), 1);
 
-    page.meal_list->setCurrentRow(0);
-    QTest::mouseClick(page.remove_component, Qt::LeftButton);
-    QCOMPARE(page.meal_list->count(), 0);
-    QCOMPARE(page.total->text(), QString());
+    c.meal_list->setCurrentRow(0);
+    QTest::mouseClick(c.remove_component, Qt::LeftButton);
+    QCOMPARE(c.meal_list->count(), 0);
+    QCOMPARE(c.total->text(), QString());
 }
 
 void TestDietPage::component_colours_follow_the_fat_figure()
 {
     testing::AppDir dir;
     DietPage page(testing::model());
+    const DietControls c(&page);
     const auto add = [&](const char* name, double fat, double moist) {
-        page.fat->setValue(fat);
-        page.moisture->setValue(moist);
+        c.fat->setValue(fat);
+        c.moisture->setValue(moist);
         type_and_add(page, name, 100, 10);
     };
     add("Lean", 11.5, 8.0);
     add("Borderline", 12.0, 8.0);
     add("Rich", 5.2, 78.0);
     add("Plain", 0.0, 8.0);
-    QCOMPARE(page.meal_list->item(0)->foreground(), QBrush());
-    QCOMPARE(page.meal_list->item(1)->foreground().color(), QColor("#8f5b06"));
-    QCOMPARE(page.meal_list->item(2)->foreground().color(), QColor("#c0392b"));
-    QCOMPARE(page.meal_list->item(3)->foreground(), QBrush());
-    QCOMPARE(page.meal_list->item(3)->text(), QString("Plain — 10 g — 10 kcal"));
+    QCOMPARE(c.meal_list->item(0)->foreground(), QBrush());
+    QCOMPARE(c.meal_list->item(1)->foreground().color(), QColor("#8f5b06"));
+    QCOMPARE(c.meal_list->item(2)->foreground().color(), QColor("#c0392b"));
+    QCOMPARE(c.meal_list->item(3)->foreground(), QBrush());
+    QCOMPARE(c.meal_list->item(3)->text(), QString("Plain — 10 g — 10 kcal"));
 }
 
 void TestDietPage::saving_rounds_halves_to_even()
 {
     testing::AppDir dir;
     DietPage page(testing::model());
+    const DietControls c(&page);
     // 10 g at 125 kcal/100 g is 12.5 kcal; 27 g at 50 kcal/100 g is 13.5 kcal.
     type_and_add(page, "Twelve and a half", 125, 10);
     type_and_add(page, "Thirteen and a half", 50, 27);
-    QCOMPARE(lines(page.meal_list),
+    QCOMPARE(lines(c.meal_list),
              QStringList({"Twelve and a half — 10 g — 12 kcal", "Thirteen and a half — 27 g — 14 kcal"}));
-    QCOMPARE(page.total->text(), QString("This meal: <b>26 kcal</b>"));   // no target yet
-    QVERIFY(page.total->styleSheet().contains("#16293b"));
+    QCOMPARE(c.total->text(), QString("This meal: <b>26 kcal</b>"));   // no target yet
+    QVERIFY(c.total->styleSheet().contains("#16293b"));
 
-    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    QTest::mouseClick(c.save_button, Qt::LeftButton);
     const QList<storage::Record> rows = saved_rows();
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].value("kcal"), QString("12"));
     QCOMPARE(rows[1].value("kcal"), QString("14"));
-    QCOMPARE(page.saved_line->text().left(15), QString("Saved: 2 foods,"));
+    QCOMPARE(c.saved_line->text().left(15), QString("Saved: 2 foods,"));
 }
 
 void TestDietPage::nothing_to_save()
 {
     testing::AppDir dir;
     DietPage page(testing::model());
-    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    const DietControls c(&page);
+    QTest::mouseClick(c.save_button, Qt::LeftButton);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].title, QString("Nothing to save yet"));
     QCOMPARE(ui::shown()[0].text, QString("Build the meal first — add at least one food — then save it."));
     QVERIFY(!dir.exists(storage::DIET_FILE));
-    QCOMPARE(page.saved_line->text(), QString("No diet saved yet."));
+    QCOMPARE(c.saved_line->text(), QString("No diet saved yet."));
 }
 
 void TestDietPage::failed_save_is_not_reported_as_saved()
 {
     testing::AppDir dir;
     DietPage page(testing::model());
+    const DietControls c(&page);
     type_and_add(page, "Kibble", 340, 60);
 
     // A folder where the diet file belongs: it can be neither written nor read.
     QVERIFY(QDir(dir.data_dir()).mkdir(storage::DIET_FILE));
     ui::shown().clear();
-    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    QTest::mouseClick(c.save_button, Qt::LeftButton);
     QCOMPARE(count_kind("info", "Diet saved"), 0);
     QVERIFY(count_kind("warn") >= 1);
     QVERIFY2(ui::shown()[0].text.startsWith("Sorry, that couldn't be saved.\n\n"),
@@ -775,34 +828,35 @@ void TestDietPage::two_food_meal_as_the_owner_sees_it()
     profile.set("weight_ideal", "8.0");
     storage::save_profile(profile);
     DietPage page(testing::model());
+    const DietControls c(&page);
     page.resize(940, 760);
 
     // 8 kg, inactive: 90 x 8^0.75 = 428 a day, 214 a meal. A food over the
     // fat rule is offered once the owner shows every food.
-    page.hide_fatty->setChecked(false);
-    QVERIFY(choose(page.dry_pick, "Royal Canin Diabetic"));
-    page.grams->setValue(40);
-    QTest::mouseClick(page.add_button, Qt::LeftButton);
-    QVERIFY(choose(page.wet_pick, "Cooked chicken breast (skinless)"));
-    page.grams->setValue(45);
-    QTest::mouseClick(page.add_button, Qt::LeftButton);
+    c.hide_fatty->setChecked(false);
+    QVERIFY(choose(c.dry_pick, "Royal Canin Diabetic"));
+    c.grams->setValue(40);
+    QTest::mouseClick(c.add_button, Qt::LeftButton);
+    QVERIFY(choose(c.wet_pick, "Cooked chicken breast (skinless)"));
+    c.grams->setValue(45);
+    QTest::mouseClick(c.add_button, Qt::LeftButton);
 
-    QCOMPARE(lines(page.meal_list),
+    QCOMPARE(lines(c.meal_list),
              QStringList({"Royal Canin Diabetic — 40 g — 138 kcal — true fat 13.4% (high)",
                           "Cooked chicken breast (skinless) — 45 g — 74 kcal — true fat 10.3%"}));
-    QCOMPARE(page.target->value(), 428.0);
-    QCOMPARE(page.total->text(), QString("This meal: <b>212 kcal</b> — on target."));
-    QVERIFY(page.total->styleSheet().contains("#1f7a4d"));
-    QCOMPARE(page.meal_list->item(0)->foreground().color(), QColor("#8f5b06"));
+    QCOMPARE(c.target->value(), 428.0);
+    QCOMPARE(c.total->text(), QString("This meal: <b>212 kcal</b> — on target."));
+    QVERIFY(c.total->styleSheet().contains("#1f7a4d"));
+    QCOMPARE(c.meal_list->item(0)->foreground().color(), QColor("#8f5b06"));
 
-    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    QTest::mouseClick(c.save_button, Qt::LeftButton);
     QCOMPARE(saved_rows().size(), 2);
     // The owner scrolls down to the meal.
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     auto* scroll = page.findChild<QScrollArea*>();
     QVERIFY(scroll);
-    scroll->ensureWidgetVisible(page.save_button, 0, 40);
+    scroll->ensureWidgetVisible(c.save_button, 0, 40);
     testing::save_png(&page, "diet_page_two_foods");
 }
 
@@ -812,10 +866,11 @@ void TestDietPage::pickers_show_every_name_whole()
 {
     testing::AppDir dir;
     DietPage page(testing::model());
+    const DietControls c(&page);
     page.resize(800, 600);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    for (QComboBox* picker : {page.dry_pick, page.wet_pick}) {
+    for (QComboBox* picker : {c.dry_pick, c.wet_pick}) {
         picker->showPopup();
         QAbstractItemView* view = picker->view();
         QTRY_VERIFY(view->isVisible());
@@ -828,7 +883,7 @@ void TestDietPage::pickers_show_every_name_whole()
         const int screen = picker->screen()->availableGeometry().width();
         QVERIFY2(view->window()->width() >= std::min(widest + ui::POPUP_MARGINS, screen),
                  qPrintable(QString("%1 for %2").arg(view->window()->width()).arg(widest)));
-        testing::save_png(view->window(), picker == page.dry_pick ? "dry_popup" : "wet_popup");
+        testing::save_png(view->window(), picker == c.dry_pick ? "dry_popup" : "wet_popup");
         picker->hidePopup();
     }
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui_testing.h"
+#include "records_tab_controls.h"
 
 #include "app/dog_app.h"
 #include "app/main_window.h"
@@ -363,12 +364,12 @@ void TestEmergency::open_height()
 void TestEmergency::note_what_happened_after_the_steps()
 {
     EmergencyDialog card(testing::model());
-    QVERIFY(card.note_hypo);
-    QCOMPARE(card.note_hypo->text(), QStringLiteral("Note what happened"));
+    QPushButton* note_hypo = testing::control<QPushButton>(&card, "note_hypo");
+    QCOMPARE(note_hypo->text(), QStringLiteral("Note what happened"));
     card.show();
     testing::save_png(&card, "emergency_note_hypo");
     // The steps come before it.
-    QVERIFY(card.note_hypo->mapTo(&card, QPoint(0, 0)).y()
+    QVERIFY(note_hypo->mapTo(&card, QPoint(0, 0)).y()
             > card.findChild<QLabel*>()->mapTo(&card, QPoint(0, 0)).y());
     bool opened = false;
     QTimer::singleShot(0, this, [&] {
@@ -376,12 +377,13 @@ void TestEmergency::note_what_happened_after_the_steps()
         if (!note)
             return;
         opened = true;
-        note->form->signs->setText(QStringLiteral("wobbly, glazed eyes"));
-        note->form->given->setText(QStringLiteral("honey on the gums"));
-        note->form->after->setText(QStringLiteral("ate at 15:30"));
-        QTest::mouseClick(note->save, Qt::LeftButton);
+        const testing::HypoControls form(note);
+        form.signs->setText(QStringLiteral("wobbly, glazed eyes"));
+        form.given->setText(QStringLiteral("honey on the gums"));
+        form.after->setText(QStringLiteral("ate at 15:30"));
+        QTest::mouseClick(form.save, Qt::LeftButton);
     });
-    QTest::mouseClick(card.note_hypo, Qt::LeftButton);
+    QTest::mouseClick(note_hypo, Qt::LeftButton);
     QVERIFY(opened);
     const QList<storage::Record> rows = storage::load_hypos();
     QCOMPARE(rows.size(), 1);
@@ -392,7 +394,7 @@ void TestEmergency::note_what_happened_after_the_steps()
 
     HypoDialog empty(testing::model());
     ui::shown().clear();
-    QTest::mouseClick(empty.save, Qt::LeftButton);
+    QTest::mouseClick(testing::HypoControls(&empty).save, Qt::LeftButton);
     QCOMPARE(storage::load_hypos().size(), 1);
     QVERIFY(!ui::shown().isEmpty() && ui::shown().last().kind == QStringLiteral("warn"));
 }

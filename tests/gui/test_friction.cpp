@@ -8,6 +8,10 @@
 #include "core/storage.h"
 #include "core/window_place.h"
 #include "gui_testing.h"
+#include "profile_controls.h"
+#include "home_controls.h"
+#include "monitoring_controls.h"
+#include "weight_controls.h"
 #include "pages/emergency.h"
 #include "pages/home_page.h"
 #include "pages/monitoring_page.h"
@@ -169,10 +173,10 @@ private slots:
         MainWindow w(testing::model());
         w.nav->setCurrentRow(1);
         QCOMPARE(w.chip->text(), QString("Set dose times in My dog"));
-        w.profile_page->name->setText("Fennick");
-        w.profile_page->frequency->setCurrentText("Twice daily");
-        w.profile_page->time_am->setText("07:30");
-        w.profile_page->time_pm->setText("19:30");
+        testing::ProfileControls(w.profile_page).name->setText("Fennick");
+        testing::ProfileControls(w.profile_page).frequency->setCurrentText("Twice daily");
+        testing::ProfileControls(w.profile_page).time_am->setText("07:30");
+        testing::ProfileControls(w.profile_page).time_pm->setText("19:30");
         QVERIFY(w.profile_page->save());
         QCOMPARE(w.chip->text(), QString("Next dose 07:30  ·  in 1h 30m"));
         QCOMPARE(w.nav->currentRow(), 1);
@@ -253,7 +257,8 @@ private slots:
     {
         testing::AppDir dir;
         ProfilePage page(testing::model());
-        auto* dob = qobject_cast<DateBox*>(page.dob);
+        const testing::ProfileControls c(&page);
+        auto* dob = qobject_cast<DateBox*>(c.dob);
         QVERIFY(dob);
         QVERIFY(dob->is_blank());
         QCOMPARE(dob->text().trimmed(), QString());
@@ -264,7 +269,7 @@ private slots:
         QCOMPARE(dob->calendarWidget()->yearShown(), present::today().addYears(-8).year());
         dob->calendarWidget()->window()->hide();
         QVERIFY(dob->is_blank());  // opening it chose nothing
-        page.name->setText("Fennick");
+        c.name->setText("Fennick");
         QVERIFY(page.save());
         QCOMPARE(storage::load_profile().value("dob"), QString());
         dob->setDate(QDate(2018, 5, 2));
@@ -300,11 +305,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.nav->setCurrentRow(1);
         w.my_dog->setCurrentIndex(1);
-        WeightPage* page = w.weight_page;
-        page->weight_box->setFocus();
-        page->weight_box->selectAll();
-        QTest::keyClicks(page->weight_box, "12.4");
-        QTest::keyClick(page->weight_box, Qt::Key_Return);
+        QVERIFY(w.weight_page);
+        EasySpin* weight_box = testing::WeightControls(w.weight_page).weight_box;
+        weight_box->setFocus();
+        weight_box->selectAll();
+        QTest::keyClicks(weight_box, "12.4");
+        QTest::keyClick(weight_box, Qt::Key_Return);
         QTRY_COMPARE(storage::load_weights().size(), 1);
         QCOMPARE(storage::load_weights().first().second, 12.4);
         QCOMPARE(ui::shown().last().title, QString("Added"));
@@ -322,14 +328,15 @@ private slots:
         w.nav->setCurrentRow(2);
         auto* page = w.findChild<MonitoringPage*>();
         QVERIFY(page);
-        page->tabs->setCurrentIndex(1);
-        page->curve_value->setValue(6.4);
-        page->curve_note->setFocus();
-        QTest::keyClick(page->curve_note, Qt::Key_Return);
+        const testing::MonitoringControls m(page);
+        m.tabs->setCurrentIndex(1);
+        m.curve_value->setValue(6.4);
+        m.curve_note->setFocus();
+        QTest::keyClick(m.curve_note, Qt::Key_Return);
         QTRY_COMPARE(storage::curve_readings("2026-12-21").size(), 1);
         QVERIFY(storage::load_exercise("2026-12-21").isEmpty());
-        page->walk_end->setFocus();
-        QTest::keyClick(page->walk_end, Qt::Key_Return);
+        m.walk_end->setFocus();
+        QTest::keyClick(m.walk_end, Qt::Key_Return);
         QTRY_COMPARE(storage::load_exercise("2026-12-21").size(), 1);
         QCOMPARE(storage::curve_readings("2026-12-21").size(), 1);
     }
@@ -362,9 +369,10 @@ private slots:
         p.set("weight_ideal", "22.0");
         storage::save_profile(p);
         WeightPage page(testing::model());
-        page.score_box->setCurrentIndex(6);  // 7: above ideal
+        const testing::WeightControls c(&page);
+        c.score_box->setCurrentIndex(6);  // 7: above ideal
         ui::queue_answer(false);
-        page.ideal_button->click();
+        c.ideal_button->click();
         QCOMPARE(ui::shown().size(), 1);
         QCOMPARE(ui::shown()[0].kind, QString("question"));
         QVERIFY2(ui::shown()[0].text.contains("22.0 kg") && ui::shown()[0].text.contains("16.7 kg")
@@ -372,12 +380,13 @@ private slots:
                  qPrintable(ui::shown()[0].text));
         QCOMPARE(storage::load_profile().value("weight_ideal"), QString("22.0"));
         ui::queue_answer(true);
-        page.ideal_button->click();
+        c.ideal_button->click();
         QCOMPARE(storage::load_profile().value("weight_ideal"), QString("16.7"));
         // No score chosen: nothing is set.
         WeightPage fresh(testing::model());
-        QCOMPARE(fresh.score_box->currentIndex(), -1);
-        fresh.ideal_button->click();
+        const testing::WeightControls c_fresh(&fresh);
+        QCOMPARE(c_fresh.score_box->currentIndex(), -1);
+        c_fresh.ideal_button->click();
         QCOMPARE(ui::shown().last().title, QString("Pick one"));
         QCOMPARE(storage::load_profile().value("weight_ideal"), QString("16.7"));
     }
@@ -404,8 +413,8 @@ private slots:
         w.nav->setCurrentRow(1);
         w.my_dog->setCurrentIndex(1);
         w.my_dog->setCurrentIndex(0);
-        QCOMPARE(w.profile_page->name->text(), QString());
-        QCOMPARE(w.weight_page->weigh_in_list->count(), 0);
+        QCOMPARE(testing::ProfileControls(w.profile_page).name->text(), QString());
+        QCOMPARE(testing::WeightControls(w.weight_page).weigh_in_list->count(), 0);
         QCOMPARE(w.chip->text(), QString("Set dose times in My dog"));
         w.nav->setCurrentRow(7);
         auto* reports = w.stack->currentWidget();
@@ -419,11 +428,11 @@ private slots:
         restore->click();
         QCOMPARE(ui::shown().last().title, QString("Backup restored"));
         QVERIFY(!ui::shown().last().text.contains("reopen"));
-        QCOMPARE(w.profile_page->name->text(), QString("Fennick"));
+        QCOMPARE(testing::ProfileControls(w.profile_page).name->text(), QString("Fennick"));
         QVERIFY(!w.profile_page->has_unsaved_changes());
-        QCOMPARE(w.weight_page->weigh_in_list->count(), 1);
+        QCOMPARE(testing::WeightControls(w.weight_page).weigh_in_list->count(), 1);
         QCOMPARE(w.chip->text(), QString("Next dose 07:30  ·  in 1h 30m"));
-        QVERIFY(w.home_page->subtitle->text().startsWith("Fennick"));
+        QVERIFY(testing::HomeControls(w.home_page).subtitle->text().startsWith("Fennick"));
     }
 
     // The weigh-ins are listed newest first, and "Remove selected" removes
@@ -437,30 +446,31 @@ private slots:
         storage::add_weight("2026-12-05", 20.5);
         storage::add_weight("2026-12-01", 20.0);
         WeightPage page(testing::model());
+        const testing::WeightControls c(&page);
         QStringList shown;
-        for (int i = 0; i < page.weigh_in_list->count(); ++i)
-            shown << page.weigh_in_list->item(i)->text();
+        for (int i = 0; i < c.weigh_in_list->count(); ++i)
+            shown << c.weigh_in_list->item(i)->text();
         QCOMPARE(shown, (QStringList{"10 Dec 2026  ·  21.5 kg", "10 Dec 2026  ·  21.0 kg",
                                      "5 Dec 2026  ·  20.5 kg", "1 Dec 2026  ·  20.0 kg",
                                      "1 Dec 2026  ·  20.0 kg"}));
-        page.remove_button->click();
+        c.remove_button->click();
         QCOMPARE(ui::shown().last().title, QString("Pick one"));
         QCOMPARE(storage::load_weights().size(), 5);
 
-        page.weigh_in_list->setCurrentRow(1);
-        page.remove_button->click();
+        c.weigh_in_list->setCurrentRow(1);
+        c.remove_button->click();
         using W = QList<QPair<QString, double>>;
         QCOMPARE(storage::load_weights(), (W{{"2026-12-01", 20.0}, {"2026-12-10", 21.5},
                                              {"2026-12-05", 20.5}, {"2026-12-01", 20.0}}));
         QCOMPARE(storage::load_profile().value("weight_now"), QString("21.5"));
-        QCOMPARE(page.weigh_in_list->count(), 4);
+        QCOMPARE(c.weigh_in_list->count(), 4);
 
-        page.weigh_in_list->setCurrentRow(0);
-        page.remove_button->click();
+        c.weigh_in_list->setCurrentRow(0);
+        c.remove_button->click();
         QCOMPARE(storage::load_profile().value("weight_now"), QString("20.5"));
         // Of two alike, one goes.
-        page.weigh_in_list->setCurrentRow(2);
-        page.remove_button->click();
+        c.weigh_in_list->setCurrentRow(2);
+        c.remove_button->click();
         QCOMPARE(storage::load_weights(), (W{{"2026-12-05", 20.5}, {"2026-12-01", 20.0}}));
     }
 

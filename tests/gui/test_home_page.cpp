@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui_testing.h"
+#include "home_controls.h"
 
 #include "widgets/ui.h"
 #include "core/dates.h"
@@ -62,25 +63,26 @@ private slots:
 void TestHomePage::first_run_shows_the_empty_state()
 {
     HomePage page(testing::model());
-    QCOMPARE(page.subtitle->text(), QStringLiteral("Your dog at a glance — and today's record for the vet."));
+    const testing::HomeControls c(&page);
+    QCOMPARE(c.subtitle->text(), QStringLiteral("Your dog at a glance — and today's record for the vet."));
     // Where to begin, and no verdict on a check nobody has given.
-    QVERIFY(!page.start_here->isHidden());
-    QCOMPARE(page.status->text(), QStringLiteral("Today's check is not saved yet."));
+    QVERIFY(!c.start_here->isHidden());
+    QCOMPARE(c.status->text(), QStringLiteral("Today's check is not saved yet."));
     QSignalSpy chosen(&page, &HomePage::start_here_chosen);
-    page.start_button->click();
+    c.start_button->click();
     QCOMPARE(chosen.size(), 1);
-    QCOMPARE(page.card_subtitle->text(),
+    QCOMPARE(c.card_subtitle->text(),
              QStringLiteral("A quick daily note on how your dog is doing — it builds up a history your vet can see."));
-    QCOMPARE(page.dog_value->text(), QStringLiteral("—"));
-    QCOMPARE(page.dog_sub->text(), QString());
-    QCOMPARE(page.dose_value->text(), QStringLiteral("—"));
-    QCOMPARE(page.dose_sub->text(), QStringLiteral("set times in My dog"));
-    QCOMPARE(page.weight_value->text(), QStringLiteral("—"));
-    QCOMPARE(page.weight_sub->text(), QStringLiteral("no weigh-ins yet"));
-    QCOMPARE(page.answers.size(), 4);
+    QCOMPARE(c.dog_value->text(), QStringLiteral("—"));
+    QCOMPARE(c.dog_sub->text(), QString());
+    QCOMPARE(c.dose_value->text(), QStringLiteral("—"));
+    QCOMPARE(c.dose_sub->text(), QStringLiteral("set times in My dog"));
+    QCOMPARE(c.weight_value->text(), QStringLiteral("—"));
+    QCOMPARE(c.weight_sub->text(), QStringLiteral("no weigh-ins yet"));
+    QCOMPARE(c.answers.size(), 4);
     const QStringList labels = {"Eating", "Drinking", "Weeing / toilet", "Energy & mood"};
-    for (int i = 0; i < page.answers.size(); ++i) {
-        QComboBox* box = page.answers[i];
+    for (int i = 0; i < c.answers.size(); ++i) {
+        QComboBox* box = c.answers[i];
         QCOMPARE(box->currentText(), QStringLiteral("Normal"));
         QCOMPARE(box->count(), 3);
         // The row label reads as written: no character turned into a shortcut mark.
@@ -89,12 +91,12 @@ void TestHomePage::first_run_shows_the_empty_state()
         QVERIFY2(QKeySequence::mnemonic(label->text()).isEmpty(), qPrintable(label->text()));
         QCOMPARE(QString(label->text()).replace("&&", "&"), labels[i]);
     }
-    QCOMPARE(page.status->text(), QStringLiteral("Today's check is not saved yet."));
+    QCOMPARE(c.status->text(), QStringLiteral("Today's check is not saved yet."));
     // Saved as it stands ("Normal" throughout), the check says so.
     ui::set_test_mode(true);
-    page.save_button->click();
-    QCOMPARE(page.status->text(), QStringLiteral("All normal today — lovely. Keep to the routine."));
-    QCOMPARE(page.status->styleSheet(), QStringLiteral("color:#1f7a4d; font-size:13px;"));
+    c.save_button->click();
+    QCOMPARE(c.status->text(), QStringLiteral("All normal today — lovely. Keep to the routine."));
+    QCOMPARE(c.status->styleSheet(), QStringLiteral("color:#1f7a4d; font-size:13px;"));
     ui::set_test_mode(false);
 }
 
@@ -131,16 +133,17 @@ void TestHomePage::mismatch_caution()
     p.set(QStringLiteral("syringe"), QStringLiteral("U-100"));
     storage::save_profile(p);
     HomePage page(testing::model());
+    const testing::HomeControls c(&page);
     page.show();
-    QVERIFY(page.caution->isVisible());
-    QVERIFY2(page.caution->text().startsWith(QStringLiteral(
+    QVERIFY(c.caution->isVisible());
+    QVERIFY2(c.caution->text().startsWith(QStringLiteral(
                  "Check the insulin and syringe in My dog: ProZinc is U-40: it must be drawn up with a "
                  "U-40 syringe.")),
-             qPrintable(page.caution->text()));
+             qPrintable(c.caution->text()));
     p.set(QStringLiteral("device"), QStringLiteral("U-40 syringe"));
     storage::save_profile(p);
     page.reload();
-    QVERIFY(!page.caution->isVisible());
+    QVERIFY(!c.caution->isVisible());
 }
 
 void TestHomePage::status_follows_the_worst_answer()
@@ -149,12 +152,13 @@ void TestHomePage::status_follows_the_worst_answer()
     QFETCH(QString, colour);
     QFETCH(QString, text);
     HomePage page(testing::model());
-    page.answers[0]->setCurrentIndex(2);  // a change that the answers below must undo
+    const testing::HomeControls c(&page);
+    c.answers[0]->setCurrentIndex(2);  // a change that the answers below must undo
     for (int i = 0; i < answers.size(); ++i)
-        page.answers[i]->setCurrentIndex(answers[i]);
-    page.notes->setText(QStringLiteral("Worse than ever"));  // notes play no part
-    QCOMPARE(page.status->text(), text);
-    QCOMPARE(page.status->styleSheet(), QStringLiteral("color:%1; font-size:13px;").arg(colour));
+        c.answers[i]->setCurrentIndex(answers[i]);
+    c.notes->setText(QStringLiteral("Worse than ever"));  // notes play no part
+    QCOMPARE(c.status->text(), text);
+    QCOMPARE(c.status->styleSheet(), QStringLiteral("color:%1; font-size:13px;").arg(colour));
 }
 
 // Before the first weigh-in, the weight typed in the profile shows, said to
@@ -181,13 +185,14 @@ void TestHomePage::weight_card_shows_the_profile_weight_before_a_weigh_in()
     profile.set("weight_now", weight_now);
     storage::save_profile(profile);
     HomePage page(testing::model());
-    QCOMPARE(page.weight_value->text(), value);
-    QCOMPARE(page.weight_sub->text(), sub);
+    const testing::HomeControls c(&page);
+    QCOMPARE(c.weight_value->text(), value);
+    QCOMPARE(c.weight_sub->text(), sub);
     QVERIFY(storage::load_weights().isEmpty());
     storage::add_weight(QStringLiteral("2024-03-05"), 8.2);
     page.reload();
-    QCOMPARE(page.weight_value->text(), QStringLiteral("8.2 kg"));
-    QCOMPARE(page.weight_sub->text(), QStringLiteral("05 Mar"));
+    QCOMPARE(c.weight_value->text(), QStringLiteral("8.2 kg"));
+    QCOMPARE(c.weight_sub->text(), QStringLiteral("05 Mar"));
     storage::clear_weights();
 }
 
@@ -197,15 +202,16 @@ void TestHomePage::weight_card_takes_the_first_weigh_in_of_the_latest_day()
     storage::add_weight(today_iso(), 21.4);
     storage::add_weight(today_iso(), 21.6);
     HomePage page(testing::model());
-    QCOMPARE(page.weight_value->text(), QStringLiteral("21.4 kg"));
-    QCOMPARE(page.weight_sub->text(), dates::format(QDate::currentDate(), QStringLiteral("dd MMM")));
+    const testing::HomeControls c(&page);
+    QCOMPARE(c.weight_value->text(), QStringLiteral("21.4 kg"));
+    QCOMPARE(c.weight_sub->text(), dates::format(QDate::currentDate(), QStringLiteral("dd MMM")));
 
     // A fixed day shows its English short month whatever the system language.
     storage::clear_weights();
     storage::add_weight(QStringLiteral("2031-03-05"), 18.25);
     page.reload();
-    QCOMPARE(page.weight_value->text(), QStringLiteral("18.2 kg"));
-    QCOMPARE(page.weight_sub->text(), QStringLiteral("05 Mar"));
+    QCOMPARE(c.weight_value->text(), QStringLiteral("18.2 kg"));
+    QCOMPARE(c.weight_sub->text(), QStringLiteral("05 Mar"));
 }
 
 void TestHomePage::dog_card_shows_owner_text_literally()
@@ -215,11 +221,12 @@ void TestHomePage::dog_card_shows_owner_text_literally()
     p.set(QStringLiteral("breed"), QStringLiteral(" Collie <x> "));
     storage::save_profile(p);
     HomePage page(testing::model());
-    QCOMPARE(page.dog_value->text(), QStringLiteral("<b>Rex</b> & Bo"));
-    QCOMPARE(page.dog_sub->text(), QStringLiteral("Collie <x>"));
-    QCOMPARE(page.subtitle->text(),
+    const testing::HomeControls c(&page);
+    QCOMPARE(c.dog_value->text(), QStringLiteral("<b>Rex</b> & Bo"));
+    QCOMPARE(c.dog_sub->text(), QStringLiteral("Collie <x>"));
+    QCOMPARE(c.subtitle->text(),
              QStringLiteral("<b>Rex</b> & Bo at a glance — and today's record for the vet."));
-    for (const QLabel* label : {page.dog_value, page.dog_sub, page.subtitle, page.card_subtitle})
+    for (const QLabel* label : {c.dog_value, c.dog_sub, c.subtitle, c.card_subtitle})
         QVERIFY2(shows_literally(label), qPrintable(label->text()));
 }
 
@@ -236,17 +243,19 @@ void TestHomePage::very_long_name_folds_within_the_page()
     p.set(QStringLiteral("breed"), QString(200, QLatin1Char('B')));
     storage::save_profile(p);
     HomePage page(testing::model());
+    const testing::HomeControls c(&page);
     QVERIFY2(page.minimumSizeHint().width() <= ordinary + 8,
              qPrintable(QStringLiteral("%1 px against %2").arg(page.minimumSizeHint().width()).arg(ordinary)));
-    for (const QLabel* label : {page.dog_value, page.dog_sub, page.subtitle})
+    for (const QLabel* label : {c.dog_value, c.dog_sub, c.subtitle})
         QVERIFY2(label->minimumSizeHint().width() < 400, qPrintable(label->objectName()));
-    QCOMPARE(page.dog_value->text().remove(QChar(0x200B)), name);
+    QCOMPARE(c.dog_value->text().remove(QChar(0x200B)), name);
 }
 
 void TestHomePage::dose_card_follows_the_saved_times()
 {
     HomePage page(testing::model());
-    QCOMPARE(page.dose_value->text(), QStringLiteral("—"));
+    const testing::HomeControls c(&page);
+    QCOMPARE(c.dose_value->text(), QStringLiteral("—"));
 
     storage::Profile p;
     p.set(QStringLiteral("frequency"), QStringLiteral("Once daily"));
@@ -254,27 +263,28 @@ void TestHomePage::dose_card_follows_the_saved_times()
     p.set(QStringLiteral("time_pm"), QStringLiteral("19:30"));
     storage::save_profile(p);
     page.refresh_time();  // the timer's refresh, no full reload
-    const QString value = page.dose_value->text();
+    const QString value = c.dose_value->text();
     QVERIFY2(value == QStringLiteral("05:10") || value == QStringLiteral("tomorrow 05:10"), qPrintable(value));
-    QVERIFY2(page.dose_sub->text().startsWith(QStringLiteral("in ")), qPrintable(page.dose_sub->text()));
+    QVERIFY2(c.dose_sub->text().startsWith(QStringLiteral("in ")), qPrintable(c.dose_sub->text()));
 }
 
 void TestHomePage::saving_twice_on_one_day_keeps_one_record()
 {
     HomePage page(testing::model());
-    page.answers[0]->setCurrentIndex(1);
-    page.notes->setText(QStringLiteral("  left half his breakfast  "));
-    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    const testing::HomeControls c(&page);
+    c.answers[0]->setCurrentIndex(1);
+    c.notes->setText(QStringLiteral("  left half his breakfast  "));
+    QTest::mouseClick(c.save_button, Qt::LeftButton);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown().last().kind, QStringLiteral("info"));
     QCOMPARE(ui::shown().last().title, QStringLiteral("Saved"));
     QCOMPARE(ui::shown().last().text, QStringLiteral("Today's check has been saved."));
 
-    page.answers[0]->setCurrentIndex(0);
-    page.answers[1]->setCurrentIndex(2);
-    page.answers[3]->setCurrentIndex(1);
-    page.notes->setText(QStringLiteral("drinking a lot"));
-    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    c.answers[0]->setCurrentIndex(0);
+    c.answers[1]->setCurrentIndex(2);
+    c.answers[3]->setCurrentIndex(1);
+    c.notes->setText(QStringLiteral("drinking a lot"));
+    QTest::mouseClick(c.save_button, Qt::LeftButton);
     QCOMPARE(ui::shown().size(), 2);
 
     const QList<storage::Record> rows = storage::load_observations();
@@ -283,7 +293,7 @@ void TestHomePage::saving_twice_on_one_day_keeps_one_record()
     QCOMPARE(row.value("date"), today_iso());
     QCOMPARE(row.value("eating"), QStringLiteral("Normal"));
     // Shown as which way, kept in the file as it always was.
-    QCOMPARE(page.answers[1]->currentText(), QStringLiteral("Much more than usual"));
+    QCOMPARE(c.answers[1]->currentText(), QStringLiteral("Much more than usual"));
     QCOMPARE(row.value("drinking"), QStringLiteral("Worse"));
     QCOMPARE(row.value("weeing"), QStringLiteral("Normal"));
     QCOMPARE(row.value("energy"), QStringLiteral("A bit off"));
@@ -291,10 +301,11 @@ void TestHomePage::saving_twice_on_one_day_keeps_one_record()
 
     // A fresh page (the next start) shows what was saved today.
     HomePage again(testing::model());
-    QCOMPARE(again.answers[1]->currentText(), QStringLiteral("Much more than usual"));
-    QCOMPARE(again.answers[3]->currentText(), QStringLiteral("A bit off"));
-    QCOMPARE(again.notes->text(), QStringLiteral("drinking a lot"));
-    QCOMPARE(again.status->styleSheet(), QStringLiteral("color:#c0392b; font-size:13px;"));
+    const testing::HomeControls c_again(&again);
+    QCOMPARE(c_again.answers[1]->currentText(), QStringLiteral("Much more than usual"));
+    QCOMPARE(c_again.answers[3]->currentText(), QStringLiteral("A bit off"));
+    QCOMPARE(c_again.notes->text(), QStringLiteral("drinking a lot"));
+    QCOMPARE(c_again.status->styleSheet(), QStringLiteral("color:#c0392b; font-size:13px;"));
 }
 
 void TestHomePage::unknown_saved_answers_load_as_normal()
@@ -311,27 +322,29 @@ void TestHomePage::unknown_saved_answers_load_as_normal()
     storage::save_observation(dates::iso(QDate::currentDate().addDays(-1)), yesterday);
 
     HomePage page(testing::model());
-    QCOMPARE(page.answers[0]->currentText(), QStringLiteral("Normal"));
-    QCOMPARE(page.answers[1]->currentText(), QStringLiteral("Normal"));
-    QCOMPARE(page.answers[2]->currentText(), QStringLiteral("More than usual"));
-    QCOMPARE(page.answers[3]->currentText(), QStringLiteral("Normal"));
-    QCOMPARE(page.notes->text(), QStringLiteral("<b>bold?</b>"));
-    QCOMPARE(page.status->styleSheet(), QStringLiteral("color:#8f5b06; font-size:13px;"));
+    const testing::HomeControls c(&page);
+    QCOMPARE(c.answers[0]->currentText(), QStringLiteral("Normal"));
+    QCOMPARE(c.answers[1]->currentText(), QStringLiteral("Normal"));
+    QCOMPARE(c.answers[2]->currentText(), QStringLiteral("More than usual"));
+    QCOMPARE(c.answers[3]->currentText(), QStringLiteral("Normal"));
+    QCOMPARE(c.notes->text(), QStringLiteral("<b>bold?</b>"));
+    QCOMPARE(c.status->styleSheet(), QStringLiteral("color:#8f5b06; font-size:13px;"));
 }
 
 void TestHomePage::failed_save_says_sorry_and_not_saved()
 {
     HomePage page(testing::model());
+    const testing::HomeControls c(&page);
     // A folder where the observation file should be: it can be neither read nor replaced.
     QVERIFY(QDir().mkpath(storage::data_path(storage::OBS_FILE)));
-    page.answers[2]->setCurrentIndex(2);
-    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    c.answers[2]->setCurrentIndex(2);
+    QTest::mouseClick(c.save_button, Qt::LeftButton);
     QVERIFY(!ui::shown().isEmpty());
     for (const ui::Shown& box : ui::shown())
         QCOMPARE(box.kind, QStringLiteral("warn"));
     QVERIFY2(ui::shown().last().text.startsWith(QStringLiteral("Sorry, that couldn't be saved.\n\n")),
              qPrintable(ui::shown().last().text));
-    QCOMPARE(page.answers[2]->currentText(), QStringLiteral("Much more than usual"));
+    QCOMPARE(c.answers[2]->currentText(), QStringLiteral("Much more than usual"));
 }
 
 
@@ -345,6 +358,7 @@ void TestHomePage::unreadable_files_leave_only_their_cards_empty()
     dir_->write(storage::WEIGHT_FILE, "date,weight_kg\r\n2024-03-05,21.4\r\n");
     ui::shown().clear();
     HomePage page(testing::model());
+    const testing::HomeControls c(&page);
     const auto sorry = [] {
         qsizetype n = 0;
         for (const ui::Shown& s : ui::shown())
@@ -352,10 +366,10 @@ void TestHomePage::unreadable_files_leave_only_their_cards_empty()
         return n;
     };
     QCOMPARE(sorry(), 1);
-    QCOMPARE(page.dog_value->text(), QStringLiteral("—"));
-    QCOMPARE(page.dose_value->text(), QStringLiteral("—"));
-    QCOMPARE(page.dose_sub->text(), QStringLiteral("set times in My dog"));
-    QCOMPARE(page.weight_value->text(), QStringLiteral("21.4 kg"));
+    QCOMPARE(c.dog_value->text(), QStringLiteral("—"));
+    QCOMPARE(c.dose_value->text(), QStringLiteral("—"));
+    QCOMPARE(c.dose_sub->text(), QStringLiteral("set times in My dog"));
+    QCOMPARE(c.weight_value->text(), QStringLiteral("21.4 kg"));
 
     page.refresh_time();
     page.reload();
@@ -365,9 +379,9 @@ void TestHomePage::unreadable_files_leave_only_their_cards_empty()
     dir_->write(storage::WEIGHT_FILE, not_utf8);
     page.reload();
     QCOMPARE(sorry(), 2);
-    QCOMPARE(page.dog_value->text(), QStringLiteral("Bo"));
-    QCOMPARE(page.weight_value->text(), QStringLiteral("—"));
-    QCOMPARE(page.weight_sub->text(), QStringLiteral("no weigh-ins yet"));
+    QCOMPARE(c.dog_value->text(), QStringLiteral("Bo"));
+    QCOMPARE(c.weight_value->text(), QStringLiteral("—"));
+    QCOMPARE(c.weight_sub->text(), QStringLiteral("no weigh-ins yet"));
 }
 QTEST_MAIN(TestHomePage)
 #include "test_home_page.moc"

@@ -5,6 +5,9 @@
 // The clock is the UK's.
 #include "content/dose_texts.h"
 #include "gui_testing.h"
+#include "home_controls.h"
+#include "injection_controls.h"
+#include "insulin_controls.h"
 
 #include "app/main_window.h"
 #include "app/reminder_clock.h"
@@ -33,6 +36,9 @@
 
 #include <functional>
 #include <memory>
+
+// The injection dialog's controls, found by their handles.
+using Boxes = testing::InjectionControls;
 
 namespace {
 
@@ -87,7 +93,7 @@ void when_dialog_opens(const std::function<void(InjectionDialog*)>& fill,
 QStringList lines(const HomePage* home)
 {
     QStringList out;
-    for (const QLabel* l : home->injection_lines)
+    for (const QLabel* l : testing::HomeControls(home).injection_lines)
         if (!l->isHidden())
             out << l->text();
     return out;
@@ -194,7 +200,7 @@ private slots:
         QCOMPARE(w.home_page->day_state().chip, chip);
         QCOMPARE(lines(w.home_page), expected);
         QStringList shown_buttons;
-        for (const QPushButton* b : w.home_page->injection_buttons)
+        for (const QPushButton* b : testing::HomeControls(w.home_page).injection_buttons)
             if (!b->isHidden()) {
                 shown_buttons << b->text();
                 QVERIFY(!b->accessibleName().isEmpty());
@@ -203,7 +209,7 @@ private slots:
         QCOMPARE(shown_buttons, buttons);
         QCOMPARE(w.chip->property("state").toString(), QString(shot == "late" ? "late" : ""));
         QCOMPARE(w.chip->toolTip(), dose_texts::MISSED_DOSE_RULE);
-        QCOMPARE(w.home_page->injections_hint->isHidden(), shot != "late");
+        QCOMPARE(testing::HomeControls(w.home_page).injections_hint->isHidden(), shot != "late");
 
         // A minute later the timer's refresh moves both on together.
         present::pin(now.addSecs(60));
@@ -247,26 +253,27 @@ private slots:
         storage::save_injection(row("2026-12-20", "19:31", "evening", "given", "4.5", "Alex"));
         storage::save_injection(row("2026-12-20", "07:31", "morning", "given", "4.5", "Sam"));
         HomePage home(testing::model());
+        const testing::HomeControls c_home(&home);
         home.show();
         QStringList names, order;
         when_dialog_opens([&](InjectionDialog* d) {
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->time));
-            QCOMPARE(d->time->text(), QString("07:34"));
-            QCOMPARE(d->units->value(), 4.5);  // the vet's dose
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Boxes(d).time));
+            QCOMPARE(Boxes(d).time->text(), QString("07:34"));
+            QCOMPARE(Boxes(d).units->value(), 4.5);  // the vet's dose
             // Who starts empty, with the names used before in its list, the latest first.
-            QCOMPARE(d->who->currentText(), QString());
-            for (int i = 0; i < d->who->count(); ++i)
-                names << d->who->itemText(i);
-            QVERIFY(!d->reason->isEnabled());
-            const QRect who_place = d->who->geometry();
-            d->outcome->setCurrentIndex(2);  // Skipped: the reason box, in its place all along
-            QVERIFY(d->reason->isEnabled());
-            QCOMPARE(d->who->geometry(), who_place);
-            QVERIFY(!d->units->isEnabled());
+            QCOMPARE(Boxes(d).who->currentText(), QString());
+            for (int i = 0; i < Boxes(d).who->count(); ++i)
+                names << Boxes(d).who->itemText(i);
+            QVERIFY(!Boxes(d).reason->isEnabled());
+            const QRect who_place = Boxes(d).who->geometry();
+            Boxes(d).outcome->setCurrentIndex(2);  // Skipped: the reason box, in its place all along
+            QVERIFY(Boxes(d).reason->isEnabled());
+            QCOMPARE(Boxes(d).who->geometry(), who_place);
+            QVERIFY(!Boxes(d).units->isEnabled());
             testing::save_png(d, "dialog_skipped");
-            d->outcome->setCurrentIndex(0);
+            Boxes(d).outcome->setCurrentIndex(0);
             testing::save_png(d, "dialog");
-            d->time->setFocus();
+            Boxes(d).time->setFocus();
             for (int i = 0; i < 6; ++i) {
                 QWidget* f = QApplication::focusWidget();
                 if (!f)
@@ -274,18 +281,18 @@ private slots:
                 order << f->accessibleName();
                 QTest::keyClick(f, Qt::Key_Tab);
             }
-            d->who->setCurrentText("Jo");
-            d->time->setFocus();
-            d->time->setText("07:33");
+            Boxes(d).who->setCurrentText("Jo");
+            Boxes(d).time->setFocus();
+            Boxes(d).time->setText("07:33");
         });
-        QTest::mouseClick(home.injection_buttons.at(0), Qt::LeftButton);
+        QTest::mouseClick(c_home.injection_buttons.at(0), Qt::LeftButton);
         QCOMPARE(names, (QStringList{"Sam", "Alex"}));
         QCOMPARE(order, (QStringList{"Time", "Units", "What happened", "Who", "Note", "Cancel, record nothing"}));
         const QList<storage::Record> rows = storage::load_injections();
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows.last(), row("2026-12-21", "07:33", "morning", "given", "4.5", "Jo"));
         QCOMPARE(lines(&home).first(), QString("Morning · 07:30 — given at 07:33 by Jo, 4.5 units"));
-        QCOMPARE(home.injection_buttons.at(0)->text(), QString("Change…"));
+        QCOMPARE(c_home.injection_buttons.at(0)->text(), QString("Change…"));
     }
 
     // The guard: a second "given" for the slot, or one too soon, stops with
@@ -314,12 +321,13 @@ private slots:
         present::pin(at(21, 11, 5));
         storage::save_injection(row("2026-12-21", "07:34", "morning", "given", "4.5", "Sam"));
         HomePage home(testing::model());
+        const testing::HomeControls c_home(&home);
         ui::queue_answer(answer);
         when_dialog_opens([&](InjectionDialog* d) {
-            d->time->setText(time);
-            d->outcome->setCurrentIndex(outcome);
-        }, [](InjectionDialog* d) { d->save_button->click(); });
-        QTest::mouseClick(home.injection_buttons.at(button), Qt::LeftButton);
+            Boxes(d).time->setText(time);
+            Boxes(d).outcome->setCurrentIndex(outcome);
+        }, [](InjectionDialog* d) { Boxes(d).save_button->click(); });
+        QTest::mouseClick(c_home.injection_buttons.at(button), Qt::LeftButton);
         const bool asked = !ui::shown().isEmpty() && ui::shown().last().kind == "question";
         QCOMPARE(asked, warned);
         if (warned)
@@ -347,16 +355,17 @@ private slots:
         QFETCH(QString, saved);
         present::pin(now);
         HomePage home(testing::model());
-        when_dialog_opens([&](InjectionDialog* d) { d->time->setText(typed); },
+        const testing::HomeControls c_home(&home);
+        when_dialog_opens([&](InjectionDialog* d) { Boxes(d).time->setText(typed); },
                           [](InjectionDialog* d) {
                               // Sent back, the dialog opens again: close it then.
                               QTimer::singleShot(0, d, [] {
                                   if (auto* again = QApplication::activeModalWidget())
                                       qobject_cast<QDialog*>(again)->reject();
                               });
-                              d->save_button->click();
+                              Boxes(d).save_button->click();
                           });
-        QTest::mouseClick(home.injection_buttons.at(1), Qt::LeftButton);  // the evening's
+        QTest::mouseClick(c_home.injection_buttons.at(1), Qt::LeftButton);  // the evening's
         const QList<storage::Record> rows = storage::load_injections();
         if (saved.isEmpty()) {
             QVERIFY(rows.isEmpty());
@@ -390,13 +399,14 @@ private slots:
         storage::save_injection(row("2026-12-21", "07:34", "morning", "given", "4.5", "Sam"));
         storage::save_injection(row("2026-12-20", "19:30", "evening", "given", "4.5", "Sam"));
         HomePage home(testing::model());
-        QCOMPARE(home.injection_buttons.at(0)->text(), QString("Change…"));
+        const testing::HomeControls c_home(&home);
+        QCOMPARE(c_home.injection_buttons.at(0)->text(), QString("Change…"));
         when_dialog_opens([](InjectionDialog* d) {
-            QCOMPARE(d->time->text(), QString("07:34"));  // the record's, not the clock's
-            d->outcome->setCurrentIndex(1);
-            d->units->setValue(3);
-        }, [](InjectionDialog* d) { d->save_button->click(); });
-        QTest::mouseClick(home.injection_buttons.at(0), Qt::LeftButton);
+            QCOMPARE(Boxes(d).time->text(), QString("07:34"));  // the record's, not the clock's
+            Boxes(d).outcome->setCurrentIndex(1);
+            Boxes(d).units->setValue(3);
+        }, [](InjectionDialog* d) { Boxes(d).save_button->click(); });
+        QTest::mouseClick(c_home.injection_buttons.at(0), Qt::LeftButton);
         const QList<storage::Record> rows = storage::load_injections();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.last(), row("2026-12-21", "07:34", "morning", "part", "3", "Sam"));
@@ -410,9 +420,10 @@ private slots:
         const QByteArray bytes = "date;time;slot;units;outcome;by;note\r\n2026-12-21;07:34;morning;4,5;given;Sam;\r\n";
         dir_->write(storage::INJECTIONS_FILE, bytes);
         HomePage home(testing::model());
+        const testing::HomeControls c_home(&home);
         QCOMPARE(lines(&home).first(), QString("Morning · 07:30 — not recorded  ·  30m late"));
-        when_dialog_opens([](InjectionDialog*) {}, [](InjectionDialog* d) { d->save_button->click(); });
-        QTest::mouseClick(home.injection_buttons.at(0), Qt::LeftButton);
+        when_dialog_opens([](InjectionDialog*) {}, [](InjectionDialog* d) { Boxes(d).save_button->click(); });
+        QTest::mouseClick(c_home.injection_buttons.at(0), Qt::LeftButton);
         QVERIFY(!ui::shown().isEmpty());
         QCOMPARE(ui::shown().last().kind, QString("warn"));
         QVERIFY(ui::shown().last().text.startsWith("Sorry, that couldn't be saved."));
@@ -525,16 +536,17 @@ private slots:
         bool opened = false;
         answer_dialog([&](InjectionDialog* d) {
             opened = true;
-            d->who->setCurrentText("Tom");
-            d->save_button->click();
+            Boxes(d).who->setCurrentText("Tom");
+            Boxes(d).save_button->click();
         });
         std::unique_ptr<MainWindow> window;
         std::unique_ptr<InsulinDosesPage> page;
         if (route == 2) {
             page = std::make_unique<InsulinDosesPage>(testing::model());
-            page->part_rule->setCurrentIndex(insulin::part_meal_rule_index(insulin::PartMealRule::Share));
-            page->meal->setCurrentIndex(0);  // a full meal: the vet's dose
-            QTest::mouseClick(page->record_button, Qt::LeftButton);
+            const testing::InsulinControls c(page.get());
+            c.part_rule->setCurrentIndex(insulin::part_meal_rule_index(insulin::PartMealRule::Share));
+            c.meal->setCurrentIndex(0);  // a full meal: the vet's dose
+            QTest::mouseClick(c.record_button, Qt::LeftButton);
         } else {
             window = std::make_unique<MainWindow>(testing::model());
             const auto slot = injections::nearest_slot(profile, now);
@@ -592,15 +604,15 @@ private slots:
         present::pin(now);
         save_times(times[0], times[1], times[2]);
         answer_dialog([&](InjectionDialog* d) {
-            d->dose->setCurrentIndex(choice);
-            d->time->setText(typed);
-            d->who->setCurrentText("Sam");
+            Boxes(d).dose->setCurrentIndex(choice);
+            Boxes(d).time->setText(typed);
+            Boxes(d).who->setCurrentText("Sam");
             // Refused, the dialog opens again: close it then.
             QTimer::singleShot(0, d, [] {
                 if (auto* again = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                     again->reject();
             });
-            d->save_button->click();
+            Boxes(d).save_button->click();
         });
         QVERIFY(!InjectionDialog::record(testing::model(), nullptr, std::nullopt) || !saved.isEmpty());
         const QList<storage::Record> rows = storage::load_injections();
@@ -621,20 +633,21 @@ private slots:
         storage::save_injection(row("2026-12-21", "19:34", "evening", "given", "4.5", "Mrs Patel"));
         storage::save_injection(row("2026-12-21", "19:36", "evening", "given", "4.5", "Tom"));
         HomePage home(testing::model());
+        const testing::HomeControls c_home(&home);
         QCOMPARE(lines(&home).at(1), QString("Evening · 19:30 — given at 19:34 by Mrs Patel, 4.5 units\n"
                                               "Second dose given at 19:36 by Tom, 4.5 units"));
         home.resize(1024, 700);
         testing::save_png(&home, "home_second_dose");
-        QMenu* menu = home.injection_buttons.at(1)->menu();
+        QMenu* menu = c_home.injection_buttons.at(1)->menu();
         QVERIFY(menu);
         QCOMPARE(menu->actions().size(), 2);
         QCOMPARE(menu->actions().at(1)->text(), QString("Change the record of 19:36 by Tom"));
         answer_dialog([](InjectionDialog* d) {
             QCOMPARE(d->windowTitle(), QString("Change the record of 19:36 by Tom"));
             testing::save_png(d, "dialog_correction");
-            QVERIFY(!d->dose->isEnabled());
-            d->units->setValue(4);
-            d->save_button->click();
+            QVERIFY(!Boxes(d).dose->isEnabled());
+            Boxes(d).units->setValue(4);
+            Boxes(d).save_button->click();
         });
         menu->actions().at(1)->trigger();
         QList<storage::Record> rows = storage::load_injections();
@@ -645,18 +658,18 @@ private slots:
 
         // The missed morning's own line starts from the morning's time, not the clock's.
         std::optional<QString> started;
-        answer_dialog([&](InjectionDialog* d) { started = d->time->text(); });
-        QTest::mouseClick(home.injection_buttons.at(0), Qt::LeftButton);
+        answer_dialog([&](InjectionDialog* d) { started = Boxes(d).time->text(); });
+        QTest::mouseClick(c_home.injection_buttons.at(0), Qt::LeftButton);
         QCOMPARE(started.value_or("not opened"), QString("07:30"));
 
         // This morning's dose, skipped with a reason and a note, by nobody named.
         answer_dialog([](InjectionDialog* d) {
-            d->dose->setCurrentIndex(1);
-            QCOMPARE(d->dose->currentText(), QString("Morning 07:30, today (Mon 21 Dec)"));
-            d->outcome->setCurrentIndex(2);
-            d->reason->setText("not eating");
-            d->note->setText("sick at 07:00");
-            d->save_button->click();
+            Boxes(d).dose->setCurrentIndex(1);
+            QCOMPARE(Boxes(d).dose->currentText(), QString("Morning 07:30, today (Mon 21 Dec)"));
+            Boxes(d).outcome->setCurrentIndex(2);
+            Boxes(d).reason->setText("not eating");
+            Boxes(d).note->setText("sick at 07:00");
+            Boxes(d).save_button->click();
         });
         QVERIFY(InjectionDialog::record(testing::model(), &home, std::nullopt, {}, false));
         rows = storage::load_injections();
@@ -697,17 +710,18 @@ private slots:
         p.set("insulin_strength", "40");
         storage::save_profile(p);
         InsulinDosesPage page(testing::model());
-        page.part_rule->setCurrentIndex(insulin::part_meal_rule_index(insulin::PartMealRule::Share));
-        page.meal->setCurrentIndex(meal);
-        QVERIFY(!page.record_button->isHidden());
-        QCOMPARE(page.record_button->text(), button);
+        const testing::InsulinControls c(&page);
+        c.part_rule->setCurrentIndex(insulin::part_meal_rule_index(insulin::PartMealRule::Share));
+        c.meal->setCurrentIndex(meal);
+        QVERIFY(!c.record_button->isHidden());
+        QCOMPARE(c.record_button->text(), button);
         std::optional<double> got_units;
         std::optional<int> got_outcome;
         answer_dialog([&](InjectionDialog* d) {
-            got_units = d->units->value();
+            got_units = Boxes(d).units->value();
             got_outcome = int(d->chosen_outcome());
         });
-        QTest::mouseClick(page.record_button, Qt::LeftButton);
+        QTest::mouseClick(c.record_button, Qt::LeftButton);
         QVERIFY(got_outcome);
         QCOMPARE(*got_outcome, outcome);
         if (outcome != 2)
@@ -720,15 +734,16 @@ private slots:
         present::pin(at(21, 7, 40));
         storage::set_setting(insulin::PART_MEAL_RULE_KEY, "share");
         InsulinDosesPage page(testing::model());
-        page.meal->setCurrentIndex(2);  // half
-        QVERIFY(!page.record_button->isHidden());
+        const testing::InsulinControls c(&page);
+        c.meal->setCurrentIndex(2);  // half
+        QVERIFY(!c.record_button->isHidden());
         when_dialog_opens([](InjectionDialog* d) {
-            QCOMPARE(d->units->value(), 2.0);
+            QCOMPARE(Boxes(d).units->value(), 2.0);
             QCOMPARE(d->chosen_outcome(), injections::Outcome::Part);
         });
         page.resize(1024, 900);
         testing::save_png(&page, "insulin_page_record_this_dose");
-        QTest::mouseClick(page.record_button, Qt::LeftButton);
+        QTest::mouseClick(c.record_button, Qt::LeftButton);
         QCOMPARE(storage::load_injections().value(0), row("2026-12-21", "07:40", "morning", "part", "2", ""));
     }
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui_testing.h"
+#include "insulin_controls.h"
 
 #include "content/emergency_texts.h"
 #include "content/insulin_texts.h"
@@ -66,23 +67,25 @@ private slots:
         p.set("device", "U-40 syringe");
         storage::save_profile(p);
         InsulinDosesPage page(testing::model());
-        QVERIFY(page.opened->is_blank());
-        QVERIFY(page.opened_caution->isHidden());
-        page.opened->setDate(QDate::currentDate().addDays(-50));
+        const testing::InsulinControls c(&page);
+        QVERIFY(c.opened->is_blank());
+        QVERIFY(c.opened_caution->isHidden());
+        c.opened->setDate(QDate::currentDate().addDays(-50));
         QCOMPARE(storage::get_setting("insulin_opened").value_or(QString()),
                  QDate::currentDate().addDays(-50).toString(Qt::ISODate));
-        QVERIFY(!page.opened_caution->isHidden());
-        QVERIFY(page.opened_caution->text().startsWith("The bottle in use was opened 50 days ago"));
+        QVERIFY(!c.opened_caution->isHidden());
+        QVERIFY(c.opened_caution->text().startsWith("The bottle in use was opened 50 days ago"));
         page.resize(900, 700);
         page.show();
-        page.findChild<QScrollArea*>()->ensureWidgetVisible(page.opened_caution);
+        page.findChild<QScrollArea*>()->ensureWidgetVisible(c.opened_caution);
         testing::save_png(&page, "insulin_opened_caution");
         InsulinDosesPage again(testing::model());
-        QCOMPARE(again.opened->date(), QDate::currentDate().addDays(-50));
-        QVERIFY(!again.opened_caution->isHidden());
-        again.opened->setDate(QDate::currentDate().addDays(-3));
-        QVERIFY(again.opened_caution->isHidden());
-        QVERIFY(again.opened_text->text().contains("42 days after opening"));
+        const testing::InsulinControls c_again(&again);
+        QCOMPARE(c_again.opened->date(), QDate::currentDate().addDays(-50));
+        QVERIFY(!c_again.opened_caution->isHidden());
+        c_again.opened->setDate(QDate::currentDate().addDays(-3));
+        QVERIFY(c_again.opened_caution->isHidden());
+        QVERIFY(c_again.opened_text->text().contains("42 days after opening"));
     }
 };
 
@@ -148,8 +151,9 @@ void TestInsulinPage::dose_line()
     QFETCH(QString, line);
     storage::save_profile(profile_of(profile));
     InsulinDosesPage page(testing::model());
-    QCOMPARE(page.dose_label->text(), line);
-    QCOMPARE(page.dose_label->textFormat(), Qt::RichText);
+    const testing::InsulinControls c(&page);
+    QCOMPARE(c.dose_label->text(), line);
+    QCOMPARE(c.dose_label->textFormat(), Qt::RichText);
 }
 
 // The card asks for the vet's rule first and starts at "not told yet"; only
@@ -194,19 +198,21 @@ void TestInsulinPage::vet_rule_comes_first()
     if (!stored.isEmpty())
         storage::set_setting(insulin::PART_MEAL_RULE_KEY, stored);
     InsulinDosesPage page(testing::model());
+    const testing::InsulinControls c(&page);
     page.show();
-    QCOMPARE(page.part_rule->count(), insulin::PART_MEAL_RULES.size());
-    QCOMPARE(page.part_rule->itemText(4), QString::fromUtf8("Not told yet — ask your vet"));
+    QCOMPARE(c.part_rule->count(), insulin::PART_MEAL_RULES.size());
+    QCOMPARE(c.part_rule->itemText(4), QString::fromUtf8("Not told yet — ask your vet"));
     if (pick >= 0)
-        page.part_rule->setCurrentIndex(pick);
+        c.part_rule->setCurrentIndex(pick);
     QCOMPARE(storage::get_setting_or(insulin::PART_MEAL_RULE_KEY, QString()), saved);
-    QCOMPARE(page.result->text(), text);
-    QCOMPARE(page.meal_row->isVisible(), arithmetic);
-    QCOMPARE(page.record_button->isVisible(), arithmetic);
+    QCOMPARE(c.result->text(), text);
+    QCOMPARE(c.meal_row->isVisible(), arithmetic);
+    QCOMPARE(c.record_button->isVisible(), arithmetic);
 
     InsulinDosesPage again(testing::model());
-    QCOMPARE(again.part_rule->currentIndex(), pick >= 0 ? pick : 4);
-    QCOMPARE(again.result->text(), text);
+    const testing::InsulinControls c_again(&again);
+    QCOMPARE(c_again.part_rule->currentIndex(), pick >= 0 ? pick : 4);
+    QCOMPARE(c_again.result->text(), text);
 }
 
 void TestInsulinPage::meal_results_on_the_page_data()
@@ -260,32 +266,34 @@ void TestInsulinPage::meal_results_on_the_page()
     storage::save_profile(profile_of({{"dose", dose}}));
     storage::set_setting(insulin::PART_MEAL_RULE_KEY, "share");
     InsulinDosesPage page(testing::model());
-    QCOMPARE(page.meal->count(), insulin::MEAL_OPTIONS.size());
-    QCOMPARE(page.meal->currentText(), QStringLiteral("A full meal"));
-    page.meal->setCurrentIndex(option_index(option));
-    QCOMPARE(page.result->text(), text);
-    QCOMPARE(page.result->styleSheet(), style);
+    const testing::InsulinControls c(&page);
+    QCOMPARE(c.meal->count(), insulin::MEAL_OPTIONS.size());
+    QCOMPARE(c.meal->currentText(), QStringLiteral("A full meal"));
+    c.meal->setCurrentIndex(option_index(option));
+    QCOMPARE(c.result->text(), text);
+    QCOMPARE(c.result->styleSheet(), style);
 }
 
 void TestInsulinPage::reload_follows_the_profile_and_keeps_the_choice()
 {
     storage::set_setting(insulin::PART_MEAL_RULE_KEY, "share");
     InsulinDosesPage page(testing::model());
-    page.meal->setCurrentIndex(option_index("About half"));
-    QCOMPARE(page.result->text(), QString());
+    const testing::InsulinControls c(&page);
+    c.meal->setCurrentIndex(option_index("About half"));
+    QCOMPARE(c.result->text(), QString());
 
     storage::save_profile(profile_of({{"name", "Bo"}, {"dose", "5.0"}}));
     page.reload();
-    QCOMPARE(page.meal->currentText(), QStringLiteral("About half"));
-    QCOMPARE(page.dose_label->text(), QStringLiteral("<b>Bo's dose: 5 units</b>."));
-    QCOMPARE(page.result->text(),
+    QCOMPARE(c.meal->currentText(), QStringLiteral("About half"));
+    QCOMPARE(c.dose_label->text(), QStringLiteral("<b>Bo's dose: 5 units</b>."));
+    QCOMPARE(c.result->text(),
              QStringLiteral("For this injection: half of 5 is 2.5 — give <b>2.5 units</b>."));
 
     // Taking the dose away empties the result again, whatever was shown.
     storage::save_profile(profile_of({{"name", "Bo"}, {"dose", ""}}));
     page.reload();
-    QCOMPARE(page.result->text(), QString());
-    QVERIFY(page.dose_label->text().startsWith(QStringLiteral("No dose set yet.")));
+    QCOMPARE(c.result->text(), QString());
+    QVERIFY(c.dose_label->text().startsWith(QStringLiteral("No dose set yet.")));
 }
 
 // The part dose rounds down to the device's own step, a stored mismatch
@@ -297,41 +305,42 @@ void TestInsulinPage::page_follows_the_device_and_the_targets()
     storage::set_setting("target_low", "6.5");
     storage::set_setting(insulin::PART_MEAL_RULE_KEY, "share");
     InsulinDosesPage page(testing::model());
+    const testing::InsulinControls c(&page);
     page.show();
-    page.meal->setCurrentIndex(option_index("About half"));
-    QCOMPARE(page.result->text(),
+    c.meal->setCurrentIndex(option_index("About half"));
+    QCOMPARE(c.result->text(),
              QStringLiteral("For this injection: half of 5 is 2.5 — give <b>2 units</b>, rounding down "
                             "to the nearest mark."));
-    QVERIFY(!page.caution->isVisible());
-    QVERIFY2(page.low_reading->text().contains(QStringLiteral("below your dog's low target of 6.5 mmol/L")),
-             qPrintable(page.low_reading->text()));
-    QVERIFY(page.product_notes->text().contains(QStringLiteral("turn it up and down at least 10 times")));
-    QVERIFY(page.handling_notes->text().contains(insulin_texts::opened("Caninsulin (blue-top)", true)));
+    QVERIFY(!c.caution->isVisible());
+    QVERIFY2(c.low_reading->text().contains(QStringLiteral("below your dog's low target of 6.5 mmol/L")),
+             qPrintable(c.low_reading->text()));
+    QVERIFY(c.product_notes->text().contains(QStringLiteral("turn it up and down at least 10 times")));
+    QVERIFY(c.handling_notes->text().contains(insulin_texts::opened("Caninsulin (blue-top)", true)));
 
     storage::save_profile(profile_of({{"dose", "1.5"}, {"insulin_type", "Caninsulin (blue-top)"},
                                       {"syringe", "U-100"}}));
     storage::set_setting("glucose_unit", "mg/dL");
     page.reload();
-    QVERIFY(page.caution->isVisible());
-    QVERIFY(page.caution->text().contains(QStringLiteral("Caninsulin is U-40")));
-    QCOMPARE(page.result->text(),
+    QVERIFY(c.caution->isVisible());
+    QVERIFY(c.caution->text().contains(QStringLiteral("Caninsulin is U-40")));
+    QCOMPARE(c.result->text(),
              QStringLiteral("For this injection: half of 1.5 is 0.75 — give <b>0.5 units</b>, rounding "
                             "down to the nearest mark."));
-    QVERIFY(page.low_reading->text().contains(QStringLiteral("low target of 117 mg/dL")));
-    QVERIFY(page.product_notes->text().contains(QStringLiteral("shake the Caninsulin bottle thoroughly")));
-    QVERIFY(page.handling_notes->text().contains(QStringLiteral("Caninsulin's leaflet gives 42 days")));
-    QVERIFY(!page.handling_notes->text().contains(QStringLiteral("often")));
-    QCOMPARE(page.vet_numbers->text(),
+    QVERIFY(c.low_reading->text().contains(QStringLiteral("low target of 117 mg/dL")));
+    QVERIFY(c.product_notes->text().contains(QStringLiteral("shake the Caninsulin bottle thoroughly")));
+    QVERIFY(c.handling_notes->text().contains(QStringLiteral("Caninsulin's leaflet gives 42 days")));
+    QVERIFY(!c.handling_notes->text().contains(QStringLiteral("often")));
+    QCOMPARE(c.vet_numbers->text(),
              QStringLiteral("Your vet: no number saved — add it in My dog. ") + emergency::NO_OUT_OF_HOURS);
 
     storage::save_profile(profile_of({{"dose", "4"}, {"vet_phone", "01632 960001"},
                                       {"vet_oh_phone", "01632 960999"}}));
     page.resize(820, 600);
     page.reload();
-    QCOMPARE(page.vet_numbers->text(), QStringLiteral("Your vet: 01632 960001 · Out of hours: 01632 960999"));
+    QCOMPARE(c.vet_numbers->text(), QStringLiteral("Your vet: 01632 960001 · Out of hours: 01632 960999"));
     QCoreApplication::processEvents();   // the hidden caution's room given back
-    QVERIFY(!page.caution->isVisible());
-    QVERIFY(page.dose_label->mapTo(&page, QPoint(0, 0)).y() < 200);
+    QVERIFY(!c.caution->isVisible());
+    QVERIFY(c.dose_label->mapTo(&page, QPoint(0, 0)).y() < 200);
     testing::save_png(&page, QStringLiteral("insulin_page"));
 }
 

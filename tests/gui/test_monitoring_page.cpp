@@ -3,10 +3,12 @@
 // the glucose curve with its walks, targets, nadir and saved image.
 
 #include "gui_testing.h"
+#include "monitoring_controls.h"
 
 #include "widgets/ui.h"
 #include "widgets/inputs.h"
 #include "core/storage.h"
+#include "core/dates.h"
 #include "core/present.h"
 #include "widgets/chart_view.h"
 #include "pages/monitoring_page.h"
@@ -57,7 +59,7 @@ void curve_reading(const QString& time, double value, const QString& unit = "mmo
 std::unique_ptr<MonitoringPage> curve_page()
 {
     auto page = std::make_unique<MonitoringPage>(testing::model());
-    page->curve_date->setDate(QDate(2024, 3, 5));
+    testing::MonitoringControls(page.get()).curve_date->setDate(QDate(2024, 3, 5));
     return page;
 }
 
@@ -123,36 +125,38 @@ void TestMonitoringPage::curve_across_midnight()
     curve_reading("23:59", 6.0);
     present::pin(QDateTime(QDate(2024, 3, 6), QTime(0, 5)));
     auto page = curve_page();
-    page->tabs->setCurrentIndex(1);
-    page->curve_time->setText("00:00");
-    page->curve_value->setValue(3.0);
-    click(page->curve_add);
+    const testing::MonitoringControls m(page.get());
+    m.tabs->setCurrentIndex(1);
+    m.curve_time->setText("00:00");
+    m.curve_value->setValue(3.0);
+    click(m.curve_add);
     const QList<storage::Record> rows = storage::load_readings();
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[1].value("date"), QString("2024-03-06"));
     QCOMPARE(rows[1].value("time"), QString("00:00"));
     QCOMPARE(rows[1].value("curve"), QString("2024-03-05"));
-    QCOMPARE(page->curve_added->text(), QString("Added 00:00 on 6 Mar — 3.0 mmol/L · 2 readings on the curve of 5 Mar"));
-    QCOMPARE(items(page->readings_list), (QStringList{"23:59 — 6.0 mmol/L", "6 Mar 00:00 — 3.0 mmol/L"}));
-    const QList<CurvePoint> points = page->chart->renderer().points();
+    QCOMPARE(m.curve_added->text(), QString("Added 00:00 on 6 Mar — 3.0 mmol/L · 2 readings on the curve of 5 Mar"));
+    QCOMPARE(items(m.readings_list), (QStringList{"23:59 — 6.0 mmol/L", "6 Mar 00:00 — 3.0 mmol/L"}));
+    const QList<CurvePoint> points = m.chart->renderer().points();
     QCOMPARE(points.size(), 2);
     QCOMPARE(points[0].minute, 1439.0);
     QCOMPARE(points[1].minute, 1440.0);
-    QVERIFY2(page->nadir_text->text().startsWith("Nadir (lowest): 3.0 mmol/L at 00:00 on 6 Mar 2024."),
-             qPrintable(page->nadir_text->text()));
+    QVERIFY2(m.nadir_text->text().startsWith("Nadir (lowest): 3.0 mmol/L at 00:00 on 6 Mar 2024."),
+             qPrintable(m.nadir_text->text()));
     // Joined to its real neighbour: one minute of time, none of it unknown.
-    QVERIFY2(!page->range_text->text().contains("more than three hours"), qPrintable(page->range_text->text()));
+    QVERIFY2(!m.range_text->text().contains("more than three hours"), qPrintable(m.range_text->text()));
     present::pin(QDateTime());
 
     curve_reading("09:00", 8.0, "mmol/L", QString(), "2024-03-10");
     present::pin(QDateTime(QDate(2024, 3, 10), QTime(10, 0)));
     auto morning = curve_page();
-    morning->curve_date->setDate(QDate(2024, 3, 10));
-    morning->curve_time->setText("08:00");
-    morning->curve_value->setValue(7.0);
-    click(morning->curve_add);
+    const testing::MonitoringControls mm(morning.get());
+    mm.curve_date->setDate(QDate(2024, 3, 10));
+    mm.curve_time->setText("08:00");
+    mm.curve_value->setValue(7.0);
+    click(mm.curve_add);
     QCOMPARE(storage::load_readings().last().value("date"), QString("2024-03-10"));
-    QCOMPARE(items(morning->readings_list), (QStringList{"08:00 — 7.0 mmol/L", "09:00 — 8.0 mmol/L"}));
+    QCOMPARE(items(mm.readings_list), (QStringList{"08:00 — 7.0 mmol/L", "09:00 — 8.0 mmol/L"}));
     present::pin(QDateTime());
 }
 
@@ -166,46 +170,47 @@ void TestMonitoringPage::step_through_curve_days()
         curve_reading("08:00", 7.5, "mmol/L", QString(), day);
     storage::add_reading("2024-03-03", "09:00", 6.0, "mmol/L", "Random");  // a spot check: no curve
     auto page = curve_page();
-    page->tabs->setCurrentIndex(1);
+    const testing::MonitoringControls m(page.get());
+    m.tabs->setCurrentIndex(1);
     page->resize(1000, 900);
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
-    QCOMPARE(page->curve_day_text->text(), QString("Tue 5 Mar 2024"));
-    QVERIFY(page->previous_day->toolTip().contains("Alt+Left"));
-    QVERIFY(page->next_day->toolTip().contains("Alt+Right"));
+    QCOMPARE(m.curve_day_text->text(), QString("Tue 5 Mar 2024"));
+    QVERIFY(m.previous_day->toolTip().contains("Alt+Left"));
+    QVERIFY(m.next_day->toolTip().contains("Alt+Right"));
 
-    click(page->previous_day);
-    QCOMPARE(page->curve_date->date(), QDate(2024, 3, 1));
-    QCOMPARE(page->readings_list->count(), 1);
-    QTest::keyClick(page->readings_list, Qt::Key_Left, Qt::AltModifier);
-    QCOMPARE(page->curve_date->date(), QDate(2024, 2, 27));
-    QVERIFY(!page->previous_day->isEnabled());  // the oldest curve
-    click(page->previous_day);
-    QCOMPARE(page->curve_date->date(), QDate(2024, 2, 27));
-    QTest::keyClick(page->curve_note, Qt::Key_Right, Qt::AltModifier);
-    QCOMPARE(page->curve_date->date(), QDate(2024, 3, 1));
-    click(page->next_day);
-    click(page->next_day);
-    QCOMPARE(page->curve_date->date(), QDate(2024, 3, 12));
-    QCOMPARE(page->curve_day_text->text(), QString("Tue 12 Mar 2024"));
-    QVERIFY(!page->next_day->isEnabled());  // the newest curve
-    QVERIFY(page->previous_day->isEnabled());
+    click(m.previous_day);
+    QCOMPARE(m.curve_date->date(), QDate(2024, 3, 1));
+    QCOMPARE(m.readings_list->count(), 1);
+    QTest::keyClick(m.readings_list, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(m.curve_date->date(), QDate(2024, 2, 27));
+    QVERIFY(!m.previous_day->isEnabled());  // the oldest curve
+    click(m.previous_day);
+    QCOMPARE(m.curve_date->date(), QDate(2024, 2, 27));
+    QTest::keyClick(m.curve_note, Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(m.curve_date->date(), QDate(2024, 3, 1));
+    click(m.next_day);
+    click(m.next_day);
+    QCOMPARE(m.curve_date->date(), QDate(2024, 3, 12));
+    QCOMPARE(m.curve_day_text->text(), QString("Tue 12 Mar 2024"));
+    QVERIFY(!m.next_day->isEnabled());  // the newest curve
+    QVERIFY(m.previous_day->isEnabled());
 
     // From a day without a curve, each way to the nearest one.
-    page->curve_date->setDate(QDate(2024, 3, 3));
-    QVERIFY(page->previous_day->isEnabled() && page->next_day->isEnabled());
-    click(page->next_day);
-    QCOMPARE(page->curve_date->date(), QDate(2024, 3, 5));
+    m.curve_date->setDate(QDate(2024, 3, 3));
+    QVERIFY(m.previous_day->isEnabled() && m.next_day->isEnabled());
+    click(m.next_day);
+    QCOMPARE(m.curve_date->date(), QDate(2024, 3, 5));
 
     // A curve added on another day is stepped to at once.
-    page->curve_date->setDate(QDate(2024, 3, 20));
-    QVERIFY(!page->next_day->isEnabled());
-    page->curve_value->setValue(8.0);
-    click(page->curve_add);
-    page->curve_date->setDate(QDate(2024, 3, 12));
-    QVERIFY(page->next_day->isEnabled());
-    click(page->next_day);
-    QCOMPARE(page->curve_date->date(), QDate(2024, 3, 20));
+    m.curve_date->setDate(QDate(2024, 3, 20));
+    QVERIFY(!m.next_day->isEnabled());
+    m.curve_value->setValue(8.0);
+    click(m.curve_add);
+    m.curve_date->setDate(QDate(2024, 3, 12));
+    QVERIFY(m.next_day->isEnabled());
+    click(m.next_day);
+    QCOMPARE(m.curve_date->date(), QDate(2024, 3, 20));
 }
 
 // Adding a curve reading says so beside its button, with the curve so far
@@ -215,50 +220,51 @@ void TestMonitoringPage::added_reading_shown_where_added()
     testing::AppDir dir;
     curve_reading("07:00", 9.0);
     auto page = curve_page();
-    page->tabs->setCurrentIndex(1);
+    const testing::MonitoringControls m(page.get());
+    m.tabs->setCurrentIndex(1);
     page->resize(1366, 700);
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
-    QVERIFY(!page->curve_added->isVisible());
-    QVERIFY(!page->preview->isVisible());
-    page->curve_time->setText("08:30");
-    page->curve_value->setValue(6.2);
+    QVERIFY(!m.curve_added->isVisible());
+    QVERIFY(!m.preview->isVisible());
+    m.curve_time->setText("08:30");
+    m.curve_value->setValue(6.2);
     const qsizetype boxes = ui::shown().size();
     // The form's boxes and buttons stay put when the lines above them appear.
     const auto places = [&] {
         QList<QPoint> at;
-        for (QWidget* w : QList<QWidget*>{page->curve_time, page->curve_add, page->walk_start, page->walk_add})
+        for (QWidget* w : QList<QWidget*>{m.curve_time, m.curve_add, m.walk_start, m.walk_add})
             at << w->mapTo(page.get(), QPoint(0, 0));
         return at;
     };
     const QList<QPoint> before = places();
-    QVERIFY(!page->curve_kept_text->isVisible());
-    click(page->curve_add);
+    QVERIFY(!m.curve_kept_text->isVisible());
+    click(m.curve_add);
     QCOMPARE(ui::shown().size(), boxes);  // no box for a reading
     QCoreApplication::processEvents();
-    QVERIFY(page->curve_kept_text->isVisible());
+    QVERIFY(m.curve_kept_text->isVisible());
     QCOMPARE(places(), before);
-    QVERIFY(page->curve_added->isVisible());
-    QCOMPARE(page->curve_added->text(), QString("Added 08:30 — 6.2 mmol/L · 2 readings on 5 Mar"));
-    QVERIFY(page->preview->isVisible());
-    QCOMPARE(page->preview->renderer().points().size(), 2);
+    QVERIFY(m.curve_added->isVisible());
+    QCOMPARE(m.curve_added->text(), QString("Added 08:30 — 6.2 mmol/L · 2 readings on 5 Mar"));
+    QVERIFY(m.preview->isVisible());
+    QCOMPARE(m.preview->renderer().points().size(), 2);
     // Both sit within a screen of the button: in view where the owner is.
-    const QPoint button = page->curve_add->mapTo(page.get(), QPoint(0, 0));
-    const QPoint line = page->curve_added->mapTo(page.get(), QPoint(0, 0));
-    const QPoint small = page->preview->mapTo(page.get(), QPoint(0, page->preview->height()));
+    const QPoint button = m.curve_add->mapTo(page.get(), QPoint(0, 0));
+    const QPoint line = m.curve_added->mapTo(page.get(), QPoint(0, 0));
+    const QPoint small = m.preview->mapTo(page.get(), QPoint(0, m.preview->height()));
     QVERIFY(line.y() > button.y() && line.y() - button.y() < 80);
     QVERIFY(small.y() - button.y() < 400);
     testing::save_png(page.get(), "curve_reading_added");
 
-    page->curve_time->setText("09:30");
-    page->curve_value->setValue(5.1);
-    click(page->curve_add);
-    QCOMPARE(page->curve_added->text(), QString("Added 09:30 — 5.1 mmol/L · 3 readings on 5 Mar"));
-    QCOMPARE(page->preview->renderer().points().size(), 3);
+    m.curve_time->setText("09:30");
+    m.curve_value->setValue(5.1);
+    click(m.curve_add);
+    QCOMPARE(m.curve_added->text(), QString("Added 09:30 — 5.1 mmol/L · 3 readings on 5 Mar"));
+    QCOMPARE(m.preview->renderer().points().size(), 3);
 
-    page->curve_date->setDate(QDate(2024, 3, 6));
-    QVERIFY(!page->curve_added->isVisible());
-    QVERIFY(!page->preview->isVisible());
+    m.curve_date->setDate(QDate(2024, 3, 6));
+    QVERIFY(!m.curve_added->isVisible());
+    QVERIFY(!m.preview->isVisible());
 }
 
 // A reading saved outside the targets says at once, in the page, what it
@@ -295,11 +301,12 @@ void TestMonitoringPage::reading_alerts()
     storage::set_setting("target_low", "6.00");
     storage::set_setting("target_high", "12.00");
     MonitoringPage page(testing::model());
+    const testing::MonitoringControls m(&page);
     page.show();
-    QLabel* banner = curve ? page.curve_alert : page.spot_alert;
-    QLabel* other = curve ? page.spot_alert : page.curve_alert;
-    (curve ? page.curve_value : page.spot_value)->setValue(value);
-    click(curve ? page.curve_add : page.spot_log);
+    QLabel* banner = curve ? m.curve_alert : m.spot_alert;
+    QLabel* other = curve ? m.spot_alert : m.curve_alert;
+    (curve ? m.curve_value : m.spot_value)->setValue(value);
+    click(curve ? m.curve_add : m.spot_log);
     QCOMPARE(storage::load_readings().size(), 1);
     QCOMPARE(banner->text().isEmpty(), starts.isEmpty());
     QVERIFY2(starts.isEmpty() || banner->text().startsWith(starts), qPrintable(banner->text()));
@@ -316,12 +323,13 @@ void TestMonitoringPage::low_target_under_the_hypo_level_warns()
 {
     testing::AppDir dir;
     auto page = curve_page();
-    page->target_low->setValue(3.0);
-    QVERIFY2(page->target_warning->text().startsWith("A low target under 3.3 mmol/L"),
-             qPrintable(page->target_warning->text()));
+    const testing::MonitoringControls m(page.get());
+    m.target_low->setValue(3.0);
+    QVERIFY2(m.target_warning->text().startsWith("A low target under 3.3 mmol/L"),
+             qPrintable(m.target_warning->text()));
     QCOMPARE(storage::get_setting("target_low"), std::optional<QString>("3.00"));
-    page->target_low->setValue(3.3);
-    QVERIFY(page->target_warning->text().isEmpty());
+    m.target_low->setValue(3.3);
+    QVERIFY(m.target_warning->text().isEmpty());
 }
 
 void TestMonitoringPage::building_stores_nothing()
@@ -330,10 +338,11 @@ void TestMonitoringPage::building_stores_nothing()
     storage::set_setting("smooth_curve", "1");
     const QByteArray settings = dir.read(storage::SETTINGS_FILE);
     MonitoringPage page(testing::model());
-    QVERIFY(page.smooth_box->isChecked());
-    QCOMPARE(page.unit_box->currentText(), QString("mmol/L"));
-    QCOMPARE(page.target_low->value(), 5.0);
-    QCOMPARE(page.target_high->value(), 14.0);
+    const testing::MonitoringControls m(&page);
+    QVERIFY(m.smooth_box->isChecked());
+    QCOMPARE(m.unit_box->currentText(), QString("mmol/L"));
+    QCOMPARE(m.target_low->value(), 5.0);
+    QCOMPARE(m.target_high->value(), 14.0);
     QCOMPARE(dir.read(storage::SETTINGS_FILE), settings);
     QCOMPARE(dir.entries(), QStringList{storage::SETTINGS_FILE});
     QVERIFY(ui::shown().isEmpty());
@@ -351,8 +360,9 @@ void TestMonitoringPage::reading_of_zero_refused()
     QFETCH(bool, curve);
     testing::AppDir dir;
     MonitoringPage page(testing::model());
-    (curve ? page.curve_value : page.spot_value)->setValue(0);
-    click(curve ? page.curve_add : page.spot_log);
+    const testing::MonitoringControls m(&page);
+    (curve ? m.curve_value : m.spot_value)->setValue(0);
+    click(curve ? m.curve_add : m.spot_log);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].kind, QString("warn"));
     QCOMPARE(ui::shown()[0].title, QString("Reading needed"));
@@ -364,12 +374,13 @@ void TestMonitoringPage::spot_check_logged_and_listed()
 {
     testing::AppDir dir;
     MonitoringPage page(testing::model());
-    page.spot_date->setDate(QDate(2024, 3, 5));
-    page.spot_time->setText("07:30");
-    page.spot_value->setValue(6.2);
-    page.spot_context->setCurrentIndex(0);
-    page.spot_note->setText("  before breakfast ");
-    click(page.spot_log);
+    const testing::MonitoringControls m(&page);
+    m.spot_date->setDate(QDate(2024, 3, 5));
+    m.spot_time->setText("07:30");
+    m.spot_value->setValue(6.2);
+    m.spot_context->setCurrentIndex(0);
+    m.spot_note->setText("  before breakfast ");
+    click(m.spot_log);
 
     const QList<Record> rows = storage::load_readings();
     QCOMPARE(rows.size(), 1);
@@ -380,10 +391,10 @@ void TestMonitoringPage::spot_check_logged_and_listed()
     QCOMPARE(rows[0].value("context"), QString("Pre-injection (fasting)"));
     QCOMPARE(rows[0].value("note"), QString("before breakfast"));
     QCOMPARE(rows[0].value("curve"), QString());
-    QCOMPARE(items(page.spot_list),
+    QCOMPARE(items(m.spot_list),
              QStringList{"5 Mar · 07:30 — 6.2 mmol/L · Pre-injection (fasting)   before breakfast"});
-    QVERIFY(page.spot_note->text().isEmpty());
-    QCOMPARE(page.spot_value->value(), 6.2);
+    QVERIFY(m.spot_note->text().isEmpty());
+    QCOMPARE(m.spot_value->value(), 6.2);
     QVERIFY(ui::shown().isEmpty());
 }
 
@@ -399,22 +410,23 @@ void TestMonitoringPage::spot_list_newest_fifteen()
     storage::add_reading("2024-03-30", "09:00", 8.0, "mmol/L", "Curve", "", "2024-03-30");
 
     MonitoringPage page(testing::model());
-    const QStringList listed = items(page.spot_list);
+    const testing::MonitoringControls m(&page);
+    const QStringList listed = items(m.spot_list);
     QCOMPARE(listed.size(), 15);
     QVERIFY(listed[0].endsWith("first"));
     QVERIFY(listed[1].endsWith("second"));
     QVERIFY(listed[2].startsWith("14 Mar"));
     QVERIFY(listed[14].startsWith("2 Mar"));   // the oldest of sixteen is left out
 
-    select(page.spot_list, 0);
-    click(page.spot_remove);
+    select(m.spot_list, 0);
+    click(m.spot_remove);
     const QList<Record> spots = storage::spot_readings();
     QCOMPARE(spots.size(), 15);
     QVERIFY(std::none_of(spots.begin(), spots.end(),
                          [](const Record& r) { return r.value("note") == "first"; }));
     QCOMPARE(storage::curve_readings("2024-03-30").size(), 1);
-    QVERIFY(items(page.spot_list)[0].endsWith("second"));
-    QVERIFY(items(page.spot_list).last().startsWith("1 Mar"));
+    QVERIFY(items(m.spot_list)[0].endsWith("second"));
+    QVERIFY(items(m.spot_list).last().startsWith("1 Mar"));
 }
 
 void TestMonitoringPage::remove_needs_a_selection_data()
@@ -437,7 +449,8 @@ void TestMonitoringPage::remove_needs_a_selection()
     const QByteArray readings = dir.read(storage::READINGS_FILE);
     const QByteArray walks = dir.read(storage::EXERCISE_FILE);
     auto page = curve_page();
-    click(which == 0 ? page->spot_remove : which == 1 ? page->remove_reading : page->remove_walk);
+    const testing::MonitoringControls m(page.get());
+    click(which == 0 ? m.spot_remove : which == 1 ? m.remove_reading : m.remove_walk);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].kind, QString("info"));
     QCOMPARE(ui::shown()[0].title, QString("Pick one"));
@@ -454,28 +467,28 @@ void TestMonitoringPage::unit_switch_clears_box_and_keeps_readings()
     const QByteArray readings = dir.read(storage::READINGS_FILE);
 
     MonitoringPage page(testing::model());
-    page.spot_value->setValue(7.5);
-    page.curve_value->setValue(8.1);
-    page.unit_box->setCurrentText("mg/dL");
+    const testing::MonitoringControls m(&page);
+    m.spot_value->setValue(7.5);
+    m.curve_value->setValue(8.1);
+    m.unit_box->setCurrentText("mg/dL");
 
-    QCOMPARE(page.unit, QString("mg/dL"));
     QCOMPARE(storage::get_setting("glucose_unit"), std::optional<QString>("mg/dL"));
-    for (EasySpin* box : {page.spot_value, page.curve_value}) {
+    for (EasySpin* box : {m.spot_value, m.curve_value}) {
         QCOMPARE(box->value(), 0.0);
         QCOMPARE(box->decimals(), 0);
         QCOMPARE(box->maximum(), 900.0);
         QCOMPARE(box->suffix(), QString(" mg/dL"));
     }
-    QCOMPARE(page.target_low->value(), 90.0);
-    QCOMPARE(page.target_high->value(), 252.0);
+    QCOMPARE(m.target_low->value(), 90.0);
+    QCOMPARE(m.target_high->value(), 252.0);
     QCOMPARE(dir.read(storage::READINGS_FILE), readings);
-    QCOMPARE(items(page.spot_list), (QStringList{"5 Mar · 08:30 — 110 mg/dL · Random",
+    QCOMPARE(items(m.spot_list), (QStringList{"5 Mar · 08:30 — 110 mg/dL · Random",
                                                  "5 Mar · 07:30 — 6.2 mmol/L · Random"}));
 
-    page.unit_box->setCurrentText("mmol/L");
-    QCOMPARE(page.spot_value->decimals(), 1);
-    QCOMPARE(page.spot_value->maximum(), 60.0);
-    QCOMPARE(page.spot_value->suffix(), QString(" mmol/L"));
+    m.unit_box->setCurrentText("mmol/L");
+    QCOMPARE(m.spot_value->decimals(), 1);
+    QCOMPARE(m.spot_value->maximum(), 60.0);
+    QCOMPARE(m.spot_value->suffix(), QString(" mmol/L"));
     QCOMPARE(storage::get_setting("glucose_unit"), std::optional<QString>("mmol/L"));
 }
 
@@ -508,29 +521,31 @@ void TestMonitoringPage::targets_stored_in_mmol()
     storage::set_setting("target_high", "12.00");
     curve_reading("08:00", 9.0);
     auto page = curve_page();
-    page->target_low->setValue(low);
-    page->target_high->setValue(high);
+    const testing::MonitoringControls m(page.get());
+    m.target_low->setValue(low);
+    m.target_high->setValue(high);
 
     if (stored_low.isEmpty()) {
-        QCOMPARE(page->target_warning->text(),
+        QCOMPARE(m.target_warning->text(),
                  QString("The lower target must be below the upper target — please adjust."));
         QCOMPARE(storage::get_setting("target_low"), std::optional<QString>("4.00"));
         QCOMPARE(storage::get_setting("target_high"), std::optional<QString>("12.00"));
         // The chart keeps the targets in force.
-        QCOMPARE(page->chart->renderer().low(), unit == "mg/dL" ? 72.0 : 4.0);
-        QCOMPARE(page->chart->renderer().high(), unit == "mg/dL" ? 216.0 : 12.0);
+        QCOMPARE(m.chart->renderer().low(), unit == "mg/dL" ? 72.0 : 4.0);
+        QCOMPARE(m.chart->renderer().high(), unit == "mg/dL" ? 216.0 : 12.0);
         return;
     }
-    QVERIFY(page->target_warning->text().isEmpty());
+    QVERIFY(m.target_warning->text().isEmpty());
     QCOMPARE(storage::get_setting("target_low"), std::optional<QString>(stored_low));
     QCOMPARE(storage::get_setting("target_high"), std::optional<QString>(stored_high));
     // The target lines follow at once, drawn from the stored values.
-    QCOMPARE(page->chart->renderer().low(), glucose::_convert(stored_low.toDouble(), "mmol/L", unit));
-    QCOMPARE(page->chart->renderer().high(), glucose::_convert(stored_high.toDouble(), "mmol/L", unit));
+    QCOMPARE(m.chart->renderer().low(), glucose::_convert(stored_low.toDouble(), "mmol/L", unit));
+    QCOMPARE(m.chart->renderer().high(), glucose::_convert(stored_high.toDouble(), "mmol/L", unit));
 
     MonitoringPage again(testing::model());  // shown again in the box's own precision
-    QCOMPARE(again.target_low->value(), low);
-    QCOMPARE(again.target_high->value(), high);
+    const testing::MonitoringControls ma(&again);
+    QCOMPARE(ma.target_low->value(), low);
+    QCOMPARE(ma.target_high->value(), high);
 }
 
 // A settings file with a line the program can't rewrite refuses the
@@ -553,14 +568,15 @@ void TestMonitoringPage::refused_target_warned_once_and_set_aside_when_asked()
                                 "target_high,12.00\r\n";
     dir.write(storage::SETTINGS_FILE, settings);
     auto page = curve_page();
+    const testing::MonitoringControls m(page.get());
     ui::shown().clear();
     if (agree)
         ui::queue_answer(true);
-    page->target_low->setFocus();
-    page->target_low->selectAll();
-    QTest::keyClicks(page->target_low, "4.5");
+    m.target_low->setFocus();
+    m.target_low->selectAll();
+    QTest::keyClicks(m.target_low, "4.5");
     QVERIFY(ui::shown().isEmpty());
-    QTest::keyClick(page->target_low, Qt::Key_Return);
+    QTest::keyClick(m.target_low, Qt::Key_Return);
     QCOMPARE(ui::shown().size(), 1);
     const QString copy = "app_settings.set-aside-2026-12-21.csv";
     QCOMPARE(storage::SETTINGS_FILE, QString("app_settings.csv"));
@@ -597,12 +613,13 @@ void TestMonitoringPage::curve_day_gives_the_dose_in_force_then()
     curve_reading("10:00", 9.0);
     curve_reading("10:00", 8.0, "mmol/L", QString(), "2024-03-12");
     auto page = curve_page();
-    QCOMPARE(page->curve_dose->text(), QString("Dose in force that day: 4 units, twice daily (07:00 and 19:00)."));
-    page->curve_date->setDate(QDate(2024, 3, 12));
-    QCOMPARE(page->curve_dose->text(), QString("Dose in force that day: 5 units, twice daily (07:30 and 19:30)."));
+    const testing::MonitoringControls m(page.get());
+    QCOMPARE(m.curve_dose->text(), QString("Dose in force that day: 4 units, twice daily (07:00 and 19:00)."));
+    m.curve_date->setDate(QDate(2024, 3, 12));
+    QCOMPARE(m.curve_dose->text(), QString("Dose in force that day: 5 units, twice daily (07:30 and 19:30)."));
     // A day without readings says nothing of a dose.
-    page->curve_date->setDate(QDate(2024, 3, 20));
-    QVERIFY(page->curve_dose->text().isEmpty());
+    m.curve_date->setDate(QDate(2024, 3, 20));
+    QVERIFY(m.curve_dose->text().isEmpty());
 }
 
 // The curve marks the day's recorded injections, as the vet report does,
@@ -625,13 +642,14 @@ void TestMonitoringPage::curve_marks_the_recorded_injections()
     given(DAY, "19:31", "evening");
     given("2024-03-06", "07:41", "morning");
     auto page = curve_page();
-    QCOMPARE(page->chart->renderer().marks(),
+    const testing::MonitoringControls m(page.get());
+    QCOMPARE(m.chart->renderer().marks(),
              (QList<glucose::FeedMark>{{450, "injected 07:30"}, {1171, "injected 19:31"}}));
     GlucoseCurveRenderer report_chart;
     reports::set_curve_chart(report_chart, DAY, storage::curve_readings(DAY));
-    QCOMPARE(page->chart->renderer().marks(), report_chart.marks());
-    page->curve_date->setDate(QDate(2024, 3, 6));
-    QCOMPARE(page->chart->renderer().marks(),
+    QCOMPARE(m.chart->renderer().marks(), report_chart.marks());
+    m.curve_date->setDate(QDate(2024, 3, 6));
+    QCOMPARE(m.chart->renderer().marks(),
              (QList<glucose::FeedMark>{{461, "injected 07:41"}, {1170, "fed 19:30"}}));
 }
 
@@ -650,21 +668,22 @@ void TestMonitoringPage::curve_drawn_in_display_unit()
     storage::add_exercise(DAY, "09:00", "09:40");
 
     auto page = curve_page();
-    const QList<CurvePoint> points = page->chart->renderer().points();
+    const testing::MonitoringControls m(page.get());
+    const QList<CurvePoint> points = m.chart->renderer().points();
     QCOMPARE(points.size(), 3);
     QCOMPARE(points[0].minute, 480.0);
     QCOMPARE(points[0].value, 4.2 * 18.0);
     QCOMPARE(points[1].value, 162.0);
     QCOMPARE(points[2].value, 200.0);
-    QCOMPARE(page->chart->renderer().decimals(), 0);
-    QCOMPARE(page->chart->renderer().low(), 90.0);
-    QCOMPARE(page->chart->renderer().high(), 252.0);
-    QCOMPARE(page->chart->renderer().bands(), (QList<ExerciseBand>{{540, 580}}));
-    QCOMPARE(page->chart->renderer().marks(), (QList<glucose::FeedMark>{{450, "fed 07:30"}, {1170, "fed 19:30"}}));
-    QCOMPARE(items(page->readings_list),
+    QCOMPARE(m.chart->renderer().decimals(), 0);
+    QCOMPARE(m.chart->renderer().low(), 90.0);
+    QCOMPARE(m.chart->renderer().high(), 252.0);
+    QCOMPARE(m.chart->renderer().bands(), (QList<ExerciseBand>{{540, 580}}));
+    QCOMPARE(m.chart->renderer().marks(), (QList<glucose::FeedMark>{{450, "fed 07:30"}, {1170, "fed 19:30"}}));
+    QCOMPARE(items(m.readings_list),
              (QStringList{"08:00 — 4.2 mmol/L   storm", "10:00 — 9.0 mmol/L", "12:00 — 200 mg/dL"}));
-    QCOMPARE(items(page->walks_list), QStringList{"09:00 – 09:40"});
-    QVERIFY(page->nadir_text->text().startsWith("Nadir (lowest): 76 mg/dL at 08:00 on 5 Mar 2024, 30 m after the set injection time, 07:30. The vet sets"));
+    QCOMPARE(items(m.walks_list), QStringList{"09:00 – 09:40"});
+    QVERIFY(m.nadir_text->text().startsWith("Nadir (lowest): 76 mg/dL at 08:00 on 5 Mar 2024, 30 m after the set injection time, 07:30. The vet sets"));
 }
 
 void TestMonitoringPage::equal_lowest_names_earlier()
@@ -674,11 +693,12 @@ void TestMonitoringPage::equal_lowest_names_earlier()
     curve_reading("11:00", 9.5);
     curve_reading("08:00", 4.0);
     auto page = curve_page();
-    QCOMPARE(page->nadir_text->text(),
+    const testing::MonitoringControls m(page.get());
+    QCOMPARE(m.nadir_text->text(),
              QString("Nadir (lowest): 4.0 mmol/L at 08:00 on 5 Mar 2024. The vet sets the insulin dose from the "
                      "nadir, not from a single high reading (which can be a rebound) — but a very "
                      "high reading still matters and is worth telling the vet."));
-    QCOMPARE(page->chart->renderer().points()[page->chart->renderer().nadir_index()].time, QString("08:00"));
+    QCOMPARE(m.chart->renderer().points()[m.chart->renderer().nadir_index()].time, QString("08:00"));
 }
 
 void TestMonitoringPage::walk_times_checked_data()
@@ -699,16 +719,17 @@ void TestMonitoringPage::walk_times_checked()
     testing::AppDir dir;
     curve_reading("08:00", 7.0);
     auto page = curve_page();
-    page->walk_start->setText(start);
-    page->walk_end->setText(end);
-    click(page->walk_add);
+    const testing::MonitoringControls m(page.get());
+    m.walk_start->setText(start);
+    m.walk_end->setText(end);
+    click(m.walk_add);
     if (!stored) {
         QCOMPARE(ui::shown().size(), 1);
         QCOMPARE(ui::shown()[0].kind, QString("warn"));
         QCOMPARE(ui::shown()[0].title, QString("Check the walk times"));
         QCOMPARE(ui::shown()[0].text, QString("The walk's end time must be after its start time."));
         QVERIFY(!dir.exists(storage::EXERCISE_FILE));
-        QVERIFY(page->chart->renderer().bands().isEmpty());
+        QVERIFY(m.chart->renderer().bands().isEmpty());
         return;
     }
     QVERIFY(ui::shown().isEmpty());
@@ -716,8 +737,8 @@ void TestMonitoringPage::walk_times_checked()
     QCOMPARE(walks.size(), 1);
     QCOMPARE(walks[0].value("start"), start);
     QCOMPARE(walks[0].value("end"), end);
-    QCOMPARE(items(page->walks_list), QStringList{start + " – " + end});
-    QCOMPARE(page->chart->renderer().bands(), (QList<ExerciseBand>{{600, 645}}));
+    QCOMPARE(items(m.walks_list), QStringList{start + " – " + end});
+    QCOMPARE(m.chart->renderer().bands(), (QList<ExerciseBand>{{600, 645}}));
 }
 
 void TestMonitoringPage::unusable_stored_values()
@@ -732,15 +753,16 @@ void TestMonitoringPage::unusable_stored_values()
               "2024-03-05,08:00,n/a,mmol/L,Random,,\r\n");
     dir.write(storage::EXERCISE_FILE, "curve,start,end\r\n2024-03-05,soon,11:00\r\n");
     auto page = curve_page();
+    const testing::MonitoringControls m(page.get());
     // Not a number: neither drawn nor listed. Time without a colon: listed,
     // not drawn. No unit: read as mmol/L.
-    QCOMPARE(items(page->readings_list),
+    QCOMPARE(items(m.readings_list),
              (QStringList{"09:30 — 4.8 mmol/L   storm", "12:30 — 7.0 ", "1130 — 6.0 mmol/L"}));
-    QCOMPARE(page->chart->renderer().points().size(), 2);
-    QCOMPARE(page->chart->renderer().points()[1].value, 7.0);
-    QCOMPARE(items(page->walks_list), QStringList{"soon – 11:00"});
-    QVERIFY(page->chart->renderer().bands().isEmpty());
-    QCOMPARE(items(page->spot_list), QStringList{"5 Mar · 08:00 — n/a mmol/L · Random"});
+    QCOMPARE(m.chart->renderer().points().size(), 2);
+    QCOMPARE(m.chart->renderer().points()[1].value, 7.0);
+    QCOMPARE(items(m.walks_list), QStringList{"soon – 11:00"});
+    QVERIFY(m.chart->renderer().bands().isEmpty());
+    QCOMPARE(items(m.spot_list), QStringList{"5 Mar · 08:00 — n/a mmol/L · Random"});
     QVERIFY(ui::shown().isEmpty());
 }
 
@@ -760,17 +782,18 @@ void TestMonitoringPage::date_without_readings()
     if (with_walk)
         storage::add_exercise("2024-03-06", "09:00", "09:30");
     auto page = curve_page();
-    QCOMPARE(page->readings_list->count(), 1);
+    const testing::MonitoringControls m(page.get());
+    QCOMPARE(m.readings_list->count(), 1);
     // One reading is too few for a time in range.
-    QCOMPARE(page->range_text->text(),
+    QCOMPARE(m.range_text->text(),
              QString("Time in range: too few readings to work it out — at least two are needed."));
 
-    page->curve_date->setDate(QDate(2024, 3, 6));
-    QCOMPARE(page->readings_list->count(), 0);
-    QCOMPARE(items(page->walks_list), with_walk ? QStringList{"09:00 – 09:30"} : QStringList{});
-    QVERIFY(page->chart->renderer().points().isEmpty());
-    QCOMPARE(page->nadir_text->text(), QString("Add the day's readings to build the curve."));
-    QVERIFY(page->range_text->text().isEmpty() && page->range_text->isHidden());
+    m.curve_date->setDate(QDate(2024, 3, 6));
+    QCOMPARE(m.readings_list->count(), 0);
+    QCOMPARE(items(m.walks_list), with_walk ? QStringList{"09:00 – 09:30"} : QStringList{});
+    QVERIFY(m.chart->renderer().points().isEmpty());
+    QCOMPARE(m.nadir_text->text(), QString("Add the day's readings to build the curve."));
+    QVERIFY(m.range_text->text().isEmpty() && m.range_text->isHidden());
 }
 
 void TestMonitoringPage::removing_a_curve_reading()
@@ -782,16 +805,17 @@ void TestMonitoringPage::removing_a_curve_reading()
     storage::add_exercise(DAY, "10:00", "10:30");
     storage::add_exercise(DAY, "15:00", "15:30");
     auto page = curve_page();
+    const testing::MonitoringControls m(page.get());
 
     // Two readings alike in time and value: the chosen one goes.
-    select(page->readings_list, 1);
-    click(page->remove_reading);
-    QCOMPARE(items(page->readings_list), (QStringList{"08:00 — 6.0 mmol/L   first", "10:00 — 8.0 mmol/L"}));
+    select(m.readings_list, 1);
+    click(m.remove_reading);
+    QCOMPARE(items(m.readings_list), (QStringList{"08:00 — 6.0 mmol/L   first", "10:00 — 8.0 mmol/L"}));
 
-    select(page->walks_list, 1);
-    click(page->remove_walk);
-    QCOMPARE(items(page->walks_list), QStringList{"10:00 – 10:30"});
-    QCOMPARE(page->chart->renderer().bands(), (QList<ExerciseBand>{{600, 630}}));
+    select(m.walks_list, 1);
+    click(m.remove_walk);
+    QCOMPARE(items(m.walks_list), QStringList{"10:00 – 10:30"});
+    QCOMPARE(m.chart->renderer().bands(), (QList<ExerciseBand>{{600, 630}}));
     QVERIFY(ui::shown().isEmpty());
 }
 
@@ -833,9 +857,10 @@ void TestMonitoringPage::remove_takes_the_chosen_row()
     testing::AppDir dir;
     dir.write(storage::READINGS_FILE, file);
     auto page = curve_page();
-    QListWidget* list = curve ? page->readings_list : page->spot_list;
+    const testing::MonitoringControls m(page.get());
+    QListWidget* list = curve ? m.readings_list : m.spot_list;
     select(list, entry);
-    click(curve ? page->remove_reading : page->spot_remove);
+    click(curve ? m.remove_reading : m.spot_remove);
     QCOMPARE(dir.read(storage::READINGS_FILE), left);
     QVERIFY(ui::shown().isEmpty());
 }
@@ -850,12 +875,13 @@ void TestMonitoringPage::unit_in_any_letter_case()
                             "2024-03-05,08:00,90,MG/DL,Curve,,2024-03-05\r\n";
     dir.write(storage::READINGS_FILE, file);
     auto page = curve_page();
-    QCOMPARE(items(page->spot_list), QStringList{"5 Mar · 07:30 — 126 mg/dL · Random"});
-    QCOMPARE(items(page->readings_list), QStringList{"08:00 — 90 mg/dL"});
-    QCOMPARE(page->chart->renderer().points().size(), 1);
-    QCOMPARE(page->chart->renderer().points()[0].value, 5.0);   // shown in mmol/L
-    QVERIFY2(page->nadir_text->text().startsWith("Nadir (lowest): 5.0 mmol/L at 08:00 on 5 Mar 2024."),
-             qPrintable(page->nadir_text->text()));
+    const testing::MonitoringControls m(page.get());
+    QCOMPARE(items(m.spot_list), QStringList{"5 Mar · 07:30 — 126 mg/dL · Random"});
+    QCOMPARE(items(m.readings_list), QStringList{"08:00 — 90 mg/dL"});
+    QCOMPARE(m.chart->renderer().points().size(), 1);
+    QCOMPARE(m.chart->renderer().points()[0].value, 5.0);   // shown in mmol/L
+    QVERIFY2(m.nadir_text->text().startsWith("Nadir (lowest): 5.0 mmol/L at 08:00 on 5 Mar 2024."),
+             qPrintable(m.nadir_text->text()));
     QCOMPARE(dir.read(storage::READINGS_FILE), file);
 }
 
@@ -864,26 +890,29 @@ void TestMonitoringPage::smoothing_stored_and_restored()
     testing::AppDir dir;
     curve_reading("08:00", 6.0);
     auto page = curve_page();
-    QVERIFY(!page->smooth_box->isChecked());
-    page->smooth_box->setChecked(true);
+    const testing::MonitoringControls m(page.get());
+    QVERIFY(!m.smooth_box->isChecked());
+    m.smooth_box->setChecked(true);
     QCOMPARE(storage::get_setting("smooth_curve"), std::optional<QString>("1"));
-    QVERIFY(page->chart->renderer().smooth());
-    QVERIFY(MonitoringPage(testing::model()).smooth_box->isChecked());
-    page->smooth_box->setChecked(false);
+    QVERIFY(m.chart->renderer().smooth());
+    MonitoringPage fresh(testing::model());
+    QVERIFY(testing::MonitoringControls(&fresh).smooth_box->isChecked());
+    m.smooth_box->setChecked(false);
     QCOMPARE(storage::get_setting("smooth_curve"), std::optional<QString>("0"));
-    QVERIFY(!page->chart->renderer().smooth());
+    QVERIFY(!m.chart->renderer().smooth());
 }
 
 void TestMonitoringPage::save_curve_image()
 {
     testing::AppDir dir;
     auto page = curve_page();
+    const testing::MonitoringControls m(page.get());
     page->resize(940, 760);
-    page->tabs->setCurrentIndex(1);
+    m.tabs->setCurrentIndex(1);
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
 
-    click(page->save_image);
+    click(m.save_image);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].title, QString("Nothing to save"));
     QCOMPARE(ui::shown()[0].text, QString("Add some readings first."));
@@ -893,28 +922,28 @@ void TestMonitoringPage::save_curve_image()
     page->reload();
     ui::shown().clear();
 
-    click(page->save_image);  // cancelled: nothing happens
+    click(m.save_image);  // cancelled: nothing happens
     QVERIFY(ui::shown().isEmpty());
     QCOMPARE(ui::file_dialogs().last().title, QString("Save curve as image"));
-    QVERIFY2(ui::file_dialogs().last().text.endsWith(" curve " + page->_curve_date()
+    QVERIFY2(ui::file_dialogs().last().text.endsWith(" curve " + dates::iso(m.curve_date->date())
                                                      + ".png\n\nPNG image (*.png)"),
              qPrintable(ui::file_dialogs().last().text));
 
     const QString path = dir.path() + "/curve.png";
     ui::queue_file(path);
-    click(page->save_image);
+    click(m.save_image);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].kind, QString("info"));
     QCOMPARE(ui::shown()[0].title, QString("Saved"));
     QCOMPARE(ui::shown()[0].text, QString("Curve image saved."));
     const QImage image(path);
-    const QSize chart = page->chart->size();
+    const QSize chart = m.chart->size();
     QVERIFY(chart.width() > 300);
     QCOMPARE(image.size(), QSize(std::max(chart.width(), 640), chart.height() + 56));
 
     ui::shown().clear();
     ui::queue_file(dir.path() + "/missing folder/curve.png");
-    click(page->save_image);
+    click(m.save_image);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].kind, QString("warn"));
     QCOMPARE(ui::shown()[0].title, QString("Could not save"));

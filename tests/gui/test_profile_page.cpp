@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui_testing.h"
+#include "profile_controls.h"
 
 #include "app/dog_app.h"
 #include "app/main_window.h"
@@ -41,42 +42,43 @@ const QStringList KEYS = {"name",         "breed",   "sex",       "neutered", "d
 // What the page shows for a profile key, in the form it is stored.
 QString shown(const ProfilePage& page, const QString& key)
 {
-    if (key == "name") return page.name->text();
-    if (key == "breed") return page.breed->text();
-    if (key == "sex") return page.sex->currentText();
-    if (key == "neutered") return page.neutered->currentText();
-    if (key == "dob") return dates::iso(page.dob->date());
-    if (key == "weight_now") return num::fixed(page.weight_now->value(), 1);
-    if (key == "weight_ideal") return num::fixed(page.weight_ideal->value(), 1);
-    if (key == "insulin_type") return page.insulin_type->currentData().toString();
-    if (key == "dose") return num::general(page.dose->value());
-    if (key == "device") return page.device->currentData().toString();
+    const testing::ProfileControls c(&page);
+    if (key == "name") return c.name->text();
+    if (key == "breed") return c.breed->text();
+    if (key == "sex") return c.sex->currentText();
+    if (key == "neutered") return c.neutered->currentText();
+    if (key == "dob") return dates::iso(c.dob->date());
+    if (key == "weight_now") return num::fixed(c.weight_now->value(), 1);
+    if (key == "weight_ideal") return num::fixed(c.weight_ideal->value(), 1);
+    if (key == "insulin_type") return c.insulin_type->currentData().toString();
+    if (key == "dose") return num::general(c.dose->value());
+    if (key == "device") return c.device->currentData().toString();
     if (key == "syringe") {
-        const QString device = page.device->currentData().toString();
+        const QString device = c.device->currentData().toString();
         return device.endsWith(" syringe") ? device.chopped(8) : QString();
     }
     if (key == "insulin_strength")
-        return page.insulin_type->currentData() == "Other" ? page.strength->currentText()
-            : page.insulin_type->currentIndex() >= 0 ? QStringLiteral("U-40") : QString();
+        return c.insulin_type->currentData() == "Other" ? c.strength->currentText()
+            : c.insulin_type->currentIndex() >= 0 ? QStringLiteral("U-40") : QString();
     if (key == "pen_step")
-        return page.device->currentData() == "Another pen" && page.pen_step->currentIndex() >= 0
-            ? num::general(page.pen_step->currentData().toDouble()) : QString();
-    if (key == "vet_oh_name") return page.vet_oh_name->text();
-    if (key == "meter") return page.meter->text();
-    if (key == "vet_oh_phone") return page.vet_oh_phone->text();
-    if (key == "owner_name") return page.owner_name->text();
-    if (key == "owner_phone") return page.owner_phone->text();
-    if (key == "vet_address") return page.vet_address->text();
-    if (key == "out_of_hours_address") return page.out_of_hours_address->text();
-    if (key == "insulin_kept") return page.insulin_kept->text();
-    if (key == "sharps_disposal") return page.sharps_disposal->text();
-    if (key == "meter") return page.meter->text();
-    if (key == "frequency") return page.frequency->currentText();
-    if (key == "time_am") return page.time_am->text();
-    if (key == "time_pm") return page.time_pm->text();
-    if (key == "vet_name") return page.vet_name->text();
-    if (key == "vet_practice") return page.vet_practice->text();
-    if (key == "vet_phone") return page.vet_phone->text();
+        return c.device->currentData() == "Another pen" && c.pen_step->currentIndex() >= 0
+            ? num::general(c.pen_step->currentData().toDouble()) : QString();
+    if (key == "vet_oh_name") return c.vet_oh_name->text();
+    if (key == "meter") return c.meter->text();
+    if (key == "vet_oh_phone") return c.vet_oh_phone->text();
+    if (key == "owner_name") return c.owner_name->text();
+    if (key == "owner_phone") return c.owner_phone->text();
+    if (key == "vet_address") return c.vet_address->text();
+    if (key == "out_of_hours_address") return c.out_of_hours_address->text();
+    if (key == "insulin_kept") return c.insulin_kept->text();
+    if (key == "sharps_disposal") return c.sharps_disposal->text();
+    if (key == "meter") return c.meter->text();
+    if (key == "frequency") return c.frequency->currentText();
+    if (key == "time_am") return c.time_am->text();
+    if (key == "time_pm") return c.time_pm->text();
+    if (key == "vet_name") return c.vet_name->text();
+    if (key == "vet_practice") return c.vet_practice->text();
+    if (key == "vet_phone") return c.vet_phone->text();
     return QStringLiteral("?") + key;
 }
 
@@ -84,31 +86,32 @@ QString shown(const ProfilePage& page, const QString& key)
 // part-way through editing.
 void fill_in(ProfilePage& page)
 {
-    page.name->setText(QStringLiteral("Old name"));
-    page.breed->setText(QStringLiteral("Old breed"));
-    page.sex->setCurrentText(QStringLiteral("Male"));
-    page.neutered->setCurrentText(QStringLiteral("No"));
-    page.dob->setDate(QDate(2010, 1, 2));
-    page.weight_now->setValue(12.3);
-    page.weight_ideal->setValue(11.0);
-    page.insulin_type->setCurrentIndex(page.insulin_type->findData(QStringLiteral("Other")));
-    page.strength->setCurrentText(QStringLiteral("U-100"));
-    page.dose->setValue(3.5);
-    page.device->setCurrentIndex(page.device->findData(QStringLiteral("U-100 syringe")));
-    page.time_am->setText(QStringLiteral("06:00"));
-    page.time_pm->setText(QStringLiteral("18:00"));
-    page.vet_name->setText(QStringLiteral("Old vet"));
-    page.vet_practice->setText(QStringLiteral("Old practice"));
-    page.vet_phone->setText(QStringLiteral("000"));
-    page.vet_oh_name->setText(QStringLiteral("Old night vet"));
-    page.vet_oh_phone->setText(QStringLiteral("111"));
-    page.owner_name->setText(QStringLiteral("Old owner"));
-    page.owner_phone->setText(QStringLiteral("07700 900000"));
-    page.vet_address->setText(QStringLiteral("1 Old Street"));
-    page.out_of_hours_address->setText(QStringLiteral("2 Night Road"));
-    page.insulin_kept->setText(QStringLiteral("Fridge door"));
-    page.sharps_disposal->setText(QStringLiteral("Yellow bin"));
-    page.meter->setText(QStringLiteral("Old meter"));
+    const testing::ProfileControls c(&page);
+    c.name->setText(QStringLiteral("Old name"));
+    c.breed->setText(QStringLiteral("Old breed"));
+    c.sex->setCurrentText(QStringLiteral("Male"));
+    c.neutered->setCurrentText(QStringLiteral("No"));
+    c.dob->setDate(QDate(2010, 1, 2));
+    c.weight_now->setValue(12.3);
+    c.weight_ideal->setValue(11.0);
+    c.insulin_type->setCurrentIndex(c.insulin_type->findData(QStringLiteral("Other")));
+    c.strength->setCurrentText(QStringLiteral("U-100"));
+    c.dose->setValue(3.5);
+    c.device->setCurrentIndex(c.device->findData(QStringLiteral("U-100 syringe")));
+    c.time_am->setText(QStringLiteral("06:00"));
+    c.time_pm->setText(QStringLiteral("18:00"));
+    c.vet_name->setText(QStringLiteral("Old vet"));
+    c.vet_practice->setText(QStringLiteral("Old practice"));
+    c.vet_phone->setText(QStringLiteral("000"));
+    c.vet_oh_name->setText(QStringLiteral("Old night vet"));
+    c.vet_oh_phone->setText(QStringLiteral("111"));
+    c.owner_name->setText(QStringLiteral("Old owner"));
+    c.owner_phone->setText(QStringLiteral("07700 900000"));
+    c.vet_address->setText(QStringLiteral("1 Old Street"));
+    c.out_of_hours_address->setText(QStringLiteral("2 Night Road"));
+    c.insulin_kept->setText(QStringLiteral("Fridge door"));
+    c.sharps_disposal->setText(QStringLiteral("Yellow bin"));
+    c.meter->setText(QStringLiteral("Old meter"));
 }
 
 void save_items(const Items& items)
@@ -176,10 +179,11 @@ void TestProfilePage::insulin_choice_says_which_vial()
     QFETCH(int, index);
     QFETCH(QString, says);
     ProfilePage page(testing::model());
-    page.insulin_type->setCurrentIndex(index);
-    QVERIFY2(page.insulin_hint->text().startsWith(says), qPrintable(page.insulin_hint->text()));
-    QVERIFY(!page.insulin_hint->isHidden());
-    QCOMPARE(page.insulin_type->itemData(index, Qt::ToolTipRole).toString(), page.insulin_hint->text());
+    const testing::ProfileControls c(&page);
+    c.insulin_type->setCurrentIndex(index);
+    QVERIFY2(c.insulin_hint->text().startsWith(says), qPrintable(c.insulin_hint->text()));
+    QVERIFY(!c.insulin_hint->isHidden());
+    QCOMPARE(c.insulin_type->itemData(index, Qt::ToolTipRole).toString(), c.insulin_hint->text());
     page.resize(824, 1500);
     testing::save_png(&page, QStringLiteral("profile_insulin_%1").arg(index));
 }
@@ -187,12 +191,13 @@ void TestProfilePage::insulin_choice_says_which_vial()
 void TestProfilePage::untouched_form_saves_the_initial_values()
 {
     ProfilePage page(testing::model());
+    const testing::ProfileControls c(&page);
     // Sex and neutered start unchosen, and the profile saves without them.
-    for (QComboBox* box : {page.sex, page.neutered}) {
+    for (QComboBox* box : {c.sex, c.neutered}) {
         QCOMPARE(box->currentIndex(), -1);
         QCOMPARE(box->placeholderText(), QStringLiteral("Choose one"));
     }
-    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    QTest::mouseClick(c.save_button, Qt::LeftButton);
 
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown().first().kind, QStringLiteral("info"));
@@ -234,30 +239,32 @@ void TestProfilePage::untouched_form_saves_the_initial_values()
     QCOMPARE(saved.items(), expected);
     // Shown unchosen again; a choice not saved goes back to unchosen.
     ProfilePage again(testing::model());
-    QCOMPARE(again.sex->currentIndex(), -1);
-    again.sex->setCurrentText(QStringLiteral("Male"));
+    const testing::ProfileControls c_again(&again);
+    QCOMPARE(c_again.sex->currentIndex(), -1);
+    c_again.sex->setCurrentText(QStringLiteral("Male"));
     QVERIFY(again.has_unsaved_changes());
     again.discard_changes();
-    QCOMPARE(again.sex->currentIndex(), -1);
+    QCOMPARE(c_again.sex->currentIndex(), -1);
     QVERIFY(!again.has_unsaved_changes());
 }
 
 void TestProfilePage::once_daily_shows_one_time_row_and_saves_both()
 {
     ProfilePage page(testing::model());
+    const testing::ProfileControls c(&page);
     page.show();
-    QLabel* morning = label_of(page, page.time_am);
+    QLabel* morning = label_of(page, c.time_am);
     QVERIFY(morning);
     QCOMPARE(morning->text(), QStringLiteral("Morning feed / injection"));
-    QVERIFY(page.time_pm->isVisible());
+    QVERIFY(c.time_pm->isVisible());
 
-    page.frequency->setCurrentText(QStringLiteral("Once daily"));
+    c.frequency->setCurrentText(QStringLiteral("Once daily"));
     QCOMPARE(morning->text(), QStringLiteral("Feed / injection time"));
-    QVERIFY(!page.time_pm->isVisible());
-    QVERIFY(!label_of(page, page.time_pm)->isVisible());
+    QVERIFY(!c.time_pm->isVisible());
+    QVERIFY(!label_of(page, c.time_pm)->isVisible());
 
-    page.time_am->clear();  // an empty box is saved as midnight
-    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    c.time_am->clear();  // an empty box is saved as midnight
+    QTest::mouseClick(c.save_button, Qt::LeftButton);
     const storage::Profile saved = storage::load_profile();
     QCOMPARE(saved.value("frequency"), QStringLiteral("Once daily"));
     QCOMPARE(saved.value("time_am"), QStringLiteral("00:00"));
@@ -265,25 +272,27 @@ void TestProfilePage::once_daily_shows_one_time_row_and_saves_both()
 
     // A saved once-a-day profile loads with one row; back to twice shows both.
     ProfilePage again(testing::model());
+    const testing::ProfileControls c_again(&again);
     again.show();
-    QCOMPARE(label_of(again, again.time_am)->text(), QStringLiteral("Feed / injection time"));
-    QVERIFY(!again.time_pm->isVisible());
-    again.frequency->setCurrentText(QStringLiteral("Twice daily"));
-    QVERIFY(again.time_pm->isVisible());
-    QCOMPARE(again.time_pm->text(), QStringLiteral("19:30"));
-    QCOMPARE(label_of(again, again.time_am)->text(), QStringLiteral("Morning feed / injection"));
+    QCOMPARE(label_of(again, c_again.time_am)->text(), QStringLiteral("Feed / injection time"));
+    QVERIFY(!c_again.time_pm->isVisible());
+    c_again.frequency->setCurrentText(QStringLiteral("Twice daily"));
+    QVERIFY(c_again.time_pm->isVisible());
+    QCOMPARE(c_again.time_pm->text(), QStringLiteral("19:30"));
+    QCOMPARE(label_of(again, c_again.time_am)->text(), QStringLiteral("Morning feed / injection"));
 }
 
 void TestProfilePage::everything_typed_comes_back()
 {
     ProfilePage page(testing::model());
+    const testing::ProfileControls c(&page);
     fill_in(page);
-    page.name->setText(QStringLiteral("  <b>Fen</b> & \"Co\", jr  "));
-    page.vet_phone->setText(QStringLiteral(" 01234 567890 "));
-    page.time_pm->setText(QStringLiteral("7pm"));
-    page.weight_now->setValue(21.65);
-    page.out_of_hours_address->setText(QStringLiteral(" Unit 3, \"Night\" Vets,\tLeeds "));
-    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    c.name->setText(QStringLiteral("  <b>Fen</b> & \"Co\", jr  "));
+    c.vet_phone->setText(QStringLiteral(" 01234 567890 "));
+    c.time_pm->setText(QStringLiteral("7pm"));
+    c.weight_now->setValue(21.65);
+    c.out_of_hours_address->setText(QStringLiteral(" Unit 3, \"Night\" Vets,\tLeeds "));
+    QTest::mouseClick(c.save_button, Qt::LeftButton);
 
     const storage::Profile saved = storage::load_profile();
     QCOMPARE(saved.keys(), KEYS);
@@ -378,11 +387,12 @@ void TestProfilePage::load_takes_only_usable_values()
 void TestProfilePage::nothing_saved_changes_nothing()
 {
     ProfilePage page(testing::model());
+    const testing::ProfileControls c(&page);
     fill_in(page);
     page.reload();
-    QCOMPARE(page.name->text(), QStringLiteral("Old name"));
-    QCOMPARE(page.time_am->text(), QStringLiteral("06:00"));
-    QCOMPARE(page.sex->currentText(), QStringLiteral("Male"));
+    QCOMPARE(c.name->text(), QStringLiteral("Old name"));
+    QCOMPARE(c.time_am->text(), QStringLiteral("06:00"));
+    QCOMPARE(c.sex->currentText(), QStringLiteral("Male"));
 }
 
 // A save that changes the dose or a time adds to the dose history (the dose
@@ -393,13 +403,14 @@ void TestProfilePage::dose_changes_are_kept_in_the_dose_history()
     save_items({{"name", "Fen"}, {"dose", "4"}, {"frequency", "Twice daily"}, {"time_am", "07:30"},
                 {"time_pm", "19:30"}});
     ProfilePage page(testing::model());
-    page.breed->setText(QStringLiteral("Collie"));
+    const testing::ProfileControls c(&page);
+    c.breed->setText(QStringLiteral("Collie"));
     QVERIFY(page.save());
     QVERIFY(!dir_->exists(storage::DOSE_HISTORY_FILE));
 
-    page.dose->setValue(4.5);
+    c.dose->setValue(4.5);
     QVERIFY(page.save());
-    page.time_am->setText(QStringLiteral("08:00"));
+    c.time_am->setText(QStringLiteral("08:00"));
     QVERIFY(page.save());
     present::pin(QDateTime());
     QCOMPARE(dir_->read(storage::DOSE_HISTORY_FILE),
@@ -416,8 +427,9 @@ void TestProfilePage::keys_the_form_does_not_show_are_kept_in_place()
 {
     save_items({{"name", "Fen"}, {"microchip", "985 112 003"}, {"dose", "4"}, {"insurer, policy", "A \"1\""}});
     ProfilePage page(testing::model());
+    const testing::ProfileControls c(&page);
     QVERIFY(!page.has_unsaved_changes());
-    page.name->setText(QStringLiteral("Fennick"));
+    c.name->setText(QStringLiteral("Fennick"));
     QVERIFY(page.save());
 
     const storage::Profile saved = storage::load_profile();
@@ -430,7 +442,7 @@ void TestProfilePage::keys_the_form_does_not_show_are_kept_in_place()
     QCOMPARE(saved.size(), KEYS.size() + 2);
 
     // A second save, after the first, keeps them too.
-    page.breed->setText(QStringLiteral("Collie"));
+    c.breed->setText(QStringLiteral("Collie"));
     QVERIFY(page.save());
     QCOMPARE(storage::load_profile().items(), [&] {
         storage::Profile p = saved;
@@ -459,18 +471,19 @@ void TestProfilePage::unreadable_number_is_kept_until_changed()
     QFETCH(QString, what);
     save_items({{"name", "Fen"}, {key, stored}, {"vet_name", "Dr A"}});
     ProfilePage page(testing::model());
+    const testing::ProfileControls c(&page);
     page.show();
-    QLabel* hint = key == "dose" ? page.dose_hint : key == "weight_now" ? page.weight_now_hint : page.weight_ideal_hint;
-    EasySpin* box = key == "dose" ? static_cast<EasySpin*>(page.dose)
-        : key == "weight_now"     ? page.weight_now
-                                  : page.weight_ideal;
+    QLabel* hint = key == "dose" ? c.dose_hint : key == "weight_now" ? c.weight_now_hint : c.weight_ideal_hint;
+    EasySpin* box = key == "dose" ? static_cast<EasySpin*>(c.dose)
+        : key == "weight_now"     ? c.weight_now
+                                  : c.weight_ideal;
     QVERIFY(hint->isVisible());
     QCOMPARE(hint->text(), QStringLiteral("The saved value \u2018%1\u2019 couldn't be read; enter %2 again. "
                                           "Until you do, it is kept as it is.").arg(stored, what));
     QVERIFY(!page.has_unsaved_changes());
 
     // Saving another change leaves the value exactly as stored.
-    page.vet_name->setText(QStringLiteral("Dr B"));
+    c.vet_name->setText(QStringLiteral("Dr B"));
     QVERIFY(page.save());
     QCOMPARE(storage::load_profile().value(key), stored);
     QCOMPARE(storage::load_profile().value("vet_name"), QStringLiteral("Dr B"));
@@ -491,17 +504,18 @@ void TestProfilePage::unreadable_number_is_kept_until_changed()
 void TestProfilePage::failed_save_says_sorry_and_not_saved()
 {
     ProfilePage page(testing::model());
+    const testing::ProfileControls c(&page);
     // A folder where the profile file should be: the file cannot be replaced.
     QVERIFY(QDir().mkpath(storage::data_path(storage::PROFILE_FILE)));
-    page.name->setText(QStringLiteral("Fen"));
-    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    c.name->setText(QStringLiteral("Fen"));
+    QTest::mouseClick(c.save_button, Qt::LeftButton);
 
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown().first().kind, QStringLiteral("warn"));
     QVERIFY2(ui::shown().first().text.startsWith(QStringLiteral("Sorry, that couldn't be saved.\n\n")),
              qPrintable(ui::shown().first().text));
     QVERIFY(QFileInfo(storage::data_path(storage::PROFILE_FILE)).isDir());
-    QCOMPARE(page.name->text(), QStringLiteral("Fen"));  // the typing is still there to try again
+    QCOMPARE(c.name->text(), QStringLiteral("Fen"));  // the typing is still there to try again
 }
 
 // A syringe of the wrong strength is refused in plain words, at once in the
@@ -509,16 +523,17 @@ void TestProfilePage::failed_save_says_sorry_and_not_saved()
 void TestProfilePage::mismatched_syringe_is_not_saved()
 {
     ProfilePage page(testing::model());
+    const testing::ProfileControls c(&page);
     page.show();
-    page.dose->setValue(5.0);
-    QVERIFY(!page.setup_note->isVisible());
-    page.device->setCurrentIndex(page.device->findData(QStringLiteral("U-100 syringe")));
+    c.dose->setValue(5.0);
+    QVERIFY(!c.setup_note->isVisible());
+    c.device->setCurrentIndex(c.device->findData(QStringLiteral("U-100 syringe")));
     const QString why = QStringLiteral("Caninsulin is U-40: it must be drawn up with a U-40 syringe. "
                                        "A U-100 syringe would give the wrong dose.");
-    QVERIFY(page.setup_note->isVisible());
-    QCOMPARE(page.setup_note->text(), why);
+    QVERIFY(c.setup_note->isVisible());
+    QCOMPARE(c.setup_note->text(), why);
 
-    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    QTest::mouseClick(c.save_button, Qt::LeftButton);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown().first().kind, QStringLiteral("warn"));
     QCOMPARE(ui::shown().first().text, why);
@@ -526,13 +541,13 @@ void TestProfilePage::mismatched_syringe_is_not_saved()
     QVERIFY(page.has_unsaved_changes());
 
     // "Other" has no strength until one is picked; then U-100 with U-100 saves.
-    page.insulin_type->setCurrentIndex(page.insulin_type->findData(QStringLiteral("Other")));
-    QVERIFY(page.strength->isVisible());
-    QCOMPARE(page.strength->currentIndex(), -1);
-    QVERIFY(page.setup_note->text().startsWith(QStringLiteral("Pick the strength your vet named")));
-    page.strength->setCurrentText(QStringLiteral("U-100"));
-    QVERIFY(!page.setup_note->isVisible());
-    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    c.insulin_type->setCurrentIndex(c.insulin_type->findData(QStringLiteral("Other")));
+    QVERIFY(c.strength->isVisible());
+    QCOMPARE(c.strength->currentIndex(), -1);
+    QVERIFY(c.setup_note->text().startsWith(QStringLiteral("Pick the strength your vet named")));
+    c.strength->setCurrentText(QStringLiteral("U-100"));
+    QVERIFY(!c.setup_note->isVisible());
+    QTest::mouseClick(c.save_button, Qt::LeftButton);
     QCOMPARE(ui::shown().last().title, QStringLiteral("Saved"));
     const storage::Profile saved = storage::load_profile();
     QCOMPARE(saved.value("insulin_type"), QStringLiteral("Other"));
@@ -545,15 +560,16 @@ void TestProfilePage::stored_mismatch_shows_a_caution_until_mended()
 {
     save_items({{"insulin_type", "Caninsulin (blue-top)"}, {"dose", "5.0"}, {"syringe", "U-100"}});
     ProfilePage page(testing::model());
+    const testing::ProfileControls c(&page);
     page.show();
-    QVERIFY(page.caution->isVisible());
-    QVERIFY2(page.caution->text().contains(QStringLiteral("Caninsulin is U-40")),
-             qPrintable(page.caution->text()));
+    QVERIFY(c.caution->isVisible());
+    QVERIFY2(c.caution->text().contains(QStringLiteral("Caninsulin is U-40")),
+             qPrintable(c.caution->text()));
 
-    page.device->setCurrentIndex(page.device->findData(QStringLiteral("VetPen 8")));
-    QTest::mouseClick(page.save_button, Qt::LeftButton);
+    c.device->setCurrentIndex(c.device->findData(QStringLiteral("VetPen 8")));
+    QTest::mouseClick(c.save_button, Qt::LeftButton);
     QCOMPARE(ui::shown().last().title, QStringLiteral("Saved"));
-    QVERIFY(!page.caution->isVisible());
+    QVERIFY(!c.caution->isVisible());
     QCOMPARE(storage::load_profile().value("device"), QStringLiteral("VetPen 8"));
     QCOMPARE(storage::load_profile().value("syringe"), QString());
 }
@@ -588,24 +604,25 @@ void TestProfilePage::insulin_card_states_fit_a_small_window()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.nav->setCurrentRow(1);
     ProfilePage* page = window.profile_page;
+    const testing::ProfileControls c(page);
     page->reload();
-    QCOMPARE(page->caution->isVisible(), caution);
-    QCOMPARE(page->setup_note->isVisible(), caution);
+    QCOMPARE(c.caution->isVisible(), caution);
+    QCOMPARE(c.setup_note->isVisible(), caution);
     auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("scroll"));
     QVERIFY(scroll);
-    scroll->ensureWidgetVisible(page->setup_note->isVisible() ? static_cast<QWidget*>(page->setup_note)
-                                                              : page->device, 10, 60);
+    scroll->ensureWidgetVisible(c.setup_note->isVisible() ? static_cast<QWidget*>(c.setup_note)
+                                                              : c.device, 10, 60);
     if (caution)
-        QVERIFY(page->dose->text().startsWith(QStringLiteral("4 units")));
+        QVERIFY(c.dose->text().startsWith(QStringLiteral("4 units")));
     QCoreApplication::processEvents();
-    for (QLabel* label : {page->caution, page->setup_note}) {
+    for (QLabel* label : {c.caution, c.setup_note}) {
         if (!label->isVisible())
             continue;
         QVERIFY2(label->heightForWidth(label->width()) <= label->height() + 1, qPrintable(label->text()));
         const QRect r(label->mapTo(scroll->widget(), QPoint(0, 0)), label->size());
         QVERIFY(r.right() <= scroll->viewport()->width() + 1);
     }
-    for (QWidget* box : QList<QWidget*>{page->insulin_type, page->strength, page->device, page->pen_step}) {
+    for (QWidget* box : QList<QWidget*>{c.insulin_type, c.strength, c.device, c.pen_step}) {
         QVERIFY(box->focusPolicy() & Qt::TabFocus);
         QVERIFY2(!box->accessibleName().isEmpty() || label_of(*page, box), qPrintable(box->objectName()));
     }
@@ -620,9 +637,10 @@ void TestProfilePage::chip_follows_saved_times_on_next_navigation()
     window.nav->setCurrentRow(1);  // My dog
     QCOMPARE(window.my_dog->currentWidget(), static_cast<QWidget*>(window.profile_page));
     ProfilePage* page = window.profile_page;
-    page->frequency->setCurrentText(QStringLiteral("Once daily"));
-    page->time_am->setText(QStringLiteral("0515"));
-    QTest::mouseClick(page->save_button, Qt::LeftButton);
+    const testing::ProfileControls c(page);
+    c.frequency->setCurrentText(QStringLiteral("Once daily"));
+    c.time_am->setText(QStringLiteral("0515"));
+    QTest::mouseClick(c.save_button, Qt::LeftButton);
     QCOMPARE(ui::shown().last().title, QStringLiteral("Saved"));
 
     present::pin(QDateTime(QDate(2026, 12, 21), QTime(3, 0)));
@@ -636,19 +654,20 @@ void TestProfilePage::profile_tab_shows_a_change_on_disk()
     MainWindow window(testing::model());
     window.nav->setCurrentRow(1);
     ProfilePage* page = window.profile_page;
+    const testing::ProfileControls c(page);
     QSignalSpy changed(&testing::model(), &records::Model::profile_changed);
 
     // Saved by another program: the tab shows it without going anywhere.
     save_items({{"name", "Saved elsewhere"}, {"frequency", "Once daily"}});
-    QTRY_COMPARE(page->name->text(), QStringLiteral("Saved elsewhere"));
-    QCOMPARE(page->frequency->currentText(), QStringLiteral("Once daily"));
-    QCOMPARE(label_of(*page, page->time_am)->text(), QStringLiteral("Feed / injection time"));
+    QTRY_COMPARE(c.name->text(), QStringLiteral("Saved elsewhere"));
+    QCOMPARE(c.frequency->currentText(), QStringLiteral("Once daily"));
+    QCOMPARE(label_of(*page, c.time_am)->text(), QStringLiteral("Feed / injection time"));
 
     // While the owner is changing the form, what they typed stays.
-    page->name->setText(QStringLiteral("Typed here"));
+    c.name->setText(QStringLiteral("Typed here"));
     save_items({{"name", "Saved again elsewhere"}, {"frequency", "Once daily"}});
     QTRY_COMPARE(changed.count(), 2);
-    QCOMPARE(page->name->text(), QStringLiteral("Typed here"));
+    QCOMPARE(c.name->text(), QStringLiteral("Typed here"));
 }
 
 QTEST_MAIN(TestProfilePage)

@@ -150,15 +150,17 @@ private slots:
     void learn_opens_on_first_article()
     {
         LearnPage page;
-        check_list(page.list, reading::titles_of(learn_content::ARTICLES));
+        auto* list = testing::control<QListWidget>(&page, "list");
+        auto* reader = testing::control<QTextBrowser>(&page, "reader");
+        check_list(list, reading::titles_of(learn_content::ARTICLES));
 
-        QCOMPARE(page.list->currentRow(), 0);
-        const QString text = page.reader->toPlainText();
+        QCOMPARE(list->currentRow(), 0);
+        const QString text = reader->toPlainText();
         QVERIFY(
             text.startsWith(QStringLiteral("Glucose meters & sensors — what the numbers mean")));
         QVERIFY(text.contains(QStringLiteral("\nSources\n")));
-        QCOMPARE(anchors(page.reader), links_of(learn_content::ARTICLES[0].sources));
-        QCOMPARE(anchors(page.reader).size(), 4);
+        QCOMPARE(anchors(reader), links_of(learn_content::ARTICLES[0].sources));
+        QCOMPARE(anchors(reader).size(), 4);
 
         show_sized(&page);
         testing::save_png(&page, QStringLiteral("learn_first_article"));
@@ -169,30 +171,32 @@ private slots:
     void learn_switching_articles()
     {
         LearnPage page;
+        auto* list = testing::control<QListWidget>(&page, "list");
+        auto* reader = testing::control<QTextBrowser>(&page, "reader");
         page.resize(700, 420);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QScrollBar* bar = page.reader->verticalScrollBar();
+        QScrollBar* bar = reader->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
 
-        page.list->setFocus();
-        QTest::keyClick(page.list, Qt::Key_Down);
-        QCOMPARE(page.list->currentRow(), 1);
-        QVERIFY(page.reader->toPlainText().startsWith(learn_content::ARTICLES[1].title));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentRow(), 1);
+        QVERIFY(reader->toPlainText().startsWith(learn_content::ARTICLES[1].title));
         QCOMPARE(bar->value(), 0);
 
-        page.list->scrollToItem(page.list->item(8));
-        QTest::mouseClick(page.list->viewport(), Qt::LeftButton, {},
-            page.list->visualItemRect(page.list->item(8)).center());
-        QCOMPARE(page.list->currentRow(), 8);
-        const QString eyes = page.reader->toPlainText();
+        list->scrollToItem(list->item(8));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+            list->visualItemRect(list->item(8)).center());
+        QCOMPARE(list->currentRow(), 8);
+        const QString eyes = reader->toPlainText();
         QVERIFY(eyes.startsWith(QStringLiteral("Eyes & cataracts in the diabetic dog")));
-        QCOMPARE(anchors(page.reader), links_of(learn_content::ARTICLES[8].sources));
+        QCOMPARE(anchors(reader), links_of(learn_content::ARTICLES[8].sources));
 
-        page._show(-1);
-        page._show(learn_content::ARTICLES.size());
-        QCOMPARE(page.reader->toPlainText(), eyes);
+        list->setCurrentRow(-1);  // no such row
+        list->setCurrentRow(learn_content::ARTICLES.size());  // no such row
+        QCOMPARE(reader->toPlainText(), eyes);
     }
 
     // Articles read with "Links" at their foot; one without links has no
@@ -201,34 +205,38 @@ private slots:
     void support_articles_and_check()
     {
         SupportPage page;
-        check_list(page.list, reading::titles_of(support_content::ARTICLES));
+        auto* list = testing::control<QListWidget>(&page, "list");
+        auto* stack = testing::control<QStackedWidget>(&page, "stack");
+        auto* reader = testing::control<QTextBrowser>(&page, "reader");
+        auto* qol = page.findChild<QolCheck*>();
+        check_list(list, reading::titles_of(support_content::ARTICLES));
 
-        QCOMPARE(page.list->currentRow(), 0);
-        QCOMPARE(page.stack->currentWidget(), page.reader);
-        const QString first = page.reader->toPlainText();
+        QCOMPARE(list->currentRow(), 0);
+        QCOMPARE(stack->currentWidget(), reader);
+        const QString first = reader->toPlainText();
         QVERIFY(first.startsWith(QStringLiteral("Where to turn — the community and helplines")));
         QVERIFY(first.contains(QStringLiteral("\nLinks\n")));
         QVERIFY(!first.contains(QStringLiteral("\nSources\n")));
-        QCOMPARE(anchors(page.reader), links_of(support_content::ARTICLES[0].links));
+        QCOMPARE(anchors(reader), links_of(support_content::ARTICLES[0].links));
         if (support_content::COMMUNITY_GROUP_URL.isEmpty())
             QVERIFY(first.contains(QStringLiteral("To find an owners' group, search for")));
 
-        page.list->setCurrentRow(1);
-        QCOMPARE(page.stack->currentWidget(), page.qol);
-        QCOMPARE(page.reader->toPlainText(), first);
+        list->setCurrentRow(1);
+        QCOMPARE(stack->currentWidget(), qol);
+        QCOMPARE(reader->toPlainText(), first);
 
-        page.list->setCurrentRow(4);
-        QCOMPARE(page.stack->currentWidget(), page.reader);
-        const QString self = page.reader->toPlainText();
+        list->setCurrentRow(4);
+        QCOMPARE(stack->currentWidget(), reader);
+        const QString self = reader->toPlainText();
         QVERIFY(self.startsWith(QStringLiteral("Looking after yourself")));
         QVERIFY(!self.contains(QStringLiteral("\nLinks\n")));
-        QVERIFY(anchors(page.reader).isEmpty());
+        QVERIFY(anchors(reader).isEmpty());
 
-        page._show(7);
-        QCOMPARE(page.stack->currentWidget(), page.reader);
-        QCOMPARE(page.reader->toPlainText(), self);
+        list->setCurrentRow(7);  // no such row
+        QCOMPARE(stack->currentWidget(), reader);
+        QCOMPARE(reader->toPlainText(), self);
 
-        page.list->setCurrentRow(1);
+        list->setCurrentRow(1);
         show_sized(&page);
         testing::save_png(&page, QStringLiteral("support_check"));
     }
@@ -336,22 +344,26 @@ private slots:
         w.nav->setCurrentRow(support);
         auto* page = qobject_cast<SupportPage*>(w.stack->currentWidget());
         QVERIFY(page);
-        page->list->setCurrentRow(1);
-        page->qol->sliders[0]->setValue(2);
-        page->qol->sliders[5]->setValue(9);
+        auto* list = testing::control<QListWidget>(page, "list");
+        auto* stack = testing::control<QStackedWidget>(page, "stack");
+        auto* reader = testing::control<QTextBrowser>(page, "reader");
+        auto* qol = page->findChild<QolCheck*>();
+        list->setCurrentRow(1);
+        qol->sliders[0]->setValue(2);
+        qol->sliders[5]->setValue(9);
 
-        page->list->setCurrentRow(3);
-        QCOMPARE(page->stack->currentWidget(), page->reader);
+        list->setCurrentRow(3);
+        QCOMPARE(stack->currentWidget(), reader);
         w.nav->setCurrentRow(learn);
         w.nav->setCurrentRow(support);
-        page->list->setCurrentRow(1);
+        list->setCurrentRow(1);
 
-        QCOMPARE(page->stack->currentWidget(), page->qol);
-        QCOMPARE(page->qol->sliders[0]->value(), 2);
-        QCOMPARE(page->qol->sliders[5]->value(), 9);
-        QCOMPARE(page->qol->numbers[0]->text(), QStringLiteral("2"));
-        QVERIFY(page->qol->summary->text().startsWith(QStringLiteral("<b>46 out of 70.</b>")));
-        QVERIFY(page->qol->summary->text().contains(VERY_LOW));
+        QCOMPARE(stack->currentWidget(), qol);
+        QCOMPARE(qol->sliders[0]->value(), 2);
+        QCOMPARE(qol->sliders[5]->value(), 9);
+        QCOMPARE(qol->numbers[0]->text(), QStringLiteral("2"));
+        QVERIFY(qol->summary->text().startsWith(QStringLiteral("<b>46 out of 70.</b>")));
+        QVERIFY(qol->summary->text().contains(VERY_LOW));
         QCOMPARE(dir.entries(), QStringList());
     }
 
@@ -359,7 +371,8 @@ private slots:
     void sources_page()
     {
         SourcesPage page;
-        const QString text = page.reader->toPlainText();
+        auto* reader = testing::control<QTextBrowser>(&page, "reader");
+        const QString text = reader->toPlainText();
         QVERIFY(!text.contains(QStringLiteral("&amp;")));
         const QStringList headings = { "Daily calories & feeding", "Food data",
             "Glucose levels, targets & monitoring", "The emergencies — hypoglycaemia & DKA",
@@ -373,7 +386,7 @@ private slots:
             from = at;
         }
         QCOMPARE(
-            anchors(page.reader).size(), support_content::COMMUNITY_GROUP_URL.isEmpty() ? 60 : 61);
+            anchors(reader).size(), support_content::COMMUNITY_GROUP_URL.isEmpty() ? 60 : 61);
 
         show_sized(&page);
         testing::save_png(&page, QStringLiteral("sources"));

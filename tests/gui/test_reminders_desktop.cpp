@@ -15,6 +15,9 @@
 #include "core/reminders.h"
 #include "core/storage.h"
 #include "gui_testing.h"
+#include "profile_controls.h"
+#include "injection_controls.h"
+#include "insulin_controls.h"
 #include "pages/emergency.h"
 #include "pages/injection_dialog.h"
 #include "pages/insulin_page.h"
@@ -45,6 +48,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+// The injection dialog's controls, found by their handles.
+using Boxes = testing::InjectionControls;
 
 namespace {
 
@@ -353,7 +359,7 @@ void TestRemindersDesktop::record_action_opens_the_dialog_for_that_slot()
     bool shown_over_window = false;
     const auto seen = answer<InjectionDialog>([&](InjectionDialog* d) {
         shown_over_window = window.isVisible();
-        d->save_button->click();
+        Boxes(d).save_button->click();
     });
     server_.click(server_.sent[0].id, "record");
     QTRY_VERIFY(!seen->isEmpty());
@@ -612,7 +618,7 @@ void TestRemindersDesktop::closing_leaves_it_in_the_tray_and_says_so_once()
     MainWindow other(testing::model());
     other.show();
     other.page(1);
-    other.profile_page->name->setText("Edited, not saved");
+    testing::ProfileControls(other.profile_page).name->setText("Edited, not saved");
     QVERIFY(other.profile_page->has_unsaved_changes());
     other.end_now();
     QVERIFY(!other.isVisible());
@@ -707,41 +713,42 @@ void TestRemindersDesktop::reminders_card_takes_effect_at_once()
     MainWindow window(testing::model());
     window.nav->setCurrentRow(3);  // Insulin & doses
     auto* page = qobject_cast<InsulinDosesPage*>(window.stack->currentWidget());
+    const testing::InsulinControls c(page);
     QVERIFY(page);
-    QVERIFY(page->remind_on->isChecked());
-    QCOMPARE(page->lead->currentText(), QString("0"));
-    QVERIFY(page->reminder_hint->text().contains("07:30 and 19:30"));
+    QVERIFY(c.remind_on->isChecked());
+    QCOMPARE(c.lead->currentText(), QString("0"));
+    QVERIFY(c.reminder_hint->text().contains("07:30 and 19:30"));
     // This test's desktop shows no tray, and the card says so.
-    QCOMPARE(page->reminder_hint->text().contains("This desktop shows no tray"),
+    QCOMPARE(c.reminder_hint->text().contains("This desktop shows no tray"),
              !QSystemTrayIcon::isSystemTrayAvailable());
     window.resize(1180, 900);
     testing::save_png(page, "reminders_card");
     QCOMPARE(window.reminder_clock->next->at, at("07:30"));
 
-    page->lead->setCurrentIndex(2);
+    c.lead->setCurrentIndex(2);
     QCOMPARE(storage::get_setting(reminders::KEY_LEAD), std::optional<QString>("10"));
     QCOMPARE(window.reminder_clock->next->at, at("07:20"));
-    page->remind_on->click();
+    c.remind_on->click();
     QCOMPARE(storage::get_setting(reminders::KEY_ON), std::optional<QString>("0"));
     QVERIFY(!window.reminder_clock->next);
     QVERIFY(!window.reminder_clock->timer->isActive());
-    QVERIFY(!page->lead->isEnabled());
-    page->remind_on->click();
-    page->repeat->click();
+    QVERIFY(!c.lead->isEnabled());
+    c.remind_on->click();
+    c.repeat->click();
     QCOMPARE(storage::get_setting(reminders::KEY_REPEAT), std::optional<QString>("0"));
     Tray::set_available_for_tests(true);
-    page->in_tray->click();
+    c.in_tray->click();
     QCOMPARE(storage::get_setting(reminders::KEY_TRAY), std::optional<QString>("0"));
     QVERIFY(!window.tray->shown());
-    page->in_tray->click();
+    c.in_tray->click();
     QVERIFY(window.tray->shown());
 
     // Read back as stored when the page is shown again.
     window.nav->setCurrentRow(0);
     window.nav->setCurrentRow(3);
-    QCOMPARE(page->lead->currentText(), QString("10"));
-    QVERIFY(!page->repeat->isChecked());
-    QVERIFY(page->remind_on->isChecked());
+    QCOMPARE(c.lead->currentText(), QString("10"));
+    QVERIFY(!c.repeat->isChecked());
+    QVERIFY(c.remind_on->isChecked());
 }
 
 void TestRemindersDesktop::start_at_login_entry()
@@ -753,8 +760,9 @@ void TestRemindersDesktop::start_at_login_entry()
         MainWindow window(testing::model());
         window.nav->setCurrentRow(3);
         auto* page = qobject_cast<InsulinDosesPage*>(window.stack->currentWidget());
-        QVERIFY(page && !page->at_login->isChecked());
-        page->at_login->click();
+        const testing::InsulinControls c(page);
+        QVERIFY(page && !c.at_login->isChecked());
+        c.at_login->click();
         QVERIFY(QFile::exists(entry));
         QCOMPARE(storage::get_setting(reminders::KEY_AUTOSTART), std::optional<QString>("1"));
         QFile f(entry);
@@ -770,7 +778,7 @@ void TestRemindersDesktop::start_at_login_entry()
         QVERIFY(check.waitForFinished());
         QVERIFY2(check.exitCode() == 0 && check.readAllStandardOutput().trimmed().isEmpty(),
                  qPrintable(check.readAllStandardOutput()));
-        page->at_login->click();
+        c.at_login->click();
         QVERIFY(!QFile::exists(entry));
         QCOMPARE(storage::get_setting(reminders::KEY_AUTOSTART), std::optional<QString>("0"));
     }

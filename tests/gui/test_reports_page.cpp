@@ -44,6 +44,26 @@ void write_all_bytes(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
+namespace {
+
+// The Reports page's controls, by the handles the page gives them.
+struct ReportsControls {
+    explicit ReportsControls(const QWidget* page) : page_(page) {}
+
+private:
+    const QWidget* page_;
+
+public:
+    QComboBox* curve_box = testing::control<QComboBox>(page_, "curve_box");
+    QComboBox* period_box = testing::control<QComboBox>(page_, "period_box");
+    QDateEdit* visit_box = testing::control<QDateEdit>(page_, "visit_box");
+    QLabel* period_warning = testing::control<QLabel>(page_, "period_warning");
+    QLineEdit* data_folder_box = testing::control<QLineEdit>(page_, "data_folder_box");
+    QPushButton* open_folder_button = testing::control<QPushButton>(page_, "open_folder_button");
+};
+
+} // namespace
+
 class TestReportsPage : public QObject {
     Q_OBJECT
 
@@ -62,26 +82,27 @@ private slots:
     void curve_choice()
     {
         ReportsPage page(testing::model());
-        QCOMPARE(page.curve_box->count(), 1);
-        QCOMPARE(page.curve_box->currentText(), QStringLiteral("(no curves recorded yet)"));
-        QCOMPARE(page.curve_box->currentData().toString(), QString());
+        const ReportsControls c(&page);
+        QCOMPARE(c.curve_box->count(), 1);
+        QCOMPARE(c.curve_box->currentText(), QStringLiteral("(no curves recorded yet)"));
+        QCOMPARE(c.curve_box->currentData().toString(), QString());
 
         for (const char* day : {"2025-01-20", "2025-03-07", "2024-12-31", "2025-03-07"})
             storage::add_reading(day, "08:00", 7.0, "mmol/L", "Curve", "", day);
         storage::add_reading("2025-04-01", "08:00", 7.0, "mmol/L", "Random");
         page.reload();
         QStringList texts, data;
-        for (int i = 0; i < page.curve_box->count(); ++i) {
-            texts << page.curve_box->itemText(i);
-            data << page.curve_box->itemData(i).toString();
+        for (int i = 0; i < c.curve_box->count(); ++i) {
+            texts << c.curve_box->itemText(i);
+            data << c.curve_box->itemData(i).toString();
         }
         QCOMPARE(texts, (QStringList{"7 Mar 2025", "20 Jan 2025", "31 Dec 2024"}));
         QCOMPARE(data, (QStringList{"2025-03-07", "2025-01-20", "2024-12-31"}));
-        QCOMPARE(page.curve_box->currentIndex(), 0);
+        QCOMPARE(c.curve_box->currentIndex(), 0);
 
-        page.curve_box->setCurrentIndex(2);
+        c.curve_box->setCurrentIndex(2);
         page.reload();   // coming back to the page picks the newest again
-        QCOMPARE(page.curve_box->currentData().toString(), QStringLiteral("2025-03-07"));
+        QCOMPARE(c.curve_box->currentData().toString(), QStringLiteral("2025-03-07"));
     }
 
     // The curve choice is never narrower than its widest entry, whether it
@@ -100,16 +121,17 @@ private slots:
         // Without the style sheet's least width, which is wider than any date;
         // the box that measures every entry sits on the same page.
         ReportsPage page(testing::model());
+        const ReportsControls c(&page);
         page.setStyleSheet(QStringLiteral("QComboBox { min-width: 0px; }"));
         QComboBox& measured = *new QComboBox(&page);
         measured.setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        for (int i = 0; i < page.curve_box->count(); ++i)
-            measured.addItem(page.curve_box->itemText(i));
+        for (int i = 0; i < c.curve_box->count(); ++i)
+            measured.addItem(c.curve_box->itemText(i));
         QCOMPARE(measured.count(), curves.size());
-        QVERIFY2(page.curve_box->sizeHint().width() >= measured.sizeHint().width(),
-                 qPrintable(QStringLiteral("%1 < %2").arg(page.curve_box->sizeHint().width())
+        QVERIFY2(c.curve_box->sizeHint().width() >= measured.sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(c.curve_box->sizeHint().width())
                                 .arg(measured.sizeHint().width())));
-        QVERIFY(page.curve_box->minimumSizeHint().width() >= measured.minimumSizeHint().width());
+        QVERIFY(c.curve_box->minimumSizeHint().width() >= measured.minimumSizeHint().width());
     }
 
     // ---- the two documents ------------------------------------------------------
@@ -246,28 +268,30 @@ private slots:
         const QDate today = QDate::currentDate();
         {
             ReportsPage first(testing::model());
+            const ReportsControls c_first(&first);
             first.reload();
-            QCOMPARE(first.visit_box->date(), today.addDays(-27));
+            QCOMPARE(c_first.visit_box->date(), today.addDays(-27));
             QCOMPARE(first.chosen_period().days(), 28);
-            QVERIFY(first.period_warning->isHidden());
+            QVERIFY(c_first.period_warning->isHidden());
             QVERIFY(!storage::get_setting("report_last_visit"));
         }
         storage::set_setting("report_last_visit", dates::iso(today.addDays(-40)));
         ReportsPage page(testing::model());
+        const ReportsControls c(&page);
         page.reload();
-        QCOMPARE(page.period_box->currentText(), QStringLiteral("Since the last visit"));
-        QCOMPARE(page.visit_box->date(), today.addDays(-40));
-        QVERIFY(page.visit_box->isEnabled());
+        QCOMPARE(c.period_box->currentText(), QStringLiteral("Since the last visit"));
+        QCOMPARE(c.visit_box->date(), today.addDays(-40));
+        QVERIFY(c.visit_box->isEnabled());
         QCOMPARE(page.chosen_period().from, today.addDays(-40));
         QCOMPARE(page.chosen_period().days(), 41);
-        page.visit_box->setDate(today.addDays(-10));
+        c.visit_box->setDate(today.addDays(-10));
         QCOMPARE(page.chosen_period().days(), 11);
-        page.period_box->setCurrentIndex(3);
-        QCOMPARE(page.period_box->currentText(), QStringLiteral("The last 12 weeks"));
-        QVERIFY(!page.visit_box->isEnabled());
+        c.period_box->setCurrentIndex(3);
+        QCOMPARE(c.period_box->currentText(), QStringLiteral("The last 12 weeks"));
+        QVERIFY(!c.visit_box->isEnabled());
         QCOMPARE(page.chosen_period().days(), 84);
 
-        page.period_box->setCurrentIndex(1);
+        c.period_box->setCurrentIndex(1);
         page.open_file = [](const QString&) { return true; };
         ui::queue_file(folder->path() + "/two.pdf");
         ::button(page, "Create vet report (PDF)…")->click();
@@ -284,13 +308,13 @@ private slots:
         QVERIFY(two.contains("(14 days)"));
         QVERIFY(!two.contains("too short"));
         page.reload();
-        QCOMPARE(page.visit_box->date(), today.addDays(-10));
+        QCOMPARE(c.visit_box->date(), today.addDays(-10));
 
         // A visit yesterday: two days, warned of on the page and in the report.
-        page.period_box->setCurrentIndex(0);
-        page.visit_box->setDate(today.addDays(-1));
-        QVERIFY(!page.period_warning->isHidden());
-        QVERIFY(page.period_warning->text().startsWith("This report covers only 2 days ("));
+        c.period_box->setCurrentIndex(0);
+        c.visit_box->setDate(today.addDays(-1));
+        QVERIFY(!c.period_warning->isHidden());
+        QVERIFY(c.period_warning->text().startsWith("This report covers only 2 days ("));
         page.resize(900, 700);
         page.show();
         testing::save_png(&page, "reports_short_period");
@@ -299,8 +323,8 @@ private slots:
         const QString short_one = pdf_text(folder->path() + "/short.pdf");
         QVERIFY2(short_one.contains("This report covers only 2 days (") && short_one.contains("(2 days)"),
                  qPrintable(short_one));
-        page.visit_box->setDate(today);
-        QVERIFY(page.period_warning->text().startsWith("This report covers only 1 day ("));
+        c.visit_box->setDate(today);
+        QVERIFY(c.period_warning->text().startsWith("This report covers only 1 day ("));
         QCOMPARE(storage::get_setting("report_last_visit").value_or(QString()), dates::iso(today));
     }
 
@@ -310,15 +334,16 @@ private slots:
     {
         const testing::AppDir& dir = *folder;
         ReportsPage page(testing::model());
+        const ReportsControls c(&page);
         QStringList opened;
         page.open_file = [&](const QString& path) { opened << path; return true; };
 
-        QVERIFY(page.data_folder_box && page.open_folder_button);
-        QCOMPARE(page.data_folder_box->text(), QDir::toNativeSeparators(dir.data_dir()));
-        QVERIFY(page.data_folder_box->isReadOnly());
-        QVERIFY(!page.data_folder_box->accessibleName().isEmpty());
+        QVERIFY(c.data_folder_box && c.open_folder_button);
+        QCOMPARE(c.data_folder_box->text(), QDir::toNativeSeparators(dir.data_dir()));
+        QVERIFY(c.data_folder_box->isReadOnly());
+        QVERIFY(!c.data_folder_box->accessibleName().isEmpty());
 
-        QTest::mouseClick(page.open_folder_button, Qt::LeftButton);
+        QTest::mouseClick(c.open_folder_button, Qt::LeftButton);
         QCOMPARE(opened, QStringList{dir.data_dir()});
         QVERIFY(QFileInfo(dir.data_dir()).isDir());
         page.resize(960, 760);
@@ -414,6 +439,7 @@ private slots:
     {
         fill_fixture();
         ReportsPage page(testing::model());
+        const ReportsControls c(&page);
         page.resize(940, 760);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -434,7 +460,7 @@ private slots:
             QVERIFY(card->objectName() == "card");
             QCOMPARE(b->geometry().right(), card->contentsRect().right() - 20);
         }
-        QCOMPARE(page.curve_box->currentText(), QStringLiteral("7 Mar 2025"));
+        QCOMPARE(c.curve_box->currentText(), QStringLiteral("7 Mar 2025"));
     }
 };
 

@@ -5,6 +5,7 @@
 // messages and the one rewrite of the readings file.
 
 #include "gui_testing.h"
+#include "monitoring_controls.h"
 
 #include "widgets/ui.h"
 #include "core/sensor_import.h"
@@ -35,6 +36,21 @@ using sensor::Day;
 using sensor::Reading;
 
 namespace {
+
+// The import dialog's controls, by the handles it gives them.
+struct DayPickerControls {
+    explicit DayPickerControls(const QWidget* dialog) : dialog_(dialog) {}
+
+private:
+    const QWidget* dialog_;
+
+public:
+    QTreeWidget* days_list = testing::control<QTreeWidget>(dialog_, "days_list");
+    QPushButton* tick_all = testing::control<QPushButton>(dialog_, "tick_all");
+    QPushButton* tick_none = testing::control<QPushButton>(dialog_, "tick_none");
+    QPushButton* import_button = testing::control<QPushButton>(dialog_, "import_button");
+    QLabel* range_note = testing::control<QLabel>(dialog_, "range_note");
+};
 
 const QByteArray BOM = "\xEF\xBB\xBF";
 const QString UK_HEADER = "Device,Serial Number,Device Timestamp,Record Type,Historic Glucose mmol/L,"
@@ -280,11 +296,12 @@ private slots:
         const QByteArray before = folder->read(storage::READINGS_FILE);
         const QString path = export_file(lines({UK_HEADER, uk_auto("18-06-2021 08:00", "1.8")}).toUtf8());
         MonitoringPage page(testing::model());
+        const testing::MonitoringControls m(&page);
         bool dialog_shown = false;
-        page.run_import_dialog = [&](SensorImportDialog&) { return dialog_shown = true; };
+        m.curve_tab->set_import_dialog([&](SensorImportDialog&) { return dialog_shown = true; });
         ui::queue_file(path);
         ui::queue_answer(false);
-        page.sensor_import->click();
+        m.sensor_import->click();
         QCOMPARE(ui::shown().size(), 1);
         QCOMPARE(ui::shown()[0].kind, "question");
         QVERIFY(ui::shown()[0].text.contains("long before"));
@@ -294,7 +311,7 @@ private slots:
         ui::shown().clear();
         ui::queue_file(path);
         ui::queue_answer(true);
-        page.sensor_import->click();
+        m.sensor_import->click();
         QVERIFY(dialog_shown);
         QCOMPARE(folder->read(storage::READINGS_FILE), READINGS_HEADER + stored("2021-06-18", "08:00", "1.8"));
     }
@@ -384,15 +401,16 @@ private slots:
 
         const QString path = export_file(text.toUtf8());
         MonitoringPage page(testing::model());
+        const testing::MonitoringControls m(&page);
         QList<QDate> days;
-        page.run_import_dialog = [&](SensorImportDialog& dialog) {
+        m.curve_tab->set_import_dialog([&](SensorImportDialog& dialog) {
             for (const QDate& d : dialog.chosen_days())
                 days << d;
             return true;
-        };
+        });
         ui::queue_file(path);
         ui::queue_answer(day_first);
-        page.sensor_import->click();
+        m.sensor_import->click();
         QVERIFY(!ui::shown().isEmpty());
         const ui::Shown asked = ui::shown().first();
         QCOMPARE(asked.kind, QString("question"));
@@ -563,32 +581,33 @@ private slots:
         for (int i = 0; i < 12; ++i)
             days.append({QDate(2019, 12, 11).addDays(i), 10261, "00:05", "23:58"});
         SensorImportDialog dialog(days);
+        const DayPickerControls picker(&dialog);
         dialog.resize(dialog.minimumSizeHint());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QCOMPARE(dialog.days_list->topLevelItem(0)->text(0), QString("Wed 11 Dec 2019"));
-        QCOMPARE(dialog.days_list->topLevelItem(0)->text(1), QString("10,261"));
-        const QFontMetrics metrics(dialog.days_list->font());
+        QCOMPARE(picker.days_list->topLevelItem(0)->text(0), QString("Wed 11 Dec 2019"));
+        QCOMPARE(picker.days_list->topLevelItem(0)->text(1), QString("10,261"));
+        const QFontMetrics metrics(picker.days_list->font());
         for (int i = 0; i < days.size(); ++i) {
-            QTreeWidgetItem* item = dialog.days_list->topLevelItem(i);
+            QTreeWidgetItem* item = picker.days_list->topLevelItem(i);
             // The text's room in its column: the column less the check box.
-            const int room = dialog.days_list->columnWidth(0) -
-                             dialog.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, dialog.days_list);
+            const int room = picker.days_list->columnWidth(0) -
+                             dialog.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, picker.days_list);
             QVERIFY2(metrics.horizontalAdvance(item->text(0)) < room,
                      qPrintable(item->text(0) + " in " + QString::number(room)));
             for (int c = 1; c < 4; ++c)
-                QVERIFY(metrics.horizontalAdvance(item->text(c)) < dialog.days_list->columnWidth(c));
+                QVERIFY(metrics.horizontalAdvance(item->text(c)) < picker.days_list->columnWidth(c));
         }
         dialog.set_ticked(3, false);
-        dialog.tick_all->click();
+        picker.tick_all->click();
         QCOMPARE(dialog.chosen_days().size(), days.size());
-        QVERIFY(dialog.import_button->isEnabled());
-        dialog.tick_none->click();
+        QVERIFY(picker.import_button->isEnabled());
+        picker.tick_none->click();
         QVERIFY(dialog.chosen_days().isEmpty());
-        QVERIFY(!dialog.import_button->isEnabled());
-        dialog.tick_all->click();
+        QVERIFY(!picker.import_button->isEnabled());
+        picker.tick_all->click();
         QCOMPARE(dialog.chosen_days().size(), days.size());
-        QVERIFY(dialog.import_button->isEnabled());
+        QVERIFY(picker.import_button->isEnabled());
     }
 
     // ---- the Glucose curve tab ------------------------------------------------------
@@ -602,26 +621,28 @@ private slots:
                                                       "Sensor reader,ABC-123,05-12-2019 16:31,1,,7,,\"scan\"",
                                                       uk_auto("06-12-2019 00:10", "12.0")}).toUtf8());
         MonitoringPage page(testing::model());
+        const testing::MonitoringControls m(&page);
         QList<Day> listed;
         QStringList dates;
         bool all_ticked = true;
         QList<Qt::CheckState> by_keyboard;
-        page.run_import_dialog = [&](SensorImportDialog& dialog) {
-            for (int i = 0; i < dialog.days_list->topLevelItemCount(); ++i) {
-                QTreeWidgetItem* item = dialog.days_list->topLevelItem(i);
+        m.curve_tab->set_import_dialog([&](SensorImportDialog& dialog) {
+            const DayPickerControls picker(&dialog);
+            for (int i = 0; i < picker.days_list->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = picker.days_list->topLevelItem(i);
                 all_ticked = all_ticked && item->checkState(0) == Qt::Checked;
                 dates << item->text(0);
                 listed.append({QDate(), item->text(1).toInt(), item->text(2), item->text(3)});
             }
             // Space unticks and ticks the day the keyboard is on.
             for (int press = 0; press < 2; ++press) {
-                QTest::keyClick(dialog.days_list, Qt::Key_Space);
-                by_keyboard << dialog.days_list->currentItem()->checkState(0);
+                QTest::keyClick(picker.days_list, Qt::Key_Space);
+                by_keyboard << picker.days_list->currentItem()->checkState(0);
             }
             return true;
-        };
+        });
         ui::queue_file(path);
-        page.sensor_import->click();
+        m.sensor_import->click();
 
         QCOMPARE(ui::file_dialogs().size(), 1);
         QCOMPARE(ui::file_dialogs()[0].kind, QStringLiteral("open"));
@@ -638,8 +659,8 @@ private slots:
         QCOMPARE(ui::shown()[0].kind, QStringLiteral("info"));
         QCOMPARE(ui::shown()[0].title, QStringLiteral("Readings imported"));
         QCOMPARE(ui::shown()[0].text, QStringLiteral("Imported 3 readings for 2 days."));
-        QCOMPARE(page.curve_date->date(), QDate(2019, 12, 6));
-        QCOMPARE(page.readings_list->count(), 1);
+        QCOMPARE(m.curve_date->date(), QDate(2019, 12, 6));
+        QCOMPARE(m.readings_list->count(), 1);
         QVERIFY(QDir(folder->data_dir()).entryList({"*.tmp"}).isEmpty());
 
         // The same file again adds nothing and leaves the file as it was.
@@ -647,7 +668,7 @@ private slots:
         const QDateTime written = QFileInfo(folder->file(storage::READINGS_FILE)).lastModified();
         ui::shown().clear();
         ui::queue_file(path);
-        page.sensor_import->click();
+        m.sensor_import->click();
         QCOMPARE(folder->read(storage::READINGS_FILE), once);
         QCOMPARE(QFileInfo(folder->file(storage::READINGS_FILE)).lastModified(), written);
         QCOMPARE(ui::shown().size(), 1);
@@ -664,13 +685,15 @@ private slots:
                                                 uk_auto("05-12-2019 08:30", "LO"),
                                                 uk_auto("05-12-2019 08:45", "HI")}).toUtf8());
         MonitoringPage page(testing::model());
+        const testing::MonitoringControls m(&page);
         QString shown_note;
-        page.run_import_dialog = [&](SensorImportDialog& dialog) {
-            shown_note = dialog.range_note->isVisibleTo(&dialog) ? dialog.range_note->text() : QString();
+        m.curve_tab->set_import_dialog([&](SensorImportDialog& dialog) {
+            const DayPickerControls picker(&dialog);
+            shown_note = picker.range_note->isVisibleTo(&dialog) ? picker.range_note->text() : QString();
             return true;
-        };
+        });
         ui::queue_file(path);
-        page.sensor_import->click();
+        m.sensor_import->click();
         const QString note = "2 readings were below the sensor's range (LO): the sensor could not read "
                              "that low, which may have been a hypo. 1 reading was above the sensor's "
                              "range (HI). Each is marked at the foot (LO) or top (HI) of its curve.";
@@ -680,27 +703,27 @@ private slots:
         QCOMPARE(folder->read(storage::READINGS_FILE),
                  READINGS_HEADER + stored("2019-12-05", "08:00", "LO") + stored("2019-12-05", "08:15", "3.1")
                      + stored("2019-12-05", "08:30", "LO") + stored("2019-12-05", "08:45", "HI"));
-        QCOMPARE(page.readings_list->count(), 4);
-        QCOMPARE(page.readings_list->item(0)->text(), "08:00 — LO (below the sensor's range)   sensor");
-        QVERIFY2(page.nadir_text->text().startsWith(
+        QCOMPARE(m.readings_list->count(), 4);
+        QCOMPARE(m.readings_list->item(0)->text(), "08:00 — LO (below the sensor's range)   sensor");
+        QVERIFY2(m.nadir_text->text().startsWith(
                      "Nadir (lowest): LO (below the sensor's range) at 08:00 on 5 Dec 2019"),
-                 qPrintable(page.nadir_text->text()));
+                 qPrintable(m.nadir_text->text()));
         // Drawn at the floor and ceiling of the scale, which holds the one
         // measured reading and the targets, and never goes below zero.
-        const GlucoseCurveRenderer& drawn = page.chart->renderer();
+        const GlucoseCurveRenderer& drawn = m.chart->renderer();
         QCOMPARE(drawn.points().size(), 4);
         QCOMPARE(drawn.points()[0].beyond, -1);
         QCOMPARE(drawn.points()[3].beyond, 1);
         bool legend = false;
-        page.chart->resize(760, 320);
-        testing::save_png(page.chart, "curve_lo_hi");  // lays the labels out
+        m.chart->resize(760, 320);
+        testing::save_png(m.chart, "curve_lo_hi");  // lays the labels out
         for (const chart_text::Label& l : drawn.labels())
             legend = legend || l.text == "LO, HI: below, above the sensor's range";
         QVERIFY(legend);
         // Counted in time in range, left out of the average.
-        QVERIFY2(page.range_text->text().contains("mean of the 1 reading: 3.1 mmol/L (without the LO and HI readings)"),
-                 qPrintable(page.range_text->text()));
-        QVERIFY(page.range_text->text().contains("below "));
+        QVERIFY2(m.range_text->text().contains("mean of the 1 reading: 3.1 mmol/L (without the LO and HI readings)"),
+                 qPrintable(m.range_text->text()));
+        QVERIFY(m.range_text->text().contains("below "));
     }
 
     // A day left unticked is not imported; a reading already stored by hand
@@ -713,17 +736,19 @@ private slots:
                                                 uk_auto("06-12-2019 00:10", "12.0"),
                                                 uk_auto("06-12-2019 00:25", "11.4")}).toUtf8());
         MonitoringPage page(testing::model());
+        const testing::MonitoringControls m(&page);
         QList<bool> enabled;
-        page.run_import_dialog = [&](SensorImportDialog& dialog) {
+        m.curve_tab->set_import_dialog([&](SensorImportDialog& dialog) {
+            const DayPickerControls picker(&dialog);
             dialog.set_ticked(0, false);
-            enabled << dialog.import_button->isEnabled();
+            enabled << picker.import_button->isEnabled();
             dialog.set_ticked(1, false);
-            enabled << dialog.import_button->isEnabled();
+            enabled << picker.import_button->isEnabled();
             dialog.set_ticked(1, true);
             return true;
-        };
+        });
         ui::queue_file(path);
-        page.sensor_import->click();
+        m.sensor_import->click();
         QCOMPARE(enabled, (QList<bool>{true, false}));  // nothing ticked: nothing to import
         QCOMPARE(folder->read(storage::READINGS_FILE), before + stored("2019-12-06", "00:25", "11.4"));
         QCOMPARE(ui::shown().last().text,
@@ -762,13 +787,14 @@ private slots:
         else
             path = export_file(bytes);
         MonitoringPage page(testing::model());
+        const testing::MonitoringControls m(&page);
         bool asked = false;
-        page.run_import_dialog = [&](SensorImportDialog&) {
+        m.curve_tab->set_import_dialog([&](SensorImportDialog&) {
             asked = true;
             return accept;
-        };
+        });
         ui::queue_file(path);
-        page.sensor_import->click();
+        m.sensor_import->click();
         QCOMPARE(asked, kind.isEmpty());
         QCOMPARE(folder->read(storage::READINGS_FILE), before);
         if (kind.isEmpty()) {
@@ -816,43 +842,44 @@ private slots:
         w.nav->setCurrentRow(int(dog_app::SectionId::Monitoring));
         auto* page = qobject_cast<MonitoringPage*>(w.page(int(dog_app::SectionId::Monitoring)));
         QVERIFY(page);
-        page->tabs->setCurrentIndex(1);
-        page->run_import_dialog = [&](SensorImportDialog& dialog) {
+        const testing::MonitoringControls m(page);
+        m.tabs->setCurrentIndex(1);
+        m.curve_tab->set_import_dialog([&](SensorImportDialog& dialog) {
             dialog.show();
             if (!QTest::qWaitForWindowExposed(&dialog))
                 return false;
             testing::save_png(&dialog, "import_dialog_" + tag);
             return true;
-        };
+        });
         ui::queue_file(path);
-        page->sensor_import->click();
+        m.sensor_import->click();
         QCOMPARE(ui::shown().last().text, QStringLiteral("Imported 288 readings for 3 days."));
-        QCOMPARE(page->curve_date->date(), QDate(2019, 12, 5));
-        QCOMPARE(page->curve_day_text->text(), QString("Thu 5 Dec 2019"));
-        QVERIFY(!page->next_day->isEnabled());
-        auto* scroll = page->tabs->currentWidget()->findChild<QScrollArea*>();
+        QCOMPARE(m.curve_date->date(), QDate(2019, 12, 5));
+        QCOMPARE(m.curve_day_text->text(), QString("Thu 5 Dec 2019"));
+        QVERIFY(!m.next_day->isEnabled());
+        auto* scroll = m.tabs->currentWidget()->findChild<QScrollArea*>();
         QVERIFY(scroll);
-        scroll->ensureWidgetVisible(page->chart);
+        scroll->ensureWidgetVisible(m.chart);
         testing::save_png(&w, "curve_after_import_" + tag);
-        page->previous_day->click();
-        QCOMPARE(page->curve_date->date(), QDate(2019, 12, 4));
-        QCOMPARE(page->chart->renderer().points().size(), 96);
-        scroll->ensureWidgetVisible(page->chart);
+        m.previous_day->click();
+        QCOMPARE(m.curve_date->date(), QDate(2019, 12, 4));
+        QCOMPARE(m.chart->renderer().points().size(), 96);
+        scroll->ensureWidgetVisible(m.chart);
         QVERIFY(QFile::exists(testing::save_png(&w, "curve_previous_day_" + tag)));
         // A reading added by hand to that day shows beside its button.
-        scroll->ensureWidgetVisible(page->curve_add);
-        page->curve_value->setValue(6.4);
-        page->curve_time->setText("12:00");  // within the day's readings, whatever the clock says
-        page->curve_add->click();
-        QVERIFY2(page->curve_added->text().endsWith(" · 97 readings on 4 Dec"), qPrintable(page->curve_added->text()));
+        scroll->ensureWidgetVisible(m.curve_add);
+        m.curve_value->setValue(6.4);
+        m.curve_time->setText("12:00");  // within the day's readings, whatever the clock says
+        m.curve_add->click();
+        QVERIFY2(m.curve_added->text().endsWith(" · 97 readings on 4 Dec"), qPrintable(m.curve_added->text()));
         QCoreApplication::processEvents();  // the layout, as it settles on screen
         QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);  // as wide as the window, no wider
         // Every row of the entry whole: nothing squeezed.
-        for (QWidget* box : QList<QWidget*>{page->curve_note, page->curve_add, page->curve_added, page->walk_add})
+        for (QWidget* box : QList<QWidget*>{m.curve_note, m.curve_add, m.curve_added, m.walk_add})
             QVERIFY2(box->height() >= box->minimumSizeHint().height(), qPrintable(box->objectName()));
-        scroll->ensureWidgetVisible(page->preview);
-        QVERIFY(!page->curve_add->visibleRegion().isEmpty());
-        scroll->ensureWidgetVisible(page->curve_date);
+        scroll->ensureWidgetVisible(m.preview);
+        QVERIFY(!m.curve_add->visibleRegion().isEmpty());
+        scroll->ensureWidgetVisible(m.curve_date);
         QVERIFY(QFile::exists(testing::save_png(&w, "curve_reading_added_" + tag)));
     }
 
@@ -865,38 +892,39 @@ private slots:
         const QString path = export_file(
             lines(QStringList{PREAMBLE, UK_HEADER} + whole_day("04-12-2019") + whole_day("05-12-2019")).toUtf8());
         MonitoringPage page(testing::model());
+        const testing::MonitoringControls m(&page);
         page.resize(1000, 1500);
-        page.tabs->setCurrentIndex(1);
+        m.tabs->setCurrentIndex(1);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QString dialog_png;
-        page.run_import_dialog = [&](SensorImportDialog& dialog) {
+        m.curve_tab->set_import_dialog([&](SensorImportDialog& dialog) {
             dialog.show();
             if (!QTest::qWaitForWindowExposed(&dialog))
                 return false;
             dialog_png = testing::save_png(&dialog, "sensor_import_dialog");
             return true;
-        };
+        });
         ui::queue_file(path);
-        page.sensor_import->click();
+        m.sensor_import->click();
         QVERIFY(QFile::exists(dialog_png));
         QCOMPARE(ui::shown().last().text, QStringLiteral("Imported 192 readings for 2 days."));
 
-        QCOMPARE(page.curve_date->date(), QDate(2019, 12, 5));
-        QCOMPARE(page.chart->renderer().points().size(), 96);
-        QCOMPARE(page.readings_list->count(), 96);
-        QVERIFY(page.range_text->isVisible());
-        QVERIFY2(page.range_text->text().startsWith("In range ")
-                     && page.range_text->text().endsWith(" mmol/L")
-                     && !page.range_text->text().contains("gaps"),
-                 qPrintable(page.range_text->text()));
-        QVERIFY(page.chart->accessibleDescription().contains(page.range_text->text()));
+        QCOMPARE(m.curve_date->date(), QDate(2019, 12, 5));
+        QCOMPARE(m.chart->renderer().points().size(), 96);
+        QCOMPARE(m.readings_list->count(), 96);
+        QVERIFY(m.range_text->isVisible());
+        QVERIFY2(m.range_text->text().startsWith("In range ")
+                     && m.range_text->text().endsWith(" mmol/L")
+                     && !m.range_text->text().contains("gaps"),
+                 qPrintable(m.range_text->text()));
+        QVERIFY(m.chart->accessibleDescription().contains(m.range_text->text()));
         // Show the curve card itself.
-        auto* scroll = page.tabs->currentWidget()->findChild<QScrollArea*>();
+        auto* scroll = m.tabs->currentWidget()->findChild<QScrollArea*>();
         QVERIFY(scroll);
-        scroll->ensureWidgetVisible(page.range_text);
+        scroll->ensureWidgetVisible(m.range_text);
         QVERIFY(QFile::exists(testing::save_png(&page, "sensor_day_curve_tab")));
-        QVERIFY(QFile::exists(testing::save_png(page.chart->parentWidget(), "sensor_day_curve_card")));
+        QVERIFY(QFile::exists(testing::save_png(m.chart->parentWidget(), "sensor_day_curve_card")));
 
         // The vet report of that day says the same time in range, none of
         // the import's "sensor" marks among the day's notes, and that a
@@ -908,7 +936,7 @@ private slots:
             text.start("pdftotext", {"-layout", pdf, "-"});
             QVERIFY(text.waitForFinished(20000));
             const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
-            QVERIFY2(words.contains(page.range_text->text()), qPrintable(words));
+            QVERIFY2(words.contains(m.range_text->text()), qPrintable(words));
             QVERIFY(!words.contains("Notes on the day"));
             QVERIFY(words.contains("Measured with: a sensor (imported readings)."));
             const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
@@ -916,11 +944,11 @@ private slots:
         }
 
         // In mg/dL the shares stay; only the mean changes its unit.
-        const QString shares = page.range_text->text().section(" · mean of the", 0, 0);
-        page.unit_box->setCurrentText("mg/dL");
-        QVERIFY2(page.range_text->text().startsWith(shares + " · mean of the ")
-                     && page.range_text->text().endsWith(" mg/dL"),
-                 qPrintable(page.range_text->text()));
+        const QString shares = m.range_text->text().section(" · mean of the", 0, 0);
+        m.unit_box->setCurrentText("mg/dL");
+        QVERIFY2(m.range_text->text().startsWith(shares + " · mean of the ")
+                     && m.range_text->text().endsWith(" mg/dL"),
+                 qPrintable(m.range_text->text()));
     }
 };
 

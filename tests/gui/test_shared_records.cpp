@@ -4,6 +4,9 @@
 // changed on disk shows without a restart; a Save reads each file it needs
 // once at most.
 #include "gui_testing.h"
+#include "home_controls.h"
+#include "injection_controls.h"
+#include "weight_controls.h"
 
 #include "app/main_window.h"
 #include "app/reminder_clock.h"
@@ -62,7 +65,7 @@ void save_next_dialog()
         if (auto* dialog = qobject_cast<InjectionDialog*>(QApplication::activeModalWidget())) {
             poll->stop();
             poll->deleteLater();
-            dialog->save_button->click();
+            testing::InjectionControls(dialog).save_button->click();
             if (dialog->isVisible())
                 dialog->reject();
         }
@@ -73,7 +76,7 @@ void save_next_dialog()
 QStringList lines(const HomePage* home)
 {
     QStringList out;
-    for (const QLabel* l : home->injection_lines)
+    for (const QLabel* l : testing::HomeControls(home).injection_lines)
         if (!l->isHidden())
             out << l->text();
     return out;
@@ -131,7 +134,7 @@ private slots:
         const QStringList home_after = lines(window.home_page);
         QVERIFY(home_after != home_before);
         QVERIFY2(home_after.first().contains("given"), qPrintable(home_after.first()));
-        QCOMPARE(window.home_page->injection_buttons.first()->text(), QStringLiteral("Change…"));
+        QCOMPARE(testing::HomeControls(window.home_page).injection_buttons.first()->text(), QStringLiteral("Change…"));
     }
 
     void weigh_ins_edited_on_disk_show_without_a_restart()
@@ -145,18 +148,18 @@ private slots:
         window.nav->setCurrentRow(1);
         window.my_dog->setCurrentIndex(1);
         WeightPage* weights = window.weight_tab();
-        QCOMPARE(weights->weigh_in_list->count(), 1);
-        QCOMPARE(window.home_page->weight_value->text(), QStringLiteral("12.5 kg"));
+        QCOMPARE(testing::WeightControls(weights).weigh_in_list->count(), 1);
+        QCOMPARE(testing::HomeControls(window.home_page).weight_value->text(), QStringLiteral("12.5 kg"));
 
         // Edited in a text editor, which writes a new file in its place.
         dir_->write("weight_log.csv.new", "date,weight_kg\r\n2026-10-01,12.5\r\n2026-11-02,12.9\r\n");
         QVERIFY(QFile::remove(dir_->file(storage::WEIGHT_FILE)));
         QVERIFY(QFile::rename(dir_->file("weight_log.csv.new"), dir_->file(storage::WEIGHT_FILE)));
-        QTRY_COMPARE(weights->weigh_in_list->count(), 2);
-        QVERIFY2(weights->weigh_in_list->item(0)->text().contains("12.9"),
-                 qPrintable(weights->weigh_in_list->item(0)->text()));
+        QTRY_COMPARE(testing::WeightControls(weights).weigh_in_list->count(), 2);
+        QVERIFY2(testing::WeightControls(weights).weigh_in_list->item(0)->text().contains("12.9"),
+                 qPrintable(testing::WeightControls(weights).weigh_in_list->item(0)->text()));
         window.nav->setCurrentRow(0);
-        QCOMPARE(window.home_page->weight_value->text(), QStringLiteral("12.9 kg"));
+        QCOMPARE(testing::HomeControls(window.home_page).weight_value->text(), QStringLiteral("12.9 kg"));
     }
 
     void one_save_reads_each_file_once_at_most()
@@ -176,14 +179,14 @@ private slots:
 
         storage::_reset_read_counts();
         save_next_dialog();
-        QTest::mouseClick(window.home_page->injection_buttons.first(), Qt::LeftButton);
+        QTest::mouseClick(testing::HomeControls(window.home_page).injection_buttons.first(), Qt::LeftButton);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         const int log_reads = storage::_read_count(storage::INJECTIONS_FILE);
         const int profile_reads = storage::_read_count(storage::PROFILE_FILE);
         QCOMPARE(storage::load_injections().size(), 2);
         QVERIFY2(log_reads <= 1, qPrintable(QString::number(log_reads)));
         QVERIFY2(profile_reads <= 1, qPrintable(QString::number(profile_reads)));
-        QCOMPARE(window.home_page->injection_buttons.first()->text(), QStringLiteral("Change…"));
+        QCOMPARE(testing::HomeControls(window.home_page).injection_buttons.first()->text(), QStringLiteral("Change…"));
     }
 };
 

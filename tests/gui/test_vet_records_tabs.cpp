@@ -6,6 +6,8 @@
 #include "core/present.h"
 #include "core/storage.h"
 #include "gui_testing.h"
+#include "monitoring_controls.h"
+#include "records_tab_controls.h"
 #include "pages/care_records_tabs.h"
 #include "pages/monitoring_page.h"
 #include "pages/vet_records_tabs.h"
@@ -64,16 +66,17 @@ private slots:
         p.set("vet_phone", "01632 960000");
         storage::save_profile(p);
         UrineTab tab(testing::model());
+        const testing::UrineControls c(&tab);
         tab.resize(824, 580);
         tab.show();
-        tab.ketones->setCurrentText(ketones);
-        QCOMPARE(tab.ketone_alert->isVisible(), alert);
+        c.ketones->setCurrentText(ketones);
+        QCOMPARE(c.ketone_alert->isVisible(), alert);
         if (ketones == "large") {
             QTest::qWait(30);   // the layout takes in the alert's height
             testing::save_png(&tab, "urine_ketone_alert");
         }
         if (alert) {
-            const QString text = tab.ketone_alert->text();
+            const QString text = c.ketone_alert->text();
             for (const QString& part : {emergency::KETONE_RULE, emergency::DKA_SIGNS,
                                         QStringLiteral("01632 960000")})
                 QVERIFY2(text.contains(part.toHtmlEscaped()), qPrintable(text));
@@ -86,26 +89,27 @@ private slots:
     {
         dir_->write(storage::URINE_FILE, "date,time,glucose,ketones,note\r\n2026-12-20,07:00,+,negative,\r\n");
         UrineTab tab(testing::model());
-        QCOMPARE(tab.date->date(), QDate(2026, 12, 21));
-        QCOMPARE(tab.time->time(), QTime(8, 15));
-        tab.glucose->setCurrentText("2 (my strip)");
-        tab.ketones->setCurrentText("moderate");
-        tab.note->setText("off food");
-        tab.save->click();
+        const testing::UrineControls c(&tab);
+        QCOMPARE(c.date->date(), QDate(2026, 12, 21));
+        QCOMPARE(c.time->time(), QTime(8, 15));
+        c.glucose->setCurrentText("2 (my strip)");
+        c.ketones->setCurrentText("moderate");
+        c.note->setText("off food");
+        c.save->click();
         QCOMPARE(dir_->read(storage::URINE_FILE),
                  QByteArray("date,time,glucose,ketones,note\r\n2026-12-20,07:00,+,negative,\r\n"
                             "2026-12-21,08:15,2 (my strip),moderate,off food\r\n"));
-        QCOMPARE(tab.list->count(), 2);
-        QCOMPARE(tab.list->item(0)->text(),
+        QCOMPARE(c.list->count(), 2);
+        QCOMPARE(c.list->item(0)->text(),
                  QString("21 Dec 2026 08:15 — glucose 2 (my strip), ketones moderate (ketones: tell your vet today) — off food"));
-        QVERIFY(tab.ketone_alert->isVisibleTo(&tab));
-        QVERIFY(tab.note->text().isEmpty());
+        QVERIFY(c.ketone_alert->isVisibleTo(&tab));
+        QVERIFY(c.note->text().isEmpty());
 
-        tab.list->setCurrentRow(1);
+        c.list->setCurrentRow(1);
         ui::queue_answer(true);
-        tab.remove->click();
+        c.remove->click();
         QCOMPARE(storage::load_urine_tests().size(), 1);
-        QCOMPARE(tab.list->count(), 1);
+        QCOMPARE(c.list->count(), 1);
     }
 
     // Water per kilogram comes from the weigh-in nearest the day, listed,
@@ -115,59 +119,62 @@ private slots:
         storage::add_weight("2026-12-01", 25.0);
         storage::add_weight("2026-12-19", 20.0);
         WaterTab tab(testing::model());
-        QCOMPARE(tab.per_kg->text(), QString("No days measured yet."));
-        tab.ml->setValue(1000);
-        tab.save->click();
-        tab.date->setDate(QDate(2026, 12, 2));
-        tab.ml->setValue(1500);
-        tab.save->click();
+        const testing::WaterControls c(&tab);
+        QCOMPARE(c.per_kg->text(), QString("No days measured yet."));
+        c.ml->setValue(1000);
+        c.save->click();
+        c.date->setDate(QDate(2026, 12, 2));
+        c.ml->setValue(1500);
+        c.save->click();
         QCOMPARE(dir_->read(storage::WATER_FILE),
                  QByteArray("date,ml,note\r\n2026-12-21,1000,\r\n2026-12-02,1500,\r\n"));
-        QCOMPARE(tab.list->item(0)->text(), QString("21 Dec 2026 — 1000 ml (50 ml/kg/day)"));
-        QCOMPARE(tab.list->item(1)->text(), QString("2 Dec 2026 — 1500 ml (60 ml/kg/day)"));
-        QCOMPARE(tab.per_kg->text(), QString("Latest, on 21 Dec 2026: 50 ml/kg/day."));
-        QCOMPARE(tab.chart->renderer().points().size(), 2);
+        QCOMPARE(c.list->item(0)->text(), QString("21 Dec 2026 — 1000 ml (50 ml/kg/day)"));
+        QCOMPARE(c.list->item(1)->text(), QString("2 Dec 2026 — 1500 ml (60 ml/kg/day)"));
+        QCOMPARE(c.per_kg->text(), QString("Latest, on 21 Dec 2026: 50 ml/kg/day."));
+        QCOMPARE(c.chart->renderer().points().size(), 2);
         // A day far from any weigh-in names the one it used; a high figure is marked.
         dir_->write(storage::WATER_FILE, "date,ml,note\r\n2026-12-21,1300,\r\n2026-10-01,2600,\r\n");
         tab.reload();
-        QCOMPARE(tab.list->item(0)->text(),
+        QCOMPARE(c.list->item(0)->text(),
                  QString("21 Dec 2026 — 1300 ml (65 ml/kg/day — above what a well-controlled diabetic dog "
                          "usually drinks)"));
-        QCOMPARE(tab.list->item(1)->text(),
+        QCOMPARE(c.list->item(1)->text(),
                  QString("1 Oct 2026 — 2600 ml (104 ml/kg/day, by the weigh-in of 1 Dec 2026 — clearly "
                          "increased)"));
-        QCOMPARE(tab.per_kg->text(),
+        QCOMPARE(c.per_kg->text(),
                  QString("Latest, on 21 Dec 2026: 65 ml/kg/day — above what a well-controlled diabetic "
                          "dog usually drinks."));
-        QCOMPARE(tab.chart->accessibleDescription(), tab.per_kg->text());
+        QCOMPARE(c.chart->accessibleDescription(), c.per_kg->text());
         // After a save the date follows the clock again.
-        QCOMPARE(tab.date->date(), QDate(2026, 12, 21));
+        QCOMPARE(c.date->date(), QDate(2026, 12, 21));
     }
 
     void water_without_a_weigh_in()
     {
         WaterTab tab(testing::model());
-        tab.ml->setValue(900);
-        tab.save->click();
-        QCOMPARE(tab.list->item(0)->text(), QString("21 Dec 2026 — 900 ml"));
-        QVERIFY(tab.per_kg->text().startsWith("Add a weigh-in"));
+        const testing::WaterControls c(&tab);
+        c.ml->setValue(900);
+        c.save->click();
+        QCOMPARE(c.list->item(0)->text(), QString("21 Dec 2026 — 900 ml"));
+        QVERIFY(c.per_kg->text().startsWith("Add a weigh-in"));
     }
 
     // A result needs its value; it is saved as typed with its test and unit.
     void lab_results()
     {
         LabsTab tab(testing::model());
-        tab.save->click();
+        const testing::LabsControls c(&tab);
+        c.save->click();
         QCOMPARE(ui::shown().size(), 1);
         QVERIFY(!dir_->exists(storage::LABS_FILE));
-        tab.date->setDate(QDate(2026, 12, 12));
-        tab.value->setText("420");
-        tab.note->setText("vet's letter");
-        tab.save->click();
+        c.date->setDate(QDate(2026, 12, 12));
+        c.value->setText("420");
+        c.note->setText("vet's letter");
+        c.save->click();
         QCOMPARE(dir_->read(storage::LABS_FILE),
                  QByteArray("date,test,value,unit,note\r\n2026-12-12,Fructosamine,420,µmol/L,vet's letter\r\n"));
-        QCOMPARE(tab.list->item(0)->text(), QString("12 Dec 2026 — Fructosamine 420 µmol/L — vet's letter"));
-        QVERIFY(tab.value->text().isEmpty());
+        QCOMPARE(c.list->item(0)->text(), QString("12 Dec 2026 — Fructosamine 420 µmol/L — vet's letter"));
+        QVERIFY(c.value->text().isEmpty());
     }
 
     // Each save says what it saved and gives the focus back to the form's
@@ -190,25 +197,24 @@ private slots:
         QDateEdit* first = nullptr;
         QString file;
         const auto fill = [&] {
-            if (auto* urine = qobject_cast<UrineTab*>(tab.get())) {
-                urine->glucose->setCurrentText("++");
-                urine->ketones->setCurrentText("trace");
-            } else if (auto* labs = qobject_cast<LabsTab*>(tab.get())) {
-                labs->value->setText("420");
-            } else if (auto* water = qobject_cast<WaterTab*>(tab.get())) {
-                water->ml->setValue(1200);
+            if (qobject_cast<UrineTab*>(tab.get())) {
+                testing::control<QComboBox>(tab.get(), "glucose")->setCurrentText("++");
+                testing::control<QComboBox>(tab.get(), "ketones")->setCurrentText("trace");
+            } else if (qobject_cast<LabsTab*>(tab.get())) {
+                testing::control<QLineEdit>(tab.get(), "value")->setText("420");
+            } else if (qobject_cast<WaterTab*>(tab.get())) {
+                testing::control<EasySpin>(tab.get(), "ml")->setValue(1200);
             }
         };
-        if (kind == "urine") {
-            auto* t = new UrineTab(testing::model());
-            tab.reset(t), save = t->save, first = t->date, file = storage::URINE_FILE;
-        } else if (kind == "labs") {
-            auto* t = new LabsTab(testing::model());
-            tab.reset(t), save = t->save, first = t->date, file = storage::LABS_FILE;
-        } else {
-            auto* t = new WaterTab(testing::model());
-            tab.reset(t), save = t->save, first = t->date, file = storage::WATER_FILE;
-        }
+        if (kind == "urine")
+            tab.reset(new UrineTab(testing::model())), file = storage::URINE_FILE;
+        else if (kind == "labs")
+            tab.reset(new LabsTab(testing::model())), file = storage::LABS_FILE;
+        else
+            tab.reset(new WaterTab(testing::model())), file = storage::WATER_FILE;
+        save = testing::control<QPushButton>(tab.get(), "save");
+        first = testing::control<QDateEdit>(tab.get(), "date");
+        QListWidget* list = testing::control<QListWidget>(tab.get(), "list");
         tab->show();
         QVERIFY(QTest::qWaitForWindowActive(tab.get()));
         fill();
@@ -226,14 +232,14 @@ private slots:
         QCOMPARE(ui::shown().size(), 1);
         QCOMPARE(ui::shown()[0].kind, "question");
         QCOMPARE(dir_->read(file), once);
-        QCOMPARE(tab->list->count(), 1);
+        QCOMPARE(list->count(), 1);
         if (kind == "water")
             return;  // a day's second figure: its own test
         // Yes saves it a second time.
         fill();
         ui::queue_answer(true);
         save->click();
-        QCOMPARE(tab->list->count(), 2);
+        QCOMPARE(list->count(), 2);
     }
 
     // A day's second water figure replaces the first or adds to it, as the
@@ -255,10 +261,11 @@ private slots:
         QFETCH(QByteArray, stored);
         dir_->write(storage::WATER_FILE, "date,ml,note\r\n2026-12-20,800,\r\n2026-12-21,1200,bowl\r\n");
         WaterTab tab(testing::model());
-        tab.ml->setValue(300);
-        tab.note->setText("refill");
+        const testing::WaterControls c(&tab);
+        c.ml->setValue(300);
+        c.note->setText("refill");
         ui::queue_choice(ui::Choice(choice));
-        tab.save->click();
+        c.save->click();
         QCOMPARE(ui::shown().value(0).kind, "question");
         QCOMPARE(ui::shown().value(0).text,
                  "1200 ml is already saved for 21 Dec 2026. Does 300 ml replace it, or add to it (1500 ml in all)?");
@@ -275,13 +282,16 @@ private slots:
         page.resize(1024 - 200, 640 - 60);   // the window less its sidebar and header
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        const QList<QPair<QString, RecordsTab*>> tabs = {
-            {"Urine & ketones", page.urine_tab()}, {"Water", page.water_tab()}, {"Lab results", page.labs_tab()}};
+        const testing::MonitoringControls m(&page);
+        const QList<QPair<QString, RecordsTab*>> tabs = {{"Urine & ketones", m.records_tab<UrineTab>(2)},
+                                                         {"Water", m.records_tab<WaterTab>(3)},
+                                                         {"Lab results", m.records_tab<LabsTab>(4)}};
         for (const auto& [title, tab] : tabs) {
-            const int index = page.tabs->indexOf(tab);
+            QVERIFY2(tab, qPrintable(title));
+            const int index = m.tabs->indexOf(tab);
             QVERIFY2(index >= 0, qPrintable(title));
-            QCOMPARE(page.tabs->tabText(index).replace("&&", "&"), title);
-            page.tabs->setCurrentIndex(index);
+            QCOMPARE(m.tabs->tabText(index).replace("&&", "&"), title);
+            m.tabs->setCurrentIndex(index);
             QTest::qWait(20);
             for (QWidget* w : tab->findChildren<QWidget*>()) {
                 if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)
@@ -305,15 +315,16 @@ private slots:
         }
         // Tab from the date box runs down the urine form to its button.
         QList<QWidget*> order;
-        QWidget* w = page.urine_tab()->date;
+        const testing::UrineControls urine(page.findChild<UrineTab*>());
+        QWidget* w = urine.date;
         for (int i = 0; i < 5; ++i) {
             w = w->nextInFocusChain();
             while (w && w->focusPolicy() == Qt::NoFocus)
                 w = w->nextInFocusChain();
             order << w;
         }
-        QVERIFY(order.contains(page.urine_tab()->time));
-        QVERIFY(order.indexOf(page.urine_tab()->ketones) > order.indexOf(page.urine_tab()->glucose));
+        QVERIFY(order.contains(urine.time));
+        QVERIFY(order.indexOf(urine.ketones) > order.indexOf(urine.glucose));
     }
 
     // Monitoring's Hypo episodes tab: an episode saved is listed, newest
@@ -322,23 +333,27 @@ private slots:
     {
         storage::add_hypo({{"date", "2026-12-01"}, {"time", "15:10"}, {"signs", "wobbly"}, {"given", ""}, {"after", ""}});
         MonitoringPage page(testing::model());
-        HypoTab* tab = page.hypo_tab();
-        QCOMPARE(page.tabs->tabText(5), QStringLiteral("Hypo episodes"));
-        QCOMPARE(page.tabs->widget(5), static_cast<QWidget*>(tab));
-        tab->form->time->setText("07:50");
-        tab->form->signs->setText("trembling");
-        tab->form->given->setText("a small meal");
-        QTest::mouseClick(tab->save, Qt::LeftButton);
+        const testing::MonitoringControls m(&page);
+        HypoTab* tab = m.records_tab<HypoTab>(5);
+        QVERIFY(tab);
+        QCOMPARE(m.tabs->tabText(5), QStringLiteral("Hypo episodes"));
+        QCOMPARE(m.tabs->widget(5), static_cast<QWidget*>(tab));
+        const testing::HypoControls form(tab);
+        const testing::RecordsListControls listed(tab);
+        form.time->setText("07:50");
+        form.signs->setText("trembling");
+        form.given->setText("a small meal");
+        QTest::mouseClick(form.save, Qt::LeftButton);
         const QList<storage::Record> rows = storage::load_hypos();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[1].value("date"), QStringLiteral("2026-12-21"));
         QCOMPARE(rows[1].value("time"), QStringLiteral("07:50"));
-        QCOMPARE(tab->list->count(), 2);
-        QCOMPARE(tab->list->item(0)->text(), QString("21 Dec 2026 07:50 — signs: trembling; given: a small meal"));
-        QCOMPARE(tab->list->item(1)->text(), QString("1 Dec 2026 15:10 — signs: wobbly"));
-        QVERIFY(tab->form->signs->text().isEmpty());
+        QCOMPARE(listed.list->count(), 2);
+        QCOMPARE(listed.list->item(0)->text(), QString("21 Dec 2026 07:50 — signs: trembling; given: a small meal"));
+        QCOMPARE(listed.list->item(1)->text(), QString("1 Dec 2026 15:10 — signs: wobbly"));
+        QVERIFY(form.signs->text().isEmpty());
         page.resize(900, 800);
-        page.tabs->setCurrentIndex(5);
+        m.tabs->setCurrentIndex(5);
         page.show();
         testing::save_png(&page, "hypo_tab");
     }
@@ -349,26 +364,31 @@ private slots:
     void medicines_and_seasons()
     {
         CareRecordsPage page(testing::model());
-        QVERIFY(page.seasons->isHidden());
-        QVERIFY(page.seasons_note->text().contains("entire bitch"));
-        page.medicines->name->setText("Carprofen");
-        page.medicines->dose->setText("50 mg twice a day");
-        page.medicines->from->setDate(QDate(2026, 12, 1));
-        QTest::mouseClick(page.medicines->save, Qt::LeftButton);
-        page.medicines->name->setText("Antibiotic");
-        page.medicines->from->setDate(QDate(2026, 12, 10));
-        page.medicines->to->setDate(QDate(2026, 12, 5));
-        QTest::mouseClick(page.medicines->save, Qt::LeftButton);   // ends before it starts
+        auto* seasons_box = page.findChild<SeasonsBox*>();
+        QVERIFY(seasons_box);
+        const testing::MedicinesControls medicines(page.findChild<MedicinesBox*>());
+        const testing::SeasonsControls seasons(seasons_box);
+        QLabel* seasons_note = testing::control<QLabel>(&page, "seasons_note");
+        QVERIFY(seasons_box->isHidden());
+        QVERIFY(seasons_note->text().contains("entire bitch"));
+        medicines.name->setText("Carprofen");
+        medicines.dose->setText("50 mg twice a day");
+        medicines.from->setDate(QDate(2026, 12, 1));
+        QTest::mouseClick(medicines.save, Qt::LeftButton);
+        medicines.name->setText("Antibiotic");
+        medicines.from->setDate(QDate(2026, 12, 10));
+        medicines.to->setDate(QDate(2026, 12, 5));
+        QTest::mouseClick(medicines.save, Qt::LeftButton);   // ends before it starts
         QCOMPARE(ui::shown().last().kind, QStringLiteral("warn"));
-        page.medicines->to->setDate(QDate(2026, 12, 17));
-        QTest::mouseClick(page.medicines->save, Qt::LeftButton);
+        medicines.to->setDate(QDate(2026, 12, 17));
+        QTest::mouseClick(medicines.save, Qt::LeftButton);
         const QList<storage::Record> rows = storage::load_medicines();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].value("to"), QString());
         QCOMPARE(rows[1].value("to"), QStringLiteral("2026-12-17"));
-        QCOMPARE(page.medicines->list->item(0)->text(),
+        QCOMPARE(medicines.list->item(0)->text(),
                  QString("Antibiotic, from 10 Dec 2026 to 17 Dec 2026"));
-        QCOMPARE(page.medicines->list->item(1)->text(),
+        QCOMPARE(medicines.list->item(1)->text(),
                  QString("Carprofen 50 mg twice a day, from 1 Dec 2026, still given"));
 
         storage::Profile p;
@@ -376,12 +396,12 @@ private slots:
         p.set("neutered", "No");
         storage::save_profile(p);
         page.reload();
-        QVERIFY(!page.seasons->isHidden());
-        QVERIFY(page.seasons_note->isHidden());
-        page.seasons->from->setDate(QDate(2026, 11, 20));
-        QTest::mouseClick(page.seasons->save, Qt::LeftButton);
+        QVERIFY(!seasons_box->isHidden());
+        QVERIFY(seasons_note->isHidden());
+        seasons.from->setDate(QDate(2026, 11, 20));
+        QTest::mouseClick(seasons.save, Qt::LeftButton);
         QCOMPARE(storage::load_seasons().size(), 1);
-        QCOMPARE(page.seasons->list->item(0)->text(), QString("Season from 20 Nov 2026, still on"));
+        QCOMPARE(seasons.list->item(0)->text(), QString("Season from 20 Nov 2026, still on"));
         page.resize(900, 1300);
         page.show();
         testing::save_png(&page, "medicines_and_seasons");

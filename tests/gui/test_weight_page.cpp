@@ -4,6 +4,7 @@
 // the saved chart and clear-all.
 
 #include "gui_testing.h"
+#include "weight_controls.h"
 
 #include "widgets/ui.h"
 #include "widgets/inputs.h"
@@ -37,7 +38,7 @@ void profile_with(const QList<QPair<QString, QString>>& items)
 QStringList chart_labels(const WeightPage& page)
 {
     QStringList out;
-    for (const WeightChartRenderer::Point& p : page.chart->renderer().points())
+    for (const WeightChartRenderer::Point& p : testing::WeightControls(&page).chart->renderer().points())
         out << p.first + "=" + QString::number(p.second);
     return out;
 }
@@ -76,16 +77,17 @@ void TestWeightPage::zero_weight_refused()
 {
     testing::AppDir dir;
     WeightPage page(testing::model());
-    QCOMPARE(page.weight_box->value(), 0.0);
-    click(page.add_button);
+    const testing::WeightControls c(&page);
+    QCOMPARE(c.weight_box->value(), 0.0);
+    click(c.add_button);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].kind, QString("warn"));
     QCOMPARE(ui::shown()[0].title, QString("Weight needed"));
     QCOMPARE(ui::shown()[0].text, QString("Please enter a weight above zero."));
     QVERIFY(dir.entries().isEmpty());
-    QCOMPARE(page.current_line->text(), QString("Current weight: —"));
-    QCOMPARE(page.latest_line->text(), QString("No weigh-ins yet."));
-    QCOMPARE(page.estimate_line->text(), QString("Add a weigh-in first to estimate an ideal weight."));
+    QCOMPARE(c.current_line->text(), QString("Current weight: —"));
+    QCOMPARE(c.latest_line->text(), QString("No weigh-ins yet."));
+    QCOMPARE(c.estimate_line->text(), QString("Add a weigh-in first to estimate an ideal weight."));
 }
 
 void TestWeightPage::weigh_in_updates_current_weight()
@@ -93,10 +95,11 @@ void TestWeightPage::weigh_in_updates_current_weight()
     testing::AppDir dir;
     profile_with({{"name", "Bramble"}, {"weight_now", "20.0"}, {"breed", "Collie"}});
     WeightPage page(testing::model());
-    QCOMPARE(page.weight_box->value(), 20.0);  // filled from the profile
-    page.date_box->setDate(QDate(2024, 3, 5));
-    page.weight_box->setValue(21.63);
-    click(page.add_button);
+    const testing::WeightControls c(&page);
+    QCOMPARE(c.weight_box->value(), 20.0);  // filled from the profile
+    c.date_box->setDate(QDate(2024, 3, 5));
+    c.weight_box->setValue(21.63);
+    click(c.add_button);
 
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].title, QString("Added"));
@@ -106,11 +109,11 @@ void TestWeightPage::weigh_in_updates_current_weight()
     QCOMPARE(p.keys(), (QStringList{"name", "weight_now", "breed"}));
     QCOMPARE(p.value("weight_now"), QString("21.6"));
     QCOMPARE(p.value("breed"), QString("Collie"));
-    QCOMPARE(page.current_line->text(), QString("Current weight: 21.6 kg"));
-    QCOMPARE(page.latest_line->text(), QString("Latest: 21.6 kg  ·  5 Mar 2024"));
+    QCOMPARE(c.current_line->text(), QString("Current weight: 21.6 kg"));
+    QCOMPARE(c.latest_line->text(), QString("Latest: 21.6 kg  ·  5 Mar 2024"));
     QCOMPARE(chart_labels(page), QStringList{"5 Mar=21.6"});
-    QCOMPARE(page.date_box->date(), QDate::currentDate());   // saved: follows the clock again
-    QCOMPARE(page.weight_box->value(), 21.6);
+    QCOMPARE(c.date_box->date(), QDate::currentDate());   // saved: follows the clock again
+    QCOMPARE(c.weight_box->value(), 21.6);
 }
 
 // A profile that can't be read: the weigh-in is not saved either, and the
@@ -121,10 +124,11 @@ void TestWeightPage::weigh_in_and_profile_weight_are_saved_together()
     const QByteArray profile = "name,Bramble\r\nweight_now,20.0\r\nnotes,\xff\r\n";
     dir.write(storage::PROFILE_FILE, profile);
     WeightPage page(testing::model());
+    const testing::WeightControls c(&page);
     ui::shown().clear();
-    page.date_box->setDate(QDate(2024, 3, 5));
-    page.weight_box->setValue(21.6);
-    click(page.add_button);
+    c.date_box->setDate(QDate(2024, 3, 5));
+    c.weight_box->setValue(21.6);
+    click(c.add_button);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].kind, QString("warn"));
     QVERIFY(ui::shown()[0].text.startsWith("Sorry, that couldn't be saved."));
@@ -134,7 +138,7 @@ void TestWeightPage::weigh_in_and_profile_weight_are_saved_together()
     // With the profile mended, the retry stores the weigh-in once.
     dir.write(storage::PROFILE_FILE, "name,Bramble\r\nweight_now,20.0\r\n");
     ui::shown().clear();
-    click(page.add_button);
+    click(c.add_button);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].text, QString("Weigh-in recorded."));
     QCOMPARE(storage::load_weights(), (QList<QPair<QString, double>>{{"2024-03-05", 21.6}}));
@@ -147,13 +151,14 @@ void TestWeightPage::newest_date_ties()
     storage::add_weight("2024-03-01", 19.0);
     storage::add_weight("2024-03-09", 20.4);
     WeightPage page(testing::model());
-    page.date_box->setDate(QDate(2024, 3, 9));
-    page.weight_box->setValue(20.8);
-    click(page.add_button);
+    const testing::WeightControls c(&page);
+    c.date_box->setDate(QDate(2024, 3, 9));
+    c.weight_box->setValue(20.8);
+    click(c.add_button);
     // Two weigh-ins on the newest day: the profile takes the first stored,
     // the latest line shows the last stored.
     QCOMPARE(storage::load_profile().value("weight_now"), QString("20.4"));
-    QCOMPARE(page.latest_line->text(), QString("Latest: 20.8 kg  ·  9 Mar 2024"));
+    QCOMPARE(c.latest_line->text(), QString("Latest: 20.8 kg  ·  9 Mar 2024"));
     QCOMPARE(chart_labels(page), (QStringList{"1 Mar=19", "9 Mar=20.4", "9 Mar=20.8"}));
 }
 
@@ -162,12 +167,13 @@ void TestWeightPage::earlier_weigh_in_keeps_current()
     testing::AppDir dir;
     storage::add_weight("2024-03-09", 20.4);
     WeightPage page(testing::model());
-    page.date_box->setDate(QDate(2024, 2, 1));
-    page.weight_box->setValue(18.0);
-    click(page.add_button);
+    const testing::WeightControls c(&page);
+    c.date_box->setDate(QDate(2024, 2, 1));
+    c.weight_box->setValue(18.0);
+    click(c.add_button);
     QCOMPARE(storage::load_profile().value("weight_now"), QString("20.4"));
     QCOMPARE(chart_labels(page), (QStringList{"1 Feb=18", "9 Mar=20.4"}));
-    QCOMPARE(page.latest_line->text(), QString("Latest: 20.4 kg  ·  9 Mar 2024"));
+    QCOMPARE(c.latest_line->text(), QString("Latest: 20.4 kg  ·  9 Mar 2024"));
 }
 
 void TestWeightPage::estimate_lines_data()
@@ -197,15 +203,16 @@ void TestWeightPage::estimate_lines()
     testing::AppDir dir;
     profile_with({{"weight_now", weight_now}});
     WeightPage page(testing::model());
-    QCOMPARE(page.score_box->count(), 9);
-    QCOMPARE(page.score_box->currentIndex(), -1);  // no score until the owner chooses one
+    const testing::WeightControls c(&page);
+    QCOMPARE(c.score_box->count(), 9);
+    QCOMPARE(c.score_box->currentIndex(), -1);  // no score until the owner chooses one
     if (weight_now.toDouble() > 0)
-        QCOMPARE(page.estimate_line->text(), QString("Choose a score to estimate an ideal weight."));
-    page.score_box->setCurrentIndex(score - 1);
-    QCOMPARE(page.estimate_line->text(), line);
-    QCOMPARE(page.description_line->text(), body_condition::BCS[score - 1].description);
-    QVERIFY2(page.description_line->styleSheet().contains(colour),
-             qPrintable(page.description_line->styleSheet()));
+        QCOMPARE(c.estimate_line->text(), QString("Choose a score to estimate an ideal weight."));
+    c.score_box->setCurrentIndex(score - 1);
+    QCOMPARE(c.estimate_line->text(), line);
+    QCOMPARE(c.description_line->text(), body_condition::BCS[score - 1].description);
+    QVERIFY2(c.description_line->styleSheet().contains(colour),
+             qPrintable(c.description_line->styleSheet()));
 }
 
 void TestWeightPage::set_ideal_data()
@@ -224,8 +231,9 @@ void TestWeightPage::set_ideal()
     profile_with({{"name", "Bramble"}, {"weight_now", "12.4"}, {"weight_ideal", ""}});
     storage::add_weight("2024-03-01", 12.4);
     WeightPage page(testing::model());
-    page.score_box->setCurrentIndex(score - 1);
-    click(page.ideal_button);
+    const testing::WeightControls c(&page);
+    c.score_box->setCurrentIndex(score - 1);
+    click(c.ideal_button);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].title, QString("Ideal weight set"));
     QCOMPARE(ui::shown()[0].text,
@@ -233,7 +241,7 @@ void TestWeightPage::set_ideal()
     const storage::Profile p = storage::load_profile();
     QCOMPARE(p.value("weight_ideal"), stored);
     QCOMPARE(p.keys(), (QStringList{"name", "weight_now", "weight_ideal"}));
-    QCOMPARE(page.chart->renderer().ideal(), std::optional<double>(stored.toDouble()));  // the line moves
+    QCOMPARE(c.chart->renderer().ideal(), std::optional<double>(stored.toDouble()));  // the line moves
 }
 
 void TestWeightPage::set_ideal_needs_a_weight()
@@ -242,8 +250,9 @@ void TestWeightPage::set_ideal_needs_a_weight()
     profile_with({{"name", "Bramble"}, {"weight_ideal", "15.0"}});
     const QByteArray before = dir.read(storage::PROFILE_FILE);
     WeightPage page(testing::model());
-    page.score_box->setCurrentIndex(4);
-    click(page.ideal_button);
+    const testing::WeightControls c(&page);
+    c.score_box->setCurrentIndex(4);
+    click(c.ideal_button);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].kind, QString("warn"));
     QCOMPARE(ui::shown()[0].title, QString("Weight needed"));
@@ -281,19 +290,20 @@ void TestWeightPage::range_choice_filters_chart()
     storage::add_weight(on_cutoff, 18.5);
     storage::add_weight(date_ago(0), 19.0);
     WeightPage page(testing::model());
-    QCOMPARE(page.chart->renderer().points().size(), 3);
+    const testing::WeightControls c(&page);
+    QCOMPARE(c.chart->renderer().points().size(), 3);
 
-    page.range_box->setCurrentText("Last 3 months");
-    QCOMPARE(page.chart->renderer().points().size(), 2);  // the cutoff day itself is in
-    QCOMPARE(page.chart->renderer().points()[0].second, 18.5);
+    c.range_box->setCurrentText("Last 3 months");
+    QCOMPARE(c.chart->renderer().points().size(), 2);  // the cutoff day itself is in
+    QCOMPARE(c.chart->renderer().points()[0].second, 18.5);
 
     // All weigh-ins older than the range: an empty chart, but the latest
     // line still names the newest weigh-in.
     testing::AppDir old;
     storage::add_weight("2020-01-01", 17.0);
     page.reload();
-    QVERIFY(page.chart->renderer().points().isEmpty());
-    QCOMPARE(page.latest_line->text(), QString("Latest: 17.0 kg  ·  1 Jan 2020"));
+    QVERIFY(c.chart->renderer().points().isEmpty());
+    QCOMPARE(c.latest_line->text(), QString("Latest: 17.0 kg  ·  1 Jan 2020"));
 }
 
 void TestWeightPage::unreadable_dates_skipped()
@@ -302,13 +312,14 @@ void TestWeightPage::unreadable_dates_skipped()
     dir.write(storage::WEIGHT_FILE,
               "date,weight_kg\r\n2024-03-01,20.0\r\n5/3/2024,30.0\r\n2024-02-30,31.0\r\n2024-02-01,19.0\r\n");
     WeightPage page(testing::model());
+    const testing::WeightControls c(&page);
     QCOMPARE(chart_labels(page), (QStringList{"1 Feb=19", "1 Mar=20"}));
-    QCOMPARE(page.latest_line->text(), QString("Latest: 20.0 kg  ·  1 Mar 2024"));
+    QCOMPARE(c.latest_line->text(), QString("Latest: 20.0 kg  ·  1 Mar 2024"));
 
     // A weigh-in added now is compared with the readable dates only.
-    page.date_box->setDate(QDate(2024, 1, 15));
-    page.weight_box->setValue(18.0);
-    click(page.add_button);
+    c.date_box->setDate(QDate(2024, 1, 15));
+    c.weight_box->setValue(18.0);
+    click(c.add_button);
     QCOMPARE(storage::load_profile().value("weight_now"), QString("20.0"));
 }
 
@@ -316,7 +327,8 @@ void TestWeightPage::clear_all()
 {
     testing::AppDir dir;
     WeightPage page(testing::model());
-    click(page.clear_button);
+    const testing::WeightControls c(&page);
+    click(c.clear_button);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].title, QString("Nothing to clear"));
     QCOMPARE(ui::shown()[0].text, QString("There are no weigh-ins yet."));
@@ -326,7 +338,7 @@ void TestWeightPage::clear_all()
     page.reload();
     ui::shown().clear();
 
-    click(page.clear_button);  // answered No, the default
+    click(c.clear_button);  // answered No, the default
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].kind, QString("question"));
     QCOMPARE(ui::shown()[0].title, QString("Clear all weigh-ins?"));
@@ -336,13 +348,13 @@ void TestWeightPage::clear_all()
 
     ui::shown().clear();
     ui::queue_answer(true);
-    click(page.clear_button);
+    click(c.clear_button);
     QCOMPARE(ui::shown().size(), 2);
     QCOMPARE(ui::shown()[1].title, QString("Cleared"));
     QCOMPARE(ui::shown()[1].text, QString("Weight history cleared."));
     QVERIFY(!dir.exists(storage::WEIGHT_FILE));
-    QCOMPARE(page.latest_line->text(), QString("No weigh-ins yet."));
-    QCOMPARE(page.current_line->text(), QString("Current weight: 20.0 kg"));
+    QCOMPARE(c.latest_line->text(), QString("No weigh-ins yet."));
+    QCOMPARE(c.current_line->text(), QString("Current weight: 20.0 kg"));
     QCOMPARE(storage::load_profile().value("weight_ideal"), QString("18.0"));
 }
 
@@ -351,11 +363,12 @@ void TestWeightPage::save_chart()
     testing::AppDir dir;
     profile_with({{"name", "   "}});
     WeightPage page(testing::model());
+    const testing::WeightControls c(&page);
     page.resize(940, 760);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
 
-    click(page.save_button);
+    click(c.save_button);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].title, QString("Nothing to save"));
     QCOMPARE(ui::shown()[0].text, QString("Add a weigh-in first."));
@@ -364,7 +377,7 @@ void TestWeightPage::save_chart()
     storage::add_weight("2024-04-01", 20.6);
     page.reload();
     ui::shown().clear();
-    click(page.save_button);  // cancelled
+    click(c.save_button);  // cancelled
     QVERIFY(ui::shown().isEmpty());
     QCOMPARE(ui::file_dialogs().last().title, QString("Save chart as image"));
     QVERIFY2(ui::file_dialogs().last().text.endsWith(
@@ -373,20 +386,20 @@ void TestWeightPage::save_chart()
 
     const QString path = dir.path() + "/weight.jpg";  // PNG whatever the ending
     ui::queue_file(path);
-    click(page.save_button);
+    click(c.save_button);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].title, QString("Saved"));
     QCOMPARE(ui::shown()[0].text, QString("Chart image saved."));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(8).startsWith("\x89PNG"));
-    const QSize chart = page.chart->size();
+    const QSize chart = c.chart->size();
     QVERIFY(chart.height() >= 210);
     QCOMPARE(QImage(path, "PNG").size(), QSize(std::max(chart.width(), 640), chart.height() + 56));
 
     ui::shown().clear();
     ui::queue_file(dir.path() + "/missing folder/weight.png");
-    click(page.save_button);
+    click(c.save_button);
     QCOMPARE(ui::shown().size(), 1);
     QCOMPARE(ui::shown()[0].kind, QString("warn"));
     QCOMPARE(ui::shown()[0].title, QString("Could not save"));

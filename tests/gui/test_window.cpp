@@ -9,6 +9,7 @@
 #include "widgets/ui.h"
 #include "core/storage.h"
 #include "gui_testing.h"
+#include "monitoring_controls.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -133,9 +134,10 @@ private slots:
         w.nav->setCurrentRow(2);
         auto* monitoring = qobject_cast<MonitoringPage*>(w.stack->currentWidget());
         QVERIFY(monitoring);
-        monitoring->spot_value->setValue(5.5);
+        const testing::MonitoringControls m(monitoring);
+        m.spot_value->setValue(5.5);
         ui::shown().clear();
-        QTest::mouseClick(monitoring->spot_log, Qt::LeftButton);
+        QTest::mouseClick(m.spot_log, Qt::LeftButton);
         QCOMPARE(ui::shown().size(), 1);
         QVERIFY(ui::shown().first().text.startsWith("Sorry, that couldn't be saved."));
         QVERIFY(ui::shown().first().text.contains("glucose_readings.csv"));

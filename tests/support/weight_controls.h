@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The Weight tab's controls as its tests reach them: by the handles the
+// page gives them, found once the page is built.
+
+#include "gui_testing.h"
+
+#include "widgets/chart_view.h"
+#include "widgets/inputs.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace testing {
+
+struct WeightControls {
+    explicit WeightControls(const QWidget* page) : page_(page) {}
+
+private:
+    const QWidget* page_;
+
+public:
+    QDateEdit* date_box = control<QDateEdit>(page_, "date_box");
+    EasySpin* weight_box = control<EasySpin>(page_, "weight_box");
+    QPushButton* add_button = control<QPushButton>(page_, "add_button");
+    QListWidget* weigh_in_list = control<QListWidget>(page_, "weigh_in_list");  // newest first
+    QPushButton* remove_button = control<QPushButton>(page_, "remove_button");
+    QLabel* current_line = control<QLabel>(page_, "current_line");
+    QComboBox* score_box = control<QComboBox>(page_, "score_box");
+    QLabel* description_line = control<QLabel>(page_, "description_line");
+    QLabel* estimate_line = control<QLabel>(page_, "estimate_line");
+    QPushButton* ideal_button = control<QPushButton>(page_, "ideal_button");
+    QComboBox* range_box = control<QComboBox>(page_, "range_box");
+    QPushButton* save_button = control<QPushButton>(page_, "save_button");
+    QPushButton* clear_button = control<QPushButton>(page_, "clear_button");
+    QLabel* latest_line = control<QLabel>(page_, "latest_line");
+    WeightChart* chart = control<WeightChart>(page_, "chart");
+};
+
+} // namespace testing
