@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 #include <utility>
 
 namespace storage::detail {
@@ -36,7 +38,7 @@ void Packer::add(std::span<const QByteArrayView> fields)
 {
     qsizetype length = 0;
     for (const QByteArrayView f : fields)
-        length += f.size();  // at least the characters it decodes to
+        length += f.size();
     if (!block_.isEmpty() && block_.size() + length > BLOCK)
         finish();
     if (block_.capacity() == 0)
@@ -44,21 +46,14 @@ void Packer::add(std::span<const QByteArrayView> fields)
     starts_.push_back(bounds_.size());
     qsizetype at = block_.size();
     bounds_.push_back(quint32(at));
-    block_.resize(at + length);  // UTF-8 never takes fewer bytes than UTF-16 units
-    char16_t* const out = reinterpret_cast<char16_t*>(block_.data());
+    block_.resize(at + length);
+    char* const out = block_.data();
     for (const QByteArrayView f : fields) {
-        const char* const end = f.data() + f.size();
-        const char* b = f.data();
-        while (b < end && uchar(*b) < 0x80)
-            out[at++] = char16_t(uchar(*b++));
-        if (b < end) {  // the rest of a field with other characters
-            const QString rest = utf8_field_text(QByteArrayView(b, end - b));
-            std::copy(rest.utf16(), rest.utf16() + rest.size(), out + at);
-            at += rest.size();
-        }
+        if (!f.isEmpty())
+            std::memcpy(out + at, f.data(), size_t(f.size()));
+        at += f.size();
         bounds_.push_back(quint32(at));
     }
-    block_.truncate(at);
 }
 
 void Packer::finish()
@@ -79,7 +74,7 @@ void Packer::finish()
     }
     starts_.clear();
     bounds_ = std::vector<quint32>();
-    block_ = QString();
+    block_ = QByteArray();
 }
 
 void read_in_pieces(const QString& filename,
