@@ -998,6 +998,11 @@ private slots:
             << header + row(1, "a") + row(2, QByteArray(65536 - 30, 'x')) + row(3, "b");
         QTest::newRow("a value over 64 KiB of fewer characters")
             << header + row(1, "a") + row(2, QByteArray("\xE2\x82\xAC").repeated(30000)) + row(3, "b");
+        // The file is read a few megabytes at a time, each piece cut where a
+        // record ends.
+        QTest::newRow("a record longer than two pieces of the file")
+            << header + row(1, "a") + row(2, "\"" + QByteArray("l\xC3\xA9, \"\"q\"\"\r\n").repeated(900000) + "\"")
+                   + row(3, "b");
         QByteArray filled = header;
         for (int i = 0; filled.size() < 32000; ++i)
             filled += row(i, "\xC3\xA9");

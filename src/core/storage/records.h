@@ -40,8 +40,8 @@ public:
 // What the rows read from one stretch of a file share: the names of their
 // columns, their values' UTF-8 bytes side by side, and where each value
 // begins and ends (value i of a row that starts at bound `first` runs from
-// bound(first + i) to bound(first + i + 1)), in two bytes each where the
-// text is short enough.
+// bound(first + i) to bound(first + i + 1); a row's last bound is the next
+// row's first), in two bytes each where the text is short enough.
 struct RecordBlock : QSharedData {
     QStringList names;
     QByteArray text;              // UTF-8
