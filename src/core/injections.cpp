@@ -258,7 +258,8 @@ QList<Injection> readable(const QList<storage::Record>& rows)
             const qsizetype c = column[f];
             return c >= 0 && c < row.size() ? row.at(c) : QByteArrayView();
         };
-        const auto date = with_field_text(field(0), [](QStringView t) { return dates::parse_iso(t.trimmed()); });
+        const auto date =
+            with_field_text(field(0), [](QStringView t) { return dates::parse_iso(t.trimmed()); });
         const auto time = times::time_of_day_utf8(field(1));
         const auto slot = with_field_text(field(2), slot_from_key);
         const auto outcome = with_field_text(field(3), outcome_from_key);

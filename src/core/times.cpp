@@ -42,7 +42,8 @@ namespace {
 
 // A time of day in the form every file holds, "07:30", read without
 // splitting; `plain` is false for a text of any other form.
-template <typename Text> std::optional<QTime> plain_time(const Text& text, qsizetype size, bool& plain)
+template <typename Text>
+std::optional<QTime> plain_time(const Text& text, qsizetype size, bool& plain)
 {
     const auto digit = [&](qsizetype i) { return int(text[i]) - '0'; };
     const auto is_digit = [&](qsizetype i) { return text[i] >= '0' && text[i] <= '9'; };

@@ -88,8 +88,6 @@ public:
         const quint32 from = block_->bound(k);
         return QByteArrayView(block_->text).sliced(from, block_->bound(k + 1) - from);
     }
-    // The i-th value's text.
-    QString text_at(qsizetype i) const;
     const QStringList& names() const;
     // True when the row holds exactly these fields, in this order.
     bool has_layout(const QStringList& names) const;
@@ -98,6 +96,7 @@ public:
 
 private:
     qsizetype index_of(const QString& name) const;
+    QString text_at(qsizetype i) const;  // the i-th value's text
     // names may be longer than the values (fields of a short row)
     QExplicitlySharedDataPointer<RecordBlock> block_;
     quint32 first_ = 0;

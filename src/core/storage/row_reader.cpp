@@ -105,7 +105,8 @@ void read_in_pieces(const QString& filename,
         have += qsizetype(got);
         // A spreadsheet saving "CSV UTF-8" puts a byte-order mark first; it
         // is not part of the first field.
-        if (std::exchange(first, false) && QByteArrayView(buffer.constData(), have).startsWith("\xEF\xBB\xBF")) {
+        if (std::exchange(first, false)
+            && QByteArrayView(buffer.constData(), have).startsWith("\xEF\xBB\xBF")) {
             std::memmove(buffer.data(), buffer.constData() + 3, size_t(have - 3));
             have -= 3;
         }

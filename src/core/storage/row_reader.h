@@ -63,8 +63,9 @@ struct Column {
 // Makes records of rows whose values' UTF-8 bytes it copies side by side
 // into blocks, each shared by the records of its rows: reading many rows
 // then costs a few allocations rather than several a row, and a record kept
-// alone keeps no more than one block of its neighbours' text. Records reach `out` in the
-// order their rows are added, at the latest when the packer is finished.
+// alone keeps no more than one block of its neighbours' bytes. Records reach
+// `out` in the order their rows are added, at the latest when the packer is
+// finished.
 class Packer {
 public:
     Packer(const QStringList& header, QList<Record>& out) : header_(header), out_(out) {}
