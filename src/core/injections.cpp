@@ -9,6 +9,7 @@
 #include "core/numbers.h"
 #include "core/present.h"
 #include "core/times.h"
+#include "core/utf8.h"
 
 
 #include <algorithm>
@@ -247,6 +248,7 @@ QList<Injection> readable(const QList<storage::Record>& rows)
     // Where each field is, worked out once for the rows of one layout.
     const QString* layout = nullptr;
     qsizetype column[7] = {};
+    RepeatedFieldText units, by, notes;
     for (const storage::Record& row : rows) {
         if (row.names().constData() != layout) {
             layout = row.names().constData();
@@ -255,23 +257,25 @@ QList<Injection> readable(const QList<storage::Record>& rows)
         }
         const auto field = [&](int f) {
             const qsizetype c = column[f];
-            return c >= 0 && c < row.size() ? row.at(c) : QStringView();
+            return c >= 0 && c < row.size() ? row.at(c) : QByteArrayView();
         };
-        const auto date = dates::parse_iso(field(0).trimmed());
-        const auto time = times::time_of_day(field(1).toString());
-        const auto slot = slot_from_key(field(2));
-        const auto outcome = outcome_from_key(field(3));
+        const auto date =
+            with_field_text(field(0), [](QStringView t) { return dates::parse_iso(t.trimmed()); });
+        const auto time = times::time_of_day_utf8(field(1));
+        const auto slot = with_field_text(field(2), slot_from_key);
+        const auto outcome = with_field_text(field(3), outcome_from_key);
         if (!date || !time || !slot || !outcome)
             continue;
-        Injection i{*date, *time, *slot, *outcome, field(4).trimmed().toString(),
-                    field(5).trimmed().toString(), QString(), QString(), row};
-        const QStringView note = field(6);
+        Injection i{*date, *time, *slot, *outcome, units.trimmed(field(4)), by.trimmed(field(5)),
+                    QString(), QString(), row};
         if (*outcome == Outcome::Skipped) {
+            const QString note_text = utf8_field_text(field(6));
+            const QStringView note = note_text;
             const qsizetype line = note.indexOf(QLatin1Char('\n'));
             i.reason = (line < 0 ? note : note.left(line)).trimmed().toString();
             i.note = line < 0 ? QString() : note.mid(line + 1).trimmed().toString();
         } else {
-            i.note = note.trimmed().toString();
+            i.note = notes.trimmed(field(6));
         }
         out.append(std::move(i));
     }

@@ -2,6 +2,7 @@
 #include "core/times.h"
 
 #include "core/numbers.h"
+#include "core/utf8.h"
 
 #include <QStringList>
 #include <limits>
@@ -37,17 +38,31 @@ std::optional<int> minutes(const QString& text)
     return int(total);
 }
 
+namespace {
+
+// A time of day in the form every file holds, "07:30", read without
+// splitting; `plain` is false for a text of any other form.
+template <typename Text>
+std::optional<QTime> plain_time(const Text& text, qsizetype size, bool& plain)
+{
+    const auto digit = [&](qsizetype i) { return int(text[i]) - '0'; };
+    const auto is_digit = [&](qsizetype i) { return text[i] >= '0' && text[i] <= '9'; };
+    plain = size == 5 && text[2] == ':' && is_digit(0) && is_digit(1) && is_digit(3) && is_digit(4);
+    if (!plain)
+        return std::nullopt;
+    const int h = digit(0) * 10 + digit(1), m = digit(3) * 10 + digit(4);
+    if (h > 23 || m > 59)
+        return std::nullopt;
+    return QTime(h, m);
+}
+
+} // namespace
+
 std::optional<QTime> time_of_day(const QString& text)
 {
-    // The form every file holds, "07:30", read without splitting.
-    const auto digit = [&](qsizetype i) { return text.at(i).unicode() - u'0'; };
-    const auto is_digit = [&](qsizetype i) { return text.at(i) >= u'0' && text.at(i) <= u'9'; };
-    if (text.size() == 5 && text.at(2) == u':' && is_digit(0) && is_digit(1) && is_digit(3) && is_digit(4)) {
-        const int h = digit(0) * 10 + digit(1), m = digit(3) * 10 + digit(4);
-        if (h > 23 || m > 59)
-            return std::nullopt;
-        return QTime(h, m);
-    }
+    bool plain = false;
+    if (const std::optional<QTime> t = plain_time(text.utf16(), text.size(), plain); plain)
+        return t;
     const auto hm = hours_minutes(text);
     if (!hm)
         return std::nullopt;
@@ -55,6 +70,15 @@ std::optional<QTime> time_of_day(const QString& text)
     if (h < 0 || h > 23 || m < 0 || m > 59)
         return std::nullopt;
     return QTime(int(h), int(m));
+}
+
+std::optional<QTime> time_of_day_utf8(QByteArrayView utf8)
+{
+    // Every byte of a multi-byte character is outside the ASCII range.
+    bool plain = false;
+    if (const std::optional<QTime> t = plain_time(utf8.data(), utf8.size(), plain); plain)
+        return t;
+    return time_of_day(utf8_field_text(utf8));
 }
 
 QTime typed(const QString& raw)

@@ -3,6 +3,7 @@
 // Clock times as the program reads them: every "H:M" text, whether typed by
 // the owner or read from a file, goes through one of these.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QTime>
 #include <optional>
@@ -21,6 +22,8 @@ std::optional<int> minutes(const QString& text);
 // A time of day from "H:M" with H from 0 to 23 and M from 0 to 59; absent
 // otherwise.
 std::optional<QTime> time_of_day(const QString& text);
+// The same of a text's UTF-8 bytes.
+std::optional<QTime> time_of_day_utf8(QByteArrayView utf8);
 
 // How a text the owner typed into a time box reads: "7:30", "730", "0730",
 // "7" (7:00), "7:" (7:00); anything that is no time of day reads as 00:00.

@@ -677,6 +677,44 @@ private slots:
         QCOMPARE(rows.at(1).value("by"), QString("Alex"));
     }
 
+    // Each row's fields read from the file's bytes as their texts read: white
+    // space trimmed whatever its kind, a value like the row before's shared
+    // and one that differs read afresh, an absent field as an empty one.
+    void log_fields_read_from_the_file()
+    {
+        testing::AppDir dir;
+        dir.write(storage::INJECTIONS_FILE,
+                  "date,time,slot,units,outcome,by,note\r\n"
+                  "2026-12-20,07:30,morning,4.5,given,Sam,\r\n"
+                  "2026-12-20,19:30,evening,4.5,given,Tom,\r\n"
+                  "2026-12-21,07:30,morning, 4 ,given,Alex,first\r\n"
+                  "2026-12-21,19:30,evening,4,given,Alex,first\r\n"
+                  "2026-12-22,07:30,morning,4,given,\xC2\xA0Mrs Patel\xC2\xA0,\"two\r\nlines\"\r\n"
+                  "2026-12-22,19:30,evening,4,skipped,Sam,\"not eating\nvomited \"\r\n"
+                  "2026-12-23,07:30,morning,4,given\r\n"
+                  "2026-12-23,19:30,evening,4,given,,\r\n"
+                  "\xE3\x80\x80" "2026-12-24,7:31,MORNING,4,given,J\xC3\xB6rg,\r\n"
+                  "2026-12-24,19:30,evening,4,given,J\xC3\xB6rg,first\r\n"
+                  "2026-12-25,07:3\xC3\xA9,morning,4,given,Sam,\r\n");
+        QStringList read;
+        for (const Injection& i : readable(storage::load_injections()))
+            read << QStringList{dates::iso(i.date), i.time.toString("HH:mm"), slot_key(i.slot),
+                                outcome_key(i.outcome), i.units, i.by, i.reason, i.note}
+                        .join('|');
+        QCOMPARE(read, (QStringList{
+                           "2026-12-20|07:30|morning|given|4.5|Sam||",
+                           "2026-12-20|19:30|evening|given|4.5|Tom||",
+                           "2026-12-21|07:30|morning|given|4|Alex||first",
+                           "2026-12-21|19:30|evening|given|4|Alex||first",
+                           "2026-12-22|07:30|morning|given|4|Mrs Patel||two\r\nlines",
+                           "2026-12-22|19:30|evening|skipped|4|Sam|not eating|vomited",
+                           "2026-12-23|07:30|morning|given|4|||",
+                           "2026-12-23|19:30|evening|given|4|||",
+                           "2026-12-24|07:31|morning|given|4|J\u00f6rg||",
+                           "2026-12-24|19:30|evening|given|4|J\u00f6rg||first",
+                       }));
+    }
+
     // A file edited by hand: rows the program can't read are left out of the
     // day but kept by a rewrite, and so is a column the owner added.
     void hand_edited_file_is_kept()

@@ -4,6 +4,8 @@
 #include "core/dates.h"
 #include "core/numbers.h"
 #include "core/present.h"
+#include "core/times.h"
+#include "core/utf8.h"
 #include "core/storage.h"
 #include "core/storage/detail.h"
 #include "core/storage/file_set.h"
@@ -954,6 +956,122 @@ private slots:
         QCOMPARE(kept.values(), parsed[3000]);
         QCOMPARE(curve_readings("").size(), rows);  // an empty curve field is present
         QCOMPARE(spot_readings()[1500].value("note").size(), 40000);
+    }
+
+    // Rows keep their values as UTF-8 bytes in shared blocks, decoded when
+    // asked for: every row reads as the text reader reads the whole file,
+    // whatever characters lie at a block's end and however long a value.
+    void rows_read_as_the_text_reads_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray header = "date,time,value,unit,context,note,curve\r\n";
+        // A row whose values other than the note take 30 bytes.
+        const auto row = [](int i, const QByteArray& note) {
+            return "2025-03-" + QByteArray::number(10 + i % 18) + ",08:00," + QByteArray::number(i % 10)
+                   + ".0,mmol/L,Random," + note + ",\r\n";
+        };
+        QTest::newRow("quotes, line breaks, CR LF and LF")
+            << header + "2025-03-07,08:00,6.0,mmol/L,Random,\"said \"\"hi\"\", twice\",\r\n"
+                        "2025-03-07,09:00,7.0,mmol/L,Curve,\"two\r\nlines\nand \u00e9\",2025-03-07\n"
+                        "\r\n2025-03-07,10:00,8.0,mmol/L,Curve,,\"2025-03-07\"\r\n";
+        QTest::newRow("a byte-order mark first") << "\xEF\xBB\xBF" + header + row(1, "x");
+        QTest::newRow("U+FEFF starting a value, alone and inside one")
+            << header + row(1, "\xEF\xBB\xBF" "x") + row(2, "\xEF\xBB\xBF") + row(3, "a\xEF\xBB\xBF" "b")
+                   + row(4, " \xEF\xBB\xBF");
+        QTest::newRow("absent and empty fields")
+            << header + "2025-03-01,08:00\r\n2025-03-01,08:00,,,,,\r\n2025-03-01,08:00,1,mmol/L,Random,,,extra\r\n"
+                        "2025-03-01\r\n";
+        // Characters of two, three and four bytes (the last two UTF-16 units)
+        // at every place in a row, over many blocks of rows.
+        for (const QByteArray& ch : {QByteArray("\xC3\xA9"), QByteArray("\xE2\x82\xAC"), QByteArray("\xF0\x9F\x90\xB6")}) {
+            QByteArray file = header;
+            for (int i = 0; i < 4000; ++i)
+                file += row(i, "n" + ch.repeated(i % 23) + QByteArray(i % 3, 'x'));
+            QTest::newRow(qPrintable(QStringLiteral("%1-byte characters at block ends").arg(ch.size())))
+                << file;
+        }
+        // A row alone in its block: its values' bytes take all of a block
+        // whose bounds take two bytes each, and one byte more.
+        QTest::newRow("a block of 65,535 bytes")
+            << header + row(1, "a") + row(2, QByteArray(65535 - 30, 'x')) + row(3, "b");
+        QTest::newRow("a block of 65,536 bytes")
+            << header + row(1, "a") + row(2, QByteArray(65536 - 30, 'x')) + row(3, "b");
+        QTest::newRow("a value over 64 KiB of fewer characters")
+            << header + row(1, "a") + row(2, QByteArray("\xE2\x82\xAC").repeated(30000)) + row(3, "b");
+        // The file is read a few megabytes at a time, each piece cut where a
+        // record ends.
+        QTest::newRow("a record longer than two pieces of the file")
+            << header + row(1, "a") + row(2, "\"" + QByteArray("l\xC3\xA9, \"\"q\"\"\r\n").repeated(900000) + "\"")
+                   + row(3, "b");
+        QByteArray filled = header;
+        for (int i = 0; filled.size() < 32000; ++i)
+            filled += row(i, "\xC3\xA9");
+        QTest::newRow("a long value after a nearly full block")
+            << filled + row(7, QByteArray("\xC3\xA9").repeated(20000)) + row(8, "after");
+    }
+    void rows_read_as_the_text_reads()
+    {
+        QFETCH(QByteArray, file);
+        testing::AppDir dir;
+        dir.write(READINGS_FILE, file);
+        QStringList header;
+        QList<QStringList> rows;
+        for (const QStringList& r : storage::csv_parse(QString::fromUtf8(file))) {  // the text reader
+            if (r.isEmpty())
+                continue;
+            if (header.isEmpty())
+                header = r;
+            else
+                rows << r.mid(0, header.size());
+        }
+        const QList<Record> loaded = load_readings();
+        QCOMPARE(loaded.size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const Record& r = loaded.at(i);
+            QCOMPARE(r.values(), rows.at(i));
+            for (qsizetype c = 0; c < header.size(); ++c) {
+                const std::optional<QString> text =
+                    c < rows.at(i).size() ? std::optional<QString>(rows.at(i).at(c)) : std::nullopt;
+                QCOMPARE(r.find(header.at(c)), text);
+                QCOMPARE(r.value(header.at(c), "absent"), text.value_or("absent"));
+            }
+            QVERIFY(r == Record(header, rows.at(i)));  // a record made of the same texts
+        }
+    }
+
+    // The text of a value's bytes, decoded in full or in part.
+    void field_texts_read_from_bytes_data()
+    {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::newRow("plain") << QByteArray("Sam");
+        QTest::newRow("blanks and a tab around") << QByteArray(" \tSam\r ");
+        QTest::newRow("no-break spaces around") << QByteArray("\xC2\xA0Sam\xC2\xA0");
+        QTest::newRow("an ideographic space after") << QByteArray("Sam \xE3\x80\x80");
+        QTest::newRow("a blank and a no-break space first") << QByteArray(" \xC2\xA0Sam");
+        QTest::newRow("other characters inside") << QByteArray("J\xC3\xB6rg \xF0\x9F\x90\xB6 M");
+        QTest::newRow("U+FEFF first") << QByteArray("\xEF\xBB\xBF" "Sam");
+        QTest::newRow("a blank, then U+FEFF") << QByteArray(" \xEF\xBB\xBF" "Sam");
+        QTest::newRow("only blanks") << QByteArray(" \t ");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("none") << QByteArray();
+        QTest::newRow("longer than a short field") << QByteArray("x").repeated(33);
+        QTest::newRow("a time") << QByteArray("07:30");
+        QTest::newRow("a time in another form") << QByteArray("7:30");
+        QTest::newRow("a time past the day") << QByteArray("24:00");
+        QTest::newRow("a time with blanks") << QByteArray(" 07:30");
+        QTest::newRow("a time of wide digits") << QByteArray("\xEF\xBC\x90\xEF\xBC\x97:30");
+        QTest::newRow("five bytes, not a time") << QByteArray("07\xC3\xA9" "0");
+    }
+    void field_texts_read_from_bytes()
+    {
+        QFETCH(QByteArray, utf8);
+        QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        const QString text = utf8.isNull() ? QString() : decode(utf8);
+        QCOMPARE(utf8_field_text(utf8), text);
+        QCOMPARE(utf8_field_text(utf8).isNull(), utf8.isNull());
+        QCOMPARE(trimmed_field_text(utf8), text.trimmed());
+        QCOMPARE(with_field_text(utf8, [](QStringView v) { return v.toString(); }), text);
+        QCOMPARE(times::time_of_day_utf8(utf8), times::time_of_day(text));
     }
 
     // A reading added to a file kept in the program's own layout is written

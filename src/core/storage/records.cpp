@@ -4,6 +4,7 @@
 #include "core/storage/care_records.h"
 
 #include "core/storage/detail.h"
+#include "core/utf8.h"
 
 #include <QDir>
 #include <QHash>
@@ -90,15 +91,11 @@ Record::Record(const QStringList& names, const QStringList& values)
     const qsizetype count = std::min(values.size(), names.size());
     auto* block = new RecordBlock;
     block->names = names;
-    qsizetype total = 0;
-    for (qsizetype i = 0; i < count; ++i)
-        total += values.at(i).size();
-    block->text.reserve(total);
     std::vector<quint32> bounds;
     bounds.reserve(size_t(count) + 1);
     bounds.push_back(0);
     for (qsizetype i = 0; i < count; ++i) {
-        block->text.append(values.at(i));
+        block->text += values.at(i).toUtf8();
         bounds.push_back(quint32(block->text.size()));
     }
     block->set_bounds(std::move(bounds));
@@ -130,7 +127,7 @@ qsizetype Record::index_of(const QString& name) const
 QString Record::value(const QString& name, const QString& absent) const
 {
     const qsizetype i = index_of(name);
-    return i >= 0 ? at(i).toString() : absent;
+    return i >= 0 ? text_at(i) : absent;
 }
 
 std::optional<QString> Record::find(const QString& name) const
@@ -138,7 +135,7 @@ std::optional<QString> Record::find(const QString& name) const
     const qsizetype i = index_of(name);
     if (i < 0)
         return std::nullopt;
-    return at(i).toString();
+    return text_at(i);
 }
 
 QStringList Record::values() const
@@ -146,8 +143,13 @@ QStringList Record::values() const
     QStringList out;
     out.reserve(size());
     for (qsizetype i = 0; i < size(); ++i)
-        out << at(i).toString();
+        out << text_at(i);
     return out;
+}
+
+QString Record::text_at(qsizetype i) const
+{
+    return utf8_field_text(at(i));
 }
 
 void Record::insert(const QString& name, const QString& value)

@@ -4,6 +4,8 @@
 // row file, the profile's ordered keys, and the names of the data files and
 // of their columns.
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -36,13 +38,14 @@ public:
 };
 
 // What the rows read from one stretch of a file share: the names of their
-// columns, their values side by side, and where each value begins and ends
-// (value i of a row that starts at bound `first` runs from bound(first + i)
-// to bound(first + i + 1)), in two bytes each where the text is short enough.
+// columns, their values' UTF-8 bytes side by side, and where each value
+// begins and ends (value i of a row that starts at bound `first` runs from
+// bound(first + i) to bound(first + i + 1); a row's last bound is the next
+// row's first), in two bytes each where the text is short enough.
 struct RecordBlock : QSharedData {
     QStringList names;
-    QString text;
-    std::vector<quint16> narrow;  // when the text has at most 65,535 characters
+    QByteArray text;              // UTF-8
+    std::vector<quint16> narrow;  // when the text has at most 65,535 bytes
     std::vector<quint32> wide;    // otherwise
     quint32 bound(size_t k) const { return wide.empty() ? narrow[k] : wide[k]; }
     // Takes the bounds of `text`, in the smaller form where it fits.
@@ -51,9 +54,10 @@ struct RecordBlock : QSharedData {
 
 // A row of a row file: field name -> text. An absent field differs from an
 // empty one. Rows read from one file share their list of field names, and
-// their values lie side by side in blocks of text shared by many rows, with
+// their values lie side by side as UTF-8 in blocks shared by many rows, with
 // the bounds of their values, so a row read from a file costs no allocation
-// of its own and takes little more than its text.
+// of its own and takes little more than its bytes in the file. A value's
+// text is decoded when it is asked for.
 class Record {
 public:
     Record() = default;
@@ -75,12 +79,14 @@ public:
     void insert(const QString& name, const QString& value);
     QStringList keys() const { return names().mid(0, size()); }
     QStringList values() const;
-    // The i-th value, as a view that lasts as long as the record is unchanged.
-    QStringView at(qsizetype i) const
+    // The i-th value's UTF-8 bytes, as a view that lasts as long as the
+    // record is unchanged: for readers that look at many rows without
+    // decoding every value.
+    QByteArrayView at(qsizetype i) const
     {
         const size_t k = first_ + size_t(i);
         const quint32 from = block_->bound(k);
-        return QStringView(block_->text).sliced(from, block_->bound(k + 1) - from);
+        return QByteArrayView(block_->text).sliced(from, block_->bound(k + 1) - from);
     }
     const QStringList& names() const;
     // True when the row holds exactly these fields, in this order.
@@ -90,6 +96,7 @@ public:
 
 private:
     qsizetype index_of(const QString& name) const;
+    QString text_at(qsizetype i) const;  // the i-th value's text
     // names may be longer than the values (fields of a short row)
     QExplicitlySharedDataPointer<RecordBlock> block_;
     quint32 first_ = 0;

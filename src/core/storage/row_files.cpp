@@ -117,7 +117,7 @@ void detail::append_rows(QString& out, const QStringList& fields, const QList<Re
             for (qsizetype i = 0; i < row.size(); ++i) {
                 if (i)
                     out += QLatin1Char(',');
-                append_field(out, row.at(i));
+                with_field_text(row.at(i), [&](QStringView text) { append_field(out, text); });
             }
             out += QLatin1String("\r\n");
             continue;

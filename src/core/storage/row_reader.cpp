@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 #include <utility>
 
 namespace storage::detail {
@@ -37,29 +39,24 @@ void Packer::add(std::span<const QByteArrayView> fields)
 {
     qsizetype length = 0;
     for (const QByteArrayView f : fields)
-        length += f.size();  // at least the characters it decodes to
+        length += f.size();
     if (!block_.isEmpty() && block_.size() + length > BLOCK)
         finish();
     if (block_.capacity() == 0)
         block_.reserve(std::max(length, BLOCK));
-    starts_.push_back(bounds_.size());
+    // A row's values start where the row before's end.
     qsizetype at = block_.size();
-    bounds_.push_back(quint32(at));
-    block_.resize(at + length);  // UTF-8 never takes fewer bytes than UTF-16 units
-    char16_t* const out = reinterpret_cast<char16_t*>(block_.data());
+    if (bounds_.empty())
+        bounds_.push_back(quint32(at));
+    starts_.push_back(bounds_.size() - 1);
+    block_.resize(at + length);
+    char* const out = block_.data();
     for (const QByteArrayView f : fields) {
-        const char* const end = f.data() + f.size();
-        const char* b = f.data();
-        while (b < end && uchar(*b) < 0x80)
-            out[at++] = char16_t(uchar(*b++));
-        if (b < end) {  // the rest of a field with other characters
-            const QString rest = utf8_field_text(QByteArrayView(b, end - b));
-            std::copy(rest.utf16(), rest.utf16() + rest.size(), out + at);
-            at += rest.size();
-        }
+        if (!f.isEmpty())
+            std::memcpy(out + at, f.data(), size_t(f.size()));
+        at += f.size();
         bounds_.push_back(quint32(at));
     }
-    block_.truncate(at);
 }
 
 void Packer::finish()
@@ -72,15 +69,15 @@ void Packer::finish()
     QExplicitlySharedDataPointer<RecordBlock> block(new RecordBlock);
     block->names = header_;
     block->text = std::move(block_);
-    const size_t bounds = bounds_.size();
+    const size_t last = bounds_.size() - 1;
     block->set_bounds(std::move(bounds_));
     for (size_t r = 0; r < starts_.size(); ++r) {
-        const size_t end = r + 1 < starts_.size() ? starts_[r + 1] : bounds;
-        out_.emplaceBack(block, quint32(starts_[r]), quint32(end - starts_[r] - 1));
+        const size_t end = r + 1 < starts_.size() ? starts_[r + 1] : last;
+        out_.emplaceBack(block, quint32(starts_[r]), quint32(end - starts_[r]));
     }
     starts_.clear();
     bounds_ = std::vector<quint32>();
-    block_ = QString();
+    block_ = QByteArray();
 }
 
 void read_in_pieces(const QString& filename,
@@ -95,23 +92,31 @@ void read_in_pieces(const QString& filename,
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Could not read"), path, file.errorString());
     const qint64 size = file.size();
+    // One buffer, read into again after each piece: the piece's last
+    // record's unfinished end is moved to its start first.
     QByteArray buffer;
+    qsizetype have = 0;
     bool first = true;
     for (bool at_end = false; !at_end;) {
-        const QByteArray more = file.read(PIECE);
-        if (file.error() != QFileDevice::NoError)
+        if (buffer.size() < have + PIECE)
+            buffer.resize(have + PIECE);  // beyond a piece only for a record longer than that
+        const qint64 got = file.read(buffer.data() + have, PIECE);
+        if (got < 0 || file.error() != QFileDevice::NoError)
             fail(QStringLiteral("Could not read"), path, file.errorString());
-        at_end = more.isEmpty();
-        buffer += more;
+        at_end = got == 0;
+        have += qsizetype(got);
         // A spreadsheet saving "CSV UTF-8" puts a byte-order mark first; it
         // is not part of the first field.
-        if (std::exchange(first, false) && buffer.startsWith("\xEF\xBB\xBF"))
-            buffer.remove(0, 3);
+        if (std::exchange(first, false)
+            && QByteArrayView(buffer.constData(), have).startsWith("\xEF\xBB\xBF")) {
+            std::memmove(buffer.data(), buffer.constData() + 3, size_t(have - 3));
+            have -= 3;
+        }
         // Cut after the last line break outside quotes: a record's end, and
         // never inside a character, as UTF-8 never uses an ASCII byte in one.
-        qsizetype cut = at_end ? buffer.size() : -1;
+        qsizetype cut = at_end ? have : -1;
         if (!at_end)
-            walk_csv(buffer.constData(), buffer.constData() + buffer.size(),
+            walk_csv(buffer.constData(), buffer.constData() + have,
                      [&](const char* from, const char* to) {
                          for (const char* q = to; q > from; --q)
                              if (q[-1] == '\n') {
@@ -127,7 +132,8 @@ void read_in_pieces(const QString& filename,
             fail(QStringLiteral("Could not read"), path,
                  QStringLiteral("the file is not plain UTF-8 text"));
         on_piece(piece, size);
-        buffer.remove(0, cut);
+        std::memmove(buffer.data(), buffer.constData() + cut, size_t(have - cut));
+        have -= cut;
     }
 }
 

@@ -2,8 +2,7 @@
 #pragma once
 // Inside the data store only: reading a row file's UTF-8 bytes. The file is
 // read once and cut by the reader's cutters; only the rows a reader keeps
-// become records, their text decoded straight into blocks shared by those
-// rows.
+// become records, their bytes copied into blocks shared by those rows.
 
 #include "core/storage/csv_scan.h"
 #include "core/storage/records.h"
@@ -61,11 +60,12 @@ struct Column {
     }
 };
 
-// Makes records of rows whose values it copies side by side into blocks of
-// text, each shared by the records of its rows: reading many rows then costs
-// a few allocations rather than several a row, and a record kept alone keeps
-// no more than one block of its neighbours' text. Records reach `out` in the
-// order their rows are added, at the latest when the packer is finished.
+// Makes records of rows whose values' UTF-8 bytes it copies side by side
+// into blocks, each shared by the records of its rows: reading many rows
+// then costs a few allocations rather than several a row, and a record kept
+// alone keeps no more than one block of its neighbours' bytes. Records reach
+// `out` in the order their rows are added, at the latest when the packer is
+// finished.
 class Packer {
 public:
     Packer(const QStringList& header, QList<Record>& out) : header_(header), out_(out) {}
@@ -79,10 +79,10 @@ public:
     void finish();
 
 private:
-    static constexpr qsizetype BLOCK = 16 * 1024;  // characters: 32 KiB
+    static constexpr qsizetype BLOCK = 32 * 1024;  // bytes, so a block's bounds take two bytes each
     QStringList header_;
     QList<Record>& out_;
-    QString block_;
+    QByteArray block_;
     std::vector<quint32> bounds_;
     std::vector<size_t> starts_;
 };
