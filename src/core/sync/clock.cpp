@@ -73,6 +73,20 @@ bool is_clock_text(QStringView text)
         && std::all_of(computer.begin(), computer.end(), is_id_char);
 }
 
+bool is_clock_text(QByteArrayView text)
+{
+    // The stored form is ASCII: any other byte makes it no clock text.
+    if (text.size() <= COMPUTER_AT || text.size() > 64)
+        return false;
+    QChar chars[64];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (uchar(text[i]) >= 0x80)
+            return false;
+        chars[i] = QLatin1Char(text[i]);
+    }
+    return is_clock_text(QStringView(chars, text.size()));
+}
+
 std::optional<ClockValue> clock_from_text(QStringView text)
 {
     if (!is_clock_text(text))

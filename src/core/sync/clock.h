@@ -38,6 +38,8 @@ QString to_text(const ClockValue& v);
 std::optional<ClockValue> clock_from_text(QStringView text);
 // Whether the text is a stored form, without building the value.
 bool is_clock_text(QStringView text);
+// The same, of a value's UTF-8 bytes as a row holds them.
+bool is_clock_text(QByteArrayView text);
 
 // The value for a change made now on `computer`, after `last` (its own
 // previous value, or one it has taken in): later than `last` and than every

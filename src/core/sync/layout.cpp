@@ -44,12 +44,12 @@ namespace {
 // of equal names counting as Record::value() counts it.
 class Columns {
 public:
-    QStringView id(const storage::Record& row) { return field(row, 0); }
-    QStringView clock(const storage::Record& row) { return field(row, 1); }
-    QStringView removed(const storage::Record& row) { return field(row, 2); }
+    QByteArrayView id(const storage::Record& row) { return field(row, 0); }
+    QByteArrayView clock(const storage::Record& row) { return field(row, 1); }
+    QByteArrayView removed(const storage::Record& row) { return field(row, 2); }
 
 private:
-    QStringView field(const storage::Record& row, int which)
+    QByteArrayView field(const storage::Record& row, int which)
     {
         if (&row.names() != names_ || row.size() != count_) {
             names_ = &row.names();
@@ -64,7 +64,7 @@ private:
                         at_[k] = i;
             }
         }
-        return at_[which] >= 0 ? row.at(at_[which]) : QStringView();
+        return at_[which] >= 0 ? row.at(at_[which]) : QByteArrayView();
     }
 
     const QStringList* names_ = nullptr;
@@ -78,27 +78,27 @@ QList<storage::Record> union_rows(const QList<QList<storage::Record>>& per_compu
 {
     // Views into the rows' own text: the rows outlive this function's work.
     struct Latest {
-        QStringView first;  // the earliest clock text of the id
-        QStringView clock;  // the winning row's clock text (empty when unreadable)
+        QByteArrayView first;  // the earliest clock text of the id
+        QByteArrayView clock;  // the winning row's clock text (empty when unreadable)
         const storage::Record* row = nullptr;
         bool removed = false;
     };
     Columns columns;
     QList<storage::Record> out;
-    QHash<QStringView, Latest> latest;
+    QHash<QByteArrayView, Latest> latest;
     for (const QList<storage::Record>& rows : per_computer) {
         for (const storage::Record& row : rows) {
-            const QStringView id = columns.id(row);
+            const QByteArrayView id = columns.id(row);
             if (id.isEmpty()) {
                 out.append(row);
                 continue;
             }
-            QStringView clock = columns.clock(row);
+            QByteArrayView clock = columns.clock(row);
             // Texts in the stored form compare as their clock values do; any
             // other text counts as the earliest.
             if (!is_clock_text(clock))
-                clock = QStringView();
-            const bool removed = columns.removed(row) == QLatin1String(REMOVED_MARK);
+                clock = QByteArrayView();
+            const bool removed = columns.removed(row) == QByteArrayView(REMOVED_MARK);
             auto it = latest.find(id);
             if (it == latest.end()) {
                 latest.insert(id, Latest{clock, clock, &row, removed});
@@ -111,8 +111,8 @@ QList<storage::Record> union_rows(const QList<QList<storage::Record>>& per_compu
         }
     }
     struct Shown {
-        QStringView first;
-        QStringView id;
+        QByteArrayView first;
+        QByteArrayView id;
         const storage::Record* row;
     };
     std::vector<Shown> shown;
