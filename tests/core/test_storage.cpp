@@ -5,6 +5,7 @@
 #include "core/numbers.h"
 #include "core/present.h"
 #include "core/storage.h"
+#include "core/storage/append_file.h"
 #include "core/storage/detail.h"
 #include "core/storage/file_set.h"
 #include "testing.h"
@@ -350,7 +351,7 @@ private slots:
         QCOMPARE(dir.read(copy), header + bad1 + bad2 + bad1);
         QCOMPARE(load_readings().size(), 3);
         QCOMPARE(load_readings().first().value("time"), QString("08:00"));
-        QCOMPARE(dir.entries(), (QStringList{READINGS_FILE, copy}));
+        QCOMPARE(dir.entries(), (QStringList{READINGS_FILE, copy, APPEND_NOTE_FILE}));
     }
 
     // The vet's record files take the same offer: lines a rewrite can't keep
@@ -966,7 +967,7 @@ private slots:
         QTest::addColumn<QString>("outcome");
         const QByteArray header = "date,time,value,unit,context,note,curve\r\n";
         QTest::newRow("own layout") << header + "2025-03-07,08:00,6.0,mmol/L,Random,,\r\n" << "in place";
-        QTest::newRow("no final line end") << header + "2025-03-07,08:00,6.0,mmol/L,Random,," << "in place";
+        QTest::newRow("no final line end") << header + "2025-03-07,08:00,6.0,mmol/L,Random,," << "rewritten";
         QTest::newRow("quotes closed, a quote inside a field")
             << header + "2025-03-07,08:00,6.0,mmol/L,Random,\"a, \"\"b\"\"\r\nc\",\r\n"
                         "2025-03-07,09:00,6.1,mmol/L,Random,5\" tall,\r\n"
@@ -998,6 +999,7 @@ private slots:
         testing::AppDir dir;
         dir.write(READINGS_FILE, before);
         const QList<Record> old_rows = load_readings();
+        const quint64 inode = file_stamp(READINGS_FILE).inode;
         bool refused = false;
         try {
             add_reading("2025-03-08", "07:00", 5.25, "mmol/L", "Random", "new, \"one\"");
@@ -1006,7 +1008,9 @@ private slots:
             QVERIFY2(e.message().contains("left as it is"), qPrintable(e.message()));
         }
         QCOMPARE(refused, outcome == "refused");
-        QCOMPARE(dir.entries(), QStringList{READINGS_FILE});  // no temporary file left
+        QStringList left = dir.entries();
+        left.removeAll(APPEND_NOTE_FILE);  // the note of the last add, cleared
+        QCOMPARE(left, QStringList{READINGS_FILE});  // no temporary file left
         const QByteArray after = dir.read(READINGS_FILE);
         if (refused) {
             QCOMPARE(after, before);
@@ -1024,9 +1028,10 @@ private slots:
                 QCOMPARE(rows[i].value(field), old_rows[i].value(field));
         QCOMPARE(rows.last(), added);
         const QByteArray record = "2025-03-08,07:00,5.2,mmol/L,Random,\"new, \"\"one\"\"\",\r\n";
+        // Added in place, the file is the same file; rewritten, a new one.
+        QCOMPARE(file_stamp(READINGS_FILE).inode == inode, outcome == "in place");
         if (outcome == "in place") {
-            const QByteArray end = before.endsWith("\r\n") ? "" : "\r\n";
-            QCOMPARE(after, before + end + record);
+            QCOMPARE(after, before + record);
         } else {
             QVERIFY(after.startsWith("date,time,value,unit,context,note,curve\r\n"));
             QVERIFY(after.endsWith(record));
@@ -1184,10 +1189,16 @@ private slots:
         const QByteArray bom = "\xEF\xBB\xBF";
         dir.write(OBS_FILE, bom + "date,eating,drinking,weeing,energy,notes\r\n2024-03-02,Normal,,,,x\r\n");
         QCOMPARE(load_observations().first().value("date"), QString("2024-03-02"));
+        // A day's first record is added after the file's bytes as they are;
+        // a rewrite writes the file anew without the mark.
         save_observation("2024-03-03", Record{{"eating", "Worse"}});
+        QCOMPARE(dir.read(OBS_FILE), bom + "date,eating,drinking,weeing,energy,notes\r\n"
+                                           "2024-03-02,Normal,,,,x\r\n"
+                                           "2024-03-03,Worse,,,,\r\n");
+        save_observation("2024-03-03", Record{{"eating", "Normal"}});
         QCOMPARE(dir.read(OBS_FILE), QByteArray("date,eating,drinking,weeing,energy,notes\r\n"
                                                 "2024-03-02,Normal,,,,x\r\n"
-                                                "2024-03-03,Worse,,,,\r\n"));
+                                                "2024-03-03,Normal,,,,\r\n"));
 
         dir.write(PROFILE_FILE, bom + "name,Fennick\r\ndose,4\r\n");
         QCOMPARE(load_profile().keys().first(), QString("name"));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/storage/file_set.h"
 
+#include "core/storage/append_file.h"
 #include "core/storage/detail.h"
 #include "core/storage/records.h"
 
@@ -223,6 +224,17 @@ void settle_pending(const QString& dir, const QStringList& targets, const QStrin
 }
 
 } // namespace
+
+void _before_saving(const QString& target)
+{
+    const QFileInfo info(target);
+    settle_pending(info.absolutePath(), {info.fileName()}, target);
+}
+
+void _write_step_done()
+{
+    step();
+}
 
 void _refuse_saves_in(const QString& dir, const QString& reason)
 {
@@ -482,10 +494,12 @@ void _put_files(const QString& dir, std::vector<std::unique_ptr<TempFile>>& stag
 
 bool finish_pending_writes(const QString& dir)
 {
+    // A row added in place and cut off part way goes first.
+    const bool trimmed = _trim_torn_append(dir);
     const QString path = QDir(dir).filePath(JOURNAL_FILE);
     QFile f(path);
     if (!f.exists())
-        return false;
+        return trimmed;
     if (!f.open(QIODevice::ReadOnly))
         detail::fail(QStringLiteral("Could not read"), path, f.errorString());
     const QByteArray bytes = f.read(1 << 20);

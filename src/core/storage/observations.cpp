@@ -92,17 +92,27 @@ std::optional<Record> load_observation(const QString& date_text)
 
 void save_observation(const QString& date_text, const Record& fields)
 {
-    const RowsToRewrite file = rows_for_rewrite(OBS_FILE, OBS_FIELDS);
-    QList<Record> kept;
-    for (const Record& row : file.rows) {
-        const std::optional<QString> date = row.find(QStringLiteral("date"));
-        if (!date || *date != date_text)
-            kept << row;
-    }
     Record row{{QStringLiteral("date"), date_text}};
     const QStringList names = fields.keys();
     for (qsizetype i = 0; i < names.size(); ++i)
         row.insert(names.at(i), fields.values().at(i));
+    // A day's first record is added at the end of the file; a day already
+    // recorded has its row replaced by a rewrite.
+    const FileStamp seen = file_stamp(OBS_FILE);
+    const QList<Record> stored = _load_rows(OBS_FILE);
+    const bool recorded = std::any_of(stored.begin(), stored.end(), [&](const Record& r) {
+        const std::optional<QString> date = r.find(QStringLiteral("date"));
+        return date && *date == date_text;
+    });
+    if (!recorded && _try_append_row(OBS_FILE, OBS_FIELDS, row, seen))
+        return;
+    const RowsToRewrite file = rows_for_rewrite(OBS_FILE, OBS_FIELDS);
+    QList<Record> kept;
+    for (const Record& r : file.rows) {
+        const std::optional<QString> date = r.find(QStringLiteral("date"));
+        if (!date || *date != date_text)
+            kept << r;
+    }
     kept << row;
     rewrite_path(data_path(OBS_FILE), file.fields, kept);
 }
