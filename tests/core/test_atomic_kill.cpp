@@ -8,6 +8,7 @@
 // glucose reading and a recorded injection, and reports each completed save
 // on stdout.
 
+#include "core/storage/append_file.h"
 #include "core/storage/file_set.h"
 #include "core/storage.h"
 #include "testing.h"
@@ -632,6 +633,7 @@ void TestAtomicKill::killed_saves_leave_whole_files()
     State known; // what the files hold, as checked after the last kill
     int mid_save = 0; // kills that landed after a rename but before the report
     int stray_tmp = 0; // kills that landed inside a write
+    int note_left = 0; // kills that left the note of an add in place not cleared
     QElapsedTimer clock;
     clock.start();
 
@@ -645,6 +647,12 @@ void TestAtomicKill::killed_saves_leave_whole_files()
             return;
         const State being_saved = next(reported);
 
+        // What the next start does first: an add cut off is cut back, one
+        // whole is kept.
+        const QByteArray note = dir.read(storage::APPEND_NOTE_FILE);
+        storage::finish_pending_writes(dir.data_dir());
+        if (dir.read(storage::APPEND_NOTE_FILE) != note)
+            ++note_left;
         const State found = whole_files(dir, reported, round);
         if (QTest::currentTestFailed())
             return;
@@ -655,7 +663,8 @@ void TestAtomicKill::killed_saves_leave_whole_files()
         // clear it away so the next round's count starts afresh.
         for (const QString& name : dir.entries()) {
             if (name == storage::SETTINGS_FILE || name == storage::READINGS_FILE
-                || name == storage::INJECTIONS_FILE || storage::known_files().contains(name))
+                || name == storage::INJECTIONS_FILE || storage::known_files().contains(name)
+                || name == storage::APPEND_NOTE_FILE)
                 continue;
             QVERIFY2(name.endsWith(".tmp"), qPrintable(name));
             ++stray_tmp;
@@ -665,15 +674,16 @@ void TestAtomicKill::killed_saves_leave_whole_files()
     }
 
     qInfo("%d rounds in %lld ms: %d settings saves, %d readings, %d injections, %d records; %d kills "
-          "inside a write, %d between the rename and the report",
+          "inside a write, %d inside an add in place, %d between the rename and the report",
         rounds, clock.elapsed(), known.settings, known.readings, known.injections, known.records, stray_tmp,
-        mid_save);
+        note_left, mid_save);
     // The kills must really have landed while saves were under way, or the
     // checks above proved nothing.
     QVERIFY2(known.readings >= rounds / 6, "the readings hardly grew");
     QVERIFY2(known.injections >= rounds / 6, "the injection log hardly grew");
     QVERIFY2(known.records >= rounds / 6, "the record files hardly grew");
     QVERIFY2(stray_tmp > 0, "no kill landed inside a write");
+    QVERIFY2(note_left > 0, "no kill landed inside an add in place");
 }
 
 // Saves killed at random moments while a change of several files is pending:
@@ -724,7 +734,8 @@ void TestAtomicKill::killed_saves_over_a_pending_change_keep_every_save()
         if (QTest::currentTestFailed())
             return;
         for (const QString& name : dir.entries())
-            QVERIFY2(storage::known_files().contains(name), qPrintable(name));
+            QVERIFY2(storage::known_files().contains(name) || name == storage::APPEND_NOTE_FILE,
+                     qPrintable(name));
     }
     qInfo("%d rounds: %d kills with the change still pending, %d with saves after it; "
           "%d settings saves, %d readings, %d injections",

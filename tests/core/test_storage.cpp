@@ -14,6 +14,8 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -1036,6 +1038,146 @@ private slots:
             QVERIFY(after.startsWith("date,time,value,unit,context,note,curve\r\n"));
             QVERIFY(after.endsWith(record));
         }
+    }
+
+    // After a kill or a power cut the next start finds the note of an add
+    // still armed: it cuts the file back where the add began when all the
+    // file holds from there is part of the row (a part only, or zeros where
+    // the disk never wrote), and leaves any other end as it is. The note is
+    // the program's own, taken as the add made it: after the row was written
+    // and before the note was cleared.
+    void torn_add_is_cut_back_at_start_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("armed");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("row cut short") << "part" << true << true;
+        QTest::newRow("row cut before its last digit") << "all but the last field" << true << true;
+        QTest::newRow("row's blocks never written") << "zeros" << true << true;
+        QTest::newRow("part of the row, then zeros") << "part, zeros" << true << true;
+        QTest::newRow("row whole") << "whole" << true << false;
+        QTest::newRow("nothing of the row") << "none" << true << false;
+        QTest::newRow("no note: a last line without its line end") << "part" << false << false;
+        QTest::newRow("the end edited by hand") << "edited" << true << false;
+        QTest::newRow("rows added after it") << "longer" << true << false;
+        QTest::newRow("file cut shorter") << "shorter" << true << false;
+        QTest::newRow("file replaced since") << "replaced" << true << false;
+    }
+    void torn_add_is_cut_back_at_start()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, armed);
+        QFETCH(bool, cut);
+        testing::AppDir dir;
+        const QByteArray old = "date,time,value,unit,context,note,curve\r\n"
+                               "2025-03-07,08:00,6.0,mmol/L,Random,,\r\n";
+        dir.write(READINGS_FILE, old);
+        // The note as it stands once the row is in the file.
+        static QString note_path, file_path;
+        static qint64 armed_at = 0;
+        static QByteArray taken;
+        note_path = dir.file(APPEND_NOTE_FILE);
+        file_path = dir.file(READINGS_FILE);
+        armed_at = old.size();
+        taken.clear();
+        _on_write_steps_for_tests([] {
+            QFile f(note_path);
+            if (taken.isEmpty() && QFileInfo(file_path).size() > armed_at && f.open(QIODevice::ReadOnly))
+                taken = f.readAll();
+        });
+        add_reading("2025-03-08", "07:00", 4.5, "mmol/L", "Random", "");
+        _on_write_steps_for_tests(nullptr);
+        const QByteArray row = "2025-03-08,07:00,4.5,mmol/L,Random,,\r\n";
+        QCOMPARE(dir.read(READINGS_FILE), old + row);
+        QVERIFY(!taken.isEmpty());
+
+        QByteArray now;
+        if (end == "part")
+            now = old + row.left(20);
+        else if (end == "all but the last field")
+            now = old + "2025-03-08,07:00,4";
+        else if (end == "zeros")
+            now = old + QByteArray(row.size(), '\0');
+        else if (end == "part, zeros")
+            now = old + row.left(12) + QByteArray(row.size() - 12, '\0');
+        else if (end == "whole")
+            now = old + row;
+        else if (end == "none")
+            now = old;
+        else if (end == "edited")
+            now = old + "2025-03-08,07:00,4.6";
+        else if (end == "longer")
+            now = old + row + "2025-03-09,07:00,5.0,mmol/L,Random,,\r\n";
+        else if (end == "shorter" || end == "replaced")
+            now = old.left(old.size() - 2) + row.left(10);
+        if (end == "replaced") {
+            dir.write("new.csv", now);
+            QVERIFY(QFile::remove(dir.file(READINGS_FILE)));
+            QVERIFY(QFile::rename(dir.file("new.csv"), dir.file(READINGS_FILE)));
+        } else {
+            // In place, as a power cut leaves it.
+            QFile f(dir.file(READINGS_FILE));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(0));
+            QCOMPARE(f.write(now), now.size());
+        }
+        if (armed)
+            dir.write(APPEND_NOTE_FILE, taken);
+        QCOMPARE(finish_pending_writes(dir.data_dir()), cut);
+        QCOMPARE(dir.read(READINGS_FILE), cut ? old : now);
+        // The note is spent either way: a second start changes nothing.
+        QVERIFY(!finish_pending_writes(dir.data_dir()));
+        QCOMPARE(dir.read(READINGS_FILE), cut ? old : now);
+        if (cut) {
+            _forget_kept_rows();
+            QCOMPARE(load_readings().size(), 1);
+        }
+    }
+
+    // Once a row is added in place, the rows kept of the file take it without
+    // the file being read again; an edit by hand is still seen.
+    void added_row_joins_the_kept_rows()
+    {
+        testing::AppDir dir;
+        dir.write(READINGS_FILE, "date,time,value,unit,context,note,curve\r\n"
+                                 "2025-03-07,08:00,6.0,mmol/L,Random,\"a, \"\"b\"\"\r\nc\",\r\n");
+        // Written a while ago, so that its rows are kept once read.
+        const timespec earlier[2] = {{0, UTIME_OMIT}, {time(nullptr) - 60, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(dir.file(READINGS_FILE)).constData(), earlier, 0), 0);
+        QCOMPARE(load_readings().size(), 1);
+        const QString note = QStringLiteral("“new”, \"one\"\r\nsecond line");
+        add_reading("2025-03-08", "07:00", 4.5, "mmol/L", "Random", note, "2025-03-08");
+        add_reading("2025-03-08", "08:00", 5.5, "mmol/L", "Curve", "", "2025-03-08");
+        const QByteArray bytes = dir.read(READINGS_FILE);
+        // The file changed in place under the same stamp (its size and time
+        // put back): kept rows are what a read shows only if none is made.
+        {
+            const FileStamp before = file_stamp(READINGS_FILE);
+            QByteArray changed = bytes;
+            changed.replace("4.5", "9.9");
+            QFile f(dir.file(READINGS_FILE));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QCOMPARE(f.write(changed), changed.size());
+            f.close();
+            const timespec times[2] = {{0, UTIME_OMIT},
+                                       {time_t(before.modified_ns / 1000000000),
+                                        long(before.modified_ns % 1000000000)}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(dir.file(READINGS_FILE)).constData(), times, 0), 0);
+            QVERIFY(file_stamp(READINGS_FILE) == before);
+        }
+        const QList<Record> kept = load_readings();
+        QCOMPARE(kept.size(), 3);
+        QCOMPARE(kept[1].value("value"), QString("4.5"));
+        // What is kept is what a read of the file as added gives.
+        dir.write(READINGS_FILE, bytes);
+        _forget_kept_rows();
+        QCOMPARE(load_readings(), kept);
+        QCOMPARE(kept[1].value("note"), note);
+        // An edit by hand changes the stamp and is read.
+        add_reading("2025-03-08", "09:00", 6.5, "mmol/L", "Curve", "", "2025-03-08");
+        dir.write(READINGS_FILE, dir.read(READINGS_FILE) + "2025-03-09,07:00,5.0,mmol/L,Random,,\r\n");
+        QCOMPARE(load_readings().size(), 5);
+        QCOMPARE(load_readings().last().value("date"), QString("2025-03-09"));
     }
 
     // The append check steps from quote to quote and counts each line's
