@@ -1134,6 +1134,26 @@ private slots:
         }
     }
 
+    // A weigh-in is added in place unless the profile's current weight
+    // changes with it: then both files are written together.
+    void weigh_in_added_in_place_unless_the_profile_changes()
+    {
+        testing::AppDir dir;
+        const QByteArray weights = "date,weight_kg\r\n2025-03-07,21.0\r\n";
+        const QByteArray profile = "name,Fennick\r\nweight_now,21.0\r\n";
+        dir.write(WEIGHT_FILE, weights);
+        dir.write(PROFILE_FILE, profile);
+        const quint64 inode = file_stamp(WEIGHT_FILE).inode;
+        add_weight("2025-03-01", 20.5, QPair<QString, QString>("weight_now", "21.0"));
+        QCOMPARE(file_stamp(WEIGHT_FILE).inode, inode);
+        QCOMPARE(dir.read(WEIGHT_FILE), weights + "2025-03-01,20.5\r\n");
+        QCOMPARE(dir.read(PROFILE_FILE), profile);
+        add_weight("2025-03-08", 21.5, QPair<QString, QString>("weight_now", "21.5"));
+        QVERIFY(file_stamp(WEIGHT_FILE).inode != inode);
+        QCOMPARE(dir.read(WEIGHT_FILE), weights + "2025-03-01,20.5\r\n2025-03-08,21.5\r\n");
+        QCOMPARE(load_profile().value("weight_now"), QString("21.5"));
+    }
+
     // Once a row is added in place, the rows kept of the file take it without
     // the file being read again; an edit by hand is still seen.
     void added_row_joins_the_kept_rows()

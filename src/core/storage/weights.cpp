@@ -213,7 +213,9 @@ void add_weight(const QString& date_text, double weight,
         });
         return all;
     };
-    if (!profile_change
+    // A profile that already holds the weight needs no change.
+    const bool profile_changes = profile_change && load_profile().value(profile_change->first) != profile_change->second;
+    if (!profile_changes
         && _try_append_row(WEIGHT_FILE, WEIGHT_FIELDS, row, file_stamp(WEIGHT_FILE), every_weight_read))
         return;
     const QString path = data_path(WEIGHT_FILE);
