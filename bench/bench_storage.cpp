@@ -849,6 +849,9 @@ ReportTimes report_times(ReportKind kind, const QString& dir, double budget_s)
 
 struct AddTime {
     double add = -1, bare = -1, first = -1;  // medians; the first add on its own
+    // The median of each add over the bare append made just after it: a
+    // disk shared with other work is slower at some moments than at others.
+    double ratio = -1;
 };
 
 double bare_append_ms(const QString& path, const QByteArray& row)
@@ -893,8 +896,12 @@ const QList<AddKind>& add_kinds()
             [](int i) { return QStringList { day_ahead(-400 - i), "21.3" }; },
             [](int i) { add_weight(day_ahead(-400 - i), 21.3); } },
         { "add a weigh-in with the profile's weight", [] { (void)load_weights(); },
-            [](int i) { return QStringList { day_ahead(i), "21.4" }; },
-            [](int i) { add_weight(day_ahead(i), 21.4, QPair<QString, QString>("weight_now", "21.4")); } },
+            // A weight of its own each time, so that the profile's changes too.
+            [](int i) { return QStringList { day_ahead(i), one_decimal(200 + i) }; },
+            [](int i) {
+                add_weight(day_ahead(i), (200 + i) / 10.0,
+                    QPair<QString, QString>("weight_now", one_decimal(200 + i)));
+            } },
         { "add a daily record", [] { (void)load_observations(); },
             [](int i) { return QStringList { day_ahead(i), "Normal", "Normal", "Normal", "A bit off", "bench" }; },
             [](int i) {
@@ -937,15 +944,16 @@ std::map<QString, AddTime> add_times(int runs)
     const QString bare = storage::data_path(QStringLiteral("bench_append.csv"));
     for (const AddKind& kind : add_kinds()) {
         kind.load();
-        QList<double> adds, bares;
+        QList<double> adds, bares, ratios;
         for (int i = 0; i < runs; ++i) {
             QString text;
             storage::append_record(text, kind.row(i));
             // Taking turns, so that a busy moment of the disk falls on both.
             adds << time_ms([&] { kind.add(i); });
             bares << bare_append_ms(bare, text.toUtf8());
+            ratios << adds.last() / bares.last();
         }
-        out[QString::fromUtf8(kind.name)] = AddTime { median(adds), median(bares), adds.first() };
+        out[QString::fromUtf8(kind.name)] = AddTime { median(adds), median(bares), adds.first(), median(ratios) };
     }
     QFile::remove(bare);
     return out;
@@ -1131,11 +1139,11 @@ int main(int argc, char** argv)
         // Each add on a folder made by --keep (its records grow by the rows added).
         storage::set_app_dir_for_tests(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
         QCoreApplication app(argc, argv);
-        std::printf("%s %9s %9s %9s %7s\n", pad("each add, median of 9 (ms)", 44).constData(), "first",
-            "median", "bare", "ratio");
-        for (const auto& [name, t] : add_times(9))
+        std::printf("%s %9s %9s %9s %7s\n", pad("each add, medians of 21 (ms)", 44).constData(), "first",
+            "add", "bare", "ratio");
+        for (const auto& [name, t] : add_times(21))
             std::printf("%s %9.2f %9.2f %9.2f %6.2f×\n", pad(name, 44).constData(), t.first, t.add,
-                t.bare, t.add / t.bare);
+                t.bare, t.ratio);
         return 0;
     }
     if (argc == 4 && qstrcmp(argv[1], "--shots") == 0) {
@@ -1349,7 +1357,7 @@ int main(int argc, char** argv)
     if (known(40)) {
         goal("load_readings, 40 years / python csv", y40.load_readings, y40.python_csv, 0.2);
         for (const auto& [name, t] : y40.adds)
-            goal(name + ", 40 y / bare durable append", t.add, t.bare, 2.0);
+            goal(name + ", 40 y / bare durable append", t.ratio * t.bare, t.bare, 2.0);
     }
     if (known(10))
         goal("a day's curve of 10 years / 5 ms", y10.curve_day, 5.0, 1.0);

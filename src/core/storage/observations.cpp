@@ -100,7 +100,16 @@ void save_observation(const QString& date_text, const Record& fields)
     // recorded has its row replaced by a rewrite.
     const FileStamp seen = file_stamp(OBS_FILE);
     const QList<Record> stored = _load_rows(OBS_FILE);
+    // The date's place is found once for the rows of a layout.
+    const QString* layout = nullptr;
+    qsizetype at = -1;
     const bool recorded = std::any_of(stored.begin(), stored.end(), [&](const Record& r) {
+        if (r.names().constData() != layout) {
+            layout = r.names().constData();
+            at = r.names().lastIndexOf(QStringLiteral("date"));
+        }
+        if (at >= 0 && at < r.size())
+            return r.at(at) == date_text;
         const std::optional<QString> date = r.find(QStringLiteral("date"));
         return date && *date == date_text;
     });
