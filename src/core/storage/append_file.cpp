@@ -169,17 +169,16 @@ std::optional<FileStamp> _append_bytes(const QString& filename, const FileStamp&
     Q_UNUSED(bytes);
     return std::nullopt;
 #else
-    const QString dir = data_dir();
-    const QString path = QDir(dir).filePath(filename);
     if (!seen.known() || bytes.isEmpty())
         return std::nullopt;
+    const QString& path = seen.path;
+    const QString dir = path.left(path.lastIndexOf(QLatin1Char('/')));
     _before_saving(path);
     Fd file{::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC)};
     if (file.fd < 0)
         return std::nullopt;  // gone, or not to be written here: the rewrite says why
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || quint64(st.st_ino) != seen.inode
-        || qint64(st.st_size) != seen.size || !(file_stamp(filename) == seen))
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || !(_file_stamp_of(path, file.fd) == seen))
         return std::nullopt;
     const qint64 at = seen.size;
 
@@ -221,11 +220,12 @@ std::optional<FileStamp> _append_bytes(const QString& filename, const FileStamp&
     if (sync_data(file.fd) != 0)
         undo(errno);
     _write_step_done();
+    const FileStamp after = _file_stamp_of(path, file.fd);
     // The row is on the disk: a failure to close now loses nothing.
     ::close(file.fd);
     file.fd = -1;
     clear_note(note.fd);
-    return file_stamp(filename);
+    return after;
 #endif
 }
 

@@ -21,7 +21,7 @@ namespace storage {
 extern const QString APPEND_NOTE_FILE;
 
 // Appends `bytes` to the data folder's `filename` when the file is still
-// the one `seen` describes (the same file, size and time), and returns its
+// the one `seen` (its file_stamp) describes (the same file, size and time), and returns its
 // stamp after the add, the add synced to the disk. Nothing is written, and
 // nothing returned, when the file has changed since it was seen (or on a
 // system where adds are always made by rewriting). Throws StorageError when

@@ -30,5 +30,7 @@ struct FileStamp {
 
 // The stamp of the data folder's `filename` now.
 FileStamp file_stamp(const QString& filename);
+// The stamp of the file at `path` (its full path) that `fd` has open.
+FileStamp _file_stamp_of(const QString& path, int fd);
 
 } // namespace storage

@@ -342,16 +342,17 @@ void _rewrite(const QString& filename, const QStringList& fields, const QList<Re
     rewrite_path(path, fields, rows);
 }
 
-bool _try_append_row(const QString& filename, const QStringList& fields, const Record& row,
-                     const FileStamp& seen, const std::function<bool(QByteArrayView)>& readable)
+std::optional<FileStamp> _try_append_row(const QString& filename, const QStringList& fields,
+                                         const Record& row, const FileStamp& seen,
+                                         const std::function<bool(QByteArrayView)>& readable)
 {
     // A column the file doesn't have yet is added by a rewrite.
     for (const QString& name : row.keys())
         if (!fields.contains(name))
-            return false;
+            return std::nullopt;
     const qint64 now_ms = QDateTime::currentMSecsSinceEpoch();
     if (!seen.known())
-        return false;
+        return std::nullopt;
     bool checked = false;
     {
         const std::lock_guard<std::mutex> hold(kept_lock);
@@ -362,7 +363,7 @@ bool _try_append_row(const QString& filename, const QStringList& fields, const R
     // otherwise the file is checked now, just before the add (which is made
     // only when the file is still as `seen`).
     if (!checked && !appendable(seen.path, fields, readable))
-        return false;
+        return std::nullopt;
     QStringList values;
     for (const QString& f : fields)
         values << row.value(f);
@@ -371,7 +372,7 @@ bool _try_append_row(const QString& filename, const QStringList& fields, const R
     const QByteArray bytes = record.toUtf8();
     const std::optional<FileStamp> after = _append_bytes(filename, seen, bytes);
     if (!after)
-        return false;
+        return std::nullopt;
 
     const std::lock_guard<std::mutex> hold(kept_lock);
     QHash<QString, Kept>& kept = kept_rows();
@@ -389,7 +390,7 @@ bool _try_append_row(const QString& filename, const QStringList& fields, const R
         kept.remove(seen.path);
     else
         kept.insert(seen.path, std::move(next));
-    return true;
+    return after;
 }
 
 void _append_row(const QString& filename, const QStringList& fields, const Record& row)

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace storage {
 
@@ -26,9 +27,10 @@ void _append_row(const QString& filename, const QStringList& fields, const Recor
 // Appends the row in place when the file is still as `seen` (its stamp when
 // its rows were looked at), its first line is exactly `fields`, the row has
 // no other field, the file ends with a whole record and passes `readable`
-// (handed its bytes, when given); the rows kept of it then take the row.
-// False, with nothing written, otherwise.
-bool _try_append_row(const QString& filename, const QStringList& fields, const Record& row,
+// (handed its bytes, when given); the rows kept of it then take the row,
+// and the file's stamp after the add is returned. Nothing, with nothing
+// written, otherwise.
+std::optional<FileStamp> _try_append_row(const QString& filename, const QStringList& fields, const Record& row,
                      const FileStamp& seen,
                      const std::function<bool(QByteArrayView)>& readable = {});
 
