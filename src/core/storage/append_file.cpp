@@ -25,6 +25,8 @@ const QString APPEND_NOTE_FILE = QStringLiteral("pending_append.journal");
 
 namespace {
 
+#ifndef _WIN32
+
 // The note's first line while it names an add, and once the add is done.
 const QByteArray ARMED = "quillaby append 1\n";
 const QByteArray CLEARED = "quillaby append 0\n";
@@ -85,8 +87,6 @@ std::optional<Note> parse_note(const QByteArray& text)
         return std::nullopt;
     return n;
 }
-
-#ifndef _WIN32
 
 QString os_reason(int err)
 {
