@@ -25,7 +25,6 @@ namespace storage {
 
 using namespace detail;
 
-
 namespace {
 
 // Calls row(header, i) for each record i of a row file that is a row, in
