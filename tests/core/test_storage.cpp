@@ -1062,6 +1062,10 @@ private slots:
         QTest::newRow("rows added after it") << "longer" << true << false;
         QTest::newRow("file cut shorter") << "shorter" << true << false;
         QTest::newRow("file replaced since") << "replaced" << true << false;
+        // A start that couldn't finish it: the next add does, before its own note.
+        QTest::newRow("row cut short, found by the next add") << "part, next add" << true << true;
+        // A change of that file, made from what it held, is refused and made again.
+        QTest::newRow("row cut short, found by a change of the file") << "part, change" << true << true;
     }
     void torn_add_is_cut_back_at_start()
     {
@@ -1092,7 +1096,7 @@ private slots:
         QVERIFY(!taken.isEmpty());
 
         QByteArray now;
-        if (end == "part")
+        if (end.startsWith("part,") || end == "part")
             now = old + row.left(20);
         else if (end == "all but the last field")
             now = old + "2025-03-08,07:00,4";
@@ -1123,7 +1127,18 @@ private slots:
         }
         if (armed)
             dir.write(APPEND_NOTE_FILE, taken);
-        QCOMPARE(finish_pending_writes(dir.data_dir()), cut);
+        if (end == "part, next add") {
+            add_water({{"date", "2025-03-08"}, {"ml", "900"}});
+        } else if (end == "part, change") {
+            const Record first{{"date", "2025-03-07"}, {"time", "08:00"}, {"value", "6.0"},
+                               {"unit", "mmol/L"}, {"context", "Random"}, {"note", ""}, {"curve", ""}};
+            QVERIFY_THROWS_EXCEPTION(StorageError, delete_reading(first, 0));
+            QCOMPARE(dir.read(READINGS_FILE), old);
+            delete_reading(first, 0);
+            QCOMPARE(load_readings().size(), 0);
+            return;
+        } else
+            QCOMPARE(finish_pending_writes(dir.data_dir()), cut);
         QCOMPARE(dir.read(READINGS_FILE), cut ? old : now);
         // The note is spent either way: a second start changes nothing.
         QVERIFY(!finish_pending_writes(dir.data_dir()));

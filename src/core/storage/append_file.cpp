@@ -161,6 +161,56 @@ void clear_note(int fd)
     _write_step_done();
 }
 
+// What a note still naming an add means for the file it names (see
+// _trim_torn_append), done, and the note cleared. The name of the file when
+// it was cut back. Throws when the file can't be looked at or cut, the note
+// kept.
+QString settle_note(const QString& dir, int note_fd, const QString& note_path)
+{
+    struct stat st {};
+    if (::fstat(note_fd, &st) != 0)
+        detail::fail(QStringLiteral("Could not read"), note_path, os_reason(errno));
+    QByteArray text(qsizetype(std::min<off_t>(st.st_size, off_t(64) << 20)), Qt::Uninitialized);
+    if (!read_at(note_fd, text.data(), text.size(), 0))
+        detail::fail(QStringLiteral("Could not read"), note_path, os_reason(errno));
+    const std::optional<Note> n = parse_note(text);
+    if (!n)
+        return QString();
+
+    const QString path = QDir(dir).filePath(n->name);
+    QString trimmed;
+    Fd file{::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC)};
+    if (file.fd < 0 && errno != ENOENT)
+        detail::fail(QStringLiteral("Could not cut back the unfinished row at the end of"), path,
+                     os_reason(errno));
+    if (file.fd >= 0 && ::fstat(file.fd, &st) == 0 && quint64(st.st_ino) == n->inode) {
+        const qint64 size = qint64(st.st_size);
+        const qint64 length = n->bytes.size();
+        // Only a file that ends inside the add's own bytes is cut: any other
+        // end (the add whole, the file shorter or longer) is not the add's.
+        if (size > n->at && size <= n->at + length) {
+            QByteArray tail(qsizetype(size - n->at), Qt::Uninitialized);
+            if (!read_at(file.fd, tail.data(), tail.size(), n->at))
+                detail::fail(QStringLiteral("Could not read"), path, os_reason(errno));
+            bool part = tail.size() < length;
+            bool own = true;
+            for (qsizetype i = 0; i < tail.size() && own; ++i) {
+                // A block the disk never wrote reads as zeros.
+                part = part || (tail.at(i) == '\0' && n->bytes.at(i) != '\0');
+                own = tail.at(i) == n->bytes.at(i) || tail.at(i) == '\0';
+            }
+            if (own && part) {
+                if (::ftruncate(file.fd, off_t(n->at)) != 0 || sync_data(file.fd) != 0)
+                    detail::fail(QStringLiteral("Could not cut back the unfinished row at the end of"),
+                                 path, os_reason(errno));
+                trimmed = n->name;
+            }
+        }
+    }
+    clear_note(note_fd);
+    return trimmed;
+}
+
 #endif
 
 } // namespace
@@ -179,16 +229,9 @@ std::optional<FileStamp> _append_bytes(const QString& filename, const FileStamp&
     const QString& path = seen.path;
     const QString dir = path.left(path.lastIndexOf(QLatin1Char('/')));
     _before_saving(path);
-    Fd file{::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC)};
-    if (file.fd < 0)
-        return std::nullopt;  // gone, or not to be written here: the rewrite says why
-    struct stat st {};
-    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || !(_file_stamp_of(path, file.fd) == seen))
-        return std::nullopt;
-    const qint64 at = seen.size;
 
-    // The note first, synced, before any byte of the row can reach the disk.
-    // A failure names the file being saved; a note made just now goes again.
+    // A note an earlier add left naming it (a start that couldn't finish it)
+    // is dealt with before it is written over.
     const QString note_path = QDir(dir).filePath(APPEND_NOTE_FILE);
     const QByteArray note_name = QFile::encodeName(note_path);
     Fd note{::open(note_name.constData(), O_RDWR | O_CLOEXEC)};
@@ -202,6 +245,23 @@ std::optional<FileStamp> _append_bytes(const QString& filename, const FileStamp&
     };
     if (note.fd < 0)
         note_failed(errno);
+    if (!new_note)
+        (void)settle_note(dir, note.fd, note_path);
+
+    // Not the file seen (gone, changed, or not to be written here): the
+    // rewrite says why, and a note made just now goes again.
+    Fd file{::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC)};
+    struct stat st {};
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || !(_file_stamp_of(path, file.fd) == seen)) {
+        if (new_note)
+            ::unlink(note_name.constData());
+        return std::nullopt;
+    }
+    const qint64 at = seen.size;
+
+    // The note first, synced, before any byte of the row can reach the disk.
+    // A failure names the file being saved; a note made just now goes again.
     const QByteArray text = note_text(Note{filename, quint64(st.st_ino), at, bytes});
     if (!write_at(note.fd, text.constData(), text.size(), 0))
         note_failed(errno);
@@ -234,58 +294,21 @@ std::optional<FileStamp> _append_bytes(const QString& filename, const FileStamp&
 #endif
 }
 
-bool _trim_torn_append(const QString& dir)
+QString _trim_torn_append(const QString& dir)
 {
 #ifdef _WIN32
     Q_UNUSED(dir);
-    return false;
+    return QString();
 #else
     const QString note_path = QDir(dir).filePath(APPEND_NOTE_FILE);
-    Fd note{::open(QFile::encodeName(note_path).constData(), O_RDWR | O_CLOEXEC)};
+    const QByteArray note_name = QFile::encodeName(note_path);
+    Fd note{::open(note_name.constData(), O_RDWR | O_CLOEXEC)};
     if (note.fd < 0) {
         if (errno == ENOENT)
-            return false;
+            return QString();
         detail::fail(QStringLiteral("Could not read"), note_path, os_reason(errno));
     }
-    struct stat st {};
-    if (::fstat(note.fd, &st) != 0)
-        detail::fail(QStringLiteral("Could not read"), note_path, os_reason(errno));
-    QByteArray text(qsizetype(std::min<off_t>(st.st_size, off_t(64) << 20)), Qt::Uninitialized);
-    if (!read_at(note.fd, text.data(), text.size(), 0))
-        detail::fail(QStringLiteral("Could not read"), note_path, os_reason(errno));
-    const std::optional<Note> n = parse_note(text);
-    if (!n)
-        return false;
-
-    const QString path = QDir(dir).filePath(n->name);
-    bool trimmed = false;
-    Fd file{::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC)};
-    if (file.fd >= 0 && ::fstat(file.fd, &st) == 0 && quint64(st.st_ino) == n->inode) {
-        const qint64 size = qint64(st.st_size);
-        const qint64 length = n->bytes.size();
-        // Only a file that ends inside the add's own bytes is cut: any other
-        // end (the add whole, the file shorter or longer) is not the add's.
-        if (size > n->at && size <= n->at + length) {
-            QByteArray tail(qsizetype(size - n->at), Qt::Uninitialized);
-            if (!read_at(file.fd, tail.data(), tail.size(), n->at))
-                detail::fail(QStringLiteral("Could not read"), path, os_reason(errno));
-            bool part = tail.size() < length;
-            bool own = true;
-            for (qsizetype i = 0; i < tail.size() && own; ++i) {
-                // A block the disk never wrote reads as zeros.
-                part = part || (tail.at(i) == '\0' && n->bytes.at(i) != '\0');
-                own = tail.at(i) == n->bytes.at(i) || tail.at(i) == '\0';
-            }
-            if (own && part) {
-                if (::ftruncate(file.fd, off_t(n->at)) != 0 || sync_data(file.fd) != 0)
-                    detail::fail(QStringLiteral("Could not cut back the unfinished row at the end of"),
-                                 path, os_reason(errno));
-                trimmed = true;
-            }
-        }
-    }
-    clear_note(note.fd);
-    return trimmed;
+    return settle_note(dir, note.fd, note_path);
 #endif
 }
 

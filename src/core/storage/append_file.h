@@ -32,8 +32,10 @@ std::optional<FileStamp> _append_bytes(const QString& filename, const FileStamp&
 // What a start does with the note an add cut off left behind, in the data
 // folder `dir`: the file it names is cut back to where the add began when
 // all it holds from there is part of the add's bytes (a part only, or with
-// zeros where the disk never wrote them). True when a file was cut back.
-// Call with the folder locked, before anything reads the files.
-bool _trim_torn_append(const QString& dir);
+// zeros where the disk never wrote them). Returns the name of the file cut
+// back, empty when none was. Call with the folder locked, before anything
+// reads the files; every save into the folder calls it too, in case a start
+// could not.
+QString _trim_torn_append(const QString& dir);
 
 } // namespace storage
