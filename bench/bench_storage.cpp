@@ -1030,7 +1030,7 @@ Figures measure(const QString& dir, const Counts& counts)
     const QString copy = storage::data_path(QStringLiteral("bench_copy.csv"));
     f.bare_write = median_ms(runs, [&] { storage::_atomic_write_bytes(copy, bytes); });
     QFile::remove(copy);
-    f.adds = add_times(runs);
+    f.adds = add_times(21);  // cheap, and the disk's moments vary
     (void)sink;
     return f;
 }

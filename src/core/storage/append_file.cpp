@@ -149,15 +149,11 @@ struct Fd {
 };
 
 // Marks the note as done. Not synced: a note that comes back after a power
-// cut names an add that is whole in its file, and is then left alone. Its
-// way to the disk is started at once (Linux), so that such a note seldom
-// outlives the moment.
+// cut names an add that is whole in its file, and is then left alone. (Sent
+// on to the disk at once, the next add's note would wait for it.)
 void clear_note(int fd)
 {
     (void)write_at(fd, CLEARED.constData(), CLEARED.size(), 0);
-#ifdef Q_OS_LINUX
-    (void)::sync_file_range(fd, 0, CLEARED.size(), SYNC_FILE_RANGE_WRITE);
-#endif
     _write_step_done();
 }
 
