@@ -8,6 +8,8 @@
 //
 // Other uses:
 //   bench_storage --keep DIR [--years N]   writes N years (default 10) into DIR/data
+//   bench_storage --adds DIR               times each add on DIR/data against a bare
+//                                          durable append of the same row
 //   bench_storage --shots DIR OUT          saves every section and tab of the window,
 //                                          on DIR/data, as PNG files in OUT, with the
 //                                          clock held at noon today so that two runs
@@ -72,6 +74,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -821,6 +826,124 @@ ReportTimes report_times(ReportKind kind, const QString& dir, double budget_s)
     return t;
 }
 
+// ---- Adding a row ----------------------------------------------------------------------
+// Each way the owner adds a row, timed against the least a durable add of
+// that row can cost: its bytes appended to a file of their own and synced
+// (open, write, fsync, close). The file's rows are read first, as the page
+// showing them has done before the owner adds one.
+
+struct AddTime {
+    double add = -1, bare = -1, first = -1;  // medians; the first add on its own
+    // The median of each add over the bare append made just after it: a
+    // disk shared with other work is slower at some moments than at others.
+    double ratio = -1;
+};
+
+double bare_append_ms(const QString& path, const QByteArray& row)
+{
+    QElapsedTimer t;
+    t.start();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 || ::write(fd, row.constData(), size_t(row.size())) != row.size() || ::fsync(fd) != 0
+        || ::close(fd) != 0) {
+        std::fprintf(stderr, "cannot append to %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+struct AddKind {
+    const char* name;
+    std::function<void()> load;           // what the page read before
+    std::function<QStringList(int)> row;  // run i's row, in the file's columns
+    std::function<void(int)> add;         // adds run i's row
+};
+
+// Run i's day: today and the days after it, which the records don't hold yet.
+QString day_ahead(int i)
+{
+    return QDate::currentDate().addDays(i).toString(Qt::ISODate);
+}
+
+storage::Record record_of(const QStringList& fields, const QStringList& values)
+{
+    storage::Record r;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        r.insert(fields.at(i), values.value(i));
+    return r;
+}
+
+const QList<AddKind>& add_kinds()
+{
+    using namespace storage;
+    static const QList<AddKind> kinds = {
+        { "add a weigh-in", [] { (void)load_weights(); },
+            [](int i) { return QStringList { day_ahead(-400 - i), "21.3" }; },
+            [](int i) { add_weight(day_ahead(-400 - i), 21.3); } },
+        { "add a weigh-in with the profile's weight", [] { (void)load_weights(); },
+            // A weight of its own each time, so that the profile's changes too.
+            [](int i) { return QStringList { day_ahead(i), one_decimal(200 + i) }; },
+            [](int i) {
+                add_weight(day_ahead(i), (200 + i) / 10.0,
+                    QPair<QString, QString>("weight_now", one_decimal(200 + i)));
+            } },
+        { "add a daily record", [] { (void)load_observations(); },
+            [](int i) { return QStringList { day_ahead(i), "Normal", "Normal", "Normal", "A bit off", "bench" }; },
+            [](int i) {
+                save_observation(day_ahead(i),
+                    Record { { "eating", "Normal" }, { "drinking", "Normal" }, { "weeing", "Normal" },
+                        { "energy", "A bit off" }, { "notes", "bench" } });
+            } },
+        { "add a reading", [] { (void)load_readings(); },
+            [](int i) { return QStringList { day_ahead(0), hhmm(i), "8.4", "mmol/L", "Random", "bench", "" }; },
+            [](int i) { add_reading(day_ahead(0), hhmm(i), 8.4, "mmol/L", "Random", "bench"); } },
+        { "add a walk", [] { (void)load_exercise(day_ahead(0)); },
+            [](int i) { return QStringList { day_ahead(0), hhmm(i), hhmm(i + 40) }; },
+            [](int i) { add_exercise(day_ahead(0), hhmm(i), hhmm(i + 40)); } },
+        { "record an injection", [] { (void)load_injections(); },
+            [](int i) { return QStringList { day_ahead(1), hhmm(i), "morning", "7.5", "given", "Sam", "" }; },
+            [](int i) {
+                save_injection(record_of(INJECTION_FIELDS,
+                    { day_ahead(1), hhmm(i), "morning", "7.5", "given", "Sam", "" }));
+            } },
+        { "add a urine test", [] { (void)load_urine_tests(); },
+            [](int i) { return QStringList { day_ahead(0), hhmm(i), "trace", "negative", "bench" }; },
+            [](int i) {
+                add_urine_test(record_of(URINE_FIELDS, { day_ahead(0), hhmm(i), "trace", "negative", "bench" }));
+            } },
+        { "add a water measure", [] { (void)load_water(); },
+            [](int i) { return QStringList { day_ahead(i), "1450", "bench" }; },
+            [](int i) { add_water(record_of(WATER_FIELDS, { day_ahead(i), "1450", "bench" })); } },
+        { "add a lab result", [] { (void)load_labs(); },
+            [](int i) { return QStringList { day_ahead(i), "Fructosamine", "390", "µmol/L", "bench" }; },
+            [](int i) {
+                add_lab(record_of(LAB_FIELDS, { day_ahead(i), "Fructosamine", "390", "µmol/L", "bench" }));
+            } },
+    };
+    return kinds;
+}
+
+std::map<QString, AddTime> add_times(int runs)
+{
+    std::map<QString, AddTime> out;
+    const QString bare = storage::data_path(QStringLiteral("bench_append.csv"));
+    for (const AddKind& kind : add_kinds()) {
+        kind.load();
+        QList<double> adds, bares, ratios;
+        for (int i = 0; i < runs; ++i) {
+            QString text;
+            storage::append_record(text, kind.row(i));
+            // Taking turns, so that a busy moment of the disk falls on both.
+            adds << time_ms([&] { kind.add(i); });
+            bares << bare_append_ms(bare, text.toUtf8());
+            ratios << adds.last() / bares.last();
+        }
+        out[QString::fromUtf8(kind.name)] = AddTime { median(adds), median(bares), adds.first(), median(ratios) };
+    }
+    QFile::remove(bare);
+    return out;
+}
+
 // ---- One data set ----------------------------------------------------------------------
 
 struct Figures {
@@ -830,6 +953,7 @@ struct Figures {
     std::map<QString, Switch> shown;
     double load_readings = 0, python_csv = -1, curve_day = 0, spot = 0;
     double add_reading = 0, bare_write = 0;
+    std::map<QString, AddTime> adds;
     double minute_tick = 0;
     std::map<ReportKind, ReportTimes> reports;
 };
@@ -891,6 +1015,7 @@ Figures measure(const QString& dir, const Counts& counts)
     const QString copy = storage::data_path(QStringLiteral("bench_copy.csv"));
     f.bare_write = median_ms(runs, [&] { storage::_atomic_write_bytes(copy, bytes); });
     QFile::remove(copy);
+    f.adds = add_times(21);  // cheap, and the disk's moments vary
     (void)sink;
     return f;
 }
@@ -995,6 +1120,17 @@ int main(int argc, char** argv)
             static_cast<long long>(n.readings), qPrintable(storage::data_dir()));
         return 0;
     }
+    if (argc == 3 && qstrcmp(argv[1], "--adds") == 0) {
+        // Each add on a folder made by --keep (its records grow by the rows added).
+        storage::set_app_dir_for_tests(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
+        QCoreApplication app(argc, argv);
+        std::printf("%s %9s %9s %9s %7s\n", pad("each add, medians of 21 (ms)", 44).constData(), "first",
+            "add", "bare", "ratio");
+        for (const auto& [name, t] : add_times(21))
+            std::printf("%s %9.2f %9.2f %9.2f %6.2f×\n", pad(name, 44).constData(), t.first, t.add,
+                t.bare, t.ratio);
+        return 0;
+    }
     if (argc == 5 && qstrcmp(argv[1], "--pdfs") == 0) {
         storage::set_app_dir_for_tests(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
         const QDate day = QDate::fromString(QString::fromLocal8Bit(argv[3]), Qt::ISODate);
@@ -1071,7 +1207,7 @@ int main(int argc, char** argv)
     if ((argc != 1 && argc != 3) || (argc == 3 && qstrcmp(argv[1], "--years") != 0)
         || sizes.isEmpty()) {
         std::fprintf(stderr,
-            "usage: %s [--years 0,1,10,40 | --keep DIR [--years N] | --shots DIR OUT | "
+            "usage: %s [--years 0,1,10,40 | --keep DIR [--years N] | --adds DIR | --shots DIR OUT | "
             "--pdfs DIR DAY OUT | "
             "--first-visits]\n",
             argv[0]);
@@ -1169,6 +1305,11 @@ int main(int argc, char** argv)
     line("spot_readings", [](const Figures& f) { return f.spot; });
     line("add_reading", [](const Figures& f) { return f.add_reading; });
     line("atomic write, same bytes", [](const Figures& f) { return f.bare_write; });
+    for (const AddKind& kind : add_kinds()) {
+        const QString name = QString::fromUtf8(kind.name);
+        line(name, [&](const Figures& f) { return f.adds.at(name).add; });
+        line(QStringLiteral("  its bare durable append"), [&](const Figures& f) { return f.adds.at(name).bare; });
+    }
     const QList<QPair<ReportKind, QString>> report_names
         = { { ReportKind::Weeks4, "vet report, 4 weeks" }, { ReportKind::Weeks2, "vet report, 2 weeks" },
               { ReportKind::YearBack, "vet report, since a visit a year back" } };
@@ -1231,8 +1372,11 @@ int main(int argc, char** argv)
         goal("add_reading, 10 years / atomic write", y10.add_reading, y10.bare_write, 2.0);
         goal("load_readings, 10 years / python csv", y10.load_readings, y10.python_csv, 0.2);
     }
-    if (known(40))
+    if (known(40)) {
         goal("load_readings, 40 years / python csv", y40.load_readings, y40.python_csv, 0.2);
+        for (const auto& [name, t] : y40.adds)
+            goal(name + ", 40 y / bare durable append", t.ratio * t.bare, t.bare, 2.0);
+    }
     if (known(10))
         goal("a day's curve of 10 years / 5 ms", y10.curve_day, 5.0, 1.0);
     auto report_goal = [&](const QString& what, const Figures& f, ReportKind kind) {

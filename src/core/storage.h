@@ -3,7 +3,8 @@
 // The data store: CSV files in the data folder (a `data` folder beside
 // the program, or the per-user folder of an installed copy; see data_dir).
 // A file's rows are read once and kept until the file changes on disk (its
-// size, time or file number; see file_stamp.h); every change writes the
+// size, time or file number; see file_stamp.h). A new row is added to the
+// end of its file in place (append_file.h); every other change writes the
 // file through one atomic write. Readers that keep a few rows of a
 // large file make records of those rows only. Failures to read or write are thrown
 // as storage::StorageError, whose text names the file and the reason.
@@ -11,6 +12,7 @@
 // The one header callers include; each piece lives in core/storage/.
 
 #include "core/food.h"
+#include "core/storage/append_file.h"
 #include "core/storage/atomic_file.h"
 #include "core/storage/backup.h"
 #include "core/storage/care_records.h"

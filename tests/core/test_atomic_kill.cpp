@@ -8,6 +8,7 @@
 // glucose reading and a recorded injection, and reports each completed save
 // on stdout.
 
+#include "core/storage/append_file.h"
 #include "core/storage/file_set.h"
 #include "core/storage.h"
 #include "testing.h"
@@ -495,12 +496,21 @@ void count_step()
         _exit(9);
 }
 
+const char ADD_ENV[] = "QUILLABY_KILL_ADD";
+const QByteArray ADD_BEFORE = "date,time,value,unit,context,note,curve\r\n"
+                              "2025-03-07,08:00,6.0,mmol/L,Random,,\r\n";
+const QByteArray ADD_ROW = "2025-03-08,07:00,4.5,mmol/L,Random,\"scruff, \"\"calm\"\"\",\r\n";
+
 int run_step_child(int step, const QString& dir)
 {
     storage::set_app_dir_for_tests(dir);
     steps_left = step;
     storage::_on_write_steps_for_tests(count_step);
     try {
+        if (qEnvironmentVariableIsSet(ADD_ENV)) {
+            storage::add_reading("2025-03-08", "07:00", 4.5, "mmol/L", "Random", "scruff, \"calm\"");
+            return 0;
+        }
         storage::restore_backup(backup_path(dir, 1));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "child failed: %s\n", e.what());
@@ -620,6 +630,7 @@ private slots:
     void killed_changes_of_several_files_leave_whole_sets_data();
     void killed_changes_of_several_files_leave_whole_sets();
     void killed_at_every_step_of_a_restore();
+    void killed_at_every_step_of_an_add();
 };
 
 void TestAtomicKill::killed_saves_leave_whole_files()
@@ -632,6 +643,7 @@ void TestAtomicKill::killed_saves_leave_whole_files()
     State known; // what the files hold, as checked after the last kill
     int mid_save = 0; // kills that landed after a rename but before the report
     int stray_tmp = 0; // kills that landed inside a write
+    int note_left = 0; // kills that left the note of an add in place not cleared
     QElapsedTimer clock;
     clock.start();
 
@@ -645,6 +657,12 @@ void TestAtomicKill::killed_saves_leave_whole_files()
             return;
         const State being_saved = next(reported);
 
+        // What the next start does first: an add cut off is cut back, one
+        // whole is kept.
+        const QByteArray note = dir.read(storage::APPEND_NOTE_FILE);
+        storage::finish_pending_writes(dir.data_dir());
+        if (dir.read(storage::APPEND_NOTE_FILE) != note)
+            ++note_left;
         const State found = whole_files(dir, reported, round);
         if (QTest::currentTestFailed())
             return;
@@ -655,7 +673,8 @@ void TestAtomicKill::killed_saves_leave_whole_files()
         // clear it away so the next round's count starts afresh.
         for (const QString& name : dir.entries()) {
             if (name == storage::SETTINGS_FILE || name == storage::READINGS_FILE
-                || name == storage::INJECTIONS_FILE || storage::known_files().contains(name))
+                || name == storage::INJECTIONS_FILE || storage::known_files().contains(name)
+                || name == storage::APPEND_NOTE_FILE)
                 continue;
             QVERIFY2(name.endsWith(".tmp"), qPrintable(name));
             ++stray_tmp;
@@ -665,15 +684,16 @@ void TestAtomicKill::killed_saves_leave_whole_files()
     }
 
     qInfo("%d rounds in %lld ms: %d settings saves, %d readings, %d injections, %d records; %d kills "
-          "inside a write, %d between the rename and the report",
+          "inside a write, %d inside an add in place, %d between the rename and the report",
         rounds, clock.elapsed(), known.settings, known.readings, known.injections, known.records, stray_tmp,
-        mid_save);
+        note_left, mid_save);
     // The kills must really have landed while saves were under way, or the
     // checks above proved nothing.
     QVERIFY2(known.readings >= rounds / 6, "the readings hardly grew");
     QVERIFY2(known.injections >= rounds / 6, "the injection log hardly grew");
     QVERIFY2(known.records >= rounds / 6, "the record files hardly grew");
     QVERIFY2(stray_tmp > 0, "no kill landed inside a write");
+    QVERIFY2(note_left > 0, "no kill landed inside an add in place");
 }
 
 // Saves killed at random moments while a change of several files is pending:
@@ -724,7 +744,8 @@ void TestAtomicKill::killed_saves_over_a_pending_change_keep_every_save()
         if (QTest::currentTestFailed())
             return;
         for (const QString& name : dir.entries())
-            QVERIFY2(storage::known_files().contains(name), qPrintable(name));
+            QVERIFY2(storage::known_files().contains(name) || name == storage::APPEND_NOTE_FILE,
+                     qPrintable(name));
     }
     qInfo("%d rounds: %d kills with the change still pending, %d with saves after it; "
           "%d settings saves, %d readings, %d injections",
@@ -864,6 +885,63 @@ void TestAtomicKill::killed_at_every_step_of_a_restore()
     qInfo("restore: ended at each of its %d steps; %d with only the automatic backup made",
           step - 1, kept_only);
     QVERIFY(kept_only > 0);
+}
+
+// Ends a child adding one reading in place at its first step, its second,
+// and so on until it finishes, with no note beside the file yet and with
+// one an earlier add left: after each, the next start finds the file as it
+// was or with the whole row, and the note spent.
+void TestAtomicKill::killed_at_every_step_of_an_add()
+{
+    for (const bool earlier_note : {false, true}) {
+        testing::AppDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(CHILD_ENV), dir.path());
+        env.insert(QString::fromLatin1(ADD_ENV), "1");
+        QByteArray cleared;
+        if (earlier_note) {
+            dir.write(storage::READINGS_FILE, ADD_BEFORE);
+            storage::add_reading("2025-03-01", "07:00", 5.0, "mmol/L", "Random");
+            cleared = dir.read(storage::APPEND_NOTE_FILE);
+            QVERIFY(!cleared.isEmpty());
+        }
+        int step = 1, added = 0;
+        for (;; ++step) {
+            QVERIFY2(step < 100, "the add never finished");
+            dir.write(storage::READINGS_FILE, ADD_BEFORE);
+            QFile::remove(dir.file(storage::APPEND_NOTE_FILE));
+            if (earlier_note)
+                dir.write(storage::APPEND_NOTE_FILE, cleared);
+            env.insert(QString::fromLatin1(STEP_ENV), QString::number(step));
+            QProcess child;
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), QStringList());
+            QVERIFY(child.waitForFinished(20000));
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit
+                         && (child.exitCode() == 9 || child.exitCode() == 0),
+                     qPrintable(QString::fromUtf8(child.readAllStandardError())));
+            const bool finished = child.exitCode() == 0;
+
+            storage::finish_pending_writes(dir.data_dir());
+            const QByteArray after = dir.read(storage::READINGS_FILE);
+            QVERIFY2(after == ADD_BEFORE || after == ADD_BEFORE + ADD_ROW,
+                     qPrintable(QStringLiteral("step %1: %2").arg(step).arg(QString::fromUtf8(after))));
+            added += after != ADD_BEFORE;
+            // Spent: a second start changes nothing.
+            QVERIFY(!storage::finish_pending_writes(dir.data_dir()));
+            QCOMPARE(dir.read(storage::READINGS_FILE), after);
+            for (const QString& name : dir.entries())
+                QVERIFY2(name == storage::READINGS_FILE || name == storage::APPEND_NOTE_FILE,
+                         qPrintable(QStringLiteral("%1 after step %2").arg(name).arg(step)));
+            if (finished) {
+                QCOMPARE(after, ADD_BEFORE + ADD_ROW);
+                break;
+            }
+        }
+        qInfo("add%s: ended at each of its %d steps; the row whole after %d of them",
+              earlier_note ? " beside an earlier note" : "", step - 1, added);
+        QVERIFY(step > 3);  // the note, its sync, the row...
+    }
 }
 
 int main(int argc, char** argv)

@@ -7,6 +7,7 @@
 #include "core/times.h"
 #include "core/utf8.h"
 #include "core/storage.h"
+#include "core/storage/append_file.h"
 #include "core/storage/detail.h"
 #include "core/storage/file_set.h"
 #include "testing.h"
@@ -15,6 +16,8 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -352,7 +355,7 @@ private slots:
         QCOMPARE(dir.read(copy), header + bad1 + bad2 + bad1);
         QCOMPARE(load_readings().size(), 3);
         QCOMPARE(load_readings().first().value("time"), QString("08:00"));
-        QCOMPARE(dir.entries(), (QStringList{READINGS_FILE, copy}));
+        QCOMPARE(dir.entries(), (QStringList{READINGS_FILE, copy, APPEND_NOTE_FILE}));
     }
 
     // The vet's record files take the same offer: lines a rewrite can't keep
@@ -1084,7 +1087,7 @@ private slots:
         QTest::addColumn<QString>("outcome");
         const QByteArray header = "date,time,value,unit,context,note,curve\r\n";
         QTest::newRow("own layout") << header + "2025-03-07,08:00,6.0,mmol/L,Random,,\r\n" << "in place";
-        QTest::newRow("no final line end") << header + "2025-03-07,08:00,6.0,mmol/L,Random,," << "in place";
+        QTest::newRow("no final line end") << header + "2025-03-07,08:00,6.0,mmol/L,Random,," << "rewritten";
         QTest::newRow("quotes closed, a quote inside a field")
             << header + "2025-03-07,08:00,6.0,mmol/L,Random,\"a, \"\"b\"\"\r\nc\",\r\n"
                         "2025-03-07,09:00,6.1,mmol/L,Random,5\" tall,\r\n"
@@ -1116,6 +1119,7 @@ private slots:
         testing::AppDir dir;
         dir.write(READINGS_FILE, before);
         const QList<Record> old_rows = load_readings();
+        const quint64 inode = file_stamp(READINGS_FILE).inode;
         bool refused = false;
         try {
             add_reading("2025-03-08", "07:00", 5.25, "mmol/L", "Random", "new, \"one\"");
@@ -1124,7 +1128,9 @@ private slots:
             QVERIFY2(e.message().contains("left as it is"), qPrintable(e.message()));
         }
         QCOMPARE(refused, outcome == "refused");
-        QCOMPARE(dir.entries(), QStringList{READINGS_FILE});  // no temporary file left
+        QStringList left = dir.entries();
+        left.removeAll(APPEND_NOTE_FILE);  // the note of the last add, cleared
+        QCOMPARE(left, QStringList{READINGS_FILE});  // no temporary file left
         const QByteArray after = dir.read(READINGS_FILE);
         if (refused) {
             QCOMPARE(after, before);
@@ -1142,13 +1148,189 @@ private slots:
                 QCOMPARE(rows[i].value(field), old_rows[i].value(field));
         QCOMPARE(rows.last(), added);
         const QByteArray record = "2025-03-08,07:00,5.2,mmol/L,Random,\"new, \"\"one\"\"\",\r\n";
+        // Added in place, the file is the same file; rewritten, a new one.
+        QCOMPARE(file_stamp(READINGS_FILE).inode == inode, outcome == "in place");
         if (outcome == "in place") {
-            const QByteArray end = before.endsWith("\r\n") ? "" : "\r\n";
-            QCOMPARE(after, before + end + record);
+            QCOMPARE(after, before + record);
         } else {
             QVERIFY(after.startsWith("date,time,value,unit,context,note,curve\r\n"));
             QVERIFY(after.endsWith(record));
         }
+    }
+
+    // After a kill or a power cut the next start finds the note of an add
+    // still armed: it cuts the file back where the add began when all the
+    // file holds from there is part of the row (a part only, or zeros where
+    // the disk never wrote), and leaves any other end as it is. The note is
+    // the program's own, taken as the add made it: after the row was written
+    // and before the note was cleared.
+    void torn_add_is_cut_back_at_start_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("armed");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("row cut short") << "part" << true << true;
+        QTest::newRow("row cut before its last digit") << "all but the last field" << true << true;
+        QTest::newRow("row's blocks never written") << "zeros" << true << true;
+        QTest::newRow("part of the row, then zeros") << "part, zeros" << true << true;
+        QTest::newRow("row whole") << "whole" << true << false;
+        QTest::newRow("nothing of the row") << "none" << true << false;
+        QTest::newRow("no note: a last line without its line end") << "part" << false << false;
+        QTest::newRow("the end edited by hand") << "edited" << true << false;
+        QTest::newRow("rows added after it") << "longer" << true << false;
+        QTest::newRow("file cut shorter") << "shorter" << true << false;
+        QTest::newRow("file replaced since") << "replaced" << true << false;
+        // A start that couldn't finish it: the next add does, before its own note.
+        QTest::newRow("row cut short, found by the next add") << "part, next add" << true << true;
+        // A change of that file, made from what it held, is refused and made again.
+        QTest::newRow("row cut short, found by a change of the file") << "part, change" << true << true;
+    }
+    void torn_add_is_cut_back_at_start()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, armed);
+        QFETCH(bool, cut);
+        testing::AppDir dir;
+        const QByteArray old = "date,time,value,unit,context,note,curve\r\n"
+                               "2025-03-07,08:00,6.0,mmol/L,Random,,\r\n";
+        dir.write(READINGS_FILE, old);
+        // The note as it stands once the row is in the file.
+        static QString note_path, file_path;
+        static qint64 armed_at = 0;
+        static QByteArray taken;
+        note_path = dir.file(APPEND_NOTE_FILE);
+        file_path = dir.file(READINGS_FILE);
+        armed_at = old.size();
+        taken.clear();
+        _on_write_steps_for_tests([] {
+            QFile f(note_path);
+            if (taken.isEmpty() && QFileInfo(file_path).size() > armed_at && f.open(QIODevice::ReadOnly))
+                taken = f.readAll();
+        });
+        add_reading("2025-03-08", "07:00", 4.5, "mmol/L", "Random", "");
+        _on_write_steps_for_tests(nullptr);
+        const QByteArray row = "2025-03-08,07:00,4.5,mmol/L,Random,,\r\n";
+        QCOMPARE(dir.read(READINGS_FILE), old + row);
+        QVERIFY(!taken.isEmpty());
+
+        QByteArray now;
+        if (end.startsWith("part,") || end == "part")
+            now = old + row.left(20);
+        else if (end == "all but the last field")
+            now = old + "2025-03-08,07:00,4";
+        else if (end == "zeros")
+            now = old + QByteArray(row.size(), '\0');
+        else if (end == "part, zeros")
+            now = old + row.left(12) + QByteArray(row.size() - 12, '\0');
+        else if (end == "whole")
+            now = old + row;
+        else if (end == "none")
+            now = old;
+        else if (end == "edited")
+            now = old + "2025-03-08,07:00,4.6";
+        else if (end == "longer")
+            now = old + row + "2025-03-09,07:00,5.0,mmol/L,Random,,\r\n";
+        else if (end == "shorter" || end == "replaced")
+            now = old.left(old.size() - 2) + row.left(10);
+        if (end == "replaced") {
+            dir.write("new.csv", now);
+            QVERIFY(QFile::remove(dir.file(READINGS_FILE)));
+            QVERIFY(QFile::rename(dir.file("new.csv"), dir.file(READINGS_FILE)));
+        } else {
+            // In place, as a power cut leaves it.
+            QFile f(dir.file(READINGS_FILE));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(0));
+            QCOMPARE(f.write(now), now.size());
+        }
+        if (armed)
+            dir.write(APPEND_NOTE_FILE, taken);
+        if (end == "part, next add") {
+            add_water({{"date", "2025-03-08"}, {"ml", "900"}});
+        } else if (end == "part, change") {
+            const Record first{{"date", "2025-03-07"}, {"time", "08:00"}, {"value", "6.0"},
+                               {"unit", "mmol/L"}, {"context", "Random"}, {"note", ""}, {"curve", ""}};
+            QVERIFY_THROWS_EXCEPTION(StorageError, delete_reading(first, 0));
+            QCOMPARE(dir.read(READINGS_FILE), old);
+            delete_reading(first, 0);
+            QCOMPARE(load_readings().size(), 0);
+            return;
+        } else
+            QCOMPARE(finish_pending_writes(dir.data_dir()), cut);
+        QCOMPARE(dir.read(READINGS_FILE), cut ? old : now);
+        // The note is spent either way: a second start changes nothing.
+        QVERIFY(!finish_pending_writes(dir.data_dir()));
+        QCOMPARE(dir.read(READINGS_FILE), cut ? old : now);
+        if (cut) {
+            _forget_kept_rows();
+            QCOMPARE(load_readings().size(), 1);
+        }
+    }
+
+    // A weigh-in is added in place unless the profile's current weight
+    // changes with it: then both files are written together.
+    void weigh_in_added_in_place_unless_the_profile_changes()
+    {
+        testing::AppDir dir;
+        const QByteArray weights = "date,weight_kg\r\n2025-03-07,21.0\r\n";
+        const QByteArray profile = "name,Fennick\r\nweight_now,21.0\r\n";
+        dir.write(WEIGHT_FILE, weights);
+        dir.write(PROFILE_FILE, profile);
+        const quint64 inode = file_stamp(WEIGHT_FILE).inode;
+        add_weight("2025-03-01", 20.5, QPair<QString, QString>("weight_now", "21.0"));
+        QCOMPARE(file_stamp(WEIGHT_FILE).inode, inode);
+        QCOMPARE(dir.read(WEIGHT_FILE), weights + "2025-03-01,20.5\r\n");
+        QCOMPARE(dir.read(PROFILE_FILE), profile);
+        add_weight("2025-03-08", 21.5, QPair<QString, QString>("weight_now", "21.5"));
+        QVERIFY(file_stamp(WEIGHT_FILE).inode != inode);
+        QCOMPARE(dir.read(WEIGHT_FILE), weights + "2025-03-01,20.5\r\n2025-03-08,21.5\r\n");
+        QCOMPARE(load_profile().value("weight_now"), QString("21.5"));
+    }
+
+    // Once a row is added in place, the rows kept of the file take it without
+    // the file being read again; an edit by hand is still seen.
+    void added_row_joins_the_kept_rows()
+    {
+        testing::AppDir dir;
+        dir.write(READINGS_FILE, "date,time,value,unit,context,note,curve\r\n"
+                                 "2025-03-07,08:00,6.0,mmol/L,Random,\"a, \"\"b\"\"\r\nc\",\r\n");
+        // Written a while ago, so that its rows are kept once read.
+        const timespec earlier[2] = {{0, UTIME_OMIT}, {time(nullptr) - 60, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(dir.file(READINGS_FILE)).constData(), earlier, 0), 0);
+        QCOMPARE(load_readings().size(), 1);
+        const QString note = QStringLiteral("“new”, \"one\"\r\nsecond line");
+        add_reading("2025-03-08", "07:00", 4.5, "mmol/L", "Random", note, "2025-03-08");
+        add_reading("2025-03-08", "08:00", 5.5, "mmol/L", "Curve", "", "2025-03-08");
+        const QByteArray bytes = dir.read(READINGS_FILE);
+        // The file changed in place under the same stamp (its size and time
+        // put back): kept rows are what a read shows only if none is made.
+        {
+            const FileStamp before = file_stamp(READINGS_FILE);
+            QByteArray changed = bytes;
+            changed.replace("4.5", "9.9");
+            QFile f(dir.file(READINGS_FILE));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QCOMPARE(f.write(changed), changed.size());
+            f.close();
+            const timespec times[2] = {{0, UTIME_OMIT},
+                                       {time_t(before.modified_ns / 1000000000),
+                                        long(before.modified_ns % 1000000000)}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(dir.file(READINGS_FILE)).constData(), times, 0), 0);
+            QVERIFY(file_stamp(READINGS_FILE) == before);
+        }
+        const QList<Record> kept = load_readings();
+        QCOMPARE(kept.size(), 3);
+        QCOMPARE(kept[1].value("value"), QString("4.5"));
+        // What is kept is what a read of the file as added gives.
+        dir.write(READINGS_FILE, bytes);
+        _forget_kept_rows();
+        QCOMPARE(load_readings(), kept);
+        QCOMPARE(kept[1].value("note"), note);
+        // An edit by hand changes the stamp and is read.
+        add_reading("2025-03-08", "09:00", 6.5, "mmol/L", "Curve", "", "2025-03-08");
+        dir.write(READINGS_FILE, dir.read(READINGS_FILE) + "2025-03-09,07:00,5.0,mmol/L,Random,,\r\n");
+        QCOMPARE(load_readings().size(), 5);
+        QCOMPARE(load_readings().last().value("date"), QString("2025-03-09"));
     }
 
     // The append check steps from quote to quote and counts each line's
@@ -1302,10 +1484,16 @@ private slots:
         const QByteArray bom = "\xEF\xBB\xBF";
         dir.write(OBS_FILE, bom + "date,eating,drinking,weeing,energy,notes\r\n2024-03-02,Normal,,,,x\r\n");
         QCOMPARE(load_observations().first().value("date"), QString("2024-03-02"));
+        // A day's first record is added after the file's bytes as they are;
+        // a rewrite writes the file anew without the mark.
         save_observation("2024-03-03", Record{{"eating", "Worse"}});
+        QCOMPARE(dir.read(OBS_FILE), bom + "date,eating,drinking,weeing,energy,notes\r\n"
+                                           "2024-03-02,Normal,,,,x\r\n"
+                                           "2024-03-03,Worse,,,,\r\n");
+        save_observation("2024-03-03", Record{{"eating", "Normal"}});
         QCOMPARE(dir.read(OBS_FILE), QByteArray("date,eating,drinking,weeing,energy,notes\r\n"
                                                 "2024-03-02,Normal,,,,x\r\n"
-                                                "2024-03-03,Worse,,,,\r\n"));
+                                                "2024-03-03,Normal,,,,\r\n"));
 
         dir.write(PROFILE_FILE, bom + "name,Fennick\r\ndose,4\r\n");
         QCOMPARE(load_profile().keys().first(), QString("name"));

@@ -8,6 +8,7 @@
 
 #include "widgets/ui.h"
 #include "core/storage.h"
+#include "core/storage/append_file.h"
 #include "core/storage/file_set.h"
 #include "app/dog_app.h"
 #include "render/chart_image.h"
@@ -210,9 +211,10 @@ void TestFullDisk::failed_save_leaves_the_file_data()
 
     QTest::newRow("settings, no room at all") << "set_setting" << storage::SETTINGS_FILE << 0;
     QTest::newRow("settings, room for half") << "set_setting" << storage::SETTINGS_FILE << 1;
-    QTest::newRow("readings, room for half") << "add_reading" << storage::READINGS_FILE << 1;
+    // A row is added in place, after a note of the add: no room for the note.
+    QTest::newRow("readings, no room at all") << "add_reading" << storage::READINGS_FILE << 0;
     QTest::newRow("profile, no room at all") << "save_profile" << storage::PROFILE_FILE << 0;
-    QTest::newRow("weights, room for half") << "add_weight" << storage::WEIGHT_FILE << 1;
+    QTest::newRow("weights, no room at all") << "add_weight" << storage::WEIGHT_FILE << 0;
     QTest::newRow("observations, first save") << "save_observation" << storage::OBS_FILE << 0;
 }
 
@@ -254,7 +256,9 @@ void TestFullDisk::failed_save_leaves_the_file()
     QVERIFY(QFile::remove(data(FILLER)));
     saves().value(save)();
     QVERIFY(read_file(data(file)) != before);
-    QCOMPARE(QDir(disk_ + "/data").entryList(QDir::Files | QDir::Hidden).size(), 1);
+    QStringList left = QDir(disk_ + "/data").entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(storage::APPEND_NOTE_FILE);  // the note of an add, cleared
+    QCOMPARE(left.size(), 1);
 }
 
 // The owner sees why, and no success box follows.

@@ -57,14 +57,17 @@ void save_twice_daily(const testing::AppDir& dir)
     age(dir, storage::PROFILE_FILE);
 }
 
-// Saves the next injection dialog as it opens, however it was opened.
-void save_next_dialog()
+// Saves the next injection dialog as it opens, however it was opened,
+// calling `before_save` first.
+void save_next_dialog(const std::function<void()>& before_save = {})
 {
     auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, before_save] {
         if (auto* dialog = qobject_cast<InjectionDialog*>(QApplication::activeModalWidget())) {
             poll->stop();
             poll->deleteLater();
+            if (before_save)
+                before_save();
             testing::InjectionControls(dialog).save_button->click();
             if (dialog->isVisible())
                 dialog->reject();
@@ -177,8 +180,9 @@ private slots:
         window.page(2);
         window.page(3);
 
-        storage::_reset_read_counts();
-        save_next_dialog();
+        // Counted from the Save: opening the dialog reads the whole log the
+        // first time (the start read only its last days).
+        save_next_dialog(storage::_reset_read_counts);
         QTest::mouseClick(testing::HomeControls(window.home_page).injection_buttons.first(), Qt::LeftButton);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         const int log_reads = storage::_read_count(storage::INJECTIONS_FILE);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/storage/file_set.h"
 
+#include "core/storage/append_file.h"
 #include "core/storage/detail.h"
 #include "core/storage/records.h"
 
@@ -188,9 +189,29 @@ void refuse_if_read_only(const QString& dir, const QString& shown_path)
                          .arg(read_only.reason));
 }
 
-void settle_pending(const QString& dir, const QStringList& targets, const QString& shown_path)
+void settle_pending(const QString& dir, const QStringList& targets, const QString& shown_path,
+                    bool with_append_note = true)
 {
     refuse_if_read_only(dir, shown_path);
+    // So is a row added in place that a start could not finish: a save of
+    // the file it was added to was made from what the file held before.
+    if (with_append_note) {
+        QString cut;
+        try {
+            cut = _trim_torn_append(dir);
+        } catch (const StorageError& e) {
+            detail::fail(QStringLiteral("Could not save"), shown_path,
+                         QStringLiteral("a row added earlier was cut off part way and can't be cut "
+                                        "back yet, and nothing else is saved until it is. Check the "
+                                        "folder, then save again or restart Quillaby. (%1)")
+                             .arg(e.message()));
+        }
+        if (!cut.isEmpty() && targets.contains(cut))
+            detail::fail(QStringLiteral("Could not save"), shown_path,
+                         QStringLiteral("an earlier change to this file has just been finished, "
+                                        "so this one was not saved over it. Look at the page "
+                                        "again and save once more"));
+    }
     const QString path = QDir(dir).filePath(JOURNAL_FILE);
     if (!QFileInfo::exists(path))
         return;
@@ -223,6 +244,18 @@ void settle_pending(const QString& dir, const QStringList& targets, const QStrin
 }
 
 } // namespace
+
+void _before_saving(const QString& target)
+{
+    const QFileInfo info(target);
+    // The note of an add in place is settled by the add itself.
+    settle_pending(info.absolutePath(), {info.fileName()}, target, false);
+}
+
+void _write_step_done()
+{
+    step();
+}
 
 void _refuse_saves_in(const QString& dir, const QString& reason)
 {
@@ -482,10 +515,12 @@ void _put_files(const QString& dir, std::vector<std::unique_ptr<TempFile>>& stag
 
 bool finish_pending_writes(const QString& dir)
 {
+    // A row added in place and cut off part way goes first.
+    const bool trimmed = !_trim_torn_append(dir).isEmpty();
     const QString path = QDir(dir).filePath(JOURNAL_FILE);
     QFile f(path);
     if (!f.exists())
-        return false;
+        return trimmed;
     if (!f.open(QIODevice::ReadOnly))
         detail::fail(QStringLiteral("Could not read"), path, f.errorString());
     const QByteArray bytes = f.read(1 << 20);

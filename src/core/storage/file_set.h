@@ -60,6 +60,13 @@ QString _write_target(const QString& path);
 void _sync_folder(const QString& dir);
 // Tests only: makes every folder sync fail with `err` (0: as the disk says).
 void _fail_folder_syncs_for_tests(int err);
+// What every save into `target`'s folder goes through first: refused in a
+// folder open for reading only, and a change of several files still pending
+// there finished first (a save of a file that change also replaces is then
+// refused). Throws StorageError.
+void _before_saving(const QString& target);
+// A write outside this file has left a step on the disk (for the hook below).
+void _write_step_done();
 // Tests only: `hook` runs after every step a write leaves on the disk (a
 // file created, written, synced, closed, renamed or removed, a folder
 // synced), so that a test can end the program at each of them; nullptr
@@ -100,8 +107,9 @@ void _refuse_saves_in(const QString& dir, const QString& reason);
 extern const QString JOURNAL_FILE;
 
 // Completes a change of several files that a crash interrupted after it took
-// effect. Call with the data folder locked, before anything reads the files.
-// True when there was something to finish. Throws StorageError when the
+// effect, and cuts back a row added in place that was cut off part way
+// (append_file.h). Call with the data folder locked, before anything reads
+// the files. True when there was something to finish. Throws StorageError when the
 // journal cannot be carried out.
 bool finish_pending_writes(const QString& dir);
 

@@ -16,19 +16,34 @@
 
 namespace storage {
 
-FileStamp file_stamp(const QString& filename)
+namespace {
+
+#ifdef Q_OS_LINUX
+FileStamp from_status(const QString& path, const struct stat& st)
 {
     FileStamp s;
-    s.path = data_path(filename);
-#ifdef Q_OS_LINUX
-    struct stat st {};
-    if (::stat(QFile::encodeName(s.path).constData(), &st) != 0)
-        return s;
+    s.path = path;
     s.exists = true;
     s.size = qint64(st.st_size);
     s.modified_ns = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     s.inode = quint64(st.st_ino);
+    return s;
+}
+#endif
+
+FileStamp stamp_at(const QString& path)
+{
+#ifdef Q_OS_LINUX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        FileStamp s;
+        s.path = path;
+        return s;
+    }
+    return from_status(path, st);
 #else
+    FileStamp s;
+    s.path = path;
     const QFileInfo info(s.path);
     if (!info.exists())
         return s;
@@ -36,8 +51,27 @@ FileStamp file_stamp(const QString& filename)
     s.size = info.size();
     s.modified_ns = info.lastModified().toMSecsSinceEpoch() * 1000000LL;
     s.inode = quint64(info.metadataChangeTime().toMSecsSinceEpoch());
-#endif
     return s;
+#endif
+}
+
+} // namespace
+
+FileStamp file_stamp(const QString& filename)
+{
+    return stamp_at(data_path(filename));
+}
+
+FileStamp _file_stamp_of(const QString& path, int fd)
+{
+#ifdef Q_OS_LINUX
+    struct stat st {};
+    if (::fstat(fd, &st) == 0)
+        return from_status(path, st);
+#else
+    Q_UNUSED(fd);
+#endif
+    return stamp_at(path);
 }
 
 namespace {

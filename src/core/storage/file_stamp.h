@@ -30,6 +30,8 @@ struct FileStamp {
 
 // The stamp of the data folder's `filename` now.
 FileStamp file_stamp(const QString& filename);
+// The stamp of the file at `path` (its full path) that `fd` has open.
+FileStamp _file_stamp_of(const QString& path, int fd);
 
 // How many times a data file has been opened for reading since the program
 // started (or since _reset_read_counts), by its name: what the tests use to

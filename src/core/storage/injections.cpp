@@ -74,6 +74,10 @@ QList<Record> injections_between(const QDate& from, const QDate& to)
 
 void save_injection(const Record& row, const std::optional<Record>& replacing)
 {
+    if (!replacing) {
+        _append_row(INJECTIONS_FILE, INJECTION_FIELDS, row);
+        return;
+    }
     // Written row by row from the file's bytes: the log may hold decades.
     rewrite_rows(INJECTIONS_FILE, INJECTION_FIELDS, replacing ? all_but(*replacing) : KeepRow(),
                  {row});

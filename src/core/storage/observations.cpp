@@ -8,8 +8,12 @@
 #include "core/storage/row_files.h"
 #include "core/storage/row_reader.h"
 
+#include <QDateTime>
+#include <QSet>
+
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace storage {
 
@@ -100,19 +104,70 @@ std::optional<Record> load_observation(const QString& date_text)
     return rows.first();
 }
 
+namespace {
+
+// The days the daily record holds, for the file's stamp: read once, and
+// kept up to date by the program's own adds, as the rows kept are.
+struct RecordedDays {
+    FileStamp stamp;
+    bool own = false;
+    QSet<QString> dates;
+};
+std::mutex days_lock;
+RecordedDays& recorded_days()
+{
+    static RecordedDays days;
+    return days;
+}
+
+bool recorded_day(const FileStamp& seen, const QString& date_text)
+{
+    {
+        const std::lock_guard<std::mutex> hold(days_lock);
+        const RecordedDays& days = recorded_days();
+        if (days.stamp == seen && (days.own || seen.settled(QDateTime::currentMSecsSinceEpoch())))
+            return days.dates.contains(date_text);
+    }
+    QSet<QString> dates;
+    for (const Record& r : _load_rows(OBS_FILE))
+        if (const std::optional<QString> date = r.find(QStringLiteral("date")))
+            dates.insert(*date);
+    const bool recorded = dates.contains(date_text);
+    const std::lock_guard<std::mutex> hold(days_lock);
+    recorded_days() = RecordedDays{seen, false, std::move(dates)};
+    return recorded;
+}
+
+} // namespace
+
 void save_observation(const QString& date_text, const Record& fields)
 {
-    const RowsToRewrite file = rows_for_rewrite(OBS_FILE, OBS_FIELDS);
-    QList<Record> kept;
-    for (const Record& row : file.rows) {
-        const std::optional<QString> date = row.find(field::DATE);
-        if (!date || *date != date_text)
-            kept << row;
-    }
     Record row{{field::DATE, date_text}};
     const QStringList names = fields.keys();
     for (qsizetype i = 0; i < names.size(); ++i)
         row.insert(names.at(i), fields.values().at(i));
+    // A day's first record is added at the end of the file; a day already
+    // recorded has its row replaced by a rewrite.
+    const FileStamp seen = file_stamp(OBS_FILE);
+    if (!recorded_day(seen, date_text)) {
+        if (const std::optional<FileStamp> after = _try_append_row(OBS_FILE, OBS_FIELDS, row, seen)) {
+            const std::lock_guard<std::mutex> hold(days_lock);
+            RecordedDays& days = recorded_days();
+            if (days.stamp == seen) {
+                days.stamp = *after;
+                days.own = true;
+                days.dates.insert(date_text);
+            }
+            return;
+        }
+    }
+    const RowsToRewrite file = rows_for_rewrite(OBS_FILE, OBS_FIELDS);
+    QList<Record> kept;
+    for (const Record& r : file.rows) {
+        const std::optional<QString> date = r.find(QStringLiteral("date"));
+        if (!date || *date != date_text)
+            kept << r;
+    }
     kept << row;
     rewrite_path(data_path(OBS_FILE), file.fields, kept);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/storage/row_files.h"
 
+#include "core/storage/append_file.h"
 #include "core/storage/atomic_file.h"
 #include "core/storage/csv.h"
 #include "core/storage/data_folder.h"
@@ -23,37 +24,6 @@
 namespace storage {
 
 using namespace detail;
-
-namespace {
-
-// Adds a row to a file already kept in the layout `fields` by writing out its
-// bytes as they are with the row's record after them, when that surely reads
-// back as the rows already there followed by the new one: the file begins
-// with exactly this header, no row holds more values than the header names,
-// and it does not end inside a quoted field. False, with nothing written,
-// otherwise (the full rewrite then keeps or refuses the file as it must).
-// Throws when the file cannot be read.
-bool append_to_own_layout(const QString& path, const QStringList& fields, const Record& row)
-{
-    const std::optional<QByteArray> bytes = read_utf8(path);
-    if (!bytes || !bytes->startsWith(csv_record(fields).toUtf8()) || !_rows_fit(*bytes, fields.size()))
-        return false;
-    QStringList values;
-    for (const QString& f : fields)
-        values << row.value(f);
-    QString record;
-    if (!bytes->endsWith('\n') && !bytes->endsWith('\r'))
-        record += QLatin1String("\r\n");
-    append_record(record, values);
-    TempFile file(_write_target(path));
-    file.write(*bytes);
-    file.write(record.toUtf8());
-    file.finish();
-    file.commit();
-    return true;
-}
-
-} // namespace
 
 namespace {
 
@@ -284,15 +254,41 @@ void detail::rewrite_path(const QString& path, const QStringList& fields, const 
 }
 
 namespace {
+// What is known of a row file at one stamp: its rows once read (with the
+// rows this program has added since, joined to them at the next read), and
+// the layout a row may be appended under once the file has been checked.
 struct Kept {
     FileStamp stamp;
-    QList<Record> rows;
+    std::optional<QList<Record>> rows;
+    QList<Record> added;
+    QStringList appends_as;
+    // The stamp is the one this program's own add left: the file holds
+    // what it held before and the row, however recently it changed.
+    bool own = false;
+    // Whether what is kept may be trusted now.
+    bool trusted(const FileStamp& now, qint64 now_ms) const
+    {
+        return stamp == now && (own || now.settled(now_ms));
+    }
 };
 std::mutex kept_lock;
 QHash<QString, Kept>& kept_rows()
 {
     static QHash<QString, Kept> kept;
     return kept;
+}
+
+// Whether a row can be added to the file's bytes by writing it after them,
+// surely reading back as the rows already there followed by the new one:
+// the file begins with exactly the header `fields`, no row holds more
+// values than it names, and it ends with a line break outside a quoted
+// field. Throws when the file cannot be read.
+bool appendable(const QString& path, const QStringList& fields,
+                const std::function<bool(QByteArrayView)>& readable)
+{
+    const std::optional<QByteArray> bytes = read_utf8(path);
+    return bytes && bytes->startsWith(csv_record(fields).toUtf8()) && bytes->endsWith('\n')
+        && _rows_fit(*bytes, fields.size()) && (!readable || readable(*bytes));
 }
 } // namespace
 
@@ -307,23 +303,34 @@ QList<Record> _load_rows(const QString& filename)
     // A file's rows are kept once read, and read again only when the file
     // changes on disk (a save renames a new file into place; an edit by
     // hand changes its time or size); a file changed within the last
-    // second isn't kept (FileStamp::settled).
+    // second isn't kept (FileStamp::settled), unless the change was this
+    // program's own add.
     QHash<QString, Kept>& kept = kept_rows();
     const FileStamp stamp = file_stamp(filename);
-    const bool keep = stamp.settled(QDateTime::currentMSecsSinceEpoch());
-    if (keep) {
+    const qint64 now_ms = QDateTime::currentMSecsSinceEpoch();
+    {
         const std::lock_guard<std::mutex> hold(kept_lock);
-        const auto it = kept.constFind(stamp.path);
-        if (it != kept.constEnd() && it->stamp == stamp)
-            return it->rows;
+        const auto it = kept.find(stamp.path);
+        if (it != kept.end() && it->rows && it->trusted(stamp, now_ms)) {
+            if (!it->added.isEmpty()) {
+                *it->rows += it->added;
+                it->added.clear();
+            }
+            return *it->rows;
+        }
     }
     QList<Record> rows = rows_where(
         filename, QString(), [](const std::optional<QByteArrayView>&) { return true; }, true);
     const std::lock_guard<std::mutex> hold(kept_lock);
-    if (keep)
-        kept.insert(stamp.path, Kept{stamp, rows});
-    else
+    const auto it = kept.find(stamp.path);
+    if (it != kept.end() && it->trusted(stamp, now_ms)) {
+        it->rows = rows;
+        it->added.clear();
+    } else if (stamp.settled(now_ms)) {
+        kept.insert(stamp.path, Kept{stamp, rows, {}, {}, false});
+    } else {
         kept.remove(stamp.path);
+    }
     return rows;
 }
 
@@ -334,9 +341,60 @@ void _rewrite(const QString& filename, const QStringList& fields, const QList<Re
     rewrite_path(path, fields, rows);
 }
 
+std::optional<FileStamp> _try_append_row(const QString& filename, const QStringList& fields,
+                                         const Record& row, const FileStamp& seen,
+                                         const std::function<bool(QByteArrayView)>& readable)
+{
+    // A column the file doesn't have yet is added by a rewrite.
+    for (const QString& name : row.keys())
+        if (!fields.contains(name))
+            return std::nullopt;
+    const qint64 now_ms = QDateTime::currentMSecsSinceEpoch();
+    if (!seen.known())
+        return std::nullopt;
+    bool checked = false;
+    {
+        const std::lock_guard<std::mutex> hold(kept_lock);
+        const auto it = kept_rows().constFind(seen.path);
+        checked = it != kept_rows().constEnd() && it->trusted(seen, now_ms) && it->appends_as == fields;
+    }
+    // What was checked at an earlier add is trusted as the rows kept are;
+    // otherwise the file is checked now, just before the add (which is made
+    // only when the file is still as `seen`).
+    if (!checked && !appendable(seen.path, fields, readable))
+        return std::nullopt;
+    QStringList values;
+    for (const QString& f : fields)
+        values << row.value(f);
+    QString record;
+    append_record(record, values);
+    const QByteArray bytes = record.toUtf8();
+    const std::optional<FileStamp> after = _append_bytes(filename, seen, bytes);
+    if (!after)
+        return std::nullopt;
+
+    const std::lock_guard<std::mutex> hold(kept_lock);
+    QHash<QString, Kept>& kept = kept_rows();
+    const auto it = kept.find(seen.path);
+    Kept next{*after, std::nullopt, {}, fields, true};
+    // The rows kept take the new one, unless something else changed the
+    // file as it was added.
+    if (it != kept.end() && it->rows && it->trusted(seen, now_ms)
+        && after->size == seen.size + bytes.size()) {
+        next.rows = std::move(it->rows);
+        next.added = std::move(it->added);
+        next.added << Record(fields, values);
+    }
+    if (after->size != seen.size + bytes.size())
+        kept.remove(seen.path);
+    else
+        kept.insert(seen.path, std::move(next));
+    return after;
+}
+
 void _append_row(const QString& filename, const QStringList& fields, const Record& row)
 {
-    if (append_to_own_layout(data_path(filename), fields, row))
+    if (_try_append_row(filename, fields, row, file_stamp(filename)))
         return;
     rewrite_rows(filename, fields, nullptr, {row});
 }

@@ -9,6 +9,7 @@
 #include "core/storage/file_set.h"
 #include "core/storage/key_values.h"
 #include "core/storage/refusals.h"
+#include "core/storage/row_files.h"
 #include "core/storage/row_reader.h"
 #include "core/utf8.h"
 
@@ -197,6 +198,26 @@ void write_weights(const QString& path, const RowsToRewrite& file,
 void add_weight(const QString& date_text, double weight,
                 const std::optional<QPair<QString, QString>>& profile_change)
 {
+    const Record row(WEIGHT_FIELDS, QStringList{date_text, num::fixed(weight, 1)});
+    // A weigh-in alone is added at the end of the file, when every weigh-in
+    // there reads as a weight (a file holding one that doesn't is refused
+    // below, as a rewrite couldn't keep it); with the profile's weight both
+    // files are changed together.
+    const auto every_weight_read = [](QByteArrayView bytes) {
+        std::deque<QByteArray> kept;
+        bool header = true, all = true;
+        scan_csv(bytes.data(), bytes.data() + bytes.size(), kept, [&](std::span<const QByteArrayView> f) {
+            if (!std::exchange(header, false) && !f.empty())
+                all = all && f.size() >= 2 && num::parse_utf8(f[1]);
+            kept.clear();
+        });
+        return all;
+    };
+    // A profile that already holds the weight needs no change.
+    const bool profile_changes = profile_change && load_profile().value(profile_change->first) != profile_change->second;
+    if (!profile_changes
+        && _try_append_row(WEIGHT_FILE, WEIGHT_FIELDS, row, file_stamp(WEIGHT_FILE), every_weight_read))
+        return;
     const QString path = data_path(WEIGHT_FILE);
     const QStringList columns = weight_columns(path);
     RowsToRewrite file = weights_for_rewrite(path, columns);
