@@ -11,6 +11,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -32,6 +33,102 @@ struct Plot {
     double left, pw, ph;
     const chart_scale::Scale& s;
 };
+
+const QColor MUTED(QStringLiteral("#5d7488"));
+
+// Scale labels, and the ideal weight's beside its line.
+void offer_scale_labels(chart_text::Placer& placer, const Plot& plot, const QFont& font, int W,
+                        std::optional<double> ideal)
+{
+    for (double t : plot.s.ticks)
+        placer.offer(chart_scale::tick_label(t, plot.s.step), font, MUTED,
+                     {QRectF(0, int(plot.y(t)) - 9, plot.left - 8, 18)}, Qt::AlignRight | Qt::AlignVCenter);
+    if (ideal) {
+        const int y = int(plot.y(*ideal));
+        placer.offer(QStringLiteral("ideal ") + num::fixed(*ideal, 1), font,
+                     QColor(QStringLiteral("#1f7a4d")),
+                     {QRectF(W - 104, y - 18, 82, 15), QRectF(W - 104, y + 3, 82, 15)},
+                     Qt::AlignRight | Qt::AlignBottom);
+    }
+}
+
+// The date axis: the first and last dates (`text` of a point), then a few
+// evenly spaced ones between. Gives the points between the ends whose date
+// is written.
+QList<int> offer_date_labels(chart_text::Placer& placer, const Plot& plot, const QFont& font,
+                             const QFontMetricsF& fm, int W, const std::function<QString(int)>& text)
+{
+    const int n = plot.n, H = plot.H;
+    QList<int> ticks;
+    placer.offer(text(0), font, MUTED, {QRectF(plot.left, H - 21, 150, 18)},
+                 Qt::AlignLeft | Qt::AlignVCenter);
+    if (n >= 2)
+        placer.offer(text(n - 1), font, MUTED, {QRectF(W - 168, H - 21, 150, 18)},
+                     Qt::AlignRight | Qt::AlignVCenter);
+    if (n >= 3) {
+        // Each date needs its own width and as much again clear beside it.
+        const double room = 1.6 * fm.horizontalAdvance(text(n - 1));
+        // As many as fit, at most one a point; dates without a text take no
+        // room and give none between the ends.
+        const double fit = room > 0 ? plot.pw / room : 1;
+        const int parts = fit >= n - 1 ? n - 1 : fit >= 1 ? int(fit) : 1;
+        for (int k = 1; k < parts; ++k) {
+            const int i = int(std::lround(double(k) * (n - 1) / parts));
+            const double x = plot.x(i);
+            if (placer.offer(text(i), font, MUTED, {QRectF(x - 60, H - 21, 120, 18)},
+                             Qt::AlignHCenter | Qt::AlignVCenter, 16))
+                ticks.append(i);
+        }
+    }
+    return ticks;
+}
+
+// Values: the latest, the lowest, the highest and the first, then, when
+// there is room for a label at every point, the others wherever they fit.
+// Gives the points whose value is written.
+QList<int> offer_value_labels(chart_text::Placer& placer, const Plot& plot, const QFont& font, int W,
+                              const QList<WeightChartRenderer::Point>& points)
+{
+    const int n = plot.n;
+    int lowest = -1, highest = -1;
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(points[i].second))
+            continue;
+        if (lowest < 0 || points[i].second < points[lowest].second)
+            lowest = i;
+        if (highest < 0 || points[i].second > points[highest].second)
+            highest = i;
+    }
+    QList<int> order;
+    for (int i : {n - 1, lowest, highest, 0})
+        if (i >= 0 && i < n && !order.contains(i))
+            order.append(i);
+    const QList<int> first_ones = order;
+    if (n <= plot.pw / 30)
+        for (int i : chart_text::spread_order(n))
+            if (!first_ones.contains(i))
+                order.append(i);
+    const QColor ink(QStringLiteral("#16293b"));
+    QList<int> labelled;
+    for (int i : order) {
+        if (!std::isfinite(points[i].second))
+            continue;
+        const QPointF pt(plot.x(i), plot.y(points[i].second));
+        const QRectF right(pt.x() + 9, pt.y() - 9, 42, 18), leftward(pt.x() - 51, pt.y() - 9, 42, 18);
+        const QRectF above(pt.x() - 21, pt.y() - 25, 42, 18), below(pt.x() - 21, pt.y() + 7, 42, 18);
+        const bool at_right = pt.x() + 9 > W - 62;
+        const QString text = chart_scale::chart_number(points[i].second, 1);
+        const bool placed =
+            at_right ? placer.offer(text, font, ink, {leftward}, Qt::AlignRight | Qt::AlignVCenter) ||
+                           placer.offer(text, font, ink, {above, below, right}, Qt::AlignCenter)
+                     : placer.offer(text, font, ink, {right}, Qt::AlignLeft | Qt::AlignVCenter) ||
+                           placer.offer(text, font, ink, {above, below, leftward},
+                                        Qt::AlignCenter);
+        if (placed)
+            labelled.append(i);
+    }
+    return labelled;
+}
 
 } // namespace
 
@@ -92,95 +189,24 @@ const WeightChartRenderer::Layout& WeightChartRenderer::layout_for(const QSize& 
     if (ideal_)
         span.take(*ideal_);
     L.scale = chart_scale::nice_scale(span.lo, span.hi);
-    const chart_scale::Scale& s = L.scale;
 
     const QFont text_font = fonts::chart(10);
     const QFontMetricsF fm = chart_text::metrics(text_font, device);
-    L.left = chart_scale::scale_margin(s, text_font, device, LEFT, W);
-    const Plot plot(size, L.left, s, n);
-    const double left = plot.left, pw = plot.pw;
-    const double gap = n > 1 ? pw / (n - 1) : pw;
+    L.left = chart_scale::scale_margin(L.scale, text_font, device, LEFT, W);
+    const Plot plot(size, L.left, L.scale, n);
+    const double gap = n > 1 ? plot.pw / (n - 1) : plot.pw;
     L.dot = gap >= 12 ? 4.0 : gap >= 5 ? 2.5 : 0.0;
     L.pen = gap >= 3 ? 2.0 : 1.2;
 
-    const QColor muted(QStringLiteral("#5d7488"));
     chart_text::Placer placer(QRectF(0, 0, W, H), device);
-    for (double t : s.ticks)
-        placer.offer(chart_scale::tick_label(t, s.step), text_font, muted,
-                     {QRectF(0, int(plot.y(t)) - 9, left - 8, 18)}, Qt::AlignRight | Qt::AlignVCenter);
-    if (ideal_) {
-        const int y = int(plot.y(*ideal_));
-        placer.offer(QStringLiteral("ideal ") + num::fixed(*ideal_, 1), text_font,
-                     QColor(QStringLiteral("#1f7a4d")),
-                     {QRectF(W - 104, y - 18, 82, 15), QRectF(W - 104, y + 3, 82, 15)},
-                     Qt::AlignRight | Qt::AlignBottom);
-    }
-
-    // The date axis: the first and last dates, then a few evenly spaced
-    // ones between; with the year when the dates span over a year.
+    offer_scale_labels(placer, plot, text_font, W, ideal_);
+    // The dates with the year when they span over a year.
     const bool with_year =
         dates_.size() == n && n >= 2 && dates_.first().daysTo(dates_.last()) > 365;
-    placer.offer(axis_text(0, with_year), text_font, muted, {QRectF(left, H - 21, 150, 18)},
-                 Qt::AlignLeft | Qt::AlignVCenter);
-    if (n >= 2)
-        placer.offer(axis_text(n - 1, with_year), text_font, muted,
-                     {QRectF(W - 168, H - 21, 150, 18)}, Qt::AlignRight | Qt::AlignVCenter);
-    if (n >= 3) {
-        // Each date needs its own width and as much again clear beside it.
-        const double room = 1.6 * fm.horizontalAdvance(axis_text(n - 1, with_year));
-        // As many as fit, at most one a point; dates without a text take no
-        // room and give none between the ends.
-        const double fit = room > 0 ? pw / room : 1;
-        const int parts = fit >= n - 1 ? n - 1 : fit >= 1 ? int(fit) : 1;
-        for (int k = 1; k < parts; ++k) {
-            const int i = int(std::lround(double(k) * (n - 1) / parts));
-            const double x = plot.x(i);
-            if (placer.offer(axis_text(i, with_year), text_font, muted,
-                             {QRectF(x - 60, H - 21, 120, 18)}, Qt::AlignHCenter | Qt::AlignVCenter,
-                             16))
-                L.axis_ticks.append(i);
-        }
-    }
-
-    // Values: the latest, the lowest, the highest and the first, then, when
-    // there is room for a label at every point, the others wherever they fit.
-    int lowest = -1, highest = -1;
-    for (int i = 0; i < n; ++i) {
-        if (!std::isfinite(points_[i].second))
-            continue;
-        if (lowest < 0 || points_[i].second < points_[lowest].second)
-            lowest = i;
-        if (highest < 0 || points_[i].second > points_[highest].second)
-            highest = i;
-    }
-    QList<int> order;
-    for (int i : {n - 1, lowest, highest, 0})
-        if (i >= 0 && i < n && !order.contains(i))
-            order.append(i);
-    const QList<int> first_ones = order;
-    if (n <= pw / 30)
-        for (int i : chart_text::spread_order(n))
-            if (!first_ones.contains(i))
-                order.append(i);
-    const QColor ink(QStringLiteral("#16293b"));
+    L.axis_ticks = offer_date_labels(placer, plot, text_font, fm, W,
+                                     [&](int i) { return axis_text(i, with_year); });
     placer.set_backed(L.dot < 4);
-    for (int i : order) {
-        if (!std::isfinite(points_[i].second))
-            continue;
-        const QPointF pt(plot.x(i), plot.y(points_[i].second));
-        const QRectF right(pt.x() + 9, pt.y() - 9, 42, 18), leftward(pt.x() - 51, pt.y() - 9, 42, 18);
-        const QRectF above(pt.x() - 21, pt.y() - 25, 42, 18), below(pt.x() - 21, pt.y() + 7, 42, 18);
-        const bool at_right = pt.x() + 9 > W - 62;
-        const QString text = chart_scale::chart_number(points_[i].second, 1);
-        const bool placed =
-            at_right ? placer.offer(text, text_font, ink, {leftward}, Qt::AlignRight | Qt::AlignVCenter) ||
-                           placer.offer(text, text_font, ink, {above, below, right}, Qt::AlignCenter)
-                     : placer.offer(text, text_font, ink, {right}, Qt::AlignLeft | Qt::AlignVCenter) ||
-                           placer.offer(text, text_font, ink, {above, below, leftward},
-                                        Qt::AlignCenter);
-        if (placed)
-            L.labelled.append(i);
-    }
+    L.labelled = offer_value_labels(placer, plot, text_font, W, points_);
     L.labels = placer.labels();
     layout_ = L;
     return layout_;
@@ -191,12 +217,11 @@ void WeightChartRenderer::paint(QPainter& p, const QSize& size) const
     const int W = size.width(), H = size.height();
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    const QColor muted(QStringLiteral("#5d7488"));
 
     if (points_.isEmpty()) {
         layout_ = Layout();
         p.setFont(fonts::chart(11));
-        p.setPen(muted);
+        p.setPen(MUTED);
         p.drawText(QRect(0, 0, W, H), Qt::AlignCenter,
                    QStringLiteral("Add a weigh-in to see the chart."));
         p.restore();
@@ -220,7 +245,7 @@ void WeightChartRenderer::paint(QPainter& p, const QSize& size) const
         p.drawLine(QPointF(left, y), QPointF(W - RIGHT, y));
     }
     // Marks on the date axis for the dates written between the ends.
-    p.setPen(QPen(muted, 1));
+    p.setPen(QPen(MUTED, 1));
     for (int i : L.axis_ticks)
         p.drawLine(QPointF(plot.x(i), H - BOTTOM + 1), QPointF(plot.x(i), H - BOTTOM + 5));
 
