@@ -122,18 +122,19 @@ QByteArray read_at(QFile& f, qint64 at, qint64 size, const QString& zip_path)
     return bytes;
 }
 
-} // namespace
+// Where the archive's list of files lies, from its end record: the last
+// signature whose comment runs exactly to the end.
+struct EndRecord {
+    quint16 total = 0;   // the entries it counts
+    quint32 cd_size = 0, cd_at = 0;
+};
 
-QList<ZipEntry> _verify_zip(const QString& zip_path)
+EndRecord read_end_record(QFile& f, const QString& zip_path)
 {
-    QFile f(zip_path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw StorageError(QStringLiteral("%1: %2").arg(zip_path, f.errorString()));
     const qint64 size = f.size();
     if (size < 22)
         damaged(zip_path, QStringLiteral("it is too short to be a zip archive"));
 
-    // The end record: the last signature whose comment runs exactly to the end.
     const qint64 tail_at = std::max<qint64>(0, size - (22 + 0xffff));
     const QByteArray tail = read_at(f, tail_at, size - tail_at, zip_path);
     qsizetype end = -1;
@@ -157,8 +158,13 @@ QList<ZipEntry> _verify_zip(const QString& zip_path)
                                          "backup needs"));
     if (qint64(cd_at) + cd_size != end_at)
         damaged(zip_path, QStringLiteral("its list of files isn't where its end record says"));
+    return {total, cd_size, cd_at};
+}
 
-    const QByteArray cd = read_at(f, cd_at, cd_size, zip_path);
+// The entries of the list of files, as many as the end record counts.
+QList<ZipEntry> read_entries(QFile& f, const EndRecord& end, const QString& zip_path)
+{
+    const QByteArray cd = read_at(f, end.cd_at, end.cd_size, zip_path);
     QList<ZipEntry> entries;
     qsizetype at = 0;
     while (at < cd.size()) {
@@ -182,60 +188,68 @@ QList<ZipEntry> _verify_zip(const QString& zip_path)
         at += 46 + name_len + extra_len + comment_len;
         entries << e;
     }
-    if (entries.size() != total)
+    if (entries.size() != end.total)
         damaged(zip_path, QStringLiteral("its end record counts %1 files but its list holds %2")
-                              .arg(num::whole(total), num::whole(entries.size())));
+                              .arg(num::whole(end.total), num::whole(entries.size())));
+    return entries;
+}
 
-    // Each entry against its local header, and the members one after another.
-    QList<QPair<qint64, qint64>> spans;
-    for (const ZipEntry& e : entries) {
-        const QByteArray local = read_at(f, e.offset, 30, zip_path);
-        if (u32(local, 0) != 0x04034b50)
-            damaged(zip_path, QStringLiteral("“%1” isn't where the list of files says").arg(e.name));
-        const quint16 name_len = u16(local, 26), extra_len = u16(local, 28);
-        const QByteArray name = read_at(f, e.offset + 30, name_len, zip_path);
-        const bool descriptor = e.flags & 0x08;  // sizes and CRC follow the data
-        quint64 local_compressed = u32(local, 18), local_size = u32(local, 22);
-        if (local_compressed == 0xffffffffu && local_size == 0xffffffffu) {
-            // A writer that always uses the large-archive form (Python's
-            // force_zip64) gives the sizes in the header's extra field.
-            const QByteArray extra = read_at(f, e.offset + 30 + name_len, extra_len, zip_path);
-            for (qsizetype x = 0; x + 4 <= extra.size();) {
-                const quint16 id = u16(extra, x), len = u16(extra, x + 2);
-                if (id == 0x0001 && len >= 16 && x + 4 + 16 <= extra.size()) {
-                    local_size = u32(extra, x + 4) | quint64(u32(extra, x + 8)) << 32;
-                    local_compressed = u32(extra, x + 12) | quint64(u32(extra, x + 16)) << 32;
-                    break;
-                }
-                x += 4 + len;
+// Checks an entry against its member's local header (and the trailer after
+// its data, when the sizes and CRC follow the data); gives where the member
+// ends, which must be before the list of files at `cd_at`.
+qint64 checked_member_end(QFile& f, const ZipEntry& e, quint32 cd_at, const QString& zip_path)
+{
+    const QByteArray local = read_at(f, e.offset, 30, zip_path);
+    if (u32(local, 0) != 0x04034b50)
+        damaged(zip_path, QStringLiteral("“%1” isn't where the list of files says").arg(e.name));
+    const quint16 name_len = u16(local, 26), extra_len = u16(local, 28);
+    const QByteArray name = read_at(f, e.offset + 30, name_len, zip_path);
+    const bool descriptor = e.flags & 0x08;  // sizes and CRC follow the data
+    quint64 local_compressed = u32(local, 18), local_size = u32(local, 22);
+    if (local_compressed == 0xffffffffu && local_size == 0xffffffffu) {
+        // A writer that always uses the large-archive form (Python's
+        // force_zip64) gives the sizes in the header's extra field.
+        const QByteArray extra = read_at(f, e.offset + 30 + name_len, extra_len, zip_path);
+        for (qsizetype x = 0; x + 4 <= extra.size();) {
+            const quint16 id = u16(extra, x), len = u16(extra, x + 2);
+            if (id == 0x0001 && len >= 16 && x + 4 + 16 <= extra.size()) {
+                local_size = u32(extra, x + 4) | quint64(u32(extra, x + 8)) << 32;
+                local_compressed = u32(extra, x + 12) | quint64(u32(extra, x + 16)) << 32;
+                break;
             }
+            x += 4 + len;
         }
-        if (name != e.raw_name || u16(local, 8) != e.method
-            || (u16(local, 6) & 0x0f) != (e.flags & 0x0f)
-            || (!descriptor && (u32(local, 14) != e.crc || local_compressed != e.compressed
-                                || local_size != e.size)))
-            damaged(zip_path, QStringLiteral("the details of “%1” don't agree with the list of "
-                                             "files")
-                                  .arg(QString::fromUtf8(name)));
-        qint64 data_end = qint64(e.offset) + 30 + name_len + extra_len + e.compressed;
-        if (descriptor && data_end + 12 <= qint64(cd_at)) {
-            // CRC and sizes after the data, with or without a signature.
-            const QByteArray trailer = read_at(f, data_end, std::min<qint64>(16, cd_at - data_end),
-                                               zip_path);
-            const bool signed_ = trailer.size() >= 16 && u32(trailer, 0) == 0x08074b50;
-            const qsizetype from = signed_ ? 4 : 0;
-            if (u32(trailer, from) != e.crc || u32(trailer, from + 4) != e.compressed
-                || u32(trailer, from + 8) != e.size)
-                damaged(zip_path, QStringLiteral("the details of “%1” don't agree with the list of "
-                                                 "files").arg(e.name));
-            data_end += signed_ ? 16 : 12;
-        }
-        if (data_end > qint64(cd_at))
-            damaged(zip_path, QStringLiteral("“%1” runs past the end of the members").arg(e.name));
-        spans.append({qint64(e.offset), data_end});
     }
-    // The members follow one another from the start with nothing between
-    // them: no member hidden from the list, none shared by two entries.
+    if (name != e.raw_name || u16(local, 8) != e.method
+        || (u16(local, 6) & 0x0f) != (e.flags & 0x0f)
+        || (!descriptor && (u32(local, 14) != e.crc || local_compressed != e.compressed
+                            || local_size != e.size)))
+        damaged(zip_path, QStringLiteral("the details of “%1” don't agree with the list of "
+                                         "files")
+                              .arg(QString::fromUtf8(name)));
+    qint64 data_end = qint64(e.offset) + 30 + name_len + extra_len + e.compressed;
+    if (descriptor && data_end + 12 <= qint64(cd_at)) {
+        // CRC and sizes after the data, with or without a signature.
+        const QByteArray trailer = read_at(f, data_end, std::min<qint64>(16, cd_at - data_end),
+                                           zip_path);
+        const bool signed_ = trailer.size() >= 16 && u32(trailer, 0) == 0x08074b50;
+        const qsizetype from = signed_ ? 4 : 0;
+        if (u32(trailer, from) != e.crc || u32(trailer, from + 4) != e.compressed
+            || u32(trailer, from + 8) != e.size)
+            damaged(zip_path, QStringLiteral("the details of “%1” don't agree with the list of "
+                                             "files").arg(e.name));
+        data_end += signed_ ? 16 : 12;
+    }
+    if (data_end > qint64(cd_at))
+        damaged(zip_path, QStringLiteral("“%1” runs past the end of the members").arg(e.name));
+    return data_end;
+}
+
+// The members (from, end) follow one another from the start with nothing
+// between them up to the list of files: no member hidden from the list,
+// none shared by two entries.
+void check_members_adjoin(QList<QPair<qint64, qint64>> spans, quint32 cd_at, const QString& zip_path)
+{
     std::sort(spans.begin(), spans.end());
     qint64 next = 0;
     for (const auto& span : spans) {
@@ -247,6 +261,21 @@ QList<ZipEntry> _verify_zip(const QString& zip_path)
     }
     if (next != qint64(cd_at))
         damaged(zip_path, QStringLiteral("it holds data its list of files doesn't name"));
+}
+
+} // namespace
+
+QList<ZipEntry> _verify_zip(const QString& zip_path)
+{
+    QFile f(zip_path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw StorageError(QStringLiteral("%1: %2").arg(zip_path, f.errorString()));
+    const EndRecord end = read_end_record(f, zip_path);
+    const QList<ZipEntry> entries = read_entries(f, end, zip_path);
+    QList<QPair<qint64, qint64>> spans;
+    for (const ZipEntry& e : entries)
+        spans.append({qint64(e.offset), checked_member_end(f, e, end.cd_at, zip_path)});
+    check_members_adjoin(spans, end.cd_at, zip_path);
     return entries;
 }
 
@@ -514,6 +543,86 @@ QStringList removed_by(const QString& dir, const QHash<QString, int>& provided)
     return removes;
 }
 
+// Each member is later held to the size the list declares for it, so the
+// declared sizes of the members restored are what the restore unpacks.
+void check_unpacked_total(const QList<ZipEntry>& entries, const QHash<QString, int>& winner,
+                          const QString& zip_path)
+{
+    qint64 unpacked = 0;
+    for (const int i : winner)
+        unpacked += entries.at(i).size;
+    if (!total_refusal(unpacked).isEmpty())
+        throw StorageError(QStringLiteral("%1: inside the backup %2. Nothing was changed.")
+                               .arg(zip_path, total_refusal(unpacked)));
+}
+
+// Every file the backup provides, written and synced beside the file it
+// replaces in `dir`; nothing of the data folder changes until all are whole.
+std::vector<std::unique_ptr<TempFile>> stage_members(const QString& zip_path, const QList<ZipEntry>& entries,
+                                                     const QHash<QString, int>& winner, const QString& dir)
+{
+    QuaZip zip(zip_path);
+    zip.setUtf8Enabled(true);
+    if (!zip.open(QuaZip::mdUnzip))
+        throw StorageError(QStringLiteral("%1: this file isn't a zip archive, or it is damaged.")
+                               .arg(zip_path));
+
+    std::vector<std::unique_ptr<TempFile>> staged;
+    const QDir d(dir);
+    for_each_member(zip, zip_path, [&](int index, const QuaZipFileInfo64& info) {
+        if (index >= entries.size() || QString(info.name) != entries.at(index).name)
+            damaged(zip_path, QStringLiteral("its list of files changed while it was read"));
+        const QString base = base_name(info.name);
+        if (winner.value(base, -1) == index)
+            staged.push_back(stage_member(zip, info, zip_path, _write_target(d.filePath(base))));
+    });
+    zip.close();
+    if (int(staged.size()) != winner.size())
+        damaged(zip_path, QStringLiteral("not every file in its list could be found"));
+    return staged;
+}
+
+// Each staged file is read back as a load reads it: a file the program
+// would then refuse to read or to save never replaces a good one. Nor does
+// one whose target lies outside the data folder `dir`.
+void check_staged(const std::vector<std::unique_ptr<TempFile>>& staged, const QString& zip_path,
+                  const QString& dir)
+{
+    for (const auto& t : staged) {
+        const QString name = QFileInfo(t->target()).fileName();
+        const QString why = _restore_refusal(name, read_file(t->path()));
+        if (!why.isEmpty())
+            throw StorageError(QStringLiteral("%1: %2 in the backup (%3) can't be used: %4. "
+                                              "Nothing was changed.")
+                                   .arg(zip_path, name, data_file_words(name), why));
+    }
+    for (const auto& t : staged)
+        if (QFileInfo(QFileInfo(t->target()).absolutePath()).canonicalFilePath()
+            != QFileInfo(dir).canonicalFilePath())
+            throw StorageError(QStringLiteral("%1: a data file is a link to another folder, so "
+                                              "the backup can't be restored all at once. Nothing "
+                                              "was changed.")
+                                   .arg(QDir::toNativeSeparators(t->target())));
+}
+
+// Keeps the known files of `dir` as a backup of their own beside them, so
+// that a restore can be undone; gives its path, or nothing when there is
+// nothing to keep.
+QString keep_before_restore(const QString& dir)
+{
+    const QDir d(dir);
+    QStringList replaced;
+    for (const QString& name : known_files())
+        if (QFileInfo(d.filePath(name)).isFile())
+            replaced << name;
+    QString kept;
+    if (!replaced.isEmpty()) {
+        kept = d.filePath(_before_restore_name(dir, present::today()));
+        write_archive(kept, dir, replaced, false);
+    }
+    return kept;
+}
+
 } // namespace
 
 QStringList restore_removes(const QString& zip_path)
@@ -531,67 +640,15 @@ int restore_backup(const QString& zip_path, QString* kept_as)
 
     const QList<ZipEntry> entries = _verify_zip(zip_path);
     const QHash<QString, int> winner = known_members(entries);
-    // Each member is later held to the size the list declares for it, so
-    // the declared sizes are what the restore unpacks.
-    qint64 unpacked = 0;
-    for (const int i : std::as_const(winner))
-        unpacked += entries.at(i).size;
-    if (!total_refusal(unpacked).isEmpty())
-        throw StorageError(QStringLiteral("%1: inside the backup %2. Nothing was changed.")
-                               .arg(zip_path, total_refusal(unpacked)));
-
-    QuaZip zip(zip_path);
-    zip.setUtf8Enabled(true);
-    if (!zip.open(QuaZip::mdUnzip))
-        throw StorageError(QStringLiteral("%1: this file isn't a zip archive, or it is damaged.")
-                               .arg(zip_path));
-
-    // Every file the backup provides is written and synced beside the file
-    // it replaces; nothing of the data folder changes until all are whole.
-    std::vector<std::unique_ptr<TempFile>> staged;
-    const QDir d(dir);
-    for_each_member(zip, zip_path, [&](int index, const QuaZipFileInfo64& info) {
-        if (index >= entries.size() || QString(info.name) != entries.at(index).name)
-            damaged(zip_path, QStringLiteral("its list of files changed while it was read"));
-        const QString base = base_name(info.name);
-        if (winner.value(base, -1) == index)
-            staged.push_back(stage_member(zip, info, zip_path, _write_target(d.filePath(base))));
-    });
-    zip.close();
-    if (int(staged.size()) != winner.size())
-        damaged(zip_path, QStringLiteral("not every file in its list could be found"));
-
-    // Each staged file is read back as a load reads it: a file the program
-    // would then refuse to read or to save never replaces a good one.
-    for (const auto& t : staged) {
-        const QString name = QFileInfo(t->target()).fileName();
-        const QString why = _restore_refusal(name, read_file(t->path()));
-        if (!why.isEmpty())
-            throw StorageError(QStringLiteral("%1: %2 in the backup (%3) can't be used: %4. "
-                                              "Nothing was changed.")
-                                   .arg(zip_path, name, data_file_words(name), why));
-    }
-    for (const auto& t : staged)
-        if (QFileInfo(QFileInfo(t->target()).absolutePath()).canonicalFilePath()
-            != QFileInfo(dir).canonicalFilePath())
-            throw StorageError(QStringLiteral("%1: a data file is a link to another folder, so "
-                                              "the backup can't be restored all at once. Nothing "
-                                              "was changed.")
-                                   .arg(QDir::toNativeSeparators(t->target())));
+    check_unpacked_total(entries, winner, zip_path);
+    std::vector<std::unique_ptr<TempFile>> staged = stage_members(zip_path, entries, winner, dir);
+    check_staged(staged, zip_path, dir);
 
     // Known files the backup lacks are removed: the folder then holds
     // exactly the backup's set. What the restore replaces or removes is kept
-    // first as a backup of its own beside them, so the restore can be undone.
+    // first, so the restore can be undone.
     const QStringList removes = removed_by(dir, winner);
-    QStringList replaced;
-    for (const QString& name : known_files())
-        if (QFileInfo(d.filePath(name)).isFile())
-            replaced << name;
-    QString kept;
-    if (!replaced.isEmpty()) {
-        kept = d.filePath(_before_restore_name(dir, present::today()));
-        write_archive(kept, dir, replaced, false);
-    }
+    const QString kept = keep_before_restore(dir);
     // All of it happens at once (see _commit_files).
     const int restored = int(staged.size());
     try {
@@ -600,7 +657,7 @@ int restore_backup(const QString& zip_path, QString* kept_as)
         // Refused before it took effect: the records are as they were, and
         // a kept copy of them would only puzzle. Once the change is recorded
         // (finished at the next start), the copy is what undoes it.
-        if (!kept.isEmpty() && !QFileInfo::exists(d.filePath(JOURNAL_FILE)))
+        if (!kept.isEmpty() && !QFileInfo::exists(QDir(dir).filePath(JOURNAL_FILE)))
             QFile::remove(kept);
         throw;
     }
