@@ -165,17 +165,9 @@ QLineEdit* ProfilePage::_text_row(QFormLayout* form, const QString& label, const
     return box;
 }
 
-void ProfilePage::_build()
+// The About card: the dog's name, breed, sex, neutering and date of birth.
+void ProfilePage::_build_about(QVBoxLayout* column)
 {
-    QVBoxLayout* column = ui::scroll_page(this);
-    column->addWidget(ui::label(QStringLiteral("Profile"), QStringLiteral("pageTitle")));
-    caution = ui::caution_banner();
-    column->addWidget(caution);
-    column->addWidget(ui::label(
-        QStringLiteral("Your dog's details. This is the record everything else builds on. Fill in "
-                       "what you can and press Save — you can come back and change anything any time."),
-        QStringLiteral("pageDesc"), true));
-
     name = new QLineEdit;
     name->setPlaceholderText(QStringLiteral("e.g. Fennick"));
     breed = new QLineEdit;
@@ -201,12 +193,20 @@ void ProfilePage::_build()
     about->addRow(QStringLiteral("Sex"), sex);
     about->addRow(QStringLiteral("Neutered / spayed"), neutered);
     about->addRow(QStringLiteral("Date of birth"), dob);
+}
 
+// The owner's own card: their name and phone.
+void ProfilePage::_build_owner(QVBoxLayout* column)
+{
     QFormLayout* owner = form_card(column, QStringLiteral("You, the owner"));
     owner_name = _text_row(owner, QStringLiteral("Your name"), QStringLiteral("owner_name"));
     owner_phone = _text_row(owner, QStringLiteral("Your phone"), QStringLiteral("owner_phone"),
                             QStringLiteral("For the sitter sheet and the vet report"));
+}
 
+// The Weight card: the current and the ideal weight; gives its form.
+QFormLayout* ProfilePage::_build_weight(QVBoxLayout* column)
+{
     weight_now = spin(120.0, 0.1, QStringLiteral(" kg"));
     weight_ideal = spin(120.0, 0.1, QStringLiteral(" kg"));
     QVBoxLayout* weight_card = nullptr;
@@ -221,6 +221,13 @@ void ProfilePage::_build()
                        "Weight & body condition tab can estimate it for you."),
         QStringLiteral("fieldHint"), true));
 
+    return weight;
+}
+
+// The Insulin card: the insulin, its strength, the vet's dose, what it is given
+// with and when.
+void ProfilePage::_build_insulin(QVBoxLayout* column)
+{
     insulin_type = new QComboBox;
     for (const insulin::Product& product : insulin::PRODUCTS) {
         insulin_type->addItem(insulin::product_label(product), product.name);
@@ -277,7 +284,11 @@ void ProfilePage::_build()
     _on_setup();
     _on_freq();
     connect(frequency, &QComboBox::currentIndexChanged, this, [this] { _on_freq(); });
+}
 
+// The Vet card: the practice and the out-of-hours service.
+void ProfilePage::_build_vet(QVBoxLayout* column)
+{
     vet_name = new QLineEdit;
     vet_practice = new QLineEdit;
     vet_phone = new QLineEdit;
@@ -294,7 +305,11 @@ void ProfilePage::_build()
     out_of_hours_address = _text_row(vet, QStringLiteral("Out-of-hours address"),
                                      QStringLiteral("out_of_hours_address"),
                                      QStringLiteral("Often not the practice: where to go at night"));
+}
 
+// The At home card: where the insulin, the used needles and the meter are.
+void ProfilePage::_build_home(QVBoxLayout* column)
+{
     QFormLayout* home = form_card(column, QStringLiteral("At home"));
     insulin_kept = _text_row(home, QStringLiteral("Where the insulin is kept"), QStringLiteral("insulin_kept"),
                              QStringLiteral("e.g. fridge, top shelf, in its box"));
@@ -303,7 +318,25 @@ void ProfilePage::_build()
                                 QStringLiteral("e.g. the sharps bin in the cupboard under the sink"));
     meter = _text_row(home, QStringLiteral("Glucose meter or sensor"), QStringLiteral("meter"),
                       QStringLiteral("Its make and model, so readings can be compared"));
+}
 
+void ProfilePage::_build()
+{
+    QVBoxLayout* column = ui::scroll_page(this);
+    column->addWidget(ui::label(QStringLiteral("Profile"), QStringLiteral("pageTitle")));
+    caution = ui::caution_banner();
+    column->addWidget(caution);
+    column->addWidget(ui::label(
+        QStringLiteral("Your dog's details. This is the record everything else builds on. Fill in "
+                       "what you can and press Save — you can come back and change anything any time."),
+        QStringLiteral("pageDesc"), true));
+
+    _build_about(column);
+    _build_owner(column);
+    QFormLayout* weight = _build_weight(column);
+    _build_insulin(column);
+    _build_vet(column);
+    _build_home(column);
     save_button = ui::button(QStringLiteral("Save"), QStringLiteral("cta"));
     connect(save_button, &QPushButton::clicked, this, [this] { _save(); });
     column->addLayout(ui::right_row({save_button}));

@@ -21,6 +21,7 @@ class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class DoseSpin;
 class EasySpin;
 class EasyTime;
@@ -85,6 +86,12 @@ private:
     QPushButton* save_button = nullptr;
 
     void _build();
+    void _build_about(QVBoxLayout* column);
+    void _build_owner(QVBoxLayout* column);
+    QFormLayout* _build_weight(QVBoxLayout* column);
+    void _build_insulin(QVBoxLayout* column);
+    void _build_vet(QVBoxLayout* column);
+    void _build_home(QVBoxLayout* column);
     void _load();
     void _show(const storage::Profile& p);
     void _show_setup(const storage::Profile& p);
