@@ -135,14 +135,9 @@ QComboBox* DietPage::_make_food_combo(const QString& placeholder)
     return box;
 }
 
-QWidget* DietPage::_meal_card()
+// The meal card's number of meals a day, with what it sets.
+void DietPage::_build_meals_per_day(QVBoxLayout* lay)
 {
-    QVBoxLayout* lay = nullptr;
-    QFrame* card = ui::card(QStringLiteral("Meal plan"), &lay);
-
-    meal_target = rich(QStringLiteral("pageDesc"));
-    lay->addWidget(meal_target);
-
     auto* meals_row = new QHBoxLayout;
     meals = spin(1, 6, 0, 1, QString());
     meals->setValue(2);
@@ -158,6 +153,12 @@ QWidget* DietPage::_meal_card()
         QStringLiteral("How many times a day you feed. You build ONE meal below (enter the grams "
                        "for a single meal); this just sets the per-meal calorie target."),
         QStringLiteral("fieldHint"), true));
+}
+
+// The meal card's lists of dry and wet foods, the high-fat filter and the
+// button that removes one of the owner's own foods.
+void DietPage::_build_food_pickers(QVBoxLayout* lay)
+{
     lay->addWidget(ui::label(
         QStringLiteral("Pick a food — click a list and type the first letters to jump to it "
                        "(e.g. “W” for Wagg), or just scroll the list:"),
@@ -193,7 +194,11 @@ QWidget* DietPage::_meal_card()
     remove_row->addStretch(1);
     lay->addLayout(remove_row);
     connect(remove_food, &QPushButton::clicked, this, [this] { _remove_user_food(); });
+}
 
+// The meal card's form for one food of the meal, with its Add button.
+void DietPage::_build_food_form(QVBoxLayout* lay)
+{
     QFormLayout* form = ui::form(8);
     food_name = new QLineEdit;
     food_name->setPlaceholderText(QStringLiteral("Not in the lists above? Type your own food here"));
@@ -217,7 +222,11 @@ QWidget* DietPage::_meal_card()
     add_button = ui::button(QStringLiteral("Add to meal"), QStringLiteral("action"));
     lay->addLayout(ui::right_row({add_button}));
     connect(add_button, &QPushButton::clicked, this, [this] { _add_component(); });
+}
 
+// The meal card's list of the foods in the meal and its total.
+void DietPage::_build_meal_list(QVBoxLayout* lay)
+{
     meal_list = new QListWidget;
     meal_list->setMinimumHeight(78);
     meal_list->setMaximumHeight(140);
@@ -233,7 +242,11 @@ QWidget* DietPage::_meal_card()
     per_food = new QCheckBox(QStringLiteral("Give the amount to change for each food"));
     lay->addWidget(per_food);
     connect(per_food, &QCheckBox::toggled, this, [this] { _refresh_meal(); });
+}
 
+// The meal card's Save, with what saving does and how to fill in a food.
+void DietPage::_build_diet_save(QVBoxLayout* lay)
+{
     auto* save_row = new QHBoxLayout;
     save_button = ui::button(QStringLiteral("Save this diet"), QStringLiteral("cta"));
     saved_line = ui::label(QString(), QStringLiteral("fieldHint"), true);
@@ -254,6 +267,21 @@ QWidget* DietPage::_meal_card()
                        "Fresh/cooked so the moisture and true fat come out right. Aim under about "
                        "12–13% true fat; weigh each food to the gram."),
         QStringLiteral("fieldHint"), true));
+}
+
+QWidget* DietPage::_meal_card()
+{
+    QVBoxLayout* lay = nullptr;
+    QFrame* card = ui::card(QStringLiteral("Meal plan"), &lay);
+
+    meal_target = rich(QStringLiteral("pageDesc"));
+    lay->addWidget(meal_target);
+
+    _build_meals_per_day(lay);
+    _build_food_pickers(lay);
+    _build_food_form(lay);
+    _build_meal_list(lay);
+    _build_diet_save(lay);
 
     _populate_foods();
     return card;

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QVBoxLayout;
 
 
 class DietPage : public Page {
@@ -77,6 +78,11 @@ private:
     void _build();
     QWidget* _calories_card();
     QWidget* _meal_card();
+    void _build_meals_per_day(QVBoxLayout* lay);
+    void _build_food_pickers(QVBoxLayout* lay);
+    void _build_food_form(QVBoxLayout* lay);
+    void _build_meal_list(QVBoxLayout* lay);
+    void _build_diet_save(QVBoxLayout* lay);
     QComboBox* _make_food_combo(const QString& placeholder);
     void _clear_picks();
 
