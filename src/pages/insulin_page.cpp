@@ -115,27 +115,10 @@ QVBoxLayout* InsulinDosesPage::_card(const QString& heading)
     return layout;
 }
 
-void InsulinDosesPage::_build()
+// The card for a meal eaten in part: the vet's rule, how much was eaten,
+// the share of the dose and its Record button.
+void InsulinDosesPage::_build_part_meal(QVBoxLayout* part)
 {
-    column_ = ui::scroll_page(this);
-    column_->addWidget(ui::label(QStringLiteral("Insulin & doses"), QStringLiteral("pageTitle")));
-    caution = ui::caution_banner();
-    column_->addWidget(caution);
-    column_->addWidget(ui::label(
-        QStringLiteral("This helps with the arithmetic and safe handling. It never decides or changes "
-                       "the dose your vet has set — that is always your vet's job."),
-        QStringLiteral("pageDesc"), true));
-
-    QVBoxLayout* everyday = _card(QStringLiteral("The everyday dose (set by your vet)"));
-    dose_label = rich(QString(), QStringLiteral("pageDesc"));
-    everyday->addWidget(dose_label);
-    everyday->addWidget(ui::label(QStringLiteral("This is the standing dose your vet decided. The app "
-                                                 "never changes it. You set it in My dog."),
-                                  QStringLiteral("fieldHint"), true));
-
-    _build_reminders(_card(QStringLiteral("Reminders")));
-
-    QVBoxLayout* part = _card(QStringLiteral("Just this injection — if your dog ate only part of its meal"));
     // The vet's rule first: the arithmetic is offered only for a share of
     // the dose, and only once the vet has said so.
     part_rule = new QComboBox;
@@ -181,16 +164,12 @@ void InsulinDosesPage::_build()
             });
         _refresh_meal();
     });
+}
 
-    low_reading = rich(QString(), QStringLiteral("pageDesc"));
-    _card(QStringLiteral("If the reading is low before an injection"))->addWidget(low_reading);
-    QVBoxLayout* mishaps = _card(QStringLiteral("If something goes wrong with a dose"));
-    mishaps->addWidget(rich(emergency::mishaps_html(), QStringLiteral("pageDesc")));
-    vet_numbers = ui::label(QString(), QStringLiteral("pageDesc"), true);
-    vet_numbers->setStyleSheet(QStringLiteral("font-weight:600;"));
-    vet_numbers->setAccessibleName(QStringLiteral("Vet's numbers"));
-    mishaps->addWidget(vet_numbers);
-    QVBoxLayout* handling = _card(QStringLiteral("Handling your insulin safely"));
+// The card on handling the insulin, with the day the bottle in use was
+// opened and how long it keeps.
+void InsulinDosesPage::_build_handling(QVBoxLayout* handling)
+{
     product_notes = rich(QString(), QStringLiteral("pageDesc"));
     handling->addWidget(product_notes);
     opened = new DateBox(present::today());
@@ -215,6 +194,41 @@ void InsulinDosesPage::_build()
     connect(opened, &QDateEdit::dateChanged, this, [this] { _save_opened(); });
     handling_notes = rich(QString(), QStringLiteral("pageDesc"));
     handling->addWidget(handling_notes);
+}
+
+void InsulinDosesPage::_build()
+{
+    column_ = ui::scroll_page(this);
+    column_->addWidget(ui::label(QStringLiteral("Insulin & doses"), QStringLiteral("pageTitle")));
+    caution = ui::caution_banner();
+    column_->addWidget(caution);
+    column_->addWidget(ui::label(
+        QStringLiteral("This helps with the arithmetic and safe handling. It never decides or changes "
+                       "the dose your vet has set — that is always your vet's job."),
+        QStringLiteral("pageDesc"), true));
+
+    QVBoxLayout* everyday = _card(QStringLiteral("The everyday dose (set by your vet)"));
+    dose_label = rich(QString(), QStringLiteral("pageDesc"));
+    everyday->addWidget(dose_label);
+    everyday->addWidget(ui::label(QStringLiteral("This is the standing dose your vet decided. The app "
+                                                 "never changes it. You set it in My dog."),
+                                  QStringLiteral("fieldHint"), true));
+
+    _build_reminders(_card(QStringLiteral("Reminders")));
+
+    QVBoxLayout* part = _card(QStringLiteral("Just this injection — if your dog ate only part of its meal"));
+    _build_part_meal(part);
+
+    low_reading = rich(QString(), QStringLiteral("pageDesc"));
+    _card(QStringLiteral("If the reading is low before an injection"))->addWidget(low_reading);
+    QVBoxLayout* mishaps = _card(QStringLiteral("If something goes wrong with a dose"));
+    mishaps->addWidget(rich(emergency::mishaps_html(), QStringLiteral("pageDesc")));
+    vet_numbers = ui::label(QString(), QStringLiteral("pageDesc"), true);
+    vet_numbers->setStyleSheet(QStringLiteral("font-weight:600;"));
+    vet_numbers->setAccessibleName(QStringLiteral("Vet's numbers"));
+    mishaps->addWidget(vet_numbers);
+    QVBoxLayout* handling = _card(QStringLiteral("Handling your insulin safely"));
+    _build_handling(handling);
 
     QLabel* sources = rich(sources_html(), QStringLiteral("fieldHint"));
     sources->setOpenExternalLinks(true);

@@ -78,6 +78,8 @@ private:
     QLabel* reminder_hint = nullptr;
 
     void _build();
+    void _build_part_meal(QVBoxLayout* part);
+    void _build_handling(QVBoxLayout* handling);
     void _build_reminders(QVBoxLayout* card);
     void _refresh_reminders();
     storage::Profile profile_;
