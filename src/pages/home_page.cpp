@@ -44,12 +44,9 @@ HomePage::HomePage(records::Model& model, QWidget* parent) : Page(model, parent)
     model.observe(this, {records::Kind::Injections}, [this] { refresh_time(); });
 }
 
-void HomePage::_build()
+// The line that sends a new owner to My dog, hidden until there is no profile.
+void HomePage::_build_start_here(QVBoxLayout* column)
 {
-    QVBoxLayout* column = ui::scroll_page(this);
-    column->addWidget(ui::label(QStringLiteral("Home"), QStringLiteral("pageTitle")));
-    subtitle = plain(QStringLiteral("pageDesc"), true);
-    column->addWidget(subtitle);
     start_here = new QWidget;
     auto* start_row = new QHBoxLayout(start_here);
     start_row->setContentsMargins(0, 0, 0, 0);
@@ -61,9 +58,11 @@ void HomePage::_build()
     start_row->addStretch(1);
     start_here->hide();
     column->addWidget(start_here);
-    caution = ui::caution_banner();
-    column->addWidget(caution);
+}
 
+// The three small cards: the dog, the next dose due and the latest weight.
+void HomePage::_build_metrics(QVBoxLayout* column)
+{
     auto* metrics = new QHBoxLayout;
     metrics->setSpacing(10);
     const auto metric = [&](const QString& caption, QLabel** value, QLabel** sub) {
@@ -83,7 +82,11 @@ void HomePage::_build()
     dose_value->setWordWrap(true);
     metric(QStringLiteral("Latest weight"), &weight_value, &weight_sub);
     column->addLayout(metrics);
+}
 
+// Today's injections: a line and a button for each of the day's doses.
+void HomePage::_build_injections_card(QVBoxLayout* column)
+{
     QVBoxLayout* doses = nullptr;
     column->addWidget(ui::card(QStringLiteral("Today's injections"), &doses));
     injections_day = plain(QStringLiteral("pageDesc"), true);
@@ -103,7 +106,11 @@ void HomePage::_build()
     }
     injections_hint = ui::label(dose_texts::MISSED_DOSE_RULE, QStringLiteral("fieldHint"), true);
     doses->addWidget(injections_hint);
+}
 
+// The daily record: a box for each check, the notes and Save.
+void HomePage::_build_record_card(QVBoxLayout* column)
+{
     QVBoxLayout* record = nullptr;
     column->addWidget(ui::card(QStringLiteral("Daily record"), &record));
     card_subtitle = plain(QStringLiteral("pageDesc"), true);
@@ -137,6 +144,21 @@ void HomePage::_build()
                        "this builds for your vet. (A blood test is for when something changes, not a "
                        "daily job, unless your vet asks for regular tests.)"),
         QStringLiteral("fieldHint"), true));
+}
+
+void HomePage::_build()
+{
+    QVBoxLayout* column = ui::scroll_page(this);
+    column->addWidget(ui::label(QStringLiteral("Home"), QStringLiteral("pageTitle")));
+    subtitle = plain(QStringLiteral("pageDesc"), true);
+    column->addWidget(subtitle);
+    _build_start_here(column);
+    caution = ui::caution_banner();
+    column->addWidget(caution);
+
+    _build_metrics(column);
+    _build_injections_card(column);
+    _build_record_card(column);
     column->addStretch(1);
     ui::set_handles({{subtitle, "subtitle"}, {card_subtitle, "card_subtitle"}, {dog_value, "dog_value"},
                      {dog_sub, "dog_sub"}, {dose_value, "dose_value"}, {dose_sub, "dose_sub"},

@@ -19,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 namespace storage {
 class Profile;
 }
@@ -81,6 +82,10 @@ private:
     QPushButton* start_button = nullptr;
 
     void _build();
+    void _build_start_here(QVBoxLayout* column);
+    void _build_metrics(QVBoxLayout* column);
+    void _build_injections_card(QVBoxLayout* column);
+    void _build_record_card(QVBoxLayout* column);
     void _show_next_dose(const storage::Profile& profile, const injections::Log& log,
                          const QDateTime& now);
     void _update_status();
