@@ -52,28 +52,8 @@ QString dose_name(const injections::DaySlot& slot, const QDate& today)
 
 } // namespace
 
-InjectionDialog::InjectionDialog(const storage::Profile& profile,
-                                 const QList<injections::DaySlot>& choices,
-                                 const std::optional<injections::Injection>& correcting,
-                                 const QStringList& names, const Start& start, QWidget* parent)
-    : QDialog(parent), choices_(choices), correcting_(correcting.has_value()),
-      current_(injections::nearest_slot(profile, present::now()))
+void InjectionDialog::_build_form(QVBoxLayout* column, const QStringList& names, bool correcting)
 {
-    const QString title = correcting ? injections::correction_title(*correcting)
-                                     : QStringLiteral("Record a dose");
-    setWindowTitle(title);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(10);
-    heading = ui::label(title, QStringLiteral("sectionTitle"));
-    column->addWidget(heading);
-    // The dose recorded, in words; it follows the choice below.
-    dose_line = ui::label(QString(), QStringLiteral("pageDesc"), true);
-    column->addWidget(dose_line);
-    if (correcting)
-        column->addWidget(ui::label(QStringLiteral("What you save here replaces this record only."),
-                                    QStringLiteral("fieldHint"), true));
-
     const QDate today = dose_clock::now().date();
     QFormLayout* form = ui::form();
     dose = new QComboBox;
@@ -108,16 +88,12 @@ InjectionDialog::InjectionDialog(const storage::Profile& profile,
     note->setPlaceholderText(QStringLiteral("Anything to remember (optional)"));
     form->addRow(QStringLiteral("&Note"), note);
     column->addLayout(form);
-    column->addWidget(ui::label(dose_texts::MISSED_DOSE_RULE, QStringLiteral("fieldHint"), true));
+}
 
-    save_button = ui::button(QStringLiteral("Save"), QStringLiteral("cta"));
-    save_button->setDefault(true);
-    auto* cancel = ui::button(QStringLiteral("Cancel"), QStringLiteral("action"));
-    cancel->setAutoDefault(false);
-    connect(save_button, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    column->addLayout(ui::right_row({cancel, save_button}));
-
+void InjectionDialog::_fill_start(const storage::Profile& profile,
+                                  const std::optional<injections::Injection>& correcting,
+                                  const Start& start)
+{
     // What the boxes start with: the record corrected, or the present
     // moment and the vet's dose. Who starts empty: the names used before
     // are in its list, and a record never names the wrong carer by default.
@@ -147,6 +123,42 @@ InjectionDialog::InjectionDialog(const storage::Profile& profile,
     }
     if (correcting)
         _dose_changed();
+}
+
+InjectionDialog::InjectionDialog(const storage::Profile& profile,
+                                 const QList<injections::DaySlot>& choices,
+                                 const std::optional<injections::Injection>& correcting,
+                                 const QStringList& names, const Start& start, QWidget* parent)
+    : QDialog(parent), choices_(choices), correcting_(correcting.has_value()),
+      current_(injections::nearest_slot(profile, present::now()))
+{
+    const QString title = correcting ? injections::correction_title(*correcting)
+                                     : QStringLiteral("Record a dose");
+    setWindowTitle(title);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(10);
+    heading = ui::label(title, QStringLiteral("sectionTitle"));
+    column->addWidget(heading);
+    // The dose recorded, in words; it follows the choice below.
+    dose_line = ui::label(QString(), QStringLiteral("pageDesc"), true);
+    column->addWidget(dose_line);
+    if (correcting)
+        column->addWidget(ui::label(QStringLiteral("What you save here replaces this record only."),
+                                    QStringLiteral("fieldHint"), true));
+
+    _build_form(column, names, correcting.has_value());
+    column->addWidget(ui::label(dose_texts::MISSED_DOSE_RULE, QStringLiteral("fieldHint"), true));
+
+    save_button = ui::button(QStringLiteral("Save"), QStringLiteral("cta"));
+    save_button->setDefault(true);
+    auto* cancel = ui::button(QStringLiteral("Cancel"), QStringLiteral("action"));
+    cancel->setAutoDefault(false);
+    connect(save_button, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    column->addLayout(ui::right_row({cancel, save_button}));
+
+    _fill_start(profile, correcting, start);
     connect(outcome, &QComboBox::currentIndexChanged, this, [this] { _outcome_changed(); });
     connect(dose, &QComboBox::currentIndexChanged, this, [this] { _dose_changed(); });
     _outcome_changed();

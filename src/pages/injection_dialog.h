@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class QVBoxLayout;
 
 namespace records {
 class Model;
@@ -78,6 +79,14 @@ private:
 
     void _outcome_changed();
     void _dose_changed();
+    // The form: the dose, its time, the units, what happened, the reason a
+    // dose was skipped, who and a note.
+    void _build_form(QVBoxLayout* column, const QStringList& names, bool correcting);
+    // What the boxes start with: the record corrected, or the present moment
+    // and the vet's dose.
+    void _fill_start(const storage::Profile& profile, const std::optional<injections::Injection>& correcting,
+                     const Start& start);
+
     QList<injections::DaySlot> choices_;
     bool correcting_ = false;
     std::optional<injections::DaySlot> current_;  // the dose nearest now
