@@ -79,5 +79,8 @@ struct ZipEntry {
 // entry count and every member's own header agree and that no members
 // overlap; throws StorageError naming what is wrong.
 QList<ZipEntry> _verify_zip(const QString& zip_path);
+// Throws the StorageError that refuses the damaged backup at `zip_path`,
+// saying why.
+[[noreturn]] void _backup_damaged(const QString& zip_path, const QString& why);
 
 } // namespace storage
