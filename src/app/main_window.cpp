@@ -92,9 +92,30 @@ MainWindow::MainWindow(records::Model& model) : model_(model)
     column->setSpacing(0);
     column->addWidget(_build_header());
 
+    _build_body(column);
+
+    // Reading order: the header's Emergency button, the sidebar, then the page.
+    nav->setAccessibleName(QStringLiteral("Sections"));
+    QWidget::setTabOrder(emergency, nav);
+    QWidget::setTabOrder(nav, about_button);
+    ui::name_from_labels(this);
+
+    // Home is chosen before the sidebar is listened to: it has just read its
+    // data, and the header's chip is filled once, here.
+    nav->setCurrentRow(0);
+    connect(nav, &QListWidget::currentRowChanged, this, &MainWindow::_on_nav);
+    nav->setFocus(Qt::OtherFocusReason);
+    _refresh_time();
+    _place();
+
+    _start_services();
+}
+
+void MainWindow::_build_body(QVBoxLayout* column)
+{
     // The body is put in place before the pages are built, so each page is
     // styled once, where it will stay.
-    auto* body = new QWidget(central);
+    auto* body = new QWidget(centralWidget());
     body->setMaximumWidth(1120);
     auto* body_row = new QHBoxLayout(body);
     body_row->setContentsMargins(0, 0, 0, 0);
@@ -107,6 +128,21 @@ MainWindow::MainWindow(records::Model& model) : model_(model)
     band->addStretch(1);
     column->addLayout(band, 1);
 
+    body_row->addWidget(_build_sidebar(body));
+
+    // Only Home is built now; every other section is built, in place, the
+    // first time it is chosen, so start-up costs the same however much has
+    // been recorded.
+    stack = new QStackedWidget(body);
+    body_row->addWidget(stack, 1);
+    for (int row = 0; row < SECTIONS.size(); ++row)
+        stack->addWidget(row == 0 ? _build_page(SECTIONS.at(row)) : new QWidget);
+    built_.fill(false, SECTIONS.size());
+    built_[0] = true;
+}
+
+QWidget* MainWindow::_build_sidebar(QWidget* body)
+{
     // The sidebar: the sections, and under them the way to the About box.
     auto* sidebar = new QWidget(body);
     sidebar->setObjectName(QStringLiteral("sidebar"));
@@ -139,32 +175,11 @@ MainWindow::MainWindow(records::Model& model) : model_(model)
     about_button->setAccessibleDescription(about_button->toolTip());
     connect(about_button, &QPushButton::clicked, this, &MainWindow::_show_about);
     side_column->addWidget(about_button, 0, Qt::AlignLeft);
-    body_row->addWidget(sidebar);
+    return sidebar;
+}
 
-    // Only Home is built now; every other section is built, in place, the
-    // first time it is chosen, so start-up costs the same however much has
-    // been recorded.
-    stack = new QStackedWidget(body);
-    body_row->addWidget(stack, 1);
-    for (int row = 0; row < SECTIONS.size(); ++row)
-        stack->addWidget(row == 0 ? _build_page(SECTIONS.at(row)) : new QWidget);
-    built_.fill(false, SECTIONS.size());
-    built_[0] = true;
-
-    // Reading order: the header's Emergency button, the sidebar, then the page.
-    nav->setAccessibleName(QStringLiteral("Sections"));
-    QWidget::setTabOrder(emergency, nav);
-    QWidget::setTabOrder(nav, about_button);
-    ui::name_from_labels(this);
-
-    // Home is chosen before the sidebar is listened to: it has just read its
-    // data, and the header's chip is filled once, here.
-    nav->setCurrentRow(0);
-    connect(nav, &QListWidget::currentRowChanged, this, &MainWindow::_on_nav);
-    nav->setFocus(Qt::OtherFocusReason);
-    _refresh_time();
-    _place();
-
+void MainWindow::_start_services()
+{
     // The chip turns with the clock's minute, not a minute after the window
     // was made: the timer is set afresh for the next minute each time.
     timer = new QTimer(this);

@@ -22,6 +22,7 @@ class QShortcut;
 class QStackedWidget;
 class QTabWidget;
 class QTimer;
+class QVBoxLayout;
 class HomePage;
 class ReminderClock;
 class Tray;
@@ -122,6 +123,12 @@ private:
     int dog_tab_ = 0;
 
     QWidget* _build_header();
+    // The body under the header: the sidebar beside the pages, Home built.
+    void _build_body(QVBoxLayout* column);
+    // The sections' list, their shortcuts, and the way to the About box.
+    QWidget* _build_sidebar(QWidget* body);
+    // The minute's timer, the tray, the reminders and what follows the records.
+    void _start_services();
     void _arm_timer();
     void _reminder_not_delivered(const QString& summary, const QString& body,
                                  const injections::DaySlot& slot);
