@@ -62,8 +62,14 @@ void CopiesNotice::check()
     }
     const storage::Merge merge = storage::merge_copies(fresh);
     told_ += fresh;
+    // A copy whose records couldn't go in for the live file's sake (or the
+    // disk's) is tried again at the next start.
+    QStringList done;
+    for (const storage::FoundCopy& c : merge.copies)
+        if (!c.live_at_fault)
+            done << c.name;
     try {
-        storage::remember_told(fresh);
+        storage::remember_told(done);
     } catch (const std::exception&) {
         // Told again at the next start: nothing is merged twice.
     }

@@ -113,6 +113,30 @@ private slots:
         QCOMPARE(dir.read(copy), other);
     }
 
+    // A live file the store refuses takes nothing, and the copy is read
+    // again at the next start, once the file is put right.
+    void tried_again_when_the_live_file_could_not_take_rows()
+    {
+        testing::AppDir dir;
+        dir.write(storage::PROFILE_FILE, PROFILE);
+        const QByteArray semicolons = "date;time;slot;units;outcome;by;note\r\n";
+        dir.write(storage::INJECTIONS_FILE, semicolons);
+        dir.write(SYNCTHING_COPY, INJ_HEAD + INJ_3);
+        {
+            MainWindow w(testing::model());
+            QVERIFY(w.copies_notice->isVisibleTo(&w));
+            QVERIFY2(text_of(w)->text().contains("Nothing was taken from “" + SYNCTHING_COPY
+                                                  + "”: your own “injections.csv” can't take records now"),
+                     qPrintable(text_of(w)->text()));
+            QCOMPARE(dir.read(storage::INJECTIONS_FILE), semicolons);
+        }
+        dir.write(storage::INJECTIONS_FILE, INJ_HEAD + INJ_1);
+        MainWindow w(testing::model());
+        QVERIFY(w.copies_notice->isVisibleTo(&w));
+        QVERIFY(text_of(w)->text().contains("1 record only it held is now in your records."));
+        QCOMPARE(dir.read(storage::INJECTIONS_FILE), INJ_HEAD + INJ_1 + INJ_3);
+    }
+
     // The sync program renames its copy in and the winner over the live
     // file while the program runs: the watch on the folder finds it.
     void found_when_the_folder_changes()

@@ -197,7 +197,7 @@ Group compare_group(const QString& live, const QStringList& names)
 
     QList<Read> reads;
     for (const QString& name : names) {
-        FoundCopy copy{name, live, 0, {}, live_problem};
+        FoundCopy copy{name, live, 0, {}, live_problem, !live_problem.isEmpty()};
         Read read = read_copy(data_path(name));
         if (copy.problem.isEmpty())
             copy.problem = read.problem;
@@ -332,8 +332,10 @@ Merge merge_copies(const QStringList& names)
                 merge.added += g.missing.size();
                 g = compare_group(live, copies);
             } catch (const StorageError& e) {
-                for (FoundCopy& c : g.copies)
+                for (FoundCopy& c : g.copies) {
                     c.problem = e.message();
+                    c.live_at_fault = true;
+                }
             }
         }
         merge.copies << g.copies;

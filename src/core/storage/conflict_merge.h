@@ -47,6 +47,10 @@ struct FoundCopy {
     // store would refuse it, or its live file can't take rows); empty when
     // it can.
     QString problem;
+    // The problem is the live file's or the disk's (a file the store
+    // refuses, a folder open for reading only), not the copy's: a later
+    // merge may succeed.
+    bool live_at_fault = false;
     // True when every record it holds is in the live file: it may be tidied away.
     bool merged() const { return missing == 0 && differences.isEmpty() && problem.isEmpty(); }
 };
