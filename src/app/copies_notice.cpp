@@ -49,9 +49,10 @@ void CopiesNotice::check()
     busy_ = true;
     QStringList fresh;
     try {
-        QStringList told = storage::told_copies();
-        told += told_;
-        for (const QString& name : storage::conflict_copies())
+        // The list of those told of is read only when there are copies.
+        const QStringList copies = storage::conflict_copies();
+        const QStringList told = copies.isEmpty() ? QStringList() : storage::told_copies() + told_;
+        for (const QString& name : copies)
             if (!told.contains(name))
                 fresh << name;
     } catch (const std::exception&) {
@@ -69,7 +70,8 @@ void CopiesNotice::check()
         if (!c.live_at_fault)
             done << c.name;
     try {
-        storage::remember_told(done);
+        if (!done.isEmpty())
+            storage::remember_told(done);
     } catch (const std::exception&) {
         // Told again at the next start: nothing is merged twice.
     }

@@ -101,10 +101,11 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(w.copies_notice->isVisible());
-        QVERIFY2(text_of(w)->text().endsWith(
-                     "\nYour dog's profile differs in a copy: weight_now 21.3 here, 21.6 in the "
-                     "copy. Nothing was changed."),
-                 qPrintable(text_of(w)->text()));
+        QCOMPARE(text_of(w)->text(),
+                 QString("Found 1 copy of your records made by your sync program when two "
+                         "computers saved at once.\nYour dog's profile differs in a copy: "
+                         "weight_now 21.3 here, 21.6 in the copy. Nothing was changed."));
+        testing::save_png(&w, "copies_notice_profile");
         QVERIFY(!tidy_of(w)->isVisible());  // nothing may be moved
         QCOMPARE(keep_of(w)->text(), QString("Close"));
         QCOMPARE(dir.read(storage::PROFILE_FILE), PROFILE);

@@ -385,7 +385,10 @@ QString notice_text(const Merge& merge)
         found += QStringLiteral(" %1 only %2 held %3 now in your records.")
                      .arg(plural(merge.added, QStringLiteral("record"), QStringLiteral("records")),
                           they, merge.added == 1 ? QStringLiteral("is") : QStringLiteral("are"));
-    else
+    else if (std::any_of(merge.copies.begin(), merge.copies.end(), [](const FoundCopy& c) {
+                 return c.problem.isEmpty() && shape_of(c.live) != Shape::KeyValues
+                     && shape_of(c.live) != Shape::Whole;
+             }))
         found += QStringLiteral(" Your records already held every record %1 held.").arg(they);
     parts << found;
     for (const FoundCopy& c : merge.copies)
