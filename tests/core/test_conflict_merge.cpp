@@ -124,6 +124,12 @@ private slots:
             << "Your dog's profile differs in a copy: weight_now 21.3 here, 21.6 in the copy; "
                "vet_phone not set here, 01632 960001 in the copy. Nothing was changed."
             << false;
+        QTest::newRow("a meal plan copy, another plan")
+            << storage::DIET_FILE << QByteArray("name,grams,kcal,fat,moist\r\nKibble,120,420,,\r\n")
+            << QStringList{copy_name(storage::DIET_FILE)}
+            << QList<QByteArray>{"name,grams,kcal,fat,moist\r\nKibble,100,350,,\r\nChicken,40,60,,\r\n"}
+            << QByteArray("name,grams,kcal,fat,moist\r\nKibble,120,420,,\r\n") << 0
+            << "Your meal plan differs in a copy. Nothing was changed." << false;
         QTest::newRow("a copy and a copy of that copy")
             << inj << INJ_HEAD + INJ_1
             << QStringList{copy_name(inj), copy_name(inj, SYNCTHING + ".sync-conflict-20270106-080000-S6VEQOI")}
