@@ -3,6 +3,7 @@
 
 #include "content/dose_texts.h"
 #include "app/assets.h"
+#include "app/copies_notice.h"
 #include "app/look.h"
 #include "app/reminder_clock.h"
 #include "app/sections.h"
@@ -91,6 +92,8 @@ MainWindow::MainWindow(records::Model& model) : model_(model)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(_build_header());
+    copies_notice = new CopiesNotice(model_, central);
+    column->addWidget(copies_notice);
 
     _build_body(column);
 
@@ -189,6 +192,7 @@ void MainWindow::_start_services()
         _refresh_time();
         _arm_timer();
         reminder_clock->tick();
+        copies_notice->check();
     });
     _arm_timer();
 
@@ -222,6 +226,8 @@ void MainWindow::_start_services()
     // Home follows them itself.
     model_.observe(this, {records::Kind::Profile, records::Kind::Injections}, [this] { _show_day(false); });
     model_.observe(this, {records::Kind::Settings}, [this] { apply_settings(); });
+    connect(&model_, &records::Model::changed_together, copies_notice, &CopiesNotice::check);
+    copies_notice->check();
 }
 
 void MainWindow::apply_settings()

@@ -30,6 +30,7 @@ class Page;
 class ProfilePage;
 class WeightPage;
 class CareRecordsPage;
+class CopiesNotice;
 namespace records {
 class Model;
 }
@@ -62,6 +63,9 @@ public:
     // Other medicines and seasons.
     CareRecordsPage* care_page = nullptr;
     QTimer* timer = nullptr;
+    // The notice of copies a sync program left when two computers saved at
+    // once, looked for at start, on the minute's tick and when records change.
+    CopiesNotice* copies_notice = nullptr;
     // The reminders at injection times, and the tray icon that keeps the
     // program running for them while the window is closed.
     ReminderClock* reminder_clock = nullptr;

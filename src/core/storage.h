@@ -16,6 +16,7 @@
 #include "core/storage/atomic_file.h"
 #include "core/storage/backup.h"
 #include "core/storage/care_records.h"
+#include "core/storage/conflict_merge.h"
 #include "core/storage/csv.h"
 #include "core/storage/data_folder.h"
 #include "core/storage/diet.h"

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The two computers the tests of shared care run on: what one writes reaches
 // the other, both saving the same file within the sync delay leaves a sync
-// engine's conflict copy (the case the program must one day read), a
+// engine's conflict copy, which the program merges and tidies away, a
 // computer that was offline catches up, and nothing is left running.
+#include "core/storage.h"
 #include "core/sync/computer.h"
 #include "core/sync/conflict_copies.h"
 #include "sync_pair.h"
@@ -104,6 +105,43 @@ private slots:
             // One side's save lost from the live file, kept in the copy.
             QSet<QByteArray> both{side->read("both/injections.csv"), side->read("both/" + copy)};
             QCOMPARE(both, (QSet<QByteArray>{"date\r\nfrom A\r\n", "date\r\nfrom B\r\n"}));
+        }
+    }
+
+    // The program on one side finds the copy two saves at once left, merges
+    // the row only it held and tidies it away: both sides end with every
+    // row and no copy left among the data files.
+    void both_saves_kept_once_the_copy_is_merged()
+    {
+        testing::SyncSide& a = pair_->a();
+        testing::SyncSide& b = pair_->b();
+        const QString live = "merge/data/" + storage::INJECTIONS_FILE;
+        const QByteArray head = "date,time,slot,units,outcome,by,note\r\n"
+                                "2027-01-04,08:00,morning,4.5,given,Sam,\r\n";
+        const QByteArray from_a = "2027-01-04,20:00,evening,4.5,given,Sam,\r\n";
+        const QByteArray from_b = "2027-01-04,20:02,evening,4.5,given,Alex,\r\n";
+        a.write(live, head);
+        QVERIFY2(pair_->settle(), qPrintable(pair_->error()));
+        QVERIFY2(pair_->cut_off(), qPrintable(pair_->error()));
+        a.write(live, head + from_a);
+        b.write(live, head + from_b);
+        QVERIFY2(pair_->reconnect(), qPrintable(pair_->error()));
+        QVERIFY2(pair_->settle(), qPrintable(pair_->error()));
+
+        storage::set_app_dir_for_tests(a.folder() + "/merge");
+        const QStringList copies = storage::conflict_copies();
+        QCOMPARE(copies.size(), 1);
+        const storage::Merge merge = storage::merge_copies(copies);
+        QCOMPARE(merge.added, qsizetype(1));
+        QCOMPARE(storage::tidy_away(copies), copies);
+        storage::set_app_dir_for_tests(QString());
+        QVERIFY2(pair_->settle(), qPrintable(pair_->error()));
+
+        for (testing::SyncSide* side : {&a, &b}) {
+            const QByteArray rows = side->read(live);
+            QVERIFY2(rows == head + from_a + from_b || rows == head + from_b + from_a, rows.constData());
+            QCOMPARE(side->files("merge/data").filter("sync-conflict"),
+                     QStringList{"merge/data/" + storage::SET_ASIDE_COPIES + "/" + copies.first()});
         }
     }
 
