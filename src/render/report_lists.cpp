@@ -95,7 +95,8 @@ QString injections_block(const QList<injections::DayLog>& days, const Period& pe
 }
 
 // The period's spot checks, newest first, hypo-level ones marked.
-QString spot_block(const QList<report_summary::Spot>& spots, const Period& period, const QString& meter)
+QString spot_block(const QList<report_summary::Spot>& spots, const Period& period, const QString& meter,
+                   const QString& unit)
 {
     if (spots.isEmpty())
         return QString();
@@ -123,7 +124,7 @@ QString spot_block(const QList<report_summary::Spot>& spots, const Period& perio
         const QList<report_summary::SpotGroup> groups = report_summary::spot_groups(spots, grouping);
         for (auto it = groups.crbegin(); it != groups.crend(); ++it)
             items += "<li>" + esc(group_label(it->start, grouping)) + ": "
-                     + spot_figures(it->summary, period.from.year() != period.to.year()) + "</li>";
+                     + spot_figures(it->summary, period.from.year() != period.to.year(), unit) + "</li>";
     }
     return H3.arg("Spot readings") + MUTED_P.arg(esc(report_summary::measured_with(meter, rows)))
            + grouping_note(grouping, spots.size()) + "<ul>" + items + "</ul>";

@@ -226,9 +226,8 @@ QString curve_block(const Content& c, const QString& nadir, const QString& time_
 
 
 // A glucose value held in mmol/L, in the display unit with its unit.
-QString glucose_text(double mmol)
+QString glucose_text(double mmol, const QString& unit)
 {
-    const QString unit = glucose::stored_unit();
     return num::fixed(glucose::_convert(mmol, glucose::MMOL, unit), glucose::decimals(unit)) + " " + unit;
 }
 
