@@ -30,6 +30,7 @@ inline const QString SUMMARY_TD =
     QStringLiteral("<td style='color:#5d7488; padding:2px 14px 2px 0; white-space:nowrap;'>%1</td>");
 
 using report_content::Content;
+namespace field = storage::field;
 using report_summary::Grouping;
 using report_summary::Period;
 

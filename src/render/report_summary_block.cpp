@@ -113,7 +113,7 @@ void add_ketones_and_water(Rows& rows, const Content& c, bool with_year)
     } else {
         QStringList lines;
         for (const storage::Record& r : c.ketones)
-            lines << esc(day_text(dates::parse_iso(r.value("date")).value_or(QDate()), with_year)) + " " + urine_text(r);
+            lines << esc(day_text(dates::parse_iso(r.value(field::DATE)).value_or(QDate()), with_year)) + " " + urine_text(r);
         rows.append({"Ketones above negative", lines.join("<br>")});
     }
     const QList<report_summary::WaterDay>& water = c.water;
@@ -151,7 +151,7 @@ void add_weight_labs_doses(Rows& rows, const Content& c, bool with_year)
     } else {
         QStringList lines;
         for (const storage::Record& r : c.latest_labs)
-            lines << lab_text(r) + " (" + esc(dates::day_month_year(r.value("date"))) + ")";
+            lines << lab_text(r) + " (" + esc(dates::day_month_year(r.value(field::DATE))) + ")";
         rows.append({"Latest lab results", lines.join("<br>")});
     }
     if (c.dose_changes.isEmpty()) {
