@@ -75,13 +75,13 @@ QString html_of(const report_content::Content& c, const QString& name, const Pic
                   "observations are the owner's own records.</p>";
 }
 
-QString _html(const storage::Profile& profile, const QString& name, bool has_weight, bool has_curve,
-              const QString& curve_date, const QString& nadir,
+QString _html(const report_content::Sources& sources, const storage::Profile& profile, const QString& name,
+              bool has_weight, bool has_curve, const QString& curve_date, const QString& nadir,
               const storage::ReadingsShown& readings, const std::optional<QDate>& today,
               const QString& time_in_range)
 {
     const QDate day = today.value_or(present::today());
-    report_content::Sources from = report_content::stored();
+    report_content::Sources from = sources;
     from.profile = [&] { return profile; };
     from.readings_shown = [&](const QString&, qsizetype) { return readings; };
     const report_content::Content c = report_content::assemble(

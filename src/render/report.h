@@ -90,10 +90,10 @@ struct Pictures {
 QString html_of(const report_content::Content& c, const QString& name, const Pictures& pictures);
 
 // The whole report as HTML for the four weeks to `today` (today when none is
-// given), read from the data store, with the profile, the curve's readings
-// and the newest spot checks handed in. `time_in_range` is the curve's
-// time-in-range line, written under the nadir.
-QString _html(const storage::Profile& profile, const QString& name, bool has_weight,
+// given), read from `from`, with the profile, the curve's readings and the
+// newest spot checks handed in. `time_in_range` is the curve's time-in-range
+// line, written under the nadir.
+QString _html(const report_content::Sources& from, const storage::Profile& profile, const QString& name, bool has_weight,
               bool has_curve, const QString& curve_date, const QString& nadir,
               const storage::ReadingsShown& readings,
               const std::optional<QDate>& today = std::nullopt,

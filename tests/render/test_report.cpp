@@ -84,7 +84,7 @@ QString html_now(const storage::Profile& p = storage::Profile(), bool weight = f
                  bool curve = false, const QString& curve_date = QString(),
                  const QString& nadir = QString())
 {
-    return reports::_html(p, chart_image::dog_name(p), weight, curve, curve_date, nadir,
+    return reports::_html(report_content::stored(), p, chart_image::dog_name(p), weight, curve, curve_date, nadir,
                           storage::readings_shown(curve_date, reports::SPOT_COUNT), TODAY);
 }
 
@@ -311,7 +311,7 @@ private slots:
                  {"frequency", "Twice Daily"}, {"vet_name", "Dr Ames"}, {"vet_phone", "01632 960000"},
                  {"owner_name", "Sam <Hill>"}, {"owner_phone", "07700 900123"}})
             p.set(k, v);
-        const QString html = reports::_html(p, chart_image::dog_name(p), false, false, "", "",
+        const QString html = reports::_html(report_content::stored(), p, chart_image::dog_name(p), false, false, "", "",
                                             storage::readings_shown("", reports::SPOT_COUNT), TODAY);
         QVERIFY(html.startsWith("<h2 style='color:#16293b;'>Rex &amp; &lt;Bo&gt; — diabetes report</h2>"));
         const QString about = section(html, "About");
@@ -458,7 +458,7 @@ private slots:
 
         // The time-in-range line stands between the nadir and the chart,
         // the dose in force after it.
-        QVERIFY(section(reports::_html(storage::Profile(), "Dog", false, true, day, "N",
+        QVERIFY(section(reports::_html(report_content::stored(), storage::Profile(), "Dog", false, true, day, "N",
                                        storage::readings_shown(day, reports::SPOT_COUNT), TODAY,
                                        "In range <x>"),
                         "Glucose curve — 7 Mar 2025")
