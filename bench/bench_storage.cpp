@@ -719,6 +719,12 @@ reports::Document make_report(const QString& curve, const report_summary::Period
         report_content::assemble(report_content::stored(), period, curve, present::today()));
 }
 
+// The whole report of `period`, read and written as one.
+void write_report(const QString& pdf, const QString& curve, const report_summary::Period& period)
+{
+    reports::write_pdf(pdf, report_content::assemble(report_content::stored(), period, curve, present::today()));
+}
+
 void print_alone(const reports::Document& made, const QString& pdf)
 {
     QTextDocument doc;
@@ -751,14 +757,14 @@ int report_child(int argc, char** argv, const QByteArray& kind_name, double budg
         std::printf("%s %.3f\n", what, ms);
         std::fflush(stdout);
     };
-    double longest = time_ms([&] { reports::write_pdf(pdf, curve, period); });
+    double longest = time_ms([&] { write_report(pdf, curve, period); });
     said("report", longest);
     const reports::Document made = make_report(curve, period);
     for (int i = 0; i < 5 && (i == 0 || spent.elapsed() < budget_s * 500); ++i)
         said("alone", time_ms([&] { print_alone(made, pdf); }));
     // Another report only where it would end well within the time given.
     for (int i = 1; i < 5 && spent.elapsed() + longest < budget_s * 800; ++i) {
-        const double ms = time_ms([&] { reports::write_pdf(pdf, curve, period); });
+        const double ms = time_ms([&] { write_report(pdf, curve, period); });
         longest = std::max(longest, ms);
         said("report", ms);
     }
@@ -1150,9 +1156,12 @@ int main(int argc, char** argv)
                 report_summary::period_for(Choice::SinceLastVisit, day.addYears(-1), day) },
             { "first-year", QString(), { day.addYears(-39).addDays(-300), day.addYears(-39).addDays(-250) } },
         };
+        // From the records model, as the Reports page makes them.
+        records::Model model;
         for (const auto& [name, curve, period] : reports)
-            reports::write_pdf(out.filePath(name + ".pdf"), curve, period);
-        sitter::write_pdf(out.filePath(QStringLiteral("sitter.pdf")));
+            reports::write_pdf(out.filePath(name + ".pdf"),
+                               report_content::assemble(report_content::of(model), period, curve, day));
+        sitter::write_pdf(out.filePath(QStringLiteral("sitter.pdf")), {model.profile(), model.diet(), day});
         return 0;
     }
     if (argc == 4 && qstrcmp(argv[1], "--shots") == 0) {

@@ -19,7 +19,7 @@ constexpr int BEFORE_INJECTION = 120;
 
 std::optional<double> minute_of(const storage::Record& reading, const QDate& curve_day)
 {
-    const std::optional<int> minute = times::minutes(reading.value(QStringLiteral("time")));
+    const std::optional<int> minute = times::minutes(reading.value(storage::field::TIME));
     if (!minute)
         return std::nullopt;
     qint64 days = 0;

@@ -80,7 +80,7 @@ int beyond_of(const QString& value)
 
 std::optional<CurvePoint> curve_point(const storage::Record& reading, const QString& unit)
 {
-    const QString time = reading.value(QStringLiteral("time"));
+    const QString time = reading.value(storage::field::TIME);
     const std::optional<int> minute = times::minutes(time);
     if (!minute)
         return std::nullopt;

@@ -29,10 +29,10 @@ QDateTime Injection::at() const
 
 QList<Injection> readable(const QList<storage::Record>& rows)
 {
-    static const QStringList FIELDS = {QStringLiteral("date"), QStringLiteral("time"),
+    static const QStringList FIELDS = {storage::field::DATE, storage::field::TIME,
                                        QStringLiteral("slot"), QStringLiteral("outcome"),
                                        QStringLiteral("units"), QStringLiteral("by"),
-                                       QStringLiteral("note")};
+                                       storage::field::NOTE};
     QList<Injection> out;
     out.reserve(rows.size());
     // Where each field is, worked out once for the rows of one layout.

@@ -6,19 +6,21 @@
 #include "core/dose_clock.h"
 #include "core/glucose.h"
 #include "core/present.h"
+#include "core/records/model.h"
 #include "core/weigh_ins.h"
 
 #include <QMap>
+#include <tuple>
 
 namespace report_content {
 
-Sources stored()
+namespace {
+
+// The readers of a period's rows and of one curve's, which read only the
+// parts of their files that can hold them.
+Sources period_rows()
 {
     Sources s;
-    s.profile = [] { return storage::load_profile(); };
-    s.weights = [] { return storage::load_weights(); };
-    s.dose_history = [] { return storage::load_dose_history(); };
-    s.log = [](const storage::Profile& profile) { return injections::stored_log(profile); };
     s.readings_shown = [](const QString& curve, qsizetype spots) { return storage::readings_shown(curve, spots); };
     s.readings_of_period = [](const QDate& from, const QDate& to) { return storage::readings_of_period(from, to); };
     s.walks_of_period = [](const QDate& from, const QDate& to) { return storage::walks_of_period(from, to); };
@@ -26,6 +28,19 @@ Sources stored()
         return storage::observations_of_period(from, to);
     };
     s.walks_of_curve = [](const QString& curve) { return storage::load_exercise(curve); };
+    return s;
+}
+
+} // namespace
+
+Sources stored()
+{
+    Sources s = period_rows();
+    s.settings = [] { return records::Settings(storage::load_settings()); };
+    s.profile = [] { return storage::load_profile(); };
+    s.weights = [] { return storage::load_weights(); };
+    s.dose_history = [] { return storage::load_dose_history(); };
+    s.log = [](const storage::Profile& profile) { return injections::stored_log(profile); };
     s.urine = [] { return storage::load_urine_tests(); };
     s.water = [] { return storage::load_water(); };
     s.labs = [] { return storage::load_labs(); };
@@ -36,9 +51,27 @@ Sources stored()
     return s;
 }
 
-bool drawable(const QString& curve_date, const QList<storage::Record>& readings)
+Sources of(records::Model& model)
 {
-    const QString unit = glucose::unit_of(storage::get_setting_or("glucose_unit", glucose::MMOL));
+    Sources s = period_rows();
+    s.settings = [&model] { return model.settings(); };
+    s.profile = [&model] { return model.profile(); };
+    s.weights = [&model] { return model.weights(); };
+    s.dose_history = [&model] { return model.dose_history(); };
+    // The model's log is indexed for the profile it holds.
+    s.log = [&model](const storage::Profile&) { return model.log(); };
+    s.urine = [&model] { return model.urine_tests(); };
+    s.water = [&model] { return model.water(); };
+    s.labs = [&model] { return model.labs(); };
+    s.hypos = [&model] { return model.hypos(); };
+    s.medicines = [&model] { return model.medicines(); };
+    s.seasons = [&model] { return model.seasons(); };
+    s.diet = [&model] { return model.diet(); };
+    return s;
+}
+
+bool drawable(const QString& curve_date, const QList<storage::Record>& readings, const QString& unit)
+{
     return !curves::points(readings, dates::parse_iso(curve_date).value_or(QDate()), unit).isEmpty();
 }
 
@@ -77,7 +110,7 @@ void add_curves(Content& c, const Sources& from, const QString& curve_date,
     c.newest_spots = shown.spots;
     if (!curve_date.isEmpty()) {
         c.chosen.walks = from.walks_of_curve(curve_date);
-        c.chosen_drawn = drawable(curve_date, shown.curve);
+        c.chosen_drawn = drawable(curve_date, shown.curve, c.unit);
     }
     c.others = other_curves(readings, from.walks_of_period(c.period.from, c.period.to), c.period,
                             c.chosen_drawn ? curve_date : QString());
@@ -91,12 +124,15 @@ Content assemble(const Sources& from, const report_summary::Period& period, cons
     Content c;
     c.period = period;
     c.made = today;
+    const records::Settings settings = from.settings();
+    c.unit = glucose::stored_unit(settings);
+    std::tie(c.low, c.high) = glucose::stored_targets(settings);
     c.profile = from.profile();
     c.weights = weigh_ins::dated(from.weights());
     c.dose_rows = from.dose_history();
     c.log = from.log(c.profile);
     const injections::Log& log = *c.log;
-    const auto [low, high] = glucose::stored_targets();
+    const double low = c.low, high = c.high;
     const QList<storage::Record> readings = from.readings_of_period(period.from, period.to);
     add_curves(c, from, curve_date, readings);
     c.spots = report_summary::spots_in(readings, period, low, high);

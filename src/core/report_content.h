@@ -10,6 +10,7 @@
 
 #include "core/dose_history.h"
 #include "core/injections.h"
+#include "core/records/settings.h"
 #include "core/report_summary.h"
 #include "core/storage.h"
 
@@ -21,12 +22,18 @@
 #include <functional>
 #include <memory>
 
+namespace records {
+class Model;
+}
+
 namespace report_content {
 
 // Where the report's records come from, one reader each: stored() reads
-// them through the data store; anything that holds the records already can
-// hand them over instead.
+// them through the data store; of(model) takes the whole-file kinds from the
+// records model and reads only the period's rows (and the chosen curve's)
+// from their files, so nothing is read that the model already holds.
 struct Sources {
+    std::function<records::Settings()> settings;
     std::function<storage::Profile()> profile;
     std::function<QList<QPair<QString, double>>()> weights;
     std::function<QList<storage::Record>()> dose_history;
@@ -43,6 +50,7 @@ struct Sources {
     std::function<storage::SavedDiet()> diet;
 };
 Sources stored();
+Sources of(records::Model& model);
 
 // How many of the newest spot checks the report reads for its chosen curve's
 // day (the period's own are read whole).
@@ -57,6 +65,9 @@ struct Curve {
 
 struct Content {
     storage::Profile profile;
+    // The unit glucose is shown in and the target range, in mmol/L, as set.
+    QString unit;
+    double low = 5, high = 14;
     report_summary::Period period;
     QDate made;  // the day the report is made
     // Every weigh-in with a real date (weigh_ins::dated), for the chart.
@@ -91,8 +102,8 @@ struct Content {
 Content assemble(const Sources& from, const report_summary::Period& period, const QString& curve_date,
                  const QDate& today);
 
-// The readings as a curve is drawn from them: on one axis from the curve's
-// day, in the display unit; none when the day can't be read.
-bool drawable(const QString& curve_date, const QList<storage::Record>& readings);
+// True when the readings give a curve to draw: on one axis from the curve's
+// day, in `unit`; none when the day can't be read.
+bool drawable(const QString& curve_date, const QList<storage::Record>& readings, const QString& unit);
 
 } // namespace report_content

@@ -44,7 +44,7 @@ QString measured_with(const QString& meter, const QList<storage::Record>& readin
 {
     bool typed = false, imported = false;
     for (const storage::Record& r : readings)
-        (r.value(QStringLiteral("note")) == QLatin1String("sensor") ? imported : typed) = true;
+        (r.value(storage::field::NOTE) == QLatin1String("sensor") ? imported : typed) = true;
     QStringList parts;
     if (typed)
         parts << (meter.trimmed().isEmpty() ? QStringLiteral("a meter not named in the profile") : meter.trimmed());
@@ -125,7 +125,7 @@ QList<Spot> spots_in(const QList<storage::Record>& readings, const Period& perio
         const std::optional<double> mmol = mmol_of(r);
         if (!mmol)
             continue;
-        out << Spot{d, r.value(QStringLiteral("time")), *mmol, level_of(*mmol, low_mmol, high_mmol), r};
+        out << Spot{d, r.value(storage::field::TIME), *mmol, level_of(*mmol, low_mmol, high_mmol), r};
     }
     std::stable_sort(out.begin(), out.end(), [](const Spot& a, const Spot& b) {
         return a.date != b.date ? a.date < b.date : a.time < b.time;
@@ -314,7 +314,7 @@ std::optional<WaterDay> water_day(const storage::Record& row, const QList<QPair<
     const std::optional<double> ml = num::parse(row.value(QStringLiteral("ml")));
     if (!d.isValid() || !ml)
         return std::nullopt;
-    WaterDay day{d, *ml, std::nullopt, row.value(QStringLiteral("note")), QDate()};
+    WaterDay day{d, *ml, std::nullopt, row.value(storage::field::NOTE), QDate()};
     if (const auto w = nearest_weigh_in(dated, d)) {
         day.ml_per_kg = *ml / w->second;
         day.weighed = w->first;
@@ -355,9 +355,9 @@ storage::Record water_added(const storage::Record& stored, const storage::Record
     sum.insert(QStringLiteral("ml"), num::fixed(*a + *b, 0));
     QStringList notes;
     for (const storage::Record* r : {&stored, &more})
-        if (const QString n = r->value(QStringLiteral("note")).trimmed(); !n.isEmpty())
+        if (const QString n = r->value(storage::field::NOTE).trimmed(); !n.isEmpty())
             notes << n;
-    sum.insert(QStringLiteral("note"), notes.join(QStringLiteral("; ")));
+    sum.insert(storage::field::NOTE, notes.join(QStringLiteral("; ")));
     return sum;
 }
 

@@ -106,7 +106,7 @@ void HypoForm::follow_clock(bool always)
 bool HypoForm::save()
 {
     const Record row{{storage::field::DATE, dates::iso(date->date())},
-                     {"time", time->time().toString(QStringLiteral("HH:mm"))},
+                     {storage::field::TIME, time->time().toString(QStringLiteral("HH:mm"))},
                      {"signs", signs->text().trimmed()},
                      {"given", given->text().trimmed()},
                      {"after", after->text().trimmed()}};
@@ -230,7 +230,7 @@ void MedicinesBox::_save()
     if (!to->check(this) || !span_ok(this, from, to))
         return;
     const Record row{{"name", name->text().trimmed()}, {"dose", dose->text().trimmed()},
-                     {"from", dates::iso(from->date())}, {"to", end_date(to)}, {"note", QString()}};
+                     {"from", dates::iso(from->date())}, {"to", end_date(to)}, {storage::field::NOTE, QString()}};
     if (!ui::guarded(this, ui::Op::Save, [&] { model_.add_row(storage::MEDICINES_FILE, row); }))
         return;
     name->clear();
@@ -280,7 +280,7 @@ void SeasonsBox::_save()
 {
     if (!to->check(this) || !span_ok(this, from, to))
         return;
-    const Record row{{"from", dates::iso(from->date())}, {"to", end_date(to)}, {"note", QString()}};
+    const Record row{{"from", dates::iso(from->date())}, {"to", end_date(to)}, {storage::field::NOTE, QString()}};
     if (!ui::guarded(this, ui::Op::Save, [&] { model_.add_row(storage::SEASONS_FILE, row); }))
         return;
     to->set_blank();

@@ -229,7 +229,8 @@ void ReportsPage::_create_report()
     _save_pdf({"Save vet report", reports::report_file_name(name), "Sorry, the report couldn't be saved.",
                "Report saved", "vet report"},
               [&](const QString& path) {
-                  reports::write_pdf(path, curve_date, period);
+                  reports::write_pdf(path, report_content::assemble(report_content::of(model()), period,
+                                                                    curve_date, present::today()));
               });
 }
 
@@ -245,7 +246,9 @@ void ReportsPage::_create_sitter_sheet()
         return;
     _save_pdf({"Save sitter sheet", sitter::file_name(name), "Sorry, the sitter sheet couldn't be saved.",
                "Sitter sheet saved", "sitter sheet"},
-              [](const QString& path) { sitter::write_pdf(path); });
+              [this](const QString& path) {
+                  sitter::write_pdf(path, {model().profile(), model().diet(), present::today()});
+              });
 }
 
 QWidget* ReportsPage::_backup_card()

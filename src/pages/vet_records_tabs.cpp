@@ -57,13 +57,13 @@ QVBoxLayout* RecordsTab::tab_column(QWidget* page, const QString& title, const Q
 
 QString RecordsTab::when(const Record& r)
 {
-    const QString time = r.value(QStringLiteral("time")).trimmed();
+    const QString time = r.value(storage::field::TIME).trimmed();
     return dates::day_month_year(r.value(storage::field::DATE)) + (time.isEmpty() ? QString() : " " + time);
 }
 
 QString RecordsTab::with_note(QString text, const Record& r)
 {
-    const QString note = r.value(QStringLiteral("note")).trimmed();
+    const QString note = r.value(storage::field::NOTE).trimmed();
     return note.isEmpty() ? text : text + QString::fromUtf8(" — ") + note;
 }
 
@@ -235,10 +235,10 @@ void UrineTab::reload()
 void UrineTab::_save()
 {
     const Record row{{storage::field::DATE, dates::iso(date->date())},
-                     {"time", time->time().toString(QStringLiteral("HH:mm"))},
+                     {storage::field::TIME, time->time().toString(QStringLiteral("HH:mm"))},
                      {"glucose", glucose->currentText().trimmed()},
                      {"ketones", ketones->currentText()},
-                     {"note", note->text().trimmed()}};
+                     {storage::field::NOTE, note->text().trimmed()}};
     if (!_save_again(row, QStringLiteral("urine test")))
         return;
     if (!ui::guarded(this, ui::Op::Save, [&] { model_.add_row(storage::URINE_FILE, row); }))
@@ -349,7 +349,7 @@ void WaterTab::_save()
         return;
     }
     const Record row{{storage::field::DATE, dates::iso(date->date())}, {"ml", num::fixed(ml->value(), 0)},
-                     {"note", note->text().trimmed()}};
+                     {storage::field::NOTE, note->text().trimmed()}};
     // One figure a day: a second one replaces the first or adds to it.
     const std::optional<Record> stored = report_summary::water_of_day(rows_, row.value(storage::field::DATE));
     Record saved = row;
@@ -447,7 +447,7 @@ void LabsTab::_save()
     }
     const Record row{{storage::field::DATE, dates::iso(date->date())}, {"test", test->currentText().trimmed()},
                      {"value", value->text().trimmed()}, {"unit", unit->currentText().trimmed()},
-                     {"note", note->text().trimmed()}};
+                     {storage::field::NOTE, note->text().trimmed()}};
     if (!_save_again(row, QStringLiteral("lab result")))
         return;
     if (!ui::guarded(this, ui::Op::Save, [&] { model_.add_row(storage::LABS_FILE, row); }))

@@ -68,20 +68,20 @@ QString html_of(const report_content::Content& c, const QString& name, const Pic
         html += H3.arg("Weight over time" + span) + "<img src='weight' width='700'>";
     }
     html += hypo_block(c.hypos) + care_block(c.medicines, c.seasons);
-    html += injections_block(c.days, period) + spot_block(c.spots, period, c.profile.value("meter"))
+    html += injections_block(c.days, period) + spot_block(c.spots, period, c.profile.value("meter"), c.unit)
             + urine_block(c.urine) + water_block(c.water, period) + labs_block(c.labs)
             + daily_block(c.daily, period) + diet_block(c.diet);
     return html + "<hr><p style='color:#9bb0c4; font-size:9px;'>Created by Quillaby. Readings and "
                   "observations are the owner's own records.</p>";
 }
 
-QString _html(const storage::Profile& profile, const QString& name, bool has_weight, bool has_curve,
-              const QString& curve_date, const QString& nadir,
+QString _html(const report_content::Sources& sources, const storage::Profile& profile, const QString& name,
+              bool has_weight, bool has_curve, const QString& curve_date, const QString& nadir,
               const storage::ReadingsShown& readings, const std::optional<QDate>& today,
               const QString& time_in_range)
 {
     const QDate day = today.value_or(present::today());
-    report_content::Sources from = report_content::stored();
+    report_content::Sources from = sources;
     from.profile = [&] { return profile; };
     from.readings_shown = [&](const QString&, qsizetype) { return readings; };
     const report_content::Content c = report_content::assemble(
@@ -138,13 +138,9 @@ void print_document(const Document& made, const QString& path)
         [&](int page, int pages) { return page_footer(made.name, page, pages); });
 }
 
-void write_pdf(const QString& path, const QString& curve_date, const std::optional<Period>& period_given)
+void write_pdf(const QString& path, const report_content::Content& c)
 {
-    const QDate today = present::today();
-    const Period period =
-        period_given.value_or(report_summary::period_for(report_summary::Choice::Weeks4, std::nullopt, today));
-    print_document(document_of(report_content::assemble(report_content::stored(), period, curve_date, today)),
-                   path);
+    print_document(document_of(c), path);
 }
 
 } // namespace reports

@@ -38,40 +38,26 @@ QString report_file_name(const QString& name, const std::optional<QDate>& today 
 // first (equal dates in stored order), each as ("7 Mar", kg).
 QList<QPair<QString, double>> weight_points(const QList<QPair<QString, double>>& weights);
 
-// Gives the chart the weigh-ins and the profile's ideal weight; false when
-// no weigh-in has a real date.
-bool set_weight_chart(WeightChartRenderer& chart);
-// The same from weigh-ins already read and dated (weigh_ins::dated)
-// and the profile already read.
+// Gives the chart the weigh-ins, dated (weigh_ins::dated), and the
+// profile's ideal weight; false when no weigh-in has a real date.
 bool set_weight_chart(WeightChartRenderer& chart, const QList<QPair<QDate, double>>& dated,
                       const storage::Profile& profile);
 
-// Gives the chart one curve as the report draws it, from that curve's
-// readings (as storage::curve_readings gives them): readings and walks with a
-// readable time, values and targets in the display unit, straight segments,
-// the feed marks. Returns the nadir sentence ("Nadir (lowest): 4.2 mmol/L at
-// 14:00."), empty when the curve has no plottable reading. The curve's walks,
-// the profile and the injection log are read from the data store.
-QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
-                        const QList<storage::Record>& readings);
-// The same from a curve with its walks, the profile and the injection log
-// already read.
+// Gives the chart one curve of the content as the report draws it: readings
+// and walks with a readable time, values and targets in the content's unit,
+// straight segments, the feed marks from the content's profile and log.
+// Returns the nadir sentence ("Nadir (lowest): 4.2 mmol/L at 14:00."), empty
+// when the curve has no plottable reading.
 QString set_curve_chart(GlucoseCurveRenderer& chart, const report_content::Curve& curve,
-                        const storage::Profile& profile, const injections::Log& log);
+                        const report_content::Content& c);
 
-// The weight chart as the report shows it, 700 x 230 on white, or nothing
-// without a dated weigh-in.
-std::optional<QImage> weight_image();
-// The same from weigh-ins already read and dated and the profile.
+// The weight chart as the report shows it, 700 x 230 on white, from
+// weigh-ins dated and the profile, or nothing without a dated weigh-in.
 std::optional<QImage> weight_image(const QList<QPair<QDate, double>>& dated,
                                    const storage::Profile& profile);
-// The curve chart, 700 x 300 on white, with its nadir sentence; nothing and
-// an empty text when the curve has no plottable reading. The curve's
-// time-in-range line goes to `time_in_range` when given.
-QPair<std::optional<QImage>, QString> curve_image(const QString& curve_date,
-                                                  const QList<storage::Record>& readings,
-                                                  QString* time_in_range = nullptr);
-// The same for the content's chosen curve.
+// The content's chosen curve, 700 x 300 on white, with its nadir sentence;
+// nothing and an empty text when the curve has no plottable reading. The
+// curve's time-in-range line goes to `time_in_range` when given.
 QPair<std::optional<QImage>, QString> curve_image(const report_content::Content& c,
                                                   QString* time_in_range = nullptr);
 
@@ -104,10 +90,10 @@ struct Pictures {
 QString html_of(const report_content::Content& c, const QString& name, const Pictures& pictures);
 
 // The whole report as HTML for the four weeks to `today` (today when none is
-// given), read from the data store, with the profile, the curve's readings
-// and the newest spot checks handed in. `time_in_range` is the curve's
-// time-in-range line, written under the nadir.
-QString _html(const storage::Profile& profile, const QString& name, bool has_weight,
+// given), read from `from`, with the profile, the curve's readings and the
+// newest spot checks handed in. `time_in_range` is the curve's time-in-range
+// line, written under the nadir.
+QString _html(const report_content::Sources& from, const storage::Profile& profile, const QString& name, bool has_weight,
               bool has_curve, const QString& curve_date, const QString& nadir,
               const storage::ReadingsShown& readings,
               const std::optional<QDate>& today = std::nullopt,
@@ -123,12 +109,10 @@ Document document_of(const report_content::Content& c);
 // The document as QTextDocument holds it before it is printed.
 void load_document(QTextDocument& doc, const Document& made);
 
-// Writes the whole vet report at path for the period (the last four weeks
-// when none is given), with the curve of `curve_date` (none when it is
-// empty), from what the data store holds now. Throws storage::StorageError
-// when the file can't be written (nothing is left at path then).
-void write_pdf(const QString& path, const QString& curve_date,
-               const std::optional<report_summary::Period>& period = std::nullopt);
+// Writes the whole vet report of the content at path. Throws
+// storage::StorageError when the file can't be written (nothing is left at
+// path then).
+void write_pdf(const QString& path, const report_content::Content& c);
 // Prints the document to path as write_pdf does.
 void print_document(const Document& made, const QString& path);
 

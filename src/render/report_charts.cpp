@@ -42,12 +42,6 @@ QImage render_offscreen(const ChartRenderer& chart, const QSize& size)
 } // namespace
 
 
-bool set_weight_chart(WeightChartRenderer& chart)
-{
-    return set_weight_chart(chart, weigh_ins::dated(storage::load_weights()),
-                            storage::load_profile());
-}
-
 bool set_weight_chart(WeightChartRenderer& chart, const QList<QPair<QDate, double>>& dated,
                       const storage::Profile& profile)
 {
@@ -57,20 +51,12 @@ bool set_weight_chart(WeightChartRenderer& chart, const QList<QPair<QDate, doubl
     return true;
 }
 
-QString set_curve_chart(GlucoseCurveRenderer& chart, const QString& curve_date,
-                        const QList<storage::Record>& readings)
-{
-    const storage::Profile profile = storage::load_profile();
-    return set_curve_chart(chart, {curve_date, readings, storage::load_exercise(curve_date)}, profile,
-                           *injections::stored_log(profile));
-}
-
 QString set_curve_chart(GlucoseCurveRenderer& chart, const report_content::Curve& curve,
-                        const storage::Profile& profile, const injections::Log& log)
+                        const report_content::Content& c)
 {
     const QString& curve_date = curve.date;
     const QList<storage::Record>& readings = curve.readings;
-    const QString unit = glucose::unit_of(storage::get_setting_or("glucose_unit", glucose::MMOL));
+    const QString& unit = c.unit;
     const int decimals = glucose::decimals(unit);
 
     const QDate day = dates::parse_iso(curve_date).value_or(QDate());
@@ -86,25 +72,16 @@ QString set_curve_chart(GlucoseCurveRenderer& chart, const report_content::Curve
         if (start && end)
             bands.append(curves::walk_minutes(*start, *end, points.first().minute, points.last().minute));
     }
-    // Targets are kept in mmol/L; a value that is not a number counts as the default.
-    auto target = [&](const QString& key, double fallback) {
-        const double mmol = num::parse(storage::get_setting_or(key, QString())).value_or(fallback);
-        return glucose::_convert(mmol, glucose::MMOL, unit);
-    };
-    const double low = target("target_low", 5);
-    const double high = target("target_high", 14);
+    // Targets are kept in mmol/L.
+    const double low = glucose::_convert(c.low, glucose::MMOL, unit);
+    const double high = glucose::_convert(c.high, glucose::MMOL, unit);
     // The day's marks are its recorded injections where there are any.
     const QList<glucose::FeedMark> marks =
-        day.isValid() ? curves::day_marks(profile, log, day, points) : glucose::feed_marks(profile);
+        day.isValid() ? curves::day_marks(c.profile, *c.log, day, points) : glucose::feed_marks(c.profile);
     chart.set_data(points, bands, low, high, low, high, false, decimals, marks);
     return curves::nadir_sentence(points, day, unit, marks);
 }
 
-
-std::optional<QImage> weight_image()
-{
-    return weight_image(weigh_ins::dated(storage::load_weights()), storage::load_profile());
-}
 
 std::optional<QImage> weight_image(const QList<QPair<QDate, double>>& dated,
                                    const storage::Profile& profile)
@@ -115,29 +92,14 @@ std::optional<QImage> weight_image(const QList<QPair<QDate, double>>& dated,
     return render_offscreen(chart, QSize(700, 230));
 }
 
-QPair<std::optional<QImage>, QString> curve_image(const QString& curve_date,
-                                                  const QList<storage::Record>& readings,
-                                                  QString* time_in_range)
-{
-    GlucoseCurveRenderer chart;
-    const QString nadir = set_curve_chart(chart, curve_date, readings);
-    if (nadir.isEmpty())
-        return {std::nullopt, QString()};
-    if (time_in_range)
-        *time_in_range = glucose::range_line(chart.points(), chart.low(), chart.high(),
-                                             glucose::stored_unit());
-    return {render_offscreen(chart, QSize(700, 300)), nadir};
-}
-
 QPair<std::optional<QImage>, QString> curve_image(const report_content::Content& c, QString* time_in_range)
 {
     GlucoseCurveRenderer chart;
-    const QString nadir = set_curve_chart(chart, c.chosen, c.profile, *c.log);
+    const QString nadir = set_curve_chart(chart, c.chosen, c);
     if (nadir.isEmpty())
         return {std::nullopt, QString()};
     if (time_in_range)
-        *time_in_range = glucose::range_line(chart.points(), chart.low(), chart.high(),
-                                             glucose::stored_unit());
+        *time_in_range = glucose::range_line(chart.points(), chart.low(), chart.high(), c.unit);
     return {render_offscreen(chart, QSize(700, 300)), nadir};
 }
 
@@ -149,7 +111,7 @@ QList<QPair<QImage, QStringList>> other_curve_images(const report_content::Conte
     double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
     for (auto it = c.others.crbegin(); it != c.others.crend() && int(charts.size()) < OTHERS_MAX; ++it) {
         auto chart = std::make_unique<GlucoseCurveRenderer>();
-        const QString nadir = set_curve_chart(*chart, *it, c.profile, *c.log);
+        const QString nadir = set_curve_chart(*chart, *it, c);
         if (nadir.isEmpty())
             continue;
         for (const CurvePoint& p : chart->points()) {
@@ -162,7 +124,7 @@ QList<QPair<QImage, QStringList>> other_curve_images(const report_content::Conte
         const CurvePoint low = chart->points().at(chart->nadir_index());
         const QDate day = dates::parse_iso(it->date).value_or(QDate());
         captions << dates::day_month_year(it->date) + " · nadir " + chart_scale::chart_number(low.value, chart->decimals())
-                        + " " + glucose::stored_unit() + " "
+                        + " " + c.unit + " "
                         + curves::nadir_when(day, low.minute,
                                              curves::injection_of(chart->marks(), chart->points().first().minute), true);
         charts.push_back(std::move(chart));

@@ -30,7 +30,7 @@ QString daily_block(const QList<storage::Record>& obs, const Period& period)
             QStringList answers;
             for (const home::ObsItem& item : home::OBS_ITEMS)
                 answers << item.label + ": " + home::answer_words(item.key, o.value(item.key));
-            rows.append({esc(dates::day_month_year(o.value("date"))),
+            rows.append({esc(dates::day_month_year(o.value(field::DATE))),
                          esc(answers.join(QString::fromUtf8(" · ")))
                              + (notes.isEmpty() ? QString() : ". " + esc(notes))});
         }
@@ -39,7 +39,7 @@ QString daily_block(const QList<storage::Record>& obs, const Period& period)
         // were other than normal for each observation.
         QMap<QDate, QList<storage::Record>> groups;
         for (const storage::Record& o : obs)
-            groups[report_summary::group_start(*dates::parse_iso(o.value("date")), grouping)] << o;
+            groups[report_summary::group_start(*dates::parse_iso(o.value(field::DATE)), grouping)] << o;
         for (auto it = groups.cend(); it != groups.cbegin();) {
             --it;
             QStringList off;
@@ -95,7 +95,8 @@ QString injections_block(const QList<injections::DayLog>& days, const Period& pe
 }
 
 // The period's spot checks, newest first, hypo-level ones marked.
-QString spot_block(const QList<report_summary::Spot>& spots, const Period& period, const QString& meter)
+QString spot_block(const QList<report_summary::Spot>& spots, const Period& period, const QString& meter,
+                   const QString& unit)
 {
     if (spots.isEmpty())
         return QString();
@@ -112,10 +113,10 @@ QString spot_block(const QList<report_summary::Spot>& spots, const Period& perio
         });
         for (auto it = newest.cbegin(); it != newest.cend(); ++it) {
             const storage::Record& r = it->row;
-            const QString note = r.value("note");
+            const QString note = r.value(field::NOTE);
             const QString reading = esc(glucose::_disp(r.value("value"), r.value("unit")) + " "
                                         + glucose::unit_name(r.value("unit")));
-            items += "<li>" + esc(dates::day_month_year(r.value("date")) + " " + r.value("time")) + " — "
+            items += "<li>" + esc(dates::day_month_year(r.value(field::DATE)) + " " + r.value(field::TIME)) + " — "
                      + marked(reading, it->level) + esc(" · " + r.value("context"))
                      + (note.isEmpty() ? QString() : " — <i>" + esc(note) + "</i>") + "</li>";
         }
@@ -123,7 +124,7 @@ QString spot_block(const QList<report_summary::Spot>& spots, const Period& perio
         const QList<report_summary::SpotGroup> groups = report_summary::spot_groups(spots, grouping);
         for (auto it = groups.crbegin(); it != groups.crend(); ++it)
             items += "<li>" + esc(group_label(it->start, grouping)) + ": "
-                     + spot_figures(it->summary, period.from.year() != period.to.year()) + "</li>";
+                     + spot_figures(it->summary, period.from.year() != period.to.year(), unit) + "</li>";
     }
     return H3.arg("Spot readings") + MUTED_P.arg(esc(report_summary::measured_with(meter, rows)))
            + grouping_note(grouping, spots.size()) + "<ul>" + items + "</ul>";
@@ -140,7 +141,7 @@ QString dated_block(const QString& heading, const QList<storage::Record>& record
         return QString();
     QList<QPair<QString, QString>> rows;
     for (auto it = records.crbegin(); it != records.crend(); ++it)
-        rows.append({esc(dates::day_month_year(it->value("date"))), words(*it)});
+        rows.append({esc(dates::day_month_year(it->value(field::DATE))), words(*it)});
     return H3.arg(heading) + table(rows);
 }
 
@@ -189,7 +190,7 @@ QString hypo_block(const QList<storage::Record>& episodes)
         return QString();
     QList<QPair<QString, QString>> rows;
     for (auto it = episodes.crbegin(); it != episodes.crend(); ++it)
-        rows.append({esc(dates::day_month_year(it->value("date")) + " " + it->value("time")),
+        rows.append({esc(dates::day_month_year(it->value(field::DATE)) + " " + it->value(field::TIME)),
                      esc(report_summary::hypo_words(*it))});
     return H3.arg("Hypo episodes") + table(rows);
 }

@@ -180,7 +180,7 @@ QString curve_block(const Content& c, const QString& nadir, const QString& time_
     const QDate curve_day = dates::parse_iso(curve_date).value_or(QDate());
     QDate last_day = curve_day;
     for (const storage::Record& r : readings)
-        if (const std::optional<QDate> d = dates::parse_iso(r.value("date")); d && last_day.isValid() && *d > last_day
+        if (const std::optional<QDate> d = dates::parse_iso(r.value(field::DATE)); d && last_day.isValid() && *d > last_day
             && curve_day.daysTo(*d) <= 2)
             last_day = *d;
     const QString into = last_day != curve_day ? ", into " + dates::format(last_day, "d MMM") : QString();
@@ -204,12 +204,12 @@ QString curve_block(const Content& c, const QString& nadir, const QString& time_
     QList<QPair<double, QString>> notes;
     for (const storage::Record& r : readings) {
         // "sensor" marks every imported reading: a whole day of it says nothing.
-        const QString note = r.value("note");
+        const QString note = r.value(field::NOTE);
         if (note.isEmpty() || note == QLatin1String("sensor"))
             continue;
-        const QString taken = r.value("date");
+        const QString taken = r.value(field::DATE);
         const QString when = (taken.isEmpty() || taken == curve_date ? QString() : dates::day_month(taken) + " ")
-                             + r.value("time");
+                             + r.value(field::TIME);
         notes.append({curves::minute_of(r, day).value_or(std::numeric_limits<double>::max()), when + " " + note});
     }
     std::sort(notes.begin(), notes.end());
@@ -226,9 +226,8 @@ QString curve_block(const Content& c, const QString& nadir, const QString& time_
 
 
 // A glucose value held in mmol/L, in the display unit with its unit.
-QString glucose_text(double mmol)
+QString glucose_text(double mmol, const QString& unit)
 {
-    const QString unit = glucose::stored_unit();
     return num::fixed(glucose::_convert(mmol, glucose::MMOL, unit), glucose::decimals(unit)) + " " + unit;
 }
 
@@ -294,7 +293,7 @@ QString day_text(const QDate& d, bool with_year)
 QString urine_text(const storage::Record& r)
 {
     const QString ketones = r.value("ketones").trimmed();
-    QString text = esc(r.value("time").trimmed().isEmpty() ? QString() : r.value("time") + " ");
+    QString text = esc(r.value(field::TIME).trimmed().isEmpty() ? QString() : r.value(field::TIME) + " ");
     QStringList parts;
     if (!r.value("glucose").trimmed().isEmpty())
         parts << "glucose " + esc(r.value("glucose"));
@@ -303,8 +302,8 @@ QString urine_text(const storage::Record& r)
         parts << (report_summary::ketones_urgent(ketones) ? danger(k + " — above trace") : k);
     }
     text += parts.join(", ");
-    if (!r.value("note").trimmed().isEmpty())
-        text += " — <i>" + esc(r.value("note")) + "</i>";
+    if (!r.value(field::NOTE).trimmed().isEmpty())
+        text += " — <i>" + esc(r.value(field::NOTE)) + "</i>";
     return text;
 }
 
@@ -323,8 +322,8 @@ QString lab_text(const storage::Record& r)
     QString text = esc(r.value("test")) + " " + esc(r.value("value"));
     if (!r.value("unit").trimmed().isEmpty())
         text += " " + esc(r.value("unit"));
-    if (!r.value("note").trimmed().isEmpty())
-        text += " — <i>" + esc(r.value("note")) + "</i>";
+    if (!r.value(field::NOTE).trimmed().isEmpty())
+        text += " — <i>" + esc(r.value(field::NOTE)) + "</i>";
     return text;
 }
 

@@ -30,11 +30,12 @@ inline const QString SUMMARY_TD =
     QStringLiteral("<td style='color:#5d7488; padding:2px 14px 2px 0; white-space:nowrap;'>%1</td>");
 
 using report_content::Content;
+namespace field = storage::field;
 using report_summary::Grouping;
 using report_summary::Period;
 
-// A glucose value held in mmol/L, in the display unit with its unit.
-QString glucose_text(double mmol);
+// A glucose value held in mmol/L, in `unit` (the display unit) with its unit.
+QString glucose_text(double mmol, const QString& unit);
 // A text in the colour of its level, with the level's words after it, so
 // the mark never rests on colour alone.
 QString marked(const QString& html_text, report_summary::Level level);
@@ -47,7 +48,7 @@ QString grouping_note(Grouping grouping, qsizetype lines);
 QString table(const QList<QPair<QString, QString>>& rows, const QString& label_td = LABEL_TD);
 // A day within the period: with its year when the period spans more than one.
 QString day_text(const QDate& d, bool with_year);
-QString spot_figures(const report_summary::SpotSummary& s, bool with_year);
+QString spot_figures(const report_summary::SpotSummary& s, bool with_year, const QString& unit);
 QString urine_text(const storage::Record& r);
 QString water_text(const report_summary::WaterDay& w);
 QString lab_text(const storage::Record& r);
@@ -61,7 +62,8 @@ QString others_block(const QList<QStringList>& captions);
 QString hypo_block(const QList<storage::Record>& episodes);
 QString care_block(const QList<storage::Record>& medicines, const QList<storage::Record>& seasons);
 QString injections_block(const QList<injections::DayLog>& days, const Period& period);
-QString spot_block(const QList<report_summary::Spot>& spots, const Period& period, const QString& meter);
+QString spot_block(const QList<report_summary::Spot>& spots, const Period& period, const QString& meter,
+                   const QString& unit);
 QString urine_block(const QList<storage::Record>& urine);
 QString water_block(const QList<report_summary::WaterDay>& water, const Period& period);
 QString labs_block(const QList<storage::Record>& labs);

@@ -17,13 +17,13 @@
 
 namespace reports::part {
 
-QString spot_figures(const report_summary::SpotSummary& s, bool with_year)
+QString spot_figures(const report_summary::SpotSummary& s, bool with_year, const QString& unit)
 {
     if (s.count == 0)
         return QStringLiteral("none");
     QString text = QStringLiteral("%1 reading%2").arg(s.count).arg(s.count == 1 ? "" : "s");
-    text += " · lowest " + marked(esc(glucose_text(s.lowest->mmol)) + " on " + esc(day_text(s.lowest->date, with_year)), s.lowest->level);
-    text += " · highest " + esc(glucose_text(s.highest->mmol)) + " on " + esc(day_text(s.highest->date, with_year));
+    text += " · lowest " + marked(esc(glucose_text(s.lowest->mmol, unit)) + " on " + esc(day_text(s.lowest->date, with_year)), s.lowest->level);
+    text += " · highest " + esc(glucose_text(s.highest->mmol, unit)) + " on " + esc(day_text(s.highest->date, with_year));
     QString below = QStringLiteral("%1 below the low target").arg(s.below_low);
     if (s.hypo > 0)
         below = danger(below + QStringLiteral(" (%1 at hypo level)").arg(s.hypo));
@@ -54,11 +54,11 @@ int water_day_count(const QList<report_summary::WaterDay>& water)
 // own day when that is the next) and how long after the curve's injection
 // (or the set injection time, when none was recorded) and the time in range;
 // the dose of each day is in the dose changes.
-QString curve_row(const report_summary::CurveLine& c, bool with_year, const storage::Profile& profile,
-                  const injections::Log& log)
+QString curve_row(const report_summary::CurveLine& c, bool with_year, const Content& content)
 {
-    const report_summary::Level level = report_summary::level_of(c.nadir_mmol, glucose::stored_targets().first,
-                                                                 glucose::stored_targets().second);
+    const storage::Profile& profile = content.profile;
+    const injections::Log& log = *content.log;
+    const report_summary::Level level = report_summary::level_of(c.nadir_mmol, content.low, content.high);
     const int days = int(std::floor(c.last_minute / curves::DAY_MINUTES)) + 1;
     const auto injection = curves::injection_of(curves::day_marks(profile, log, c.date, days), c.first_minute);
     QString at = curves::clock(c.nadir_minute);
@@ -72,7 +72,7 @@ QString curve_row(const report_summary::CurveLine& c, bool with_year, const stor
             since += "*";
     }
     const QString nadir = c.nadir_beyond < 0 ? QStringLiteral("LO (below the sensor's range)")
-                                             : glucose_text(c.nadir_mmol);
+                                             : glucose_text(c.nadir_mmol, content.unit);
     QString row = "<tr>" + CELL_TD.arg(esc(day_text(c.date, with_year)))
                   + CELL_TD.arg(marked(esc(nadir), level)) + CELL_TD.arg(esc(at)) + CELL_TD.arg(esc(since));
     QString range = c.range.known_minutes > 0 ? QStringLiteral("%1 %").arg(num::fixed(c.range.in_range * 100, 0))
@@ -97,7 +97,7 @@ void add_curves(Rows& rows, const Content& c, bool with_year)
                    + "</tr>";
     const qsizetype shown = std::min<qsizetype>(curves.size(), SUMMARY_CURVES);
     for (qsizetype i = curves.size() - shown; i < curves.size(); ++i)
-        cell += curve_row(curves.at(i), with_year, c.profile, *c.log);
+        cell += curve_row(curves.at(i), with_year, c);
     cell += "</table>";
     if (cell.contains("*</td>"))
         cell += "<span style='color:#5d7488;'>* from the set injection time: no injection recorded.</span>";
@@ -113,7 +113,7 @@ void add_ketones_and_water(Rows& rows, const Content& c, bool with_year)
     } else {
         QStringList lines;
         for (const storage::Record& r : c.ketones)
-            lines << esc(day_text(dates::parse_iso(r.value("date")).value_or(QDate()), with_year)) + " " + urine_text(r);
+            lines << esc(day_text(dates::parse_iso(r.value(field::DATE)).value_or(QDate()), with_year)) + " " + urine_text(r);
         rows.append({"Ketones above negative", lines.join("<br>")});
     }
     const QList<report_summary::WaterDay>& water = c.water;
@@ -151,7 +151,7 @@ void add_weight_labs_doses(Rows& rows, const Content& c, bool with_year)
     } else {
         QStringList lines;
         for (const storage::Record& r : c.latest_labs)
-            lines << lab_text(r) + " (" + esc(dates::day_month_year(r.value("date"))) + ")";
+            lines << lab_text(r) + " (" + esc(dates::day_month_year(r.value(field::DATE))) + ")";
         rows.append({"Latest lab results", lines.join("<br>")});
     }
     if (c.dose_changes.isEmpty()) {
@@ -178,7 +178,7 @@ QString summary_block(const Content& c)
         rows.append({"Injections", esc(injections::tally_text(c.days))});
     else
         rows.append({"Injections", QStringLiteral("no injection times set in the profile")});
-    rows.append({"Spot readings", spot_figures(report_summary::summarise_spots(c.spots), with_year)});
+    rows.append({"Spot readings", spot_figures(report_summary::summarise_spots(c.spots), with_year, c.unit)});
     rows.append({"Hypo episodes", c.hypos.isEmpty()
                                       ? QStringLiteral("none noted")
                                       : danger(esc(num::counted(c.hypos.size(), "episode") + " noted, listed below"))});

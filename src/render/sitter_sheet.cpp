@@ -11,7 +11,6 @@
 #include "content/emergency_texts.h"
 #include "content/insulin_texts.h"
 #include "core/numbers.h"
-#include "core/present.h"
 #include "render/chart_image.h"
 #include "render/fonts.h"
 #include "render/report.h"
@@ -271,16 +270,16 @@ QString log_grid_html(const storage::Profile& profile, const QDate& first_day)
     return html + QStringLiteral("</table>");
 }
 
-void write_pdf(const QString& path)
+void write_pdf(const QString& path, const Sheet& sheet)
 {
-    const storage::Profile profile = storage::load_profile();
+    const storage::Profile& profile = sheet.profile;
     const QString name = chart_image::dog_name(profile);
-    const storage::SavedDiet diet = storage::load_diet();
+    const storage::SavedDiet& diet = sheet.diet;
     QTextDocument doc;
     // Large type, a size smaller at a time until the sheet fits one page
     // and the log grid, which starts a page of its own, the next. (A sheet
     // that only just fits alone can push the grid a page further.)
-    const QString grid = log_grid_html(profile, present::today());
+    const QString grid = log_grid_html(profile, sheet.today);
     reports::print_pdf(doc, path, name + " — sitter sheet", [&](QTextDocument& d) {
         // The largest type that fits, with "If a dose goes wrong" under
         // whichever column leaves it room (a long meal fills the right one).

@@ -33,10 +33,17 @@ QString sheet_html(const storage::Profile& profile, const QString& name,
 inline constexpr int LOG_DAYS = 7;
 QString log_grid_html(const storage::Profile& profile, const QDate& first_day);
 
-// Writes the sheet of what the data store holds now at path, in type
-// shrunk a size at a time (from 15 points down to 10) until it fits one
-// page, and the log grid, from the day it is printed, on the page after it. Throws storage::StorageError
-// like reports::write_pdf.
-void write_pdf(const QString& path);
+// What the sheet shows: the dog's profile and the saved meal, and the day it
+// is printed, which the log grid starts from.
+struct Sheet {
+    storage::Profile profile;
+    storage::SavedDiet diet;
+    QDate today;
+};
+
+// Writes the sheet at path, in type shrunk a size at a time (from 15 points
+// down to 10) until it fits one page, and the log grid on the page after it.
+// Throws storage::StorageError like reports::write_pdf.
+void write_pdf(const QString& path, const Sheet& sheet);
 
 } // namespace sitter

@@ -14,6 +14,7 @@
 #include "pages/monitoring_page.h"
 #include "render/glucose_chart.h"
 #include "render/report.h"
+#include "stored_report.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -646,7 +647,7 @@ void TestMonitoringPage::curve_marks_the_recorded_injections()
     QCOMPARE(m.chart->renderer().marks(),
              (QList<glucose::FeedMark>{{450, "injected 07:30"}, {1171, "injected 19:31"}}));
     GlucoseCurveRenderer report_chart;
-    reports::set_curve_chart(report_chart, DAY, storage::curve_readings(DAY));
+    testing::set_stored_curve(report_chart, DAY);
     QCOMPARE(m.chart->renderer().marks(), report_chart.marks());
     m.curve_date->setDate(QDate(2024, 3, 6));
     QCOMPARE(m.chart->renderer().marks(),

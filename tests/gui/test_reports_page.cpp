@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Reports page as an owner uses it: the curve choice, the buttons that
 // save the vet report and the sitter sheet (save dialog, file, viewer,
-// message), the backup card and the page's layout.
+// message), both made from the records model, the backup card and the
+// page's layout.
 
 #include "core/dates.h"
+#include "core/records/model.h"
 #include "core/storage.h"
+#include "core/storage/file_stamp.h"
+#include "core/storage/row_files.h"
 #include "pages/reports_page.h"
 #include "gui_testing.h"
 #include "widgets/ui.h"
@@ -33,6 +37,14 @@ QPushButton* button(QWidget& page, const QString& text)
             return b;
     }
     return nullptr;
+}
+
+QString pdf_text(const QString& pdf)
+{
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    text.waitForFinished(20000);
+    return QString::fromUtf8(text.readAllStandardOutput()).simplified();
 }
 
 void write_all_bytes(const QString& path, const QByteArray& bytes)
@@ -229,6 +241,47 @@ private slots:
         QVERIFY(QDir(folder->path()).entryList({"*.tmp"}, QDir::Files).isEmpty());
     }
 
+    void made_from_the_model_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("vet report") << "Create vet report (PDF)…";
+        QTest::newRow("sitter sheet") << "Create a sitter sheet (PDF)…";
+    }
+
+    // A change saved through the model from elsewhere is in the next PDF,
+    // which reads no file the model holds: only the period's rows are read.
+    void made_from_the_model()
+    {
+        QFETCH(QString, button);
+        fill_fixture();
+        // Settled files, as a day's records are (one changed within the last
+        // second is read again on each request).
+        for (const QString& name : folder->entries()) {
+            QFile f(storage::data_path(name));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        ReportsPage page(testing::model());
+        page.open_file = [](const QString&) { return true; };
+        ui::queue_file(folder->path() + "/first.pdf");
+        ::button(page, button)->click();
+        QVERIFY(pdf_text(folder->path() + "/first.pdf").contains("01632 960000"));
+
+        storage::Profile p = testing::model().profile();
+        p.set("vet_phone", "01632 960999");
+        testing::model().save_profile(p);
+        storage::_forget_kept_rows();
+        storage::_reset_read_counts();
+        ui::queue_file(folder->path() + "/next.pdf");
+        ::button(page, button)->click();
+        const QString next = pdf_text(folder->path() + "/next.pdf");
+        QVERIFY2(next.contains("01632 960999") && !next.contains("01632 960000"), qPrintable(next));
+        const QStringList period_files = {storage::READINGS_FILE, storage::EXERCISE_FILE, storage::OBS_FILE};
+        for (const QString& file : storage::known_files())
+            if (!period_files.contains(file))
+                QVERIFY2(storage::_read_count(file) == 0, qPrintable(file));
+    }
+
     // Without a viewer the owner may open the folder instead; a folder that
     // can't be opened either is said, with where it is.
     void no_viewer_opens_the_folder_data()
@@ -298,12 +351,6 @@ private slots:
         QVERIFY(QFile::exists(folder->path() + "/two.pdf"));
         // The day the owner set is kept; the report moved nothing.
         QCOMPARE(storage::get_setting("report_last_visit").value_or(QString()), dates::iso(today.addDays(-10)));
-        auto pdf_text = [](const QString& pdf) {
-            QProcess text;
-            text.start("pdftotext", {pdf, "-"});
-            text.waitForFinished(20000);
-            return QString::fromUtf8(text.readAllStandardOutput()).simplified();
-        };
         const QString two = pdf_text(folder->path() + "/two.pdf");
         QVERIFY(two.contains("(14 days)"));
         QVERIFY(!two.contains("too short"));

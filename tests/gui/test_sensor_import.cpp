@@ -13,6 +13,7 @@
 #include "widgets/chart_view.h"
 #include "pages/monitoring_page.h"
 #include "render/report.h"
+#include "stored_report.h"
 #include "pages/sensor_dialog.h"
 #include "widgets/inputs.h"
 #include "app/main_window.h"
@@ -931,7 +932,7 @@ private slots:
         // sensor took the readings.
         {
             const QString pdf = folder->path() + "/report.pdf";
-            reports::write_pdf(pdf, "2019-12-05");
+            testing::write_report(pdf, "2019-12-05");
             QProcess text;
             text.start("pdftotext", {"-layout", pdf, "-"});
             QVERIFY(text.waitForFinished(20000));

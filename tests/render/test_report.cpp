@@ -13,6 +13,7 @@
 #include "render/sitter_sheet.h"
 #include "render/weight_chart.h"
 #include "report_fixture.h"
+#include "stored_report.h"
 #include "testing.h"
 
 #include <QDir>
@@ -83,7 +84,7 @@ QString html_now(const storage::Profile& p = storage::Profile(), bool weight = f
                  bool curve = false, const QString& curve_date = QString(),
                  const QString& nadir = QString())
 {
-    return reports::_html(p, chart_image::dog_name(p), weight, curve, curve_date, nadir,
+    return reports::_html(report_content::stored(), p, chart_image::dog_name(p), weight, curve, curve_date, nadir,
                           storage::readings_shown(curve_date, reports::SPOT_COUNT), TODAY);
 }
 
@@ -310,7 +311,7 @@ private slots:
                  {"frequency", "Twice Daily"}, {"vet_name", "Dr Ames"}, {"vet_phone", "01632 960000"},
                  {"owner_name", "Sam <Hill>"}, {"owner_phone", "07700 900123"}})
             p.set(k, v);
-        const QString html = reports::_html(p, chart_image::dog_name(p), false, false, "", "",
+        const QString html = reports::_html(report_content::stored(), p, chart_image::dog_name(p), false, false, "", "",
                                             storage::readings_shown("", reports::SPOT_COUNT), TODAY);
         QVERIFY(html.startsWith("<h2 style='color:#16293b;'>Rex &amp; &lt;Bo&gt; — diabetes report</h2>"));
         const QString about = section(html, "About");
@@ -457,7 +458,7 @@ private slots:
 
         // The time-in-range line stands between the nadir and the chart,
         // the dose in force after it.
-        QVERIFY(section(reports::_html(storage::Profile(), "Dog", false, true, day, "N",
+        QVERIFY(section(reports::_html(report_content::stored(), storage::Profile(), "Dog", false, true, day, "N",
                                        storage::readings_shown(day, reports::SPOT_COUNT), TODAY,
                                        "In range <x>"),
                         "Glucose curve — 7 Mar 2025")
@@ -521,7 +522,7 @@ private slots:
                 > html.indexOf("Glucose curve — 7 Mar 2025 · 4 units given at 07:34</h3>"));
 
         GlucoseCurveRenderer chart;
-        reports::set_curve_chart(chart, "2025-03-07", storage::curve_readings("2025-03-07"));
+        testing::set_stored_curve(chart, "2025-03-07");
         QCOMPARE(chart.marks(), (QList<glucose::FeedMark>{{454, "injected 07:34"}, {1170, "fed 19:30"}}));
         // No dose times: no section, and a curve heading without a dose.
         storage::Profile no_times = storage::load_profile();
@@ -547,7 +548,7 @@ private slots:
                                        {"units", "4"}, {"outcome", "given"}, {"by", "Tom"}, {"note", ""}});
         present::pin(QDateTime(TODAY, QTime(12, 0)));
         const QString pdf = folder->path() + "/report.pdf";
-        reports::write_pdf(pdf, "2025-03-07");
+        testing::write_report(pdf, "2025-03-07");
         present::pin(QDateTime());
         const QString text = run("pdftotext", {"-layout", pdf, "-"}).simplified();
         for (const QString& expected :
@@ -637,7 +638,7 @@ private slots:
         QVERIFY(section(html_now(), "Spot readings")
                     .contains("<ul><li>12 Feb 2025 19:05 — 120 mg/dL · Random</li>"));
         GlucoseCurveRenderer chart;
-        QCOMPARE(reports::set_curve_chart(chart, "2025-03-01", storage::curve_readings("2025-03-01")),
+        QCOMPARE(testing::set_stored_curve(chart, "2025-03-01"),
                  QStringLiteral("Nadir (lowest): 90 mg/dL at 08:00 on 1 Mar 2025."));
         QCOMPARE(chart.points()[1].value, 126.0);
         QCOMPARE(chart.decimals(), 0);
@@ -684,7 +685,7 @@ private slots:
                          {"unit", rest.section(' ', 1)}, {"context", "Curve"}, {"curve", "2025-03-07"}});
         }
         storage::_rewrite(storage::READINGS_FILE, storage::READING_FIELDS, rows);
-        const auto [image, sentence] = reports::curve_image("2025-03-07", storage::curve_readings("2025-03-07"));
+        const auto [image, sentence] = reports::curve_image(testing::stored_content("2025-03-07"));
         QCOMPARE(sentence, nadir);
         QCOMPARE(image.has_value(), !nadir.isEmpty());
         if (image)
@@ -722,7 +723,7 @@ private slots:
         storage::save_profile(p);
 
         GlucoseCurveRenderer chart;
-        QCOMPARE(reports::set_curve_chart(chart, day, storage::curve_readings(day)), QStringLiteral("Nadir (lowest): 76 mg/dL at 14:00 on 7 Mar 2025, 6 h 30 m after the set injection time, 07:30."));
+        QCOMPARE(testing::set_stored_curve(chart, day), QStringLiteral("Nadir (lowest): 76 mg/dL at 14:00 on 7 Mar 2025, 6 h 30 m after the set injection time, 07:30."));
         QCOMPARE(chart.points().size(), 3);
         QCOMPARE(chart.points()[0].minute, 450.0);
         QVERIFY(qFuzzyCompare(chart.points()[0].value, 12.4 * 18));
@@ -740,12 +741,12 @@ private slots:
         storage::set_setting("glucose_unit", "mmol/L");
         storage::set_setting("target_low", "4.40");
         storage::set_setting("target_high", "high");
-        reports::set_curve_chart(chart, day, storage::curve_readings(day));
+        testing::set_stored_curve(chart, day);
         QVERIFY(qFuzzyCompare(chart.low(), 4.4));
         QVERIFY(qFuzzyCompare(chart.high(), 14.0));
         QCOMPARE(chart.decimals(), 1);
         storage::set_setting("target_low", "");
-        reports::set_curve_chart(chart, day, storage::curve_readings(day));
+        testing::set_stored_curve(chart, day);
         QVERIFY(qFuzzyCompare(chart.low(), 5.0));
     }
 
@@ -768,18 +769,18 @@ private slots:
         storage::add_weight("2025-03-02", 21.5);
         storage::add_weight("2025-01-05", 22.4);
         WeightChartRenderer chart;
-        QVERIFY(reports::set_weight_chart(chart));
+        QVERIFY(reports::set_weight_chart(chart, weigh_ins::dated(storage::load_weights()), storage::load_profile()));
         QCOMPARE(chart.points(), (QList<WeightChartRenderer::Point>{{"5 Jan", 22.4}, {"2 Mar", 21.5}}));
         QCOMPARE(chart.ideal().value_or(0), expected);
     }
 
     void weight_image()
     {
-        QVERIFY(!reports::weight_image());
+        QVERIFY(!testing::stored_weight_image());
         folder->write(storage::WEIGHT_FILE, "date,weight_kg\r\n7 Mar,20.1\r\n2025-02-30,20.2\r\n");
-        QVERIFY(!reports::weight_image());   // no weigh-in with a real ISO date
+        QVERIFY(!testing::stored_weight_image());   // no weigh-in with a real ISO date
         storage::add_weight("2025-03-01", 21.0);
-        const auto image = reports::weight_image();
+        const auto image = testing::stored_weight_image();
         QVERIFY(image);
         QCOMPARE(image->size(), QSize(700, 230));
     }
@@ -789,7 +790,7 @@ private slots:
     {
         fill_fixture();
         const QString pdf = folder->path() + "/Fennick vet report.pdf";
-        reports::write_pdf(pdf, "2025-03-07", FOUR_WEEKS);
+        testing::write_report(pdf, "2025-03-07", FOUR_WEEKS);
 
         // Every page is A4 (595 x 842 points).
         const QString info = run("pdfinfo", {"-f", "1", "-l", "99", pdf});
@@ -871,7 +872,7 @@ private slots:
         // heading: the same span, from the same unsorted file.
         {
             const QString pdf = folder->path() + "/span.pdf";
-            reports::write_pdf(pdf, QString());
+            testing::write_report(pdf, QString());
             QVERIFY(run("pdftotext", {pdf, "-"}).contains("Weight over time — 3 Jan 2016 to 2 Mar 2025"));
         }
         storage::clear_weights();
@@ -954,7 +955,7 @@ private slots:
         const QString pdf = folder->path() + "/absurd.pdf";
         QElapsedTimer clock;
         clock.start();
-        reports::write_pdf(pdf, QString());
+        testing::write_report(pdf, QString());
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(run("pdftotext", {pdf, "-"}).contains("Weight over time — 1 Mar 2025 to 8 Mar 2025"));
     }
@@ -963,7 +964,7 @@ private slots:
     {
         add_obs("2025-03-06");
         const QString pdf = folder->path() + "/plain.pdf";
-        reports::write_pdf(pdf, QString(), FOUR_WEEKS);
+        testing::write_report(pdf, QString(), FOUR_WEEKS);
         const QString text = run("pdftotext", {pdf, "-"});
         QVERIFY2(text.contains("Dog — diabetes report") && text.contains("Daily records"),
                  qPrintable(text));
@@ -1122,7 +1123,7 @@ private slots:
             meal.append({QStringLiteral("Topper %1").arg(i), double(i), 5, 1.0, 50.0});
         storage::save_diet(850, 2, meal, TODAY);
         const QString pdf = folder->path() + "/sitter.pdf";
-        sitter::write_pdf(pdf);
+        testing::write_sitter_sheet(pdf);
 
         const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
         QDir().mkpath(out);
@@ -1216,7 +1217,7 @@ private slots:
         p.set("vet_oh_phone", "01632 960999");
         storage::save_profile(p);
         const QString pdf = folder->path() + "/sitter.pdf";
-        sitter::write_pdf(pdf);
+        testing::write_sitter_sheet(pdf);
         const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
         QDir().mkpath(out);
         run("pdftoppm", {"-png", "-r", "80", pdf,
@@ -1258,7 +1259,7 @@ private slots:
         fill_fixture();
         storage::save_profile(with_pairs(storage::load_profile(), profile));
         const QString pdf = folder->path() + "/report.pdf";
-        reports::write_pdf(pdf, QString());
+        testing::write_report(pdf, QString());
         const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
         QDir().mkpath(out);
         run("pdftoppm", {"-png", "-r", "80", "-f", "1", "-l", "1", pdf,
@@ -1321,7 +1322,7 @@ private slots:
         const QString pdf = folder->path() + "/" + name + ".pdf";
         QElapsedTimer t;
         t.start();
-        reports::write_pdf(pdf, storage::curve_dates().value(0), period);
+        testing::write_report(pdf, storage::curve_dates().value(0), period);
         qInfo("%s: %lld ms", qPrintable(name), t.elapsed());
         // The PDF and its pages as PNG, for a person to look at.
         const QString out = qEnvironmentVariable("QUILLABY_TEST_OUT", QDir::tempPath());
@@ -1415,7 +1416,7 @@ private slots:
         storage::_rewrite(storage::READINGS_FILE, storage::READING_FIELDS, rows);
 
         GlucoseCurveRenderer chart;
-        const QString sentence = reports::set_curve_chart(chart, c, storage::curve_readings(c));
+        const QString sentence = testing::set_stored_curve(chart, c);
         QCOMPARE(sentence, QString("Nadir (lowest): 3.0 mmol/L at 03:30 on 6 Mar 2025, 19 h 59 m after the "
                                    "injection at 07:31."));
         QCOMPARE(chart.points().last().minute, 1830.0);
@@ -1434,7 +1435,7 @@ private slots:
                            {"after", "ate by 04:15"}});
         storage::add_medicine({{"name", "Carprofen"}, {"dose", "50 mg"}, {"from", "2025-03-01"}, {"to", ""}, {"note", ""}});
         const QString pdf = folder->path() + "/midnight.pdf";
-        reports::write_pdf(pdf, c, report_summary::Period{TODAY.addDays(-13), TODAY});
+        testing::write_report(pdf, c, report_summary::Period{TODAY.addDays(-13), TODAY});
         const QString text = run("pdftotext", {pdf, "-"}).simplified();
 
         QVERIFY2(text.contains(sentence), qPrintable(text.left(4000)));
@@ -1476,7 +1477,7 @@ private slots:
         // Two curves of very different heights drawn small: the same ticks.
         auto chart_for = [&](const QString& day, double lo, double hi) {
             auto chart = std::make_unique<GlucoseCurveRenderer>();
-            reports::set_curve_chart(*chart, day, storage::curve_readings(day));
+            testing::set_stored_curve(*chart, day);
             chart->set_data(chart->points(), chart->bands(), chart->low(), chart->high(), lo, hi, false,
                             chart->decimals(), chart->marks());
             chart->image(QSize(345, 200));
@@ -1513,7 +1514,7 @@ private slots:
 
         QElapsedTimer t;
         t.start();
-        reports::write_pdf(pdf, storage::curve_dates().value(0));   // the newest curve, as Reports offers
+        testing::write_report(pdf, storage::curve_dates().value(0));   // the newest curve, as Reports offers
         const qint64 report_ms = t.restart();
         storage::export_backup(zip);
         const qint64 backup_ms = t.restart();
