@@ -210,9 +210,11 @@ Group compare_group(const QString& live, const QStringList& names)
     if (shape == Shape::KeyValues) {
         const QList<QPair<QString, QString>> here = key_values(live, live_records);
         for (qsizetype c = 0; c < g.copies.size(); ++c)
-            for (const auto& [key, value] : key_values(live, reads.at(c).records)) {
+            for (const auto& pair : key_values(live, reads.at(c).records)) {
+                const QString& key = pair.first;
+                const QString& value = pair.second;
                 const auto it = std::find_if(here.begin(), here.end(),
-                                             [&](const auto& kv) { return kv.first == key; });
+                                             [&key](const auto& kv) { return kv.first == key; });
                 if (it == here.end())
                     g.copies[c].differences.append({key, std::nullopt, value});
                 else if (it->second != value)
