@@ -19,7 +19,9 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -46,6 +48,53 @@ QString kg(double w)
 {
     return num::fixed(w, 1);
 }
+
+// The list's lines, each put into words only when the list shows or asks for
+// it: decades of weigh-ins are thousands of lines, of which a few are seen.
+class WeighInLines : public QAbstractListModel {
+public:
+    struct Line {
+        QString date;  // as stored
+        QDate day;     // invalid for a date that isn't one
+        double weight = 0;
+    };
+    using QAbstractListModel::QAbstractListModel;
+
+    void set(QList<Line> lines)
+    {
+        beginResetModel();
+        lines_ = std::move(lines);
+        texts_ = QStringList(lines_.size());
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(lines_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= lines_.size()
+            || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        QString& text = texts_[index.row()];
+        if (text.isNull()) {
+            const Line& line = lines_.at(index.row());
+            text = (line.day.isValid() ? dates::format(line.day, QStringLiteral("d MMM yyyy")) : line.date)
+                   + QStringLiteral("  ·  ") + kg(line.weight) + QStringLiteral(" kg");
+        }
+        return text;
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled
+                                     | Qt::ItemIsDragEnabled
+                               : Qt::NoItemFlags;
+    }
+
+private:
+    QList<Line> lines_;
+    mutable QStringList texts_;
+};
 
 // The current weight is the newest day's weigh-in; of several on that day,
 // the one entered first. Nothing when no weigh-in has a date.
@@ -89,7 +138,10 @@ WeightPage::WeightPage(records::Model& model, QWidget* parent) : Page(model, par
     // The weigh-ins, newest first: a wrong one is removed on its own.
     QLabel* list_label = ui::label(QStringLiteral("Weigh-ins, newest first"), QStringLiteral("fieldHint"));
     record->addWidget(list_label);
-    weigh_in_list = new QListWidget;
+    // Styled as the program's other lists (its rows are made as they are shown).
+    weigh_in_list = new QListView;
+    weigh_in_list->setObjectName(QStringLiteral("longList"));
+    weigh_in_list->setModel(new WeighInLines(weigh_in_list));
     list_label->setBuddy(weigh_in_list);
     weigh_in_list->setAccessibleName(QStringLiteral("Weigh-ins"));
     weigh_in_list->setMaximumHeight(150);
@@ -327,7 +379,6 @@ void WeightPage::_show_list(const QList<QPair<QString, double>>& stored)
         list_rows_.append({w.first, w.second, seen[w]++, dates::parse_iso(w.first).value_or(QDate())});
     std::stable_sort(list_rows_.begin(), list_rows_.end(),
                      [](const ListRow& a, const ListRow& b) { return a.day > b.day; });
-    weigh_in_list->clear();
     QList<ListRow> shown;
     for (qsizetype i = 0; i < list_rows_.size();) {
         qsizetype j = i;
@@ -338,20 +389,19 @@ void WeightPage::_show_list(const QList<QPair<QString, double>>& stored)
         i = j;
     }
     list_rows_ = shown;
-    QStringList lines;
+    QList<WeighInLines::Line> lines;
     lines.reserve(list_rows_.size());
-    for (const ListRow& row : list_rows_) {
-        lines << (row.day.isValid() ? dates::format(row.day, QStringLiteral("d MMM yyyy")) : row.date)
-                     + QStringLiteral("  ·  ") + kg(row.weight) + QStringLiteral(" kg");
-    }
-    weigh_in_list->addItems(lines);
+    for (const ListRow& row : list_rows_)
+        lines.append({row.date, row.day, row.weight});
+    static_cast<WeighInLines*>(weigh_in_list->model())->set(std::move(lines));
     remove_button->setEnabled(!list_rows_.isEmpty());
 }
 
 void WeightPage::_remove_selected()
 {
-    const int index = weigh_in_list->currentRow();
-    if (index < 0 || index >= list_rows_.size() || weigh_in_list->selectedItems().isEmpty()) {
+    const QModelIndex current = weigh_in_list->currentIndex();
+    const int index = current.isValid() ? current.row() : -1;
+    if (index < 0 || index >= list_rows_.size() || !weigh_in_list->selectionModel()->isSelected(current)) {
         ui::info(this, QStringLiteral("Pick one"),
                  QStringLiteral("Choose a weigh-in in the list first."));
         return;

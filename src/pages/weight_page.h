@@ -16,7 +16,7 @@ class EasySpin;
 class QComboBox;
 class QDateEdit;
 class QLabel;
-class QListWidget;
+class QListView;
 class QPushButton;
 class WeightChart;
 
@@ -34,7 +34,7 @@ private:
     QDateEdit* date_box = nullptr;
     EasySpin* weight_box = nullptr;
     QPushButton* add_button = nullptr;
-    QListWidget* weigh_in_list = nullptr;   // newest first
+    QListView* weigh_in_list = nullptr;   // newest first
     QPushButton* remove_button = nullptr;
     QLabel* current_line = nullptr;
     QComboBox* score_box = nullptr;
