@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading only a period's rows of the dated files (readings, walks, daily
-// records) through their index of blocks: always the rows a whole read
-// gives, whatever the order of the file, its hand edits, or a change made
-// between two reads.
+// records) through their index of blocks, and the curves' days kept with it:
+// always what a whole read gives, whatever the order of the file, its hand
+// edits, or a change made between two reads.
 #include "core/dates.h"
 #include "core/storage.h"
 #include "core/storage/date_blocks.h"
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 using namespace storage;
@@ -149,6 +150,21 @@ ReadingsShown whole_shown(const QString& curve, qsizetype count)
     return shown;
 }
 
+// Every curve's day, as a whole read gives them: each once, newest first.
+QStringList whole_curve_dates()
+{
+    QList<QByteArray> days;
+    for (const Record& r : load_readings())
+        if (!r.value("curve").isEmpty())
+            days << r.value("curve").toUtf8();
+    std::sort(days.begin(), days.end(), std::greater<>());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    QStringList out;
+    for (const QByteArray& d : std::as_const(days))
+        out << QString::fromUtf8(d);
+    return out;
+}
+
 struct Question {
     QDate from, to;
     QString curve;
@@ -177,6 +193,8 @@ void answers_as_whole_read()
         QVERIFY2(shown.curve == whole.curve, qPrintable(what));
         QVERIFY2(shown.spots == whole.spots, qPrintable(what));
     }
+    const QStringList days = curve_dates();
+    QVERIFY2(days == whole_curve_dates(), qPrintable(days.mid(0, 5).join(", ") + "…"));
 }
 
 } // namespace

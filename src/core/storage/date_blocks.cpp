@@ -47,9 +47,9 @@ bool same(const QByteArray& kept, bool has, QByteArrayView text)
     return has && view_of(kept) == view_of(text);
 }
 
-// Notes one row's key columns in its block.
+// Notes one row's key columns in its block and the index's texts.
 void note_row(Block& block, const std::vector<Column>& columns, std::vector<Seen>& seen,
-              std::span<const QByteArrayView> fields)
+              std::vector<std::vector<QByteArray>>& texts, std::span<const QByteArrayView> fields)
 {
     const QByteArrayView first = columns.front().in(fields).value_or(QByteArrayView());
     for (size_t k = 0; k < columns.size(); ++k) {
@@ -69,6 +69,7 @@ void note_row(Block& block, const std::vector<Column>& columns, std::vector<Seen
             continue;
         last.value = v->toByteArray();
         last.has_value = true;
+        texts[k].push_back(last.value);
         widen(range.text_lo, range.text_hi, !std::exchange(range.has_text, true), *v);
         if (const std::optional<QDate> d = dates::parse_iso_utf8(*v)) {
             if (!range.lo || *d < *range.lo)
@@ -189,6 +190,7 @@ DateIndex index_text(QByteArrayView text, const QStringList& keys)
     Q_ASSERT(!keys.isEmpty());
     DateIndex index;
     index.keys = keys;
+    index.texts.resize(size_t(keys.size()));
     std::vector<Column> columns;
     std::vector<Seen> seen;
     std::deque<QByteArray> kept;
@@ -220,7 +222,7 @@ DateIndex index_text(QByteArrayView text, const QStringList& keys)
         }
         Block& block = index.blocks.back();
         ++block.rows;
-        note_row(block, columns, seen, fields.first(std::min(fields.size(), size_t(index.header.size()))));
+        note_row(block, columns, seen, index.texts, fields.first(std::min(fields.size(), size_t(index.header.size()))));
         kept.clear();
     });
     if (!index.blocks.empty())
@@ -301,31 +303,27 @@ std::vector<size_t> blocks_either(std::vector<size_t> a, const std::vector<size_
     return a;
 }
 
-BlockRows read_blocks(const QString& filename, const QStringList& keys,
-                      const std::function<std::vector<size_t>(const DateIndex&)>& choose)
+namespace {
+
+// The index kept for the file with this stamp, if any.
+std::shared_ptr<const DateIndex> kept_index(const FileStamp& stamp, const QStringList& keys)
 {
-    BlockRows rows;
-    const FileStamp stamp = file_stamp(filename);
-    if (!stamp.exists)
-        return rows;
-    const QString key = cache_key(stamp, keys);
+    const std::lock_guard<std::mutex> hold(cache().lock);
+    std::shared_ptr<const DateIndex> index = cache().kept.value(cache_key(stamp, keys));
+    return index && index->stamp == stamp ? index : nullptr;
+}
+
+// A whole read of the file, which makes its index afresh: kept only when the
+// file stood still while it was read and has settled since its change.
+struct WholeRead {
+    QByteArray text;
     std::shared_ptr<const DateIndex> index;
-    {
-        const std::lock_guard<std::mutex> hold(cache().lock);
-        index = cache().kept.value(key);
-    }
-    if (index && index->stamp == stamp) {
-        if (std::optional<std::vector<QByteArray>> texts = read_runs(filename, *index, runs_of(*index, choose(*index)))) {
-            rows.header_ = index->header;
-            rows.texts_ = std::move(*texts);
-            return rows;
-        }
-    }
-    // A whole read, which makes the index afresh. It is kept only when the
-    // file stood still while it was read and has settled since its change.
-    const std::optional<QByteArray> text = read_utf8(stamp.path);
+};
+std::optional<WholeRead> whole_read(const QString& filename, const QStringList& keys, const FileStamp& stamp)
+{
+    std::optional<QByteArray> text = read_utf8(stamp.path);
     if (!text)
-        return rows;
+        return std::nullopt;
     const FileStamp after = file_stamp(filename);
     auto made = std::make_shared<DateIndex>(index_text(*text, keys));
     made->stamp = after;
@@ -334,15 +332,49 @@ BlockRows read_blocks(const QString& filename, const QStringList& keys,
         const std::lock_guard<std::mutex> hold(cache().lock);
         ++cache().reads.indexes_made;
         cache().reads.bytes_read += text->size();
+        const QString key = cache_key(stamp, keys);
         if (after == stamp && after.settled(QDateTime::currentMSecsSinceEpoch()))
             cache().kept.insert(key, made);
         else
             cache().kept.remove(key);
     }
-    rows.header_ = made->header;
-    for (const auto& [begin, end] : runs_of(*made, choose(*made)))
-        rows.texts_.push_back(text->sliced(begin, end - begin));
+    return WholeRead{std::move(*text), std::move(made)};
+}
+
+} // namespace
+
+BlockRows read_blocks(const QString& filename, const QStringList& keys,
+                      const std::function<std::vector<size_t>(const DateIndex&)>& choose)
+{
+    BlockRows rows;
+    const FileStamp stamp = file_stamp(filename);
+    if (!stamp.exists)
+        return rows;
+    if (const std::shared_ptr<const DateIndex> index = kept_index(stamp, keys)) {
+        if (std::optional<std::vector<QByteArray>> texts = read_runs(filename, *index, runs_of(*index, choose(*index)))) {
+            rows.header_ = index->header;
+            rows.texts_ = std::move(*texts);
+            return rows;
+        }
+    }
+    const std::optional<WholeRead> whole = whole_read(filename, keys, stamp);
+    if (!whole)
+        return rows;
+    rows.header_ = whole->index->header;
+    for (const auto& [begin, end] : runs_of(*whole->index, choose(*whole->index)))
+        rows.texts_.push_back(whole->text.sliced(begin, end - begin));
     return rows;
+}
+
+std::vector<QByteArray> key_texts(const QString& filename, const QStringList& keys, size_t key)
+{
+    const FileStamp stamp = file_stamp(filename);
+    if (!stamp.exists)
+        return {};
+    if (const std::shared_ptr<const DateIndex> index = kept_index(stamp, keys))
+        return index->texts.at(key);
+    const std::optional<WholeRead> whole = whole_read(filename, keys, stamp);
+    return whole ? whole->index->texts.at(key) : std::vector<QByteArray>();
 }
 
 // The rows of `filename` (indexed by `keys`) that hold a date of the period
