@@ -17,7 +17,6 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QAbstractListModel>
 #include <QItemSelectionModel>
@@ -54,15 +53,15 @@ QString kg(double w)
 class WeighInLines : public QAbstractListModel {
 public:
     struct Line {
-        QString date;  // as stored
-        QDate day;     // invalid for a date that isn't one
-        double weight = 0;
+        qsizetype at = 0;  // in the weigh-ins as stored
+        QDate day;         // invalid for a date that isn't one
     };
     using QAbstractListModel::QAbstractListModel;
 
-    void set(QList<Line> lines)
+    void set(QList<QPair<QString, double>> stored, QList<Line> lines)
     {
         beginResetModel();
+        stored_ = std::move(stored);
         lines_ = std::move(lines);
         texts_ = QStringList(lines_.size());
         endResetModel();
@@ -79,8 +78,9 @@ public:
         QString& text = texts_[index.row()];
         if (text.isNull()) {
             const Line& line = lines_.at(index.row());
-            text = (line.day.isValid() ? dates::format(line.day, QStringLiteral("d MMM yyyy")) : line.date)
-                   + QStringLiteral("  ·  ") + kg(line.weight) + QStringLiteral(" kg");
+            const QPair<QString, double>& w = stored_.at(line.at);
+            text = (line.day.isValid() ? dates::format(line.day, QStringLiteral("d MMM yyyy")) : w.first)
+                   + QStringLiteral("  ·  ") + kg(w.second) + QStringLiteral(" kg");
         }
         return text;
     }
@@ -92,6 +92,7 @@ public:
     }
 
 private:
+    QList<QPair<QString, double>> stored_;
     QList<Line> lines_;
     mutable QStringList texts_;
 };
@@ -372,28 +373,25 @@ void WeightPage::_show_list(const QList<QPair<QString, double>>& stored)
 {
     // Newest first; of one day's, the last entered first. A date that isn't
     // a date goes last, as stored.
-    list_rows_.clear();
-    QHash<QPair<QString, double>, int> seen;
-    list_rows_.reserve(stored.size());
-    for (const auto& w : stored)
-        list_rows_.append({w.first, w.second, seen[w]++, dates::parse_iso(w.first).value_or(QDate())});
-    std::stable_sort(list_rows_.begin(), list_rows_.end(),
-                     [](const ListRow& a, const ListRow& b) { return a.day > b.day; });
-    QList<ListRow> shown;
-    for (qsizetype i = 0; i < list_rows_.size();) {
+    QList<WeighInLines::Line> order;
+    order.reserve(stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        order.append({i, dates::parse_iso(stored.at(i).first).value_or(QDate())});
+    std::stable_sort(order.begin(), order.end(),
+                     [](const WeighInLines::Line& a, const WeighInLines::Line& b) { return a.day > b.day; });
+    for (qsizetype i = 0; i < order.size();) {
         qsizetype j = i;
-        while (j < list_rows_.size() && list_rows_.at(j).date == list_rows_.at(i).date)
+        while (j < order.size() && stored.at(order.at(j).at).first == stored.at(order.at(i).at).first)
             ++j;
-        for (qsizetype k = j - 1; k >= i; --k)
-            shown.append(list_rows_.at(k));
+        std::reverse(order.begin() + i, order.begin() + j);
         i = j;
     }
-    list_rows_ = shown;
-    QList<WeighInLines::Line> lines;
-    lines.reserve(list_rows_.size());
-    for (const ListRow& row : list_rows_)
-        lines.append({row.date, row.day, row.weight});
-    static_cast<WeighInLines*>(weigh_in_list->model())->set(std::move(lines));
+    list_stored_ = stored;
+    list_rows_.clear();
+    list_rows_.reserve(order.size());
+    for (const WeighInLines::Line& line : std::as_const(order))
+        list_rows_.append(line.at);
+    static_cast<WeighInLines*>(weigh_in_list->model())->set(stored, std::move(order));
     remove_button->setEnabled(!list_rows_.isEmpty());
 }
 
@@ -406,17 +404,20 @@ void WeightPage::_remove_selected()
                  QStringLiteral("Choose a weigh-in in the list first."));
         return;
     }
-    const ListRow row = list_rows_.at(index);
+    // Which of identical weigh-ins it is, in stored order.
+    const qsizetype at = list_rows_.at(index);
+    const QPair<QString, double> chosen = list_stored_.at(at);
+    const int occurrence = int(std::count(list_stored_.cbegin(), list_stored_.cbegin() + at, chosen));
     const bool saved = ui::guarded(this, ui::Op::Save, [&] {
         // The current weight follows what is left.
         QList<QPair<QString, double>> left = model().weights();
         int seen = 0;
         for (qsizetype i = 0; i < left.size(); ++i)
-            if (left.at(i).first == row.date && left.at(i).second == row.weight && seen++ == row.occurrence) {
+            if (left.at(i) == chosen && seen++ == occurrence) {
                 left.removeAt(i);
                 break;
             }
-        model().remove_weight(row.date, row.weight, row.occurrence, current_weight_change(left));
+        model().remove_weight(chosen.first, chosen.second, occurrence, current_weight_change(left));
     });
     if (!saved)
         return;

@@ -8,6 +8,8 @@
 #include "pages/page.h"
 #include <QDate>
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -58,12 +60,8 @@ private:
     // The score now chosen, 1 to 9.
     int _score() const;
     void _show_list(const QList<QPair<QString, double>>& stored);
-    // A weigh-in of the list: as stored, and which of identical ones it is.
-    struct ListRow {
-        QString date;
-        double weight = 0;
-        int occurrence = 0;
-        QDate day;  // invalid for a date that isn't one
-    };
-    QList<ListRow> list_rows_;
+    // The weigh-ins the list shows, as stored, and where each of its lines
+    // stands among them.
+    QList<QPair<QString, double>> list_stored_;
+    QList<qsizetype> list_rows_;
 };
