@@ -10,8 +10,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QThread>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -185,48 +188,129 @@ std::optional<std::vector<QByteArray>> read_runs(const QString& filename, const 
 
 } // namespace
 
+namespace {
+
+// The blocks of the rows in bytes `from` to `to` of the text, which begin a
+// record: the first block begins at `from`, the next at the first row after
+// a full one whose start can be told.
+struct RowBlocks {
+    std::vector<Block> blocks;
+    std::vector<std::vector<QByteArray>> texts;
+};
+RowBlocks rows_in_blocks(QByteArrayView text, qint64 from, qint64 to, const std::vector<Column>& columns,
+                         size_t header_size)
+{
+    RowBlocks out;
+    out.texts.resize(columns.size());
+    std::vector<Seen> seen;
+    std::deque<QByteArray> kept;
+    scan_csv(text.data() + from, text.data() + to, kept, [&](std::span<const QByteArrayView> fields) {
+        if (fields.empty())
+            return;
+        const char* start = nullptr;
+        if (out.blocks.empty()
+            || (out.blocks.back().rows >= BLOCK_ROWS && (start = record_start(fields.front(), text)))) {
+            Block block;
+            block.begin = out.blocks.empty() ? from : start - text.data();
+            block.keys.resize(columns.size());
+            if (!out.blocks.empty())
+                out.blocks.back().end = block.begin;
+            out.blocks.push_back(std::move(block));
+            seen.assign(columns.size(), Seen());
+        }
+        Block& block = out.blocks.back();
+        ++block.rows;
+        note_row(block, columns, seen, out.texts, fields.first(std::min(fields.size(), header_size)));
+        kept.clear();
+    });
+    if (!out.blocks.empty())
+        out.blocks.back().end = to;
+    return out;
+}
+
+// Where the rows after `from` are cut into `parts` runs for as many threads:
+// each just after a line break outside a quoted field, where a record begins.
+std::vector<qint64> cuts_of(QByteArrayView text, qint64 from, int parts)
+{
+    std::vector<qint64> cuts{from};
+    const qint64 size = text.size();
+    int k = 1;
+    if (parts > 1)
+        walk_csv(text.data() + from, text.data() + size, [&](const char* run, const char* run_end) {
+            for (; k < parts; ++k) {
+                const char* near = std::max(run, text.data() + from + (size - from) * k / parts);
+                const void* nl = near < run_end ? std::memchr(near, '\n', size_t(run_end - near)) : nullptr;
+                if (!nl)
+                    return true;  // in a later run
+                const qint64 cut = static_cast<const char*>(nl) - text.data() + 1;
+                if (cut > cuts.back() && cut < size)
+                    cuts.push_back(cut);
+            }
+            return false;
+        });
+    cuts.push_back(size);
+    return cuts;
+}
+
+} // namespace
+
 DateIndex index_text(QByteArrayView text, const QStringList& keys)
 {
     Q_ASSERT(!keys.isEmpty());
     DateIndex index;
     index.keys = keys;
-    index.texts.resize(size_t(keys.size()));
     std::vector<Column> columns;
-    std::vector<Seen> seen;
+    // The header is the first record that isn't blank.
     std::deque<QByteArray> kept;
-    bool have_header = false;
-    qint64 first_row = 0;
-    scan_csv(text.data(), text.data() + text.size(), kept, [&](std::span<const QByteArrayView> fields) {
-        if (fields.empty())
-            return;
-        if (!std::exchange(have_header, true)) {
-            for (const QByteArrayView f : fields)
-                index.header << utf8_field_text(f);
-            for (const QString& key : keys)
-                columns.emplace_back(index.header, key);
-            first_row = after_header(fields.back(), text);
-            kept.clear();
-            return;
-        }
-        // A new block at the first row after a full one whose start can be told.
-        const char* start = nullptr;
-        if (index.blocks.empty() || (index.blocks.back().rows >= BLOCK_ROWS
-                                     && (start = record_start(fields.front(), text)))) {
-            Block block;
-            block.begin = index.blocks.empty() ? first_row : start - text.data();
-            block.keys.resize(keys.size());
-            if (!index.blocks.empty())
-                index.blocks.back().end = block.begin;
-            index.blocks.push_back(std::move(block));
-            seen.assign(size_t(keys.size()), Seen());
-        }
-        Block& block = index.blocks.back();
-        ++block.rows;
-        note_row(block, columns, seen, index.texts, fields.first(std::min(fields.size(), size_t(index.header.size()))));
-        kept.clear();
-    });
-    if (!index.blocks.empty())
-        index.blocks.back().end = text.size();
+    qint64 first_row = -1;
+    {
+        qint64 p = 0;
+        while (p < text.size() && (text[p] == '\r' || text[p] == '\n'))
+            ++p;
+        // The header ends at the first line break outside a quoted field.
+        const char* line_end = text.data() + text.size();
+        walk_csv(text.data() + p, line_end, [&](const char* from, const char* to) {
+            for (const char* c = from; c < to; ++c)
+                if (*c == '\r' || *c == '\n') {
+                    line_end = c;
+                    return false;
+                }
+            return true;
+        });
+        scan_csv(text.data() + p, line_end, kept,
+                 [&](std::span<const QByteArrayView> fields) {
+                     if (fields.empty() || first_row >= 0)
+                         return;
+                     for (const QByteArrayView f : fields)
+                         index.header << utf8_field_text(f);
+                     first_row = after_header(fields.back(), text);
+                 });
+    }
+    index.texts.resize(size_t(keys.size()));
+    if (first_row < 0)
+        return index;
+    for (const QString& key : keys)
+        columns.emplace_back(index.header, key);
+    // A long text is cut at line breaks into runs indexed side by side, one
+    // a thread; a short one is indexed in one run.
+    const int parts = text.size() - first_row >= PARALLEL_BYTES ? std::clamp(QThread::idealThreadCount(), 1, 4) : 1;
+    const std::vector<qint64> cuts = cuts_of(text, first_row, parts);
+    std::vector<RowBlocks> runs(cuts.size() - 1);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (size_t r = 1; r < runs.size(); ++r) {
+        threads.emplace_back(QThread::create([&, r] {
+            runs[r] = rows_in_blocks(text, cuts[r], cuts[r + 1], columns, size_t(index.header.size()));
+        }));
+        threads.back()->start();
+    }
+    runs[0] = rows_in_blocks(text, cuts[0], cuts[1], columns, size_t(index.header.size()));
+    for (const std::unique_ptr<QThread>& t : threads)
+        t->wait();
+    for (RowBlocks& run : runs) {
+        std::move(run.blocks.begin(), run.blocks.end(), std::back_inserter(index.blocks));
+        for (size_t k = 0; k < run.texts.size(); ++k)
+            index.texts[k].insert(index.texts[k].end(), run.texts[k].begin(), run.texts[k].end());
+    }
     return index;
 }
 

@@ -61,6 +61,9 @@ struct DateIndex {
 
 // How many rows a block holds (the last one fewer).
 inline constexpr int BLOCK_ROWS = 128;
+// From how many bytes of rows on a text is indexed in runs side by side,
+// one a thread.
+inline constexpr qint64 PARALLEL_BYTES = qint64(1) << 20;
 
 // The index of a text: its first record is the header, the rows follow.
 DateIndex index_text(QByteArrayView text, const QStringList& keys);
