@@ -1374,8 +1374,10 @@ int main(int argc, char** argv)
     }
     if (known(40)) {
         goal("minute tick, 40 years / one frame", y40.minute_tick, FRAME_MS, 1.0);
-        for (const auto& [name, s] : y40.shown)
+        for (const auto& [name, s] : y40.shown) {
+            goal(name + ", first, 40 y / one frame", s.first, FRAME_MS, 1.0);
             goal(name + ", again, 40 y / one frame", s.again, FRAME_MS, 1.0);
+        }
     }
     if (known(10)) {
         goal("add_reading, 10 years / atomic write", y10.add_reading, y10.bare_write, 2.0);

@@ -17,9 +17,10 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -46,6 +47,55 @@ QString kg(double w)
 {
     return num::fixed(w, 1);
 }
+
+// The list's lines, each put into words only when the list shows or asks for
+// it: decades of weigh-ins are thousands of lines, of which a few are seen.
+class WeighInLines : public QAbstractListModel {
+public:
+    struct Line {
+        qsizetype at = 0;  // in the weigh-ins as stored
+        QDate day;         // invalid for a date that isn't one
+    };
+    using QAbstractListModel::QAbstractListModel;
+
+    void set(QList<QPair<QString, double>> stored, QList<Line> lines)
+    {
+        beginResetModel();
+        stored_ = std::move(stored);
+        lines_ = std::move(lines);
+        texts_ = QStringList(lines_.size());
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(lines_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= lines_.size()
+            || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        QString& text = texts_[index.row()];
+        if (text.isNull()) {
+            const Line& line = lines_.at(index.row());
+            const QPair<QString, double>& w = stored_.at(line.at);
+            text = (line.day.isValid() ? dates::format(line.day, QStringLiteral("d MMM yyyy")) : w.first)
+                   + QStringLiteral("  ·  ") + kg(w.second) + QStringLiteral(" kg");
+        }
+        return text;
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled
+                                     | Qt::ItemIsDragEnabled
+                               : Qt::NoItemFlags;
+    }
+
+private:
+    QList<QPair<QString, double>> stored_;
+    QList<Line> lines_;
+    mutable QStringList texts_;
+};
 
 // The current weight is the newest day's weigh-in; of several on that day,
 // the one entered first. Nothing when no weigh-in has a date.
@@ -89,7 +139,10 @@ WeightPage::WeightPage(records::Model& model, QWidget* parent) : Page(model, par
     // The weigh-ins, newest first: a wrong one is removed on its own.
     QLabel* list_label = ui::label(QStringLiteral("Weigh-ins, newest first"), QStringLiteral("fieldHint"));
     record->addWidget(list_label);
-    weigh_in_list = new QListWidget;
+    // Styled as the program's other lists (its rows are made as they are shown).
+    weigh_in_list = new QListView;
+    weigh_in_list->setObjectName(QStringLiteral("longList"));
+    weigh_in_list->setModel(new WeighInLines(weigh_in_list));
     list_label->setBuddy(weigh_in_list);
     weigh_in_list->setAccessibleName(QStringLiteral("Weigh-ins"));
     weigh_in_list->setMaximumHeight(150);
@@ -320,53 +373,51 @@ void WeightPage::_show_list(const QList<QPair<QString, double>>& stored)
 {
     // Newest first; of one day's, the last entered first. A date that isn't
     // a date goes last, as stored.
-    list_rows_.clear();
-    QHash<QPair<QString, double>, int> seen;
-    list_rows_.reserve(stored.size());
-    for (const auto& w : stored)
-        list_rows_.append({w.first, w.second, seen[w]++, dates::parse_iso(w.first).value_or(QDate())});
-    std::stable_sort(list_rows_.begin(), list_rows_.end(),
-                     [](const ListRow& a, const ListRow& b) { return a.day > b.day; });
-    weigh_in_list->clear();
-    QList<ListRow> shown;
-    for (qsizetype i = 0; i < list_rows_.size();) {
+    QList<WeighInLines::Line> order;
+    order.reserve(stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        order.append({i, dates::parse_iso(stored.at(i).first).value_or(QDate())});
+    std::stable_sort(order.begin(), order.end(),
+                     [](const WeighInLines::Line& a, const WeighInLines::Line& b) { return a.day > b.day; });
+    for (qsizetype i = 0; i < order.size();) {
         qsizetype j = i;
-        while (j < list_rows_.size() && list_rows_.at(j).date == list_rows_.at(i).date)
+        while (j < order.size() && stored.at(order.at(j).at).first == stored.at(order.at(i).at).first)
             ++j;
-        for (qsizetype k = j - 1; k >= i; --k)
-            shown.append(list_rows_.at(k));
+        std::reverse(order.begin() + i, order.begin() + j);
         i = j;
     }
-    list_rows_ = shown;
-    QStringList lines;
-    lines.reserve(list_rows_.size());
-    for (const ListRow& row : list_rows_) {
-        lines << (row.day.isValid() ? dates::format(row.day, QStringLiteral("d MMM yyyy")) : row.date)
-                     + QStringLiteral("  ·  ") + kg(row.weight) + QStringLiteral(" kg");
-    }
-    weigh_in_list->addItems(lines);
+    list_stored_ = stored;
+    list_rows_.clear();
+    list_rows_.reserve(order.size());
+    for (const WeighInLines::Line& line : std::as_const(order))
+        list_rows_.append(line.at);
+    static_cast<WeighInLines*>(weigh_in_list->model())->set(stored, std::move(order));
     remove_button->setEnabled(!list_rows_.isEmpty());
 }
 
 void WeightPage::_remove_selected()
 {
-    const int index = weigh_in_list->currentRow();
-    if (index < 0 || index >= list_rows_.size() || weigh_in_list->selectedItems().isEmpty()) {
+    const QModelIndex current = weigh_in_list->currentIndex();
+    const int index = current.isValid() ? current.row() : -1;
+    if (index < 0 || index >= list_rows_.size() || !weigh_in_list->selectionModel()->isSelected(current)) {
         ui::info(this, QStringLiteral("Pick one"),
                  QStringLiteral("Choose a weigh-in in the list first."));
         return;
     }
-    const ListRow row = list_rows_.at(index);
+    // Which of identical weigh-ins it is, in stored order.
+    const qsizetype at = list_rows_.at(index);
+    const QPair<QString, double> chosen = list_stored_.at(at);
+    const int occurrence = int(std::count(list_stored_.cbegin(), list_stored_.cbegin() + at, chosen));
     const bool saved = ui::guarded(this, ui::Op::Save, [&] {
         // The current weight follows what is left.
         QList<QPair<QString, double>> left = model().weights();
         int seen = 0;
         for (qsizetype i = 0; i < left.size(); ++i)
-            if (left.at(i).first == row.date && left.at(i).second == row.weight && seen++ == row.occurrence) {
+            if (left.at(i) == chosen && seen++ == occurrence) {
                 left.removeAt(i);
                 break;
             }
-        model().remove_weight(row.date, row.weight, row.occurrence, current_weight_change(left));
+        model().remove_weight(chosen.first, chosen.second, occurrence, current_weight_change(left));
     });
     if (!saved)
         return;

@@ -8,6 +8,8 @@
 #include "pages/page.h"
 #include <QDate>
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -16,7 +18,7 @@ class EasySpin;
 class QComboBox;
 class QDateEdit;
 class QLabel;
-class QListWidget;
+class QListView;
 class QPushButton;
 class WeightChart;
 
@@ -34,7 +36,7 @@ private:
     QDateEdit* date_box = nullptr;
     EasySpin* weight_box = nullptr;
     QPushButton* add_button = nullptr;
-    QListWidget* weigh_in_list = nullptr;   // newest first
+    QListView* weigh_in_list = nullptr;   // newest first
     QPushButton* remove_button = nullptr;
     QLabel* current_line = nullptr;
     QComboBox* score_box = nullptr;
@@ -58,12 +60,8 @@ private:
     // The score now chosen, 1 to 9.
     int _score() const;
     void _show_list(const QList<QPair<QString, double>>& stored);
-    // A weigh-in of the list: as stored, and which of identical ones it is.
-    struct ListRow {
-        QString date;
-        double weight = 0;
-        int occurrence = 0;
-        QDate day;  // invalid for a date that isn't one
-    };
-    QList<ListRow> list_rows_;
+    // The weigh-ins the list shows, as stored, and where each of its lines
+    // stands among them.
+    QList<QPair<QString, double>> list_stored_;
+    QList<qsizetype> list_rows_;
 };

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading only a period's rows of the dated files (readings, walks, daily
-// records) through their index of blocks: always the rows a whole read
-// gives, whatever the order of the file, its hand edits, or a change made
-// between two reads.
+// records) through their index of blocks, and the curves' days kept with it:
+// always what a whole read gives, whatever the order of the file, its hand
+// edits, or a change made between two reads.
 #include "core/dates.h"
 #include "core/storage.h"
 #include "core/storage/date_blocks.h"
@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <functional>
 #include <random>
 
 using namespace storage;
@@ -23,13 +25,13 @@ namespace {
 
 const QDate LAST(2025, 3, 7);
 
-// About 900 days of readings in date order: four spot checks a day and a
-// curve every third day, the curve running past midnight; far more rows
-// than one block holds.
-QStringList ordered_rows()
+// About 900 days of readings in date order (or `days`): four spot checks a
+// day and a curve every third day, the curve running past midnight; far more
+// rows than one block holds.
+QStringList ordered_rows(int days = 900)
 {
     QStringList rows;
-    for (QDate d = LAST.addDays(-900); d <= LAST; d = d.addDays(1)) {
+    for (QDate d = LAST.addDays(-days); d <= LAST; d = d.addDays(1)) {
         const QString iso = d.toString(Qt::ISODate);
         for (const char* t : {"07:00", "11:00", "15:00", "19:00"})
             rows << iso + "," + t + ",7.5,mmol/L,Random,,";
@@ -62,8 +64,21 @@ QByteArray fixture(const QString& kind)
         rows << "2025-03-08,00:00,6.0,mmol/L,Random,,";
         return file_of(rows);
     }
-    QStringList rows = ordered_rows();
-    if (kind == "late entries") {
+    // Years of rows, indexed in runs side by side.
+    QStringList rows = ordered_rows(kind.startsWith("large") ? 6000 : 900);
+    if (kind == "large, late entries") {
+        // Every note quoted, holding a comma, a doubled quote and, just
+        // before it ends, a line break: a run cut at the first line break
+        // after a point would be cut inside one.
+        for (QString& row : rows) {
+            QStringList f = row.split(',');
+            f[5] = "\"" + f[5] + " fed late, \"\"walked\"\"\r\n\"";
+            row = f.join(',');
+        }
+        rows.insert(rows.size() / 2, "2025-03-07,23:30,2.2,mmol/L,Random,newest, in the middle,");
+        rows.insert(rows.size() / 3, "2025-01-10,08:00,6.6,mmol/L,Curve,,2024-09-03");
+        rows << "2010-01-01,09:00,4.4,mmol/L,Curve,,2010-01-01";
+    } else if (kind == "late entries") {
         // Added afterwards for days long past, and one newest of all.
         rows << "2024-06-01,06:00,3.1,mmol/L,Random,typed in late,";
         rows << "2024-09-03,09:00,4.4,mmol/L,Curve,late curve reading,2024-09-03";
@@ -149,6 +164,21 @@ ReadingsShown whole_shown(const QString& curve, qsizetype count)
     return shown;
 }
 
+// Every curve's day, as a whole read gives them: each once, newest first.
+QStringList whole_curve_dates()
+{
+    QList<QByteArray> days;
+    for (const Record& r : load_readings())
+        if (!r.value("curve").isEmpty())
+            days << r.value("curve").toUtf8();
+    std::sort(days.begin(), days.end(), std::greater<>());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    QStringList out;
+    for (const QByteArray& d : std::as_const(days))
+        out << QString::fromUtf8(d);
+    return out;
+}
+
 struct Question {
     QDate from, to;
     QString curve;
@@ -177,6 +207,8 @@ void answers_as_whole_read()
         QVERIFY2(shown.curve == whole.curve, qPrintable(what));
         QVERIFY2(shown.spots == whole.spots, qPrintable(what));
     }
+    const QStringList days = curve_dates();
+    QVERIFY2(days == whole_curve_dates(), qPrintable(days.mid(0, 5).join(", ") + "…"));
 }
 
 } // namespace
@@ -188,7 +220,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         for (const char* kind : {"in order", "late entries", "shuffled", "hand edits", "quoted fields",
-                                 "columns moved", "a day across blocks"})
+                                 "columns moved", "a day across blocks", "large", "large, late entries"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 
@@ -200,6 +232,8 @@ private slots:
         QFETCH(QString, kind);
         testing::AppDir dir;
         dir.write(READINGS_FILE, fixture(kind));
+        if (kind.startsWith("large"))
+            QVERIFY(fixture(kind).size() > detail::PARALLEL_BYTES);
         QVERIFY(!readings_of_period(LAST.addDays(-13), LAST).isEmpty());
         QCOMPARE(readings_shown("", 10).spots.size(), 10);
         answers_as_whole_read();
@@ -208,6 +242,51 @@ private slots:
         const int made = detail::block_reads().indexes_made;
         answers_as_whole_read();
         QCOMPARE(detail::block_reads().indexes_made, made);
+    }
+
+    // Each block, read alone from where it begins, holds the file's rows
+    // that it counts, whole: years of rows cut into runs for threads
+    // included, whose cuts must fall between records and never inside a
+    // quoted field.
+    void blocks_hold_whole_rows_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"hand edits", "quoted fields", "large", "large, late entries"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    void blocks_hold_whole_rows()
+    {
+        QFETCH(QString, kind);
+        QByteArray text = fixture(kind);
+        if (text.startsWith("\xEF\xBB\xBF"))
+            text.remove(0, 3);  // as a read leaves it
+        const auto rows_of = [](QByteArrayView t) {
+            QList<QList<QByteArray>> out;
+            std::deque<QByteArray> kept;
+            detail::scan_csv(t.data(), t.data() + t.size(), kept, [&](std::span<const QByteArrayView> fields) {
+                if (fields.empty())
+                    return;
+                QList<QByteArray> row;
+                for (const QByteArrayView f : fields)
+                    row << f.toByteArray();
+                out << row;
+            });
+            return out;
+        };
+        QList<QList<QByteArray>> whole = rows_of(text);
+        whole.removeFirst();  // the header
+        const detail::DateIndex index = detail::index_text(text, {"date", "curve"});
+        QList<QList<QByteArray>> by_blocks;
+        qsizetype counted = 0;
+        for (const detail::Block& b : index.blocks) {
+            const QList<QList<QByteArray>> rows = rows_of(QByteArrayView(text).sliced(b.begin, b.end - b.begin));
+            QCOMPARE(rows.size(), qsizetype(b.rows));
+            by_blocks << rows;
+            counted += b.rows;
+        }
+        QCOMPARE(counted, whole.size());
+        QVERIFY(by_blocks == whole);
     }
 
     // A file in date order: a period of weeks reads a small part of it.

@@ -414,7 +414,7 @@ private slots:
         w.my_dog->setCurrentIndex(1);
         w.my_dog->setCurrentIndex(0);
         QCOMPARE(testing::ProfileControls(w.profile_page).name->text(), QString());
-        QCOMPARE(testing::WeightControls(w.weight_page).weigh_in_list->count(), 0);
+        QCOMPARE(testing::WeightControls(w.weight_page).weigh_in_count(), 0);
         QCOMPARE(w.chip->text(), QString("Set dose times in My dog"));
         w.nav->setCurrentRow(7);
         auto* reports = w.stack->currentWidget();
@@ -430,7 +430,7 @@ private slots:
         QVERIFY(!ui::shown().last().text.contains("reopen"));
         QCOMPARE(testing::ProfileControls(w.profile_page).name->text(), QString("Fennick"));
         QVERIFY(!w.profile_page->has_unsaved_changes());
-        QCOMPARE(testing::WeightControls(w.weight_page).weigh_in_list->count(), 1);
+        QCOMPARE(testing::WeightControls(w.weight_page).weigh_in_count(), 1);
         QCOMPARE(w.chip->text(), QString("Next dose 07:30  ·  in 1h 30m"));
         QVERIFY(testing::HomeControls(w.home_page).subtitle->text().startsWith("Fennick"));
     }
@@ -448,8 +448,8 @@ private slots:
         WeightPage page(testing::model());
         const testing::WeightControls c(&page);
         QStringList shown;
-        for (int i = 0; i < c.weigh_in_list->count(); ++i)
-            shown << c.weigh_in_list->item(i)->text();
+        for (int i = 0; i < c.weigh_in_count(); ++i)
+            shown << c.weigh_in_text(i);
         QCOMPARE(shown, (QStringList{"10 Dec 2026  ·  21.5 kg", "10 Dec 2026  ·  21.0 kg",
                                      "5 Dec 2026  ·  20.5 kg", "1 Dec 2026  ·  20.0 kg",
                                      "1 Dec 2026  ·  20.0 kg"}));
@@ -457,19 +457,19 @@ private slots:
         QCOMPARE(ui::shown().last().title, QString("Pick one"));
         QCOMPARE(storage::load_weights().size(), 5);
 
-        c.weigh_in_list->setCurrentRow(1);
+        c.choose_weigh_in(1);
         c.remove_button->click();
         using W = QList<QPair<QString, double>>;
         QCOMPARE(storage::load_weights(), (W{{"2026-12-01", 20.0}, {"2026-12-10", 21.5},
                                              {"2026-12-05", 20.5}, {"2026-12-01", 20.0}}));
         QCOMPARE(storage::load_profile().value("weight_now"), QString("21.5"));
-        QCOMPARE(c.weigh_in_list->count(), 4);
+        QCOMPARE(c.weigh_in_count(), 4);
 
-        c.weigh_in_list->setCurrentRow(0);
+        c.choose_weigh_in(0);
         c.remove_button->click();
         QCOMPARE(storage::load_profile().value("weight_now"), QString("20.5"));
         // Of two alike, one goes.
-        c.weigh_in_list->setCurrentRow(2);
+        c.choose_weigh_in(2);
         c.remove_button->click();
         QCOMPARE(storage::load_weights(), (W{{"2026-12-05", 20.5}, {"2026-12-01", 20.0}}));
     }

@@ -151,16 +151,16 @@ private slots:
         window.nav->setCurrentRow(1);
         window.my_dog->setCurrentIndex(1);
         WeightPage* weights = window.weight_tab();
-        QCOMPARE(testing::WeightControls(weights).weigh_in_list->count(), 1);
+        QCOMPARE(testing::WeightControls(weights).weigh_in_count(), 1);
         QCOMPARE(testing::HomeControls(window.home_page).weight_value->text(), QStringLiteral("12.5 kg"));
 
         // Edited in a text editor, which writes a new file in its place.
         dir_->write("weight_log.csv.new", "date,weight_kg\r\n2026-10-01,12.5\r\n2026-11-02,12.9\r\n");
         QVERIFY(QFile::remove(dir_->file(storage::WEIGHT_FILE)));
         QVERIFY(QFile::rename(dir_->file("weight_log.csv.new"), dir_->file(storage::WEIGHT_FILE)));
-        QTRY_COMPARE(testing::WeightControls(weights).weigh_in_list->count(), 2);
-        QVERIFY2(testing::WeightControls(weights).weigh_in_list->item(0)->text().contains("12.9"),
-                 qPrintable(testing::WeightControls(weights).weigh_in_list->item(0)->text()));
+        QTRY_COMPARE(testing::WeightControls(weights).weigh_in_count(), 2);
+        QVERIFY2(testing::WeightControls(weights).weigh_in_text(0).contains("12.9"),
+                 qPrintable(testing::WeightControls(weights).weigh_in_text(0)));
         window.nav->setCurrentRow(0);
         QCOMPARE(testing::HomeControls(window.home_page).weight_value->text(), QStringLiteral("12.9 kg"));
     }

@@ -11,7 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 
 namespace testing {
@@ -26,7 +26,11 @@ public:
     QDateEdit* date_box = control<QDateEdit>(page_, "date_box");
     EasySpin* weight_box = control<EasySpin>(page_, "weight_box");
     QPushButton* add_button = control<QPushButton>(page_, "add_button");
-    QListWidget* weigh_in_list = control<QListWidget>(page_, "weigh_in_list");  // newest first
+    QListView* weigh_in_list = control<QListView>(page_, "weigh_in_list");  // newest first
+    // The list's lines as it shows them, and choosing one as a click does.
+    int weigh_in_count() const { return weigh_in_list->model()->rowCount(); }
+    QString weigh_in_text(int row) const { return weigh_in_list->model()->index(row, 0).data().toString(); }
+    void choose_weigh_in(int row) const { weigh_in_list->setCurrentIndex(weigh_in_list->model()->index(row, 0)); }
     QPushButton* remove_button = control<QPushButton>(page_, "remove_button");
     QLabel* current_line = control<QLabel>(page_, "current_line");
     QComboBox* score_box = control<QComboBox>(page_, "score_box");

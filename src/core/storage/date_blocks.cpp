@@ -10,8 +10,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QThread>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -47,9 +50,9 @@ bool same(const QByteArray& kept, bool has, QByteArrayView text)
     return has && view_of(kept) == view_of(text);
 }
 
-// Notes one row's key columns in its block.
+// Notes one row's key columns in its block and the index's texts.
 void note_row(Block& block, const std::vector<Column>& columns, std::vector<Seen>& seen,
-              std::span<const QByteArrayView> fields)
+              std::vector<std::vector<QByteArray>>& texts, std::span<const QByteArrayView> fields)
 {
     const QByteArrayView first = columns.front().in(fields).value_or(QByteArrayView());
     for (size_t k = 0; k < columns.size(); ++k) {
@@ -69,6 +72,7 @@ void note_row(Block& block, const std::vector<Column>& columns, std::vector<Seen
             continue;
         last.value = v->toByteArray();
         last.has_value = true;
+        texts[k].push_back(last.value);
         widen(range.text_lo, range.text_hi, !std::exchange(range.has_text, true), *v);
         if (const std::optional<QDate> d = dates::parse_iso_utf8(*v)) {
             if (!range.lo || *d < *range.lo)
@@ -184,47 +188,129 @@ std::optional<std::vector<QByteArray>> read_runs(const QString& filename, const 
 
 } // namespace
 
+namespace {
+
+// The blocks of the rows in bytes `from` to `to` of the text, which begin a
+// record: the first block begins at `from`, the next at the first row after
+// a full one whose start can be told.
+struct RowBlocks {
+    std::vector<Block> blocks;
+    std::vector<std::vector<QByteArray>> texts;
+};
+RowBlocks rows_in_blocks(QByteArrayView text, qint64 from, qint64 to, const std::vector<Column>& columns,
+                         size_t header_size)
+{
+    RowBlocks out;
+    out.texts.resize(columns.size());
+    std::vector<Seen> seen;
+    std::deque<QByteArray> kept;
+    scan_csv(text.data() + from, text.data() + to, kept, [&](std::span<const QByteArrayView> fields) {
+        if (fields.empty())
+            return;
+        const char* start = nullptr;
+        if (out.blocks.empty()
+            || (out.blocks.back().rows >= BLOCK_ROWS && (start = record_start(fields.front(), text)))) {
+            Block block;
+            block.begin = out.blocks.empty() ? from : start - text.data();
+            block.keys.resize(columns.size());
+            if (!out.blocks.empty())
+                out.blocks.back().end = block.begin;
+            out.blocks.push_back(std::move(block));
+            seen.assign(columns.size(), Seen());
+        }
+        Block& block = out.blocks.back();
+        ++block.rows;
+        note_row(block, columns, seen, out.texts, fields.first(std::min(fields.size(), header_size)));
+        kept.clear();
+    });
+    if (!out.blocks.empty())
+        out.blocks.back().end = to;
+    return out;
+}
+
+// Where the rows after `from` are cut into `parts` runs for as many threads:
+// each just after a line break outside a quoted field, where a record begins.
+std::vector<qint64> cuts_of(QByteArrayView text, qint64 from, int parts)
+{
+    std::vector<qint64> cuts{from};
+    const qint64 size = text.size();
+    int k = 1;
+    if (parts > 1)
+        walk_csv(text.data() + from, text.data() + size, [&](const char* run, const char* run_end) {
+            for (; k < parts; ++k) {
+                const char* near = std::max(run, text.data() + from + (size - from) * k / parts);
+                const void* nl = near < run_end ? std::memchr(near, '\n', size_t(run_end - near)) : nullptr;
+                if (!nl)
+                    return true;  // in a later run
+                const qint64 cut = static_cast<const char*>(nl) - text.data() + 1;
+                if (cut > cuts.back() && cut < size)
+                    cuts.push_back(cut);
+            }
+            return false;
+        });
+    cuts.push_back(size);
+    return cuts;
+}
+
+} // namespace
+
 DateIndex index_text(QByteArrayView text, const QStringList& keys)
 {
     Q_ASSERT(!keys.isEmpty());
     DateIndex index;
     index.keys = keys;
     std::vector<Column> columns;
-    std::vector<Seen> seen;
+    // The header is the first record that isn't blank.
     std::deque<QByteArray> kept;
-    bool have_header = false;
-    qint64 first_row = 0;
-    scan_csv(text.data(), text.data() + text.size(), kept, [&](std::span<const QByteArrayView> fields) {
-        if (fields.empty())
-            return;
-        if (!std::exchange(have_header, true)) {
-            for (const QByteArrayView f : fields)
-                index.header << utf8_field_text(f);
-            for (const QString& key : keys)
-                columns.emplace_back(index.header, key);
-            first_row = after_header(fields.back(), text);
-            kept.clear();
-            return;
-        }
-        // A new block at the first row after a full one whose start can be told.
-        const char* start = nullptr;
-        if (index.blocks.empty() || (index.blocks.back().rows >= BLOCK_ROWS
-                                     && (start = record_start(fields.front(), text)))) {
-            Block block;
-            block.begin = index.blocks.empty() ? first_row : start - text.data();
-            block.keys.resize(keys.size());
-            if (!index.blocks.empty())
-                index.blocks.back().end = block.begin;
-            index.blocks.push_back(std::move(block));
-            seen.assign(size_t(keys.size()), Seen());
-        }
-        Block& block = index.blocks.back();
-        ++block.rows;
-        note_row(block, columns, seen, fields.first(std::min(fields.size(), size_t(index.header.size()))));
-        kept.clear();
-    });
-    if (!index.blocks.empty())
-        index.blocks.back().end = text.size();
+    qint64 first_row = -1;
+    {
+        qint64 p = 0;
+        while (p < text.size() && (text[p] == '\r' || text[p] == '\n'))
+            ++p;
+        // The header ends at the first line break outside a quoted field.
+        const char* line_end = text.data() + text.size();
+        walk_csv(text.data() + p, line_end, [&](const char* from, const char* to) {
+            for (const char* c = from; c < to; ++c)
+                if (*c == '\r' || *c == '\n') {
+                    line_end = c;
+                    return false;
+                }
+            return true;
+        });
+        scan_csv(text.data() + p, line_end, kept,
+                 [&](std::span<const QByteArrayView> fields) {
+                     if (fields.empty() || first_row >= 0)
+                         return;
+                     for (const QByteArrayView f : fields)
+                         index.header << utf8_field_text(f);
+                     first_row = after_header(fields.back(), text);
+                 });
+    }
+    index.texts.resize(size_t(keys.size()));
+    if (first_row < 0)
+        return index;
+    for (const QString& key : keys)
+        columns.emplace_back(index.header, key);
+    // A long text is cut at line breaks into runs indexed side by side, one
+    // a thread; a short one is indexed in one run.
+    const int parts = text.size() - first_row >= PARALLEL_BYTES ? std::clamp(QThread::idealThreadCount(), 1, 4) : 1;
+    const std::vector<qint64> cuts = cuts_of(text, first_row, parts);
+    std::vector<RowBlocks> runs(cuts.size() - 1);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (size_t r = 1; r < runs.size(); ++r) {
+        threads.emplace_back(QThread::create([&, r] {
+            runs[r] = rows_in_blocks(text, cuts[r], cuts[r + 1], columns, size_t(index.header.size()));
+        }));
+        threads.back()->start();
+    }
+    runs[0] = rows_in_blocks(text, cuts[0], cuts[1], columns, size_t(index.header.size()));
+    for (const std::unique_ptr<QThread>& t : threads)
+        t->wait();
+    for (RowBlocks& run : runs) {
+        std::move(run.blocks.begin(), run.blocks.end(), std::back_inserter(index.blocks));
+        for (size_t k = 0; k < run.texts.size(); ++k)
+            index.texts[k].insert(index.texts[k].end(), run.texts[k].begin(), run.texts[k].end());
+    }
     return index;
 }
 
@@ -301,31 +387,27 @@ std::vector<size_t> blocks_either(std::vector<size_t> a, const std::vector<size_
     return a;
 }
 
-BlockRows read_blocks(const QString& filename, const QStringList& keys,
-                      const std::function<std::vector<size_t>(const DateIndex&)>& choose)
+namespace {
+
+// The index kept for the file with this stamp, if any.
+std::shared_ptr<const DateIndex> kept_index(const FileStamp& stamp, const QStringList& keys)
 {
-    BlockRows rows;
-    const FileStamp stamp = file_stamp(filename);
-    if (!stamp.exists)
-        return rows;
-    const QString key = cache_key(stamp, keys);
+    const std::lock_guard<std::mutex> hold(cache().lock);
+    std::shared_ptr<const DateIndex> index = cache().kept.value(cache_key(stamp, keys));
+    return index && index->stamp == stamp ? index : nullptr;
+}
+
+// A whole read of the file, which makes its index afresh: kept only when the
+// file stood still while it was read and has settled since its change.
+struct WholeRead {
+    QByteArray text;
     std::shared_ptr<const DateIndex> index;
-    {
-        const std::lock_guard<std::mutex> hold(cache().lock);
-        index = cache().kept.value(key);
-    }
-    if (index && index->stamp == stamp) {
-        if (std::optional<std::vector<QByteArray>> texts = read_runs(filename, *index, runs_of(*index, choose(*index)))) {
-            rows.header_ = index->header;
-            rows.texts_ = std::move(*texts);
-            return rows;
-        }
-    }
-    // A whole read, which makes the index afresh. It is kept only when the
-    // file stood still while it was read and has settled since its change.
-    const std::optional<QByteArray> text = read_utf8(stamp.path);
+};
+std::optional<WholeRead> whole_read(const QString& filename, const QStringList& keys, const FileStamp& stamp)
+{
+    std::optional<QByteArray> text = read_utf8(stamp.path);
     if (!text)
-        return rows;
+        return std::nullopt;
     const FileStamp after = file_stamp(filename);
     auto made = std::make_shared<DateIndex>(index_text(*text, keys));
     made->stamp = after;
@@ -334,15 +416,49 @@ BlockRows read_blocks(const QString& filename, const QStringList& keys,
         const std::lock_guard<std::mutex> hold(cache().lock);
         ++cache().reads.indexes_made;
         cache().reads.bytes_read += text->size();
+        const QString key = cache_key(stamp, keys);
         if (after == stamp && after.settled(QDateTime::currentMSecsSinceEpoch()))
             cache().kept.insert(key, made);
         else
             cache().kept.remove(key);
     }
-    rows.header_ = made->header;
-    for (const auto& [begin, end] : runs_of(*made, choose(*made)))
-        rows.texts_.push_back(text->sliced(begin, end - begin));
+    return WholeRead{std::move(*text), std::move(made)};
+}
+
+} // namespace
+
+BlockRows read_blocks(const QString& filename, const QStringList& keys,
+                      const std::function<std::vector<size_t>(const DateIndex&)>& choose)
+{
+    BlockRows rows;
+    const FileStamp stamp = file_stamp(filename);
+    if (!stamp.exists)
+        return rows;
+    if (const std::shared_ptr<const DateIndex> index = kept_index(stamp, keys)) {
+        if (std::optional<std::vector<QByteArray>> texts = read_runs(filename, *index, runs_of(*index, choose(*index)))) {
+            rows.header_ = index->header;
+            rows.texts_ = std::move(*texts);
+            return rows;
+        }
+    }
+    const std::optional<WholeRead> whole = whole_read(filename, keys, stamp);
+    if (!whole)
+        return rows;
+    rows.header_ = whole->index->header;
+    for (const auto& [begin, end] : runs_of(*whole->index, choose(*whole->index)))
+        rows.texts_.push_back(whole->text.sliced(begin, end - begin));
     return rows;
+}
+
+std::vector<QByteArray> key_texts(const QString& filename, const QStringList& keys, size_t key)
+{
+    const FileStamp stamp = file_stamp(filename);
+    if (!stamp.exists)
+        return {};
+    if (const std::shared_ptr<const DateIndex> index = kept_index(stamp, keys))
+        return index->texts.at(key);
+    const std::optional<WholeRead> whole = whole_read(filename, keys, stamp);
+    return whole ? whole->index->texts.at(key) : std::vector<QByteArray>();
 }
 
 // The rows of `filename` (indexed by `keys`) that hold a date of the period

@@ -53,10 +53,17 @@ struct DateIndex {
     QStringList header;
     QStringList keys;
     std::vector<Block> blocks;
+    // For each key column, the texts it holds that aren't empty, once for
+    // each run of rows holding the same one, in file order: every text the
+    // column holds, without a second read of the file.
+    std::vector<std::vector<QByteArray>> texts;
 };
 
 // How many rows a block holds (the last one fewer).
 inline constexpr int BLOCK_ROWS = 128;
+// From how many bytes of rows on a text is indexed in runs side by side,
+// one a thread.
+inline constexpr qint64 PARALLEL_BYTES = qint64(1) << 20;
 
 // The index of a text: its first record is the header, the rows follow.
 DateIndex index_text(QByteArrayView text, const QStringList& keys);
@@ -104,6 +111,11 @@ private:
 // afresh. Nothing when the file doesn't exist; throws as read_utf8 does.
 BlockRows read_blocks(const QString& filename, const QStringList& keys,
                       const std::function<std::vector<size_t>(const DateIndex&)>& choose);
+
+// Every text that key column `key` of `filename` (indexed by `keys`) holds
+// and isn't empty, as DateIndex::texts keeps them: from the index kept while
+// the file's stamp is unchanged, else from a whole read that makes it afresh.
+std::vector<QByteArray> key_texts(const QString& filename, const QStringList& keys, size_t key);
 
 // The rows of `filename` (indexed by `keys`) that hold a date from `from` to
 // `to` in one of those columns, in stored order.

@@ -118,33 +118,22 @@ ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count)
 
 QStringList curve_dates()
 {
-    // Only the curve field of each row is looked at, and only texts that
-    // differ from the row before are kept, as views of the file's text: a
-    // curve's readings are mostly side by side, and curves in date order.
-    RowText file(READINGS_FILE);
-    std::vector<QByteArrayView> seen;
-    std::optional<Column> curve;
-    file.scan([&](const QStringList& header, std::span<const QByteArrayView> fields) {
-        if (!curve)
-            curve.emplace(header, QStringLiteral("curve"));
-        const std::optional<QByteArrayView> c = curve->in(fields);
-        if (c && !c->isEmpty()
-            && (seen.empty() || seen.back().size() != c->size()
-                || std::memcmp(seen.back().data(), c->data(), size_t(c->size())) != 0))
-            seen.push_back(*c);
-    });
+    // Kept with the readings' index: the texts of the curve column, each
+    // once for a run of rows holding it (a curve's readings are mostly side
+    // by side, and curves in date order).
+    std::vector<QByteArray> seen = key_texts(READINGS_FILE, READING_KEYS, CURVE_KEY);
     // Newest first; UTF-8 sorts as the characters it stands for.
-    const auto before = [](QByteArrayView a, QByteArrayView b) {
-        return std::string_view(a.data(), size_t(a.size())) < std::string_view(b.data(), size_t(b.size()));
+    const auto before = [](const QByteArray& a, const QByteArray& b) {
+        return std::string_view(a.constData(), size_t(a.size())) < std::string_view(b.constData(), size_t(b.size()));
     };
     if (std::is_sorted(seen.begin(), seen.end(), before))
         std::reverse(seen.begin(), seen.end());
     else
-        std::sort(seen.begin(), seen.end(), [&](QByteArrayView a, QByteArrayView b) { return before(b, a); });
+        std::sort(seen.begin(), seen.end(), [&](const QByteArray& a, const QByteArray& b) { return before(b, a); });
     seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
     QStringList out;
     out.reserve(qsizetype(seen.size()));
-    for (const QByteArrayView c : seen)
+    for (const QByteArray& c : seen)
         out << utf8_field_text(c);
     return out;
 }
