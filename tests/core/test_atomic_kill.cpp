@@ -842,14 +842,10 @@ void TestAtomicKill::killed_at_every_step_of_a_restore()
         make_backups(dir);
         QCOMPARE(restored_set(dir), 0);
         env.insert(QString::fromLatin1(STEP_ENV), QString::number(step));
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(child.waitForFinished(20000));
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit
-                     && (child.exitCode() == 9 || child.exitCode() == 0),
-                 qPrintable(QString::fromUtf8(child.readAllStandardError())));
-        const bool finished = child.exitCode() == 0;
+        QString why;
+        const std::optional<bool> ran = testing::run_ended_child(env, &why);
+        QVERIFY2(ran, qPrintable(why));
+        const bool finished = *ran;
 
         storage::finish_pending_writes(dir.data_dir());
         storage::remove_stray_temp_files(dir.data_dir());
@@ -913,14 +909,10 @@ void TestAtomicKill::killed_at_every_step_of_an_add()
             if (earlier_note)
                 dir.write(storage::APPEND_NOTE_FILE, cleared);
             env.insert(QString::fromLatin1(STEP_ENV), QString::number(step));
-            QProcess child;
-            child.setProcessEnvironment(env);
-            child.start(QCoreApplication::applicationFilePath(), QStringList());
-            QVERIFY(child.waitForFinished(20000));
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit
-                         && (child.exitCode() == 9 || child.exitCode() == 0),
-                     qPrintable(QString::fromUtf8(child.readAllStandardError())));
-            const bool finished = child.exitCode() == 0;
+            QString why;
+            const std::optional<bool> ran = testing::run_ended_child(env, &why);
+            QVERIFY2(ran, qPrintable(why));
+            const bool finished = *ran;
 
             storage::finish_pending_writes(dir.data_dir());
             const QByteArray after = dir.read(storage::READINGS_FILE);

@@ -257,14 +257,10 @@ private slots:
             dir.write(storage::WATER_FILE, water_before);
             dir.write(copy_name(storage::WATER_FILE), WATER_HEAD + WATER_2);
             env.insert(QString::fromLatin1(KILL_ENV), QString::number(step));
-            QProcess child;
-            child.setProcessEnvironment(env);
-            child.start(QCoreApplication::applicationFilePath(), QStringList());
-            QVERIFY(child.waitForFinished(20000));
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit
-                         && (child.exitCode() == 9 || child.exitCode() == 0),
-                     qPrintable(QString::fromUtf8(child.readAllStandardError())));
-            const bool finished = child.exitCode() == 0;
+            QString why;
+            const std::optional<bool> ran = testing::run_ended_child(env, &why);
+            QVERIFY2(ran, qPrintable(why));
+            const bool finished = *ran;
 
             storage::finish_pending_writes(dir.data_dir());
             const QByteArray inj = dir.read(storage::INJECTIONS_FILE);

@@ -92,34 +92,13 @@ void when_dialog_opens(const std::function<void(InjectionDialog*)>& fill,
 
 QStringList lines(const HomePage* home)
 {
-    QStringList out;
-    for (const QLabel* l : testing::HomeControls(home).injection_lines)
-        if (!l->isHidden())
-            out << l->text();
-    return out;
+    return testing::HomeControls(home).shown_injection_lines();
 }
 
 } // namespace
 
 
-// Answers the next injection dialog from inside its own loop, however it was
-// opened (a route that opens it from the event loop included): `act` gets it
-// and presses Save or closes it.
-void answer_dialog(const std::function<void(InjectionDialog*)>& act)
-{
-    auto* poll = new QTimer(qApp);
-    poll->setObjectName("answer_dialog");  // a test that opened none stops it
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        if (auto* dialog = qobject_cast<InjectionDialog*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            act(dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        }
-    });
-    poll->start(10);
-}
+using testing::answer_dialog;
 
 storage::Profile save_times(const QString& freq, const QString& am, const QString& pm)
 {

@@ -61,28 +61,16 @@ void save_twice_daily(const testing::AppDir& dir)
 // calling `before_save` first.
 void save_next_dialog(const std::function<void()>& before_save = {})
 {
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, before_save] {
-        if (auto* dialog = qobject_cast<InjectionDialog*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            if (before_save)
-                before_save();
-            testing::InjectionControls(dialog).save_button->click();
-            if (dialog->isVisible())
-                dialog->reject();
-        }
+    testing::answer_dialog([before_save](InjectionDialog* dialog) {
+        if (before_save)
+            before_save();
+        testing::InjectionControls(dialog).save_button->click();
     });
-    poll->start(10);
 }
 
 QStringList lines(const HomePage* home)
 {
-    QStringList out;
-    for (const QLabel* l : testing::HomeControls(home).injection_lines)
-        if (!l->isHidden())
-            out << l->text();
-    return out;
+    return testing::HomeControls(home).shown_injection_lines();
 }
 
 } // namespace

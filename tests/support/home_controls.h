@@ -38,6 +38,16 @@ public:
     QList<QComboBox*> answers = control_row<QComboBox>(page_, "answer");  // one per daily check item
     QList<QLabel*> injection_lines = control_row<QLabel>(page_, "injection_line");
     QList<QPushButton*> injection_buttons = control_row<QPushButton>(page_, "injection_button");
+
+    // The texts of today's injection lines that are shown.
+    QStringList shown_injection_lines() const
+    {
+        QStringList out;
+        for (const QLabel* l : injection_lines)
+            if (!l->isHidden())
+                out << l->text();
+        return out;
+    }
 };
 
 } // namespace testing

@@ -5,11 +5,17 @@
 
 #include "gui_testing.h"
 
+#include "pages/injection_dialog.h"
 #include "widgets/inputs.h"
+
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+
+#include <functional>
 
 namespace testing {
 
@@ -32,5 +38,24 @@ public:
     QLineEdit* note = control<QLineEdit>(page_, "note");
     QPushButton* save_button = control<QPushButton>(page_, "save_button");
 };
+
+// Answers the next injection dialog from inside its own loop, however it was
+// opened (a route that opens it from the event loop included): `act` gets it
+// and presses Save or closes it.
+inline void answer_dialog(const std::function<void(InjectionDialog*)>& act)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setObjectName("answer_dialog");  // a test that opened none stops it
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (auto* dialog = qobject_cast<InjectionDialog*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        }
+    });
+    poll->start(10);
+}
 
 } // namespace testing

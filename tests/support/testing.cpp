@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 #include <ctime>
@@ -90,6 +91,22 @@ bool AppDir::exists(const QString& name) const
 QStringList AppDir::entries() const
 {
     return QDir(data_dir()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+std::optional<bool> run_ended_child(const QProcessEnvironment& env, QString* why)
+{
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    if (!child.waitForFinished(20000)) {
+        *why = QStringLiteral("the child did not finish");
+        return std::nullopt;
+    }
+    if (child.exitStatus() != QProcess::NormalExit || (child.exitCode() != 9 && child.exitCode() != 0)) {
+        *why = QString::fromUtf8(child.readAllStandardError());
+        return std::nullopt;
+    }
+    return child.exitCode() == 0;
 }
 
 void use_uk_clock()

@@ -5,9 +5,11 @@
 // the pieces for tests of the windows).
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 namespace records {
 class Model;
@@ -48,6 +50,12 @@ records::Model& model();
 // Sets the local clock to the UK's (Europe/London), for tests of the two
 // clock changes; call first thing in main, before anything reads the time.
 void use_uk_clock();
+
+// Runs this test program again as a child with `env`, which tells it the
+// step to end itself at (exit code 9) or lets it finish (0): true when it
+// finished, false when it was ended, nothing (and `why`) when it failed or
+// hung otherwise.
+std::optional<bool> run_ended_child(const QProcessEnvironment& env, QString* why);
 
 // Run by every AppDir as it starts (gui_testing.cpp sets it).
 extern void (*on_new_app_dir)();

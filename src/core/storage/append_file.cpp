@@ -102,10 +102,12 @@ int sync_data(int fd)
 #endif
 }
 
-bool write_at(int fd, const char* data, qsizetype size, qint64 at)
+// Writes or reads `size` bytes at `at` whole, through pwrite or pread (`io`),
+// again where a signal cut a call short.
+template <typename Buffer, typename Io> bool whole_at(Io io, int fd, Buffer data, qsizetype size, qint64 at)
 {
     while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(size), off_t(at));
+        const ssize_t n = io(fd, data, size_t(size), off_t(at));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -120,22 +122,14 @@ bool write_at(int fd, const char* data, qsizetype size, qint64 at)
     return true;
 }
 
+bool write_at(int fd, const char* data, qsizetype size, qint64 at)
+{
+    return whole_at(::pwrite, fd, data, size, at);
+}
+
 bool read_at(int fd, char* data, qsizetype size, qint64 at)
 {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, data, size_t(size), off_t(at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= n;
-        at += n;
-    }
-    return true;
+    return whole_at(::pread, fd, data, size, at);
 }
 
 // Closes a descriptor when it goes.
