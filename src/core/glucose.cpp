@@ -6,7 +6,6 @@
 #include "core/ketones.h"
 #include "core/numbers.h"
 #include "core/records/settings.h"
-#include "core/storage/key_values.h"
 #include "core/time_in_range.h"
 #include "core/times.h"
 
@@ -109,19 +108,9 @@ int decimals(const QString& unit)
     return unit_of(unit) == MGDL ? 0 : 1;
 }
 
-QString stored_unit()
-{
-    return stored_unit(records::Settings(storage::load_settings()));
-}
-
 QString stored_unit(const records::Settings& stored)
 {
     return unit_of(stored.text(records::Setting::GlucoseUnit));
-}
-
-QPair<double, double> stored_targets()
-{
-    return stored_targets(records::Settings(storage::load_settings()));
 }
 
 QPair<double, double> stored_targets(const records::Settings& stored)

@@ -82,12 +82,10 @@ QString point_text(const CurvePoint& point, int decimals, const QString& unit);
 int decimals(const QString& unit);
 
 // The display unit kept in the settings: "mmol/L" unless "mg/dL" is stored.
-QString stored_unit();
 QString stored_unit(const records::Settings& stored);
 
 // The low and high targets kept in the settings, in mmol/L; 5 and 14 when
 // unset, empty or not a number.
-QPair<double, double> stored_targets();
 QPair<double, double> stored_targets(const records::Settings& stored);
 
 // The level the program counts as a hypo, in mmol/L: a reading under it is

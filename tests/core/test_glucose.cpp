@@ -5,6 +5,7 @@
 
 #include "core/storage.h"
 #include "core/glucose.h"
+#include "core/records/settings.h"
 #include "core/dates.h"
 #include "core/times.h"
 
@@ -192,8 +193,9 @@ void TestGlucose::stored_settings()
     testing::AppDir dir;
     for (int i = 0; i + 1 < settings.size(); i += 2)
         storage::set_setting(settings[i], settings[i + 1]);
-    QCOMPARE(stored_unit(), unit);
-    QCOMPARE(stored_targets(), qMakePair(low, high));
+    const records::Settings stored(storage::load_settings());
+    QCOMPARE(stored_unit(stored), unit);
+    QCOMPARE(stored_targets(stored), qMakePair(low, high));
 }
 
 // What a reading calls for, by its value and unit, against a low target of
