@@ -5,6 +5,7 @@
 #include "core/dates.h"
 #include "core/present.h"
 
+#include <QTimeZone>
 #include <QtTest>
 
 class TestDates : public QObject {
@@ -116,6 +117,40 @@ private slots:
         const qint64 ago = clock_watch::unjumped_ms(now) - clock_watch::unjumped_ms(wall(written));
         QCOMPARE(ago / 60'000, qint64(real_ago));
         QCOMPARE(clock_watch::moved_since_ms(wall(written)) / 60'000, qint64(moved));
+        present::pin(QDateTime());
+        clock_watch::pin_steady(-1);
+        clock_watch::reset();
+    }
+    // The UK's own clock changes move the hour shown, not the moment: no
+    // move is noted at either, nor at midnight.
+    void clock_changes_are_no_move_data()
+    {
+        QTest::addColumn<QDateTime>("before");  // a minute before `after`
+        QTest::addColumn<QDateTime>("after");
+        const QTimeZone uk("Europe/London");
+        QTest::newRow("spring: 00:59 GMT, then 02:00 BST")
+            << QDateTime(QDate(2027, 3, 28), QTime(0, 59), uk) << QDateTime(QDate(2027, 3, 28), QTime(2, 0), uk);
+        QTest::newRow("autumn: 01:59 BST, then 01:00 GMT")
+            << QDateTime(QDate(2026, 10, 25), QTime(0, 59), QTimeZone::utc())
+            << QDateTime(QDate(2026, 10, 25), QTime(1, 0), QTimeZone::utc());
+        QTest::newRow("midnight") << QDateTime(QDate(2027, 1, 4), QTime(23, 59), uk)
+                                  << QDateTime(QDate(2027, 1, 5), QTime(0, 0), uk);
+    }
+    void clock_changes_are_no_move()
+    {
+        QFETCH(QDateTime, before);
+        QFETCH(QDateTime, after);
+        QCOMPARE(before.msecsTo(after), qint64(60'000));
+        clock_watch::reset();
+        clock_watch::pin_steady(1'000'000);
+        present::pin(before);
+        clock_watch::observe();
+        clock_watch::pin_steady(1'060'000);
+        present::pin(after);
+        clock_watch::observe();
+        QCOMPARE(clock_watch::moved_since_ms(before.toMSecsSinceEpoch()), qint64(0));
+        QCOMPARE(clock_watch::unjumped_ms(after.toMSecsSinceEpoch()) - clock_watch::unjumped_ms(before.toMSecsSinceEpoch()),
+                 qint64(60'000));
         present::pin(QDateTime());
         clock_watch::pin_steady(-1);
         clock_watch::reset();
