@@ -108,7 +108,7 @@ home=$work/home
 mkdir -p "$home"
 where=$(save_weigh_in "$work/ro/usr/bin/quillaby" "$home" 23.4 user)
 [ "$where" = "$home/.local/share/quillaby" ] || fail "data folder was $where"
-grep -q ',23.4' "$home/.local/share/quillaby/weight_log.csv" || fail "no weigh-in in the per-user folder"
+grep -q ',23.4,' "$home"/.local/share/quillaby/computers/*/weight_log.csv || fail "no weigh-in in the per-user folder"
 [ -z "$(find "$work/ro" -name data)" ] || fail "a data folder appeared in the installed tree"
 
 step "packages"
@@ -144,7 +144,7 @@ home2=$work/home2
 mkdir -p "$home2"
 where=$(save_weigh_in "$exe" "$home2" 31.7)
 [ "$where" = "$(dirname "$exe")/data" ] || fail "portable data folder was $where"
-grep -q ',31.7' "$(dirname "$exe")/data/weight_log.csv" || fail "no weigh-in beside the portable copy"
+grep -q ',31.7,' "$(dirname "$exe")"/data/computers/*/weight_log.csv || fail "no weigh-in beside the portable copy"
 [ ! -e "$home2/.local/share/quillaby" ] || fail "the portable copy used the per-user folder"
 
 echo "install test: all good"

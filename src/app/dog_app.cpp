@@ -12,6 +12,9 @@
 #include "core/storage/file_set.h"
 #include "core/records/model.h"
 #include "core/storage.h"
+#include "core/sync/computer.h"
+#include "core/sync/layout.h"
+#include "core/sync/shared_folder.h"
 #include "render/fonts.h"
 #include "widgets/ui.h"
 
@@ -80,6 +83,43 @@ QString read_only_text(const QString& reason, bool change_pending)
     return text;
 }
 
+// For reading only: this computer's own folder, once made, holds its records.
+void read_own_folder(const QString& dir)
+{
+    try {
+        const QString own = shared_care::computer_folder(dir, shared_care::this_computer().id);
+        if (QFileInfo(own).isDir())
+            storage::_use_records_dir(own);
+    } catch (const storage::StorageError&) {
+        // No id can be kept: the folder's own files are shown.
+    }
+}
+
+// This computer's own folder of the data folder becomes the folder of the
+// record files: a change of its own cut off last time is finished first
+// (never another computer's), the old layout's files are moved in the first
+// time, and what the other computers wrote is taken in.
+void open_own_folder(const QString& dir)
+{
+    try {
+        const shared_care::Computer me = shared_care::this_computer();
+        const QString own = shared_care::computer_folder(dir, me.id);
+        if (QFileInfo(own).isDir()) {
+            storage::finish_pending_writes(own);
+            storage::remove_stray_temp_files(own);
+        }
+        shared_care::open_shared_folder(dir, me.id);
+    } catch (const storage::StorageError& e) {
+        // Nothing is saved until this computer's folder is open: a save now
+        // would go to the old layout's files beside the moved ones.
+        storage::_refuse_saves_in(dir, QStringLiteral("this computer's own folder of the records couldn't be opened"));
+        ui::warn(nullptr, QStringLiteral("Your records are open for reading only"),
+                 QStringLiteral("Sorry, Quillaby couldn't open this computer's own folder of your "
+                                "records, so nothing can be saved.\n\n")
+                     + e.message());
+    }
+}
+
 std::unique_ptr<storage::FolderLock> take_data_folder(const std::function<bool()>& hand_over)
 {
     const QString dir = storage::data_dir();
@@ -92,6 +132,7 @@ std::unique_ptr<storage::FolderLock> take_data_folder(const std::function<bool()
             storage::_refuse_saves_in(
                 dir, QStringLiteral("they are open in Quillaby on another computer, “%1”")
                          .arg(lock->other_computer()));
+            read_own_folder(dir);
             return lock;
         }
         if (!lock->take_over() && lock->result() != storage::FolderLock::Result::Failed) {
@@ -112,6 +153,7 @@ std::unique_ptr<storage::FolderLock> take_data_folder(const std::function<bool()
         // is finished or tidied up in it, and no save runs, so that a second
         // copy started on it can never write beside this one.
         storage::_refuse_saves_in(dir, lock->reason());
+        read_own_folder(dir);
         ui::warn(nullptr, QStringLiteral("Your records are open for reading only"),
                  read_only_text(lock->reason(), QFileInfo::exists(QDir(dir).filePath(storage::JOURNAL_FILE))));
         return lock;
@@ -128,6 +170,7 @@ std::unique_ptr<storage::FolderLock> take_data_folder(const std::function<bool()
         return lock;   // the stray files stay for the journal's next try
     }
     storage::remove_stray_temp_files(dir);
+    open_own_folder(dir);
     return lock;
 }
 

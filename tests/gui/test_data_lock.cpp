@@ -179,6 +179,9 @@ void TestDataLock::second_start_is_refused_while_the_first_runs()
     QStringList left = all;
     for (const QString& name : STRAY)
         left.removeAll(name);
+    // The weigh-ins went into this computer's own folder, the old file
+    // kept beside it.
+    left.removeAll(storage::WEIGHT_FILE);
     left << storage::LOCK_FILE;
     left.sort();
     QCOMPARE(dir.entries().join(" "), left.join(" "));

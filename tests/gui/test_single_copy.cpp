@@ -155,8 +155,8 @@ void TestSingleCopy::another_users_start_keeps_to_its_own_records()
     QVERIFY2(second.exitCode() == 0, said.constData());
     const QString own = home.filePath(".local/share/quillaby");
     QCOMPARE(QString::fromUtf8(second.readAllStandardOutput().trimmed()), own);
-    QVERIFY(QFileInfo::exists(QDir(own).filePath(storage::WEIGHT_FILE)));
-    QFile theirs(QDir(own).filePath(storage::PROFILE_FILE));
+    QVERIFY(QFileInfo::exists(testing::record_file(own, storage::WEIGHT_FILE)));
+    QFile theirs(testing::record_file(own, storage::PROFILE_FILE));
     QVERIFY(!theirs.open(QIODevice::ReadOnly) || !theirs.readAll().contains("Fennick"));
     QCOMPARE(files(copy.data()), before);
 

@@ -115,4 +115,13 @@ void use_uk_clock()
     tzset();
 }
 
+QString record_file(const QString& data_dir, const QString& name)
+{
+    const QDir computers(QDir(data_dir).filePath(QStringLiteral("computers")));
+    const QStringList own = computers.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (own.size() == 1)
+        return QDir(computers.filePath(own.first())).filePath(name);
+    return QDir(data_dir).filePath(name);
+}
+
 } // namespace testing

@@ -43,6 +43,10 @@ private:
     std::unique_ptr<records::Model> model_;
 };
 
+// Where a program started on `data_dir` keeps the record file `name`: in
+// the one computer's own folder there (computers/<id>/), else at the top.
+QString record_file(const QString& data_dir, const QString& name);
+
 // The records model of the newest AppDir alive (made on first use): what
 // the tests hand the pages and the window.
 records::Model& model();

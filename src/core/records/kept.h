@@ -4,6 +4,8 @@
 // how the model looks at the files. Callers include core/records/model.h.
 
 #include "core/records/model.h"
+#include "core/storage/data_folder.h"
+#include "core/sync/shared_folder.h"
 
 #include <QDateTime>
 
@@ -14,6 +16,10 @@ namespace records {
 // The stamps of the files of `kind` now.
 inline std::vector<storage::FileStamp> stamps_of(Kind kind)
 {
+    // What another computer sharing the folder wrote comes into this
+    // computer's own files first (a look at the files' stamps when nothing did).
+    if (storage::_shared_layout())
+        shared_care::take_in(files_of(kind));
     std::vector<storage::FileStamp> out;
     for (const QString& f : files_of(kind))
         out.push_back(storage::file_stamp(f));

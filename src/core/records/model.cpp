@@ -4,6 +4,7 @@
 #include "core/records/kept.h"
 
 #include "core/storage.h"
+#include "core/sync/layout.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -64,7 +65,7 @@ std::optional<Kind> kind_of(const QString& file)
 Model::Model(QObject* parent) : QObject(parent), kept_(new Kept[KIND_COUNT])
 {
     qRegisterMetaType<records::Kind>();
-    dir_ = storage::data_dir();
+    dir_ = storage::records_dir();
     watcher_ = new QFileSystemWatcher(this);
     // Changes come in bursts (a temporary file, its rename, the folder's
     // flush): they are looked at together once the burst is over.
@@ -95,6 +96,18 @@ void Model::watch()
             if (QFile::exists(path) && !watcher_->files().contains(path))
                 files << path;
         }
+    // In a folder shared with other computers, their folders too: what
+    // they write is taken into this computer's files as it arrives.
+    if (storage::_shared_layout()) {
+        const QString data = storage::data_dir();
+        const QString computers = QDir(data).filePath(QLatin1String(shared_care::COMPUTERS_FOLDER));
+        QStringList folders{computers};
+        for (const QString& id : shared_care::computers_in(data))
+            folders << shared_care::computer_folder(data, id);
+        for (const QString& folder : std::as_const(folders))
+            if (folder != dir_ && !watcher_->directories().contains(folder))
+                files << folder;
+    }
     if (!files.isEmpty())
         watcher_->addPaths(files);
 }

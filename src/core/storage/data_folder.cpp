@@ -20,11 +20,35 @@ QString& test_app_dir()
     return dir;
 }
 
+// This computer's own folder of a shared data folder, once chosen; empty
+// while the record files are those of the data folder itself.
+QString& own_records_dir()
+{
+    static QString dir;
+    return dir;
+}
+
 } // namespace
 
 void set_app_dir_for_tests(const QString& dir)
 {
     test_app_dir() = dir;
+    own_records_dir().clear();
+}
+
+QString records_dir()
+{
+    return own_records_dir().isEmpty() ? data_dir() : own_records_dir();
+}
+
+void _use_records_dir(const QString& dir)
+{
+    own_records_dir() = dir.isEmpty() ? QString() : QDir(dir).absolutePath();
+}
+
+bool _shared_layout()
+{
+    return !own_records_dir().isEmpty();
 }
 
 QString window_place_file()
@@ -96,7 +120,7 @@ QString data_dir()
 
 QString data_path(const QString& filename)
 {
-    return QDir(data_dir()).filePath(filename);
+    return QDir(records_dir()).filePath(filename);
 }
 
 } // namespace storage

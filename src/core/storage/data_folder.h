@@ -14,7 +14,18 @@ QString app_dir();
 // can't write, the per-user folder. An existing `data` folder beside the
 // executable always wins. Created when missing, on every call.
 QString data_dir();
+// The folder this computer's record files are in: the data folder itself,
+// or in a data folder shared by the household's computers this computer's
+// own folder inside it (data_dir()/computers/<id>), where only this computer
+// writes. data_path() names the files there.
+QString records_dir();
 QString data_path(const QString& filename);
+// Makes `dir` (this computer's own folder) the folder of the record files;
+// an empty text goes back to the data folder itself. The tests' folder of
+// their own starts with the data folder itself.
+void _use_records_dir(const QString& dir);
+// Whether the record files are in this computer's own folder.
+bool _shared_layout();
 // The per-user data folder (~/.local/share/quillaby and the like).
 QString per_user_data_dir();
 // The choice data_dir makes, for a given executable folder and per-user

@@ -11,6 +11,7 @@
 #include "core/storage/file_set.h"
 #include "core/storage/key_values.h"
 #include "core/storage/row_files.h"
+#include "core/storage/shared_rows.h"
 
 namespace storage {
 
@@ -53,8 +54,10 @@ void save_diet(double daily_target, double meals_per_day, const QList<DietCompon
                dates::iso(today.value_or(present::today()))}}))
         append_record(settings_text, rec);
     QString diet_text;
-    append_rows(diet_text, DIET_FIELDS, rows);
-    _write_files(data_dir(), {{DIET_FILE, diet_text.toUtf8()},
+    QStringList fields = DIET_FIELDS;
+    _mark_rows(DIET_FILE, fields, rows);
+    append_rows(diet_text, fields, rows);
+    _write_files(records_dir(), {{DIET_FILE, diet_text.toUtf8()},
                               {SETTINGS_FILE, settings_text.toUtf8()}});
 }
 

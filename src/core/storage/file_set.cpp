@@ -4,6 +4,7 @@
 #include "core/storage/append_file.h"
 #include "core/storage/detail.h"
 #include "core/storage/records.h"
+#include "core/storage/shared_rows.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,7 +182,10 @@ ReadOnlyFolder& read_only_folder()
 void refuse_if_read_only(const QString& dir, const QString& shown_path)
 {
     const ReadOnlyFolder& read_only = read_only_folder();
-    if (!read_only.dir.isEmpty() && QFileInfo(dir).canonicalFilePath() == read_only.dir)
+    // The folder and every folder in it (the computers' own folders).
+    const QString canonical = QFileInfo(dir).canonicalFilePath();
+    if (!read_only.dir.isEmpty()
+        && (canonical == read_only.dir || canonical.startsWith(read_only.dir + QLatin1Char('/'))))
         detail::fail(QStringLiteral("Could not save"), shown_path,
                      QStringLiteral("your records are open for reading only, because %1. Nothing "
                                     "was changed. Free some space on the disk (or make the folder "
@@ -557,7 +561,8 @@ int remove_stray_temp_files(const QString& dir)
     static const QRegularExpression kept_backup(
         QStringLiteral("^before-restore-\\d{4}-\\d{2}-\\d{2}( \\(\\d+\\))?\\.zip$"));
     return remove_temp_files_of(dir, [](const QString& name) {
-        return known_files().contains(name) || name == JOURNAL_FILE
+        return known_files().contains(name) || name == JOURNAL_FILE || name == REMOVED_FILE
+               || name == TAKEN_IN_FILE
                || kept_backup.match(name).hasMatch();
     });
 }

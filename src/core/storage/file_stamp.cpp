@@ -62,6 +62,11 @@ FileStamp file_stamp(const QString& filename)
     return stamp_at(data_path(filename));
 }
 
+FileStamp file_stamp_at(const QString& path)
+{
+    return stamp_at(path);
+}
+
 FileStamp _file_stamp_of(const QString& path, int fd)
 {
 #ifdef Q_OS_LINUX

@@ -30,6 +30,8 @@ struct FileStamp {
 
 // The stamp of the data folder's `filename` now.
 FileStamp file_stamp(const QString& filename);
+// The stamp of the file at `path` (a full path: another computer's file).
+FileStamp file_stamp_at(const QString& path);
 // The stamp of the file at `path` (its full path) that `fd` has open.
 FileStamp _file_stamp_of(const QString& path, int fd);
 

@@ -5,6 +5,9 @@
 #include "core/storage/csv.h"
 #include "core/storage/data_folder.h"
 #include "core/storage/detail.h"
+#include "core/storage/shared_rows.h"
+
+#include <QHash>
 
 namespace storage {
 
@@ -34,8 +37,31 @@ Profile load_profile()
 QString detail::profile_text(const Profile& record)
 {
     QString out;
-    for (const auto& item : record.items())
-        append_record(out, {item.first, item.second});
+    if (!_shared_layout()) {
+        for (const auto& item : record.items())
+            append_record(out, {item.first, item.second});
+        return out;
+    }
+    // In this computer's own folder of a shared one each value carries the
+    // clock value of its latest change, and a key left out is noted as
+    // removed, so that the latest change of each wins on every computer.
+    QHash<QString, QPair<QString, QString>> stored;  // key -> value, clock
+    QStringList order;
+    for (const QStringList& rec : read_records(data_path(PROFILE_FILE)))
+        if (rec.size() >= 2) {
+            stored.insert(rec.at(0), {rec.at(1), rec.size() >= 3 ? rec.at(2) : QString()});
+            order << rec.at(0);
+        }
+    for (const auto& item : record.items()) {
+        const auto it = stored.constFind(item.first);
+        const bool same = it != stored.constEnd() && it->first == item.second && !it->second.isEmpty();
+        append_record(out, {item.first, item.second, same ? it->second : _next_clock()});
+    }
+    QStringList removed;
+    for (const QString& key : std::as_const(order))
+        if (!record.contains(key) && !removed.contains(key))
+            removed << key;
+    _note_removed(PROFILE_FILE, removed);
     return out;
 }
 
@@ -81,8 +107,11 @@ QList<QStringList> detail::settings_with(const QList<QStringList>& records,
         if (!changed)
             kept << rec;
     }
-    for (const auto& c : changes)
+    for (const auto& c : changes) {
         kept << QStringList{c.first, c.second};
+        if (_shared_layout())
+            kept.last() << _next_clock();  // the latest change of each setting wins
+    }
     return kept;
 }
 

@@ -9,6 +9,7 @@
 #include "core/storage/file_set.h"
 #include "core/dates.h"
 #include "core/present.h"
+#include "core/sync/clock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -135,7 +136,12 @@ QString _key_value_refusal(const QList<QStringList>& records, bool two_fields_on
 {
     return lines_in_the_way(
         records, 0, lines,
-        [&](const QStringList& r) { return r.size() == 1 || (two_fields_only && r.size() > 2); },
+        [&](const QStringList& r) {
+            // A third field in a shared folder is the clock value of the change.
+            return r.size() == 1
+                   || (two_fields_only && r.size() > 2
+                       && !(r.size() == 3 && shared_care::is_clock_text(QStringView(r.at(2)))));
+        },
         QStringLiteral("row %1 isn't a name and a value separated by a comma (it may have been "
                        "saved by another program), so it can't be read safely"));
 }

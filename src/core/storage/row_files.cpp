@@ -10,6 +10,7 @@
 #include "core/storage/file_stamp.h"
 #include "core/storage/refusals.h"
 #include "core/storage/row_reader.h"
+#include "core/storage/shared_rows.h"
 #include "core/utf8.h"
 
 #include <QDateTime>
@@ -149,6 +150,15 @@ qsizetype detail::write_rows(const QString& filename, const QStringList& fields,
         for (const QString& name : row.keys())
             if (!columns.contains(name))
                 columns << name;
+    // In this computer's own folder of a shared one, every row carries its
+    // marks: a row kept without them (added by hand) gets them now, a row
+    // left out is noted as removed, and a row added in the place of one
+    // left out is its correction.
+    const bool marked = _shared_layout() && _carries_ids(filename);
+    if (marked)
+        columns = _with_id_columns(columns);
+    const qsizetype id_at = marked ? columns.indexOf(id_columns().at(0)) : -1;
+    QStringList left_ids;
     std::vector<Column> from;
     for (const QString& name : std::as_const(columns))
         from.emplace_back(header, name);
@@ -169,11 +179,19 @@ qsizetype detail::write_rows(const QString& filename, const QStringList& fields,
         }
         if (keep && !keep(header, f.first(std::min(f.size(), size_t(header.size()))))) {
             ++left_out;
+            if (marked)
+                if (const std::optional<QByteArrayView> id = from[size_t(id_at)].in(f); id && !id->isEmpty())
+                    left_ids << utf8_field_text(*id);
         } else {
+            const bool unmarked = marked && from[size_t(id_at)].in(f).value_or(QByteArrayView()).isEmpty();
+            const QStringList marks =
+                unmarked ? _with_marks(Record(), id_columns()).values() : QStringList();
             for (size_t c = 0; c < from.size(); ++c) {
                 if (c)
                     buffer += ',';
-                if (const std::optional<QByteArrayView> v = from[c].in(f))
+                if (unmarked && qsizetype(c) >= id_at && qsizetype(c) < id_at + 3)
+                    append_field_utf8(buffer, marks.at(qsizetype(c) - id_at).toUtf8());
+                else if (const std::optional<QByteArrayView> v = from[c].in(f))
                     append_field_utf8(buffer, *v);
             }
             buffer += "\r\n";
@@ -182,10 +200,22 @@ qsizetype detail::write_rows(const QString& filename, const QStringList& fields,
         kept.clear();
     });
     QString rest;
-    for (const Record& row : added)
-        append_row(rest, columns, row);
+    for (qsizetype k = 0; k < added.size(); ++k) {
+        if (!marked) {
+            append_row(rest, columns, added.at(k));
+            continue;
+        }
+        Record row = added.at(k);
+        if (row.value(id_columns().at(0)).isEmpty() && k < left_ids.size()) {
+            row = Record(row.keys(), row.values());
+            row.insert(id_columns().at(0), left_ids.at(k));
+        }
+        append_row(rest, columns, _with_marks(row, columns));
+    }
     buffer += rest.toUtf8();
     flush(0);
+    if (marked && left_ids.size() > added.size())
+        _note_removed(filename, left_ids.mid(added.size()));
     return left_out;
 }
 
@@ -250,6 +280,14 @@ KeepRow detail::all_but(const Record& row, int occurrence)
 
 void detail::rewrite_path(const QString& path, const QStringList& fields, const QList<Record>& rows)
 {
+    QString name;
+    if (_own_row_file(path, &name)) {
+        QStringList marked_fields = fields;
+        QList<Record> marked = rows;
+        _mark_rows(name, marked_fields, marked);
+        _atomic_write(path, [&](QString& out) { append_rows(out, marked_fields, marked); });
+        return;
+    }
     _atomic_write(path, [&](QString& out) { append_rows(out, fields, rows); });
 }
 
@@ -341,10 +379,14 @@ void _rewrite(const QString& filename, const QStringList& fields, const QList<Re
     rewrite_path(path, fields, rows);
 }
 
-std::optional<FileStamp> _try_append_row(const QString& filename, const QStringList& fields,
-                                         const Record& row, const FileStamp& seen,
+std::optional<FileStamp> _try_append_row(const QString& filename, const QStringList& given_fields,
+                                         const Record& given_row, const FileStamp& seen,
                                          const std::function<bool(QByteArrayView)>& readable)
 {
+    // In this computer's own folder of a shared one the row carries its marks.
+    const bool marked = _shared_layout() && _carries_ids(filename);
+    const QStringList fields = marked ? _with_id_columns(given_fields) : given_fields;
+    const Record row = marked ? _with_marks(given_row, fields) : given_row;
     // A column the file doesn't have yet is added by a rewrite.
     for (const QString& name : row.keys())
         if (!fields.contains(name))

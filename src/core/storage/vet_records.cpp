@@ -57,7 +57,7 @@ void save_profile_with_dose_changes(const Profile& record, const QList<Record>& 
     staged.push_back(std::make_unique<TempFile>(_write_target(data_path(PROFILE_FILE))));
     staged.back()->write(profile_text(record).toUtf8());
     staged.back()->finish();
-    _put_files(data_dir(), staged, {});
+    _put_files(records_dir(), staged, {});
 }
 
 namespace {

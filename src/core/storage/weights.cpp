@@ -11,6 +11,7 @@
 #include "core/storage/refusals.h"
 #include "core/storage/row_files.h"
 #include "core/storage/row_reader.h"
+#include "core/storage/shared_rows.h"
 #include "core/utf8.h"
 
 #include <QFile>
@@ -188,8 +189,11 @@ void write_weights(const QString& path, const RowsToRewrite& file,
     (void)key_values_for_rewrite(profile_path, true);
     profile.set(profile_change->first, profile_change->second);
     QString weights_text;
-    append_rows(weights_text, file.fields, file.rows);
-    _write_files(data_dir(), {{WEIGHT_FILE, weights_text.toUtf8()},
+    QStringList fields = file.fields;
+    QList<Record> rows = file.rows;
+    _mark_rows(WEIGHT_FILE, fields, rows);
+    append_rows(weights_text, fields, rows);
+    _write_files(records_dir(), {{WEIGHT_FILE, weights_text.toUtf8()},
                               {PROFILE_FILE, profile_text(profile).toUtf8()}});
 }
 

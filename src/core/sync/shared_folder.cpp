@@ -1,0 +1,499 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/sync/shared_folder.h"
+
+#include "core/storage/atomic_file.h"
+#include "core/storage/csv.h"
+#include "core/storage/data_folder.h"
+#include "core/storage/detail.h"
+#include "core/storage/file_set.h"
+#include "core/storage/file_stamp.h"
+#include "core/storage/records.h"
+#include "core/storage/row_files.h"
+#include "core/storage/shared_rows.h"
+#include "core/sync/clock.h"
+#include "core/sync/layout.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <mutex>
+
+namespace shared_care {
+
+using storage::Record;
+
+namespace {
+
+// The clock value of the records of the old layout: earlier than any change.
+const QString OLD_LAYOUT_CLOCK = QStringLiteral("000000000000000-0000-0000000000000000");
+
+bool key_value_file(const QString& name)
+{
+    return name == storage::PROFILE_FILE || name == storage::SETTINGS_FILE;
+}
+
+// The first line of a row file's records, and its rows.
+struct Rows {
+    QStringList header;
+    QList<Record> rows;
+};
+Rows rows_at(const QString& path)
+{
+    const QList<QStringList> records = storage::detail::read_records(path);
+    Rows out;
+    for (const QStringList& r : records)
+        if (!r.isEmpty()) {
+            out.header = r;
+            break;
+        }
+    out.rows = storage::detail::rows_of(records);
+    return out;
+}
+
+// Sorting key of a row of a file in date order: its date and time.
+QString when_of(const Record& row)
+{
+    return row.value(storage::field::DATE) + QLatin1Char(' ') + row.value(storage::field::TIME);
+}
+
+const QString& id_of_field() { return storage::id_columns().at(0); }
+const QString& clock_of_field() { return storage::id_columns().at(1); }
+
+QString old_layout_id(const QString& name, qsizetype index, const QStringList& values)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(name.toUtf8());
+    hash.addData(QByteArrayView("\n"));
+    hash.addData(QByteArray::number(index));
+    for (const QString& v : values) {
+        hash.addData(QByteArrayView("\x1f"));
+        hash.addData(v.toUtf8());
+    }
+    return QString::fromLatin1(hash.result().toHex().left(16));
+}
+
+void write_key_values(const QString& path, const QList<QStringList>& records)
+{
+    storage::_atomic_write(path, [&](QString& out) {
+        for (const QStringList& r : records)
+            storage::append_record(out, r);
+    });
+}
+
+// Where an old file goes: before-sharing/<name>, or a free name beside it
+// when an earlier move left one there.
+QString kept_name(const QDir& kept, const QString& name)
+{
+    if (!kept.exists(name))
+        return kept.filePath(name);
+    const QFileInfo info(name);
+    for (int n = 2;; ++n) {
+        const QString candidate = QStringLiteral("%1 (%2).%3").arg(info.completeBaseName()).arg(n).arg(info.suffix());
+        if (!kept.exists(candidate))
+            return kept.filePath(candidate);
+    }
+}
+
+void move_key_values(const QString& from, const QString& to)
+{
+    QList<QStringList> own = storage::detail::read_records(to);
+    QSet<QString> keys;
+    for (const QStringList& r : std::as_const(own))
+        if (r.size() >= 2)
+            keys.insert(r.at(0));
+    bool changed = !QFileInfo::exists(to);
+    for (const QStringList& r : storage::detail::read_records(from)) {
+        if (r.size() < 2 || keys.contains(r.at(0)))
+            continue;
+        keys.insert(r.at(0));
+        own << QStringList{r.at(0), r.at(1), OLD_LAYOUT_CLOCK};
+        changed = true;
+    }
+    if (changed)
+        write_key_values(to, own);
+}
+
+void move_rows(const QString& name, const QString& from, const QString& to)
+{
+    const Rows old = rows_at(from);
+    Rows own = rows_at(to);
+    QStringList fields = own.header.isEmpty() ? old.header : own.header;
+    for (const QString& c : std::as_const(old.header))
+        if (!fields.contains(c))
+            fields << c;
+    fields = storage::_with_id_columns(fields);
+    QSet<QString> ids;
+    for (const Record& r : std::as_const(own.rows))
+        ids.insert(r.value(id_of_field()));
+    bool changed = !QFileInfo::exists(to);
+    for (qsizetype i = 0; i < old.rows.size(); ++i) {
+        const Record& row = old.rows.at(i);
+        const QString id = old_layout_id(name, i, row.values());
+        if (ids.contains(id))
+            continue;
+        ids.insert(id);
+        Record marked(row.keys(), row.values());
+        marked.insert(storage::id_columns().at(0), id);
+        marked.insert(storage::id_columns().at(1), OLD_LAYOUT_CLOCK);
+        marked.insert(storage::id_columns().at(2), QString());
+        own.rows << marked;
+        changed = true;
+    }
+    if (changed)
+        storage::detail::rewrite_path(to, fields, own.rows);
+}
+
+// ---- Taking in ---------------------------------------------------------------------
+
+std::mutex taken_lock;
+struct Taken {
+    QString folder;                        // the own folder it belongs to
+    QHash<QString, storage::FileStamp> at;  // other computer's file -> stamp when read
+    bool loaded = false;
+};
+Taken& taken()
+{
+    static Taken t;
+    return t;
+}
+
+void load_taken(Taken& t, const QString& own)
+{
+    if (t.loaded && t.folder == own)
+        return;
+    t = Taken{own, {}, true};
+    for (const QStringList& r : storage::detail::read_records(QDir(own).filePath(storage::TAKEN_IN_FILE))) {
+        if (r.size() < 4)
+            continue;
+        storage::FileStamp s;
+        s.path = r.at(0);
+        s.exists = true;
+        s.size = r.at(1).toLongLong();
+        s.modified_ns = r.at(2).toLongLong();
+        s.inode = r.at(3).toULongLong();
+        t.at.insert(s.path, s);
+    }
+}
+
+void save_taken(const Taken& t)
+{
+    QList<QStringList> records;
+    for (auto it = t.at.cbegin(); it != t.at.cend(); ++it)
+        records << QStringList{it.key(), QString::number(it->size), QString::number(it->modified_ns),
+                               QString::number(it->inode)};
+    std::sort(records.begin(), records.end());
+    write_key_values(QDir(t.folder).filePath(storage::TAKEN_IN_FILE), records);
+}
+
+// The latest removal of each record of `name` that any computer noted.
+QHash<QString, QString> removals_of(const QString& name, const QStringList& folders)
+{
+    QHash<QString, QString> latest;  // id -> clock
+    for (const QString& folder : folders)
+        for (const Record& r : rows_at(QDir(folder).filePath(storage::REMOVED_FILE)).rows) {
+            if (r.value(QStringLiteral("file")) != name)
+                continue;
+            const QString id = r.value(id_of_field());
+            const QString clock = r.value(clock_of_field());
+            if (!id.isEmpty() && is_clock_text(QStringView(clock)) && latest.value(id) < clock)
+                latest.insert(id, clock);
+        }
+    return latest;
+}
+
+QString max_clock;  // the latest clock value read from another computer (under taken_lock)
+
+void note_clock(const QString& clock)
+{
+    if (clock > max_clock && is_clock_text(QStringView(clock)))
+        max_clock = clock;
+}
+
+bool take_in_key_values(const QString& name, const QStringList& others, const QHash<QString, QString>& removed)
+{
+    const QString own_path = storage::data_path(name);
+    QList<QStringList> own = storage::detail::read_records(own_path);
+    QHash<QString, qsizetype> at;
+    for (qsizetype i = 0; i < own.size(); ++i)
+        if (own.at(i).size() >= 2)
+            at.insert(own.at(i).at(0), i);
+    const auto clock_at = [&](qsizetype i) { return own.at(i).size() >= 3 ? own.at(i).at(2) : QString(); };
+    bool changed = false;
+    QSet<qsizetype> dropped;
+    for (const QString& other : others)
+        for (const QStringList& r : storage::detail::read_records(other)) {
+            if (r.size() < 3 || !is_clock_text(QStringView(r.at(2))))
+                continue;
+            note_clock(r.at(2));
+            if (removed.value(r.at(0)) >= r.at(2))
+                continue;  // removed since
+            const auto it = at.constFind(r.at(0));
+            if (it == at.constEnd()) {
+                at.insert(r.at(0), own.size());
+                own << QStringList{r.at(0), r.at(1), r.at(2)};
+                changed = true;
+            } else if (clock_at(*it) < r.at(2)) {
+                own[*it] = QStringList{r.at(0), r.at(1), r.at(2)};
+                dropped.remove(*it);
+                changed = true;
+            }
+        }
+    for (auto it = removed.cbegin(); it != removed.cend(); ++it) {
+        const auto own_at = at.constFind(it.key());
+        if (own_at != at.constEnd() && clock_at(*own_at) < it.value()) {
+            dropped.insert(*own_at);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return false;
+    QList<QStringList> kept;
+    for (qsizetype i = 0; i < own.size(); ++i)
+        if (!dropped.contains(i))
+            kept << own.at(i);
+    write_key_values(own_path, kept);
+    return true;
+}
+
+bool take_in_rows(const QString& name, const QStringList& others, const QHash<QString, QString>& removed)
+{
+    const QString own_path = storage::data_path(name);
+    const Rows own_file = rows_at(own_path);
+    QList<Record> rows = own_file.rows;
+    QStringList fields = own_file.header;
+    // The latest row of each record among the other computers' files.
+    QHash<QString, Record> latest;
+    QStringList order;  // ids in the order first met
+    for (const QString& other : others) {
+        const Rows theirs = rows_at(other);
+        for (const QString& c : theirs.header)
+            if (!fields.contains(c))
+                fields << c;
+        for (const Record& r : theirs.rows) {
+            const QString id = r.value(id_of_field());
+            const QString clock = r.value(clock_of_field());
+            if (id.isEmpty() || !is_clock_text(QStringView(clock)))
+                continue;  // not yet marked by its computer
+            note_clock(clock);
+            const auto it = latest.find(id);
+            if (it == latest.end()) {
+                latest.insert(id, r);
+                order << id;
+            } else if (it->value(clock_of_field()) < clock) {
+                *it = r;
+            }
+        }
+    }
+    if (fields.isEmpty())
+        return false;
+    fields = storage::_with_id_columns(fields);
+    bool changed = false, only_added = true;
+    QSet<QString> have;
+    QList<Record> out;
+    out.reserve(rows.size());
+    for (const Record& r : std::as_const(rows)) {
+        const QString id = r.value(id_of_field());
+        if (id.isEmpty()) {
+            out << r;  // marked as it is written
+            changed = true;
+            only_added = false;
+            continue;
+        }
+        have.insert(id);
+        const QString clock = r.value(clock_of_field());
+        if (removed.value(id) > clock) {
+            changed = true;
+            only_added = false;
+            continue;
+        }
+        const auto it = latest.constFind(id);
+        if (it != latest.constEnd() && clock < it->value(clock_of_field())) {
+            out << *it;
+            changed = true;
+            only_added = false;
+        } else {
+            out << r;
+        }
+    }
+    QList<Record> added;
+    for (const QString& id : std::as_const(order)) {
+        if (have.contains(id))
+            continue;
+        const Record& r = latest[id];
+        if (removed.value(id) >= r.value(clock_of_field()))
+            continue;
+        added << r;
+    }
+    if (added.isEmpty() && !changed)
+        return false;
+    // Files in date order stay in it: new records go in their place.
+    const bool dated = fields.contains(storage::field::DATE);
+    if (dated) {
+        std::stable_sort(added.begin(), added.end(),
+                         [](const Record& a, const Record& b) { return when_of(a) < when_of(b); });
+        if (!added.isEmpty() && !out.isEmpty() && when_of(added.first()) < when_of(out.last()))
+            only_added = false;
+    }
+    if (only_added && added.size() <= 64 && QFileInfo::exists(own_path)) {
+        QStringList base_fields;  // the file's own columns, the marks after them
+        for (const QString& c : std::as_const(own_file.header))
+            if (!storage::id_columns().contains(c))
+                base_fields << c;
+        bool appended = true;
+        for (const Record& r : std::as_const(added))
+            if (!(appended = storage::_try_append_row(name, base_fields, r, storage::file_stamp(name))
+                                 .has_value()))
+                break;
+        if (appended)
+            return true;
+        out = rows_at(own_path).rows;  // what the appends made of it
+        QSet<QString> now;
+        for (const Record& r : std::as_const(out))
+            now.insert(r.value(id_of_field()));
+        QList<Record> rest;
+        for (const Record& r : std::as_const(added))
+            if (!now.contains(r.value(id_of_field())))
+                rest << r;
+        added = rest;
+    }
+    out += added;
+    if (dated)
+        std::stable_sort(out.begin(), out.end(),
+                         [](const Record& a, const Record& b) { return when_of(a) < when_of(b); });
+    storage::detail::rewrite_path(own_path, fields, out);
+    return true;
+}
+
+} // namespace
+
+int move_old_layout(const QString& data_dir, const QString& own_folder)
+{
+    const QDir top(data_dir);
+    const QDir kept(top.filePath(QLatin1String(BEFORE_SHARING_FOLDER)));
+    int moved = 0;
+    for (const QString& name : storage::known_files()) {
+        const QString from = top.filePath(name);
+        if (!QFileInfo(from).isFile())
+            continue;
+        const QString to = QDir(own_folder).filePath(name);
+        if (key_value_file(name))
+            move_key_values(from, to);
+        else
+            move_rows(name, from, to);
+        if (!QDir().mkpath(kept.path()))
+            throw storage::StorageError(QStringLiteral("Could not make the folder “%1”.")
+                                            .arg(QDir::toNativeSeparators(kept.path())));
+        const QString keep_at = kept_name(kept, name);
+        if (!QFile::rename(from, keep_at))
+            throw storage::StorageError(QStringLiteral("Could not move “%1” to “%2”.")
+                                            .arg(QDir::toNativeSeparators(from),
+                                                 QDir::toNativeSeparators(keep_at)));
+        storage::_sync_folder(data_dir);
+        ++moved;
+    }
+    return moved;
+}
+
+void open_shared_folder(const QString& data_dir, const QString& computer_id)
+{
+    const QString own = computer_folder(data_dir, computer_id);
+    if (!QDir().mkpath(own))
+        throw storage::StorageError(QStringLiteral("Could not make the folder “%1”.")
+                                        .arg(QDir::toNativeSeparators(own)));
+    move_old_layout(data_dir, own);
+    storage::_use_records_dir(own);
+    take_in_all();
+}
+
+QStringList take_in(const QStringList& names)
+{
+    if (!storage::_shared_layout())
+        return {};
+    const QString own = storage::records_dir();
+    const QString own_id = QFileInfo(own).fileName();
+    const QString data = storage::data_dir();
+    QStringList folders;  // every computer's, this one's first
+    folders << own;
+    for (const QString& id : computers_in(data))
+        if (id != own_id)
+            folders << computer_folder(data, id);
+    if (folders.size() == 1)
+        return {};
+
+    const std::lock_guard<std::mutex> hold(taken_lock);
+    Taken& t = taken();
+    load_taken(t, own);
+    // A new removal anywhere may touch any file.
+    bool removals_moved = false;
+    QList<storage::FileStamp> now;
+    for (qsizetype f = 1; f < folders.size(); ++f) {
+        const storage::FileStamp s = storage::file_stamp_at(QDir(folders.at(f)).filePath(storage::REMOVED_FILE));
+        if (s.exists && t.at.value(s.path) != s) {
+            removals_moved = true;
+            now << s;
+        }
+    }
+    QStringList changed;
+    bool dirty = false;
+    for (const QString& name : names) {
+        QStringList others;
+        bool moved = removals_moved;
+        QList<storage::FileStamp> stamps;
+        for (qsizetype f = 1; f < folders.size(); ++f) {
+            const storage::FileStamp s = storage::file_stamp_at(QDir(folders.at(f)).filePath(name));
+            if (!s.exists)
+                continue;
+            others << s.path;
+            if (t.at.value(s.path) != s) {
+                moved = true;
+                stamps << s;
+            }
+        }
+        if (!moved || others.isEmpty())
+            continue;
+        try {
+            const QHash<QString, QString> removed = removals_of(name, folders);
+            const bool wrote = key_value_file(name) ? take_in_key_values(name, others, removed)
+                                                    : take_in_rows(name, others, removed);
+            if (wrote)
+                changed << name;
+            for (const storage::FileStamp& s : std::as_const(stamps))
+                t.at.insert(s.path, s);
+            dirty = true;
+        } catch (const storage::StorageError&) {
+            // This computer's file can't be rewritten now (the owner is told
+            // at its next save): it is tried again at the next look.
+        }
+    }
+    if (!dirty)
+        return changed;
+    for (const storage::FileStamp& s : std::as_const(now))
+        t.at.insert(s.path, s);
+    if (!max_clock.isEmpty())
+        storage::_saw_clock(QStringView(max_clock));
+    try {
+        save_taken(t);
+    } catch (const storage::StorageError&) {
+        // Only costs a read again next time.
+    }
+    return changed;
+}
+
+QStringList take_in_all()
+{
+    return take_in(storage::known_files());
+}
+
+void _forget_taken_in()
+{
+    const std::lock_guard<std::mutex> hold(taken_lock);
+    taken() = Taken{};
+    max_clock.clear();
+}
+
+} // namespace shared_care
