@@ -255,8 +255,12 @@ void Model::check_disk()
     quint32 changed_kinds = std::exchange(pending_, 0);
     for (int i = 0; i < KIND_COUNT; ++i) {
         Kept& k = kept_[i];
-        const std::vector<storage::FileStamp> now = stamps_of(Kind(i));
+        std::vector<storage::FileStamp> now = stamps_of(Kind(i));
         if (now != k.seen) {
+            // A row typed in by hand gets the marks that share it with the
+            // other computers.
+            if (!shared_care::mark_unmarked(files_of(Kind(i))).isEmpty())
+                now = stamps_of(Kind(i));
             k.seen = now;
             k.loaded = false;
             k.log.reset();

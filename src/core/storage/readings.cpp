@@ -7,6 +7,7 @@
 #include "core/storage/data_folder.h"
 #include "core/storage/detail.h"
 #include "core/storage/row_files.h"
+#include "core/storage/shared_rows.h"
 #include "core/storage/row_reader.h"
 #include "core/utf8.h"
 
@@ -140,11 +141,16 @@ QStringList curve_dates()
 
 bool same_row(const Record& a, const Record& b)
 {
+    // A row rebuilt from what a page shows has no marks of a shared folder:
+    // those count only when both rows have them.
+    const auto counts = [&](const QString& k) {
+        return (a.contains(k) && b.contains(k)) || !id_columns().contains(k);
+    };
     for (const QString& k : a.keys())
-        if (a.value(k) != b.value(k))
+        if (counts(k) && a.value(k) != b.value(k))
             return false;
     for (const QString& k : b.keys())
-        if (a.value(k) != b.value(k))
+        if (counts(k) && a.value(k) != b.value(k))
             return false;
     return true;
 }

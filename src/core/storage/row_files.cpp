@@ -260,6 +260,11 @@ KeepRow detail::all_but(const Record& row, int occurrence)
             for (const QString& k : row.keys())
                 names << k;
             names.removeDuplicates();
+            // The marks of a shared folder count only when `row` has them
+            // (a row rebuilt from what a page shows has none).
+            for (const QString& k : id_columns())
+                if (!row.contains(k))
+                    names.removeAll(k);
             for (const QString& name : std::as_const(names)) {
                 m.columns.emplace_back(header, name);
                 m.wanted.push_back(row.value(name).toUtf8());

@@ -254,6 +254,14 @@ void clear_weights()
 {
     const QString path = data_path(WEIGHT_FILE);
     QFile file(path);
+    // In a shared folder the other computers' copies of the weigh-ins go too.
+    if (file.exists() && _shared_layout()) {
+        QStringList ids;
+        for (const Record& row : _load_rows(WEIGHT_FILE))
+            if (const QString id = row.value(id_columns().at(0)); !id.isEmpty())
+                ids << id;
+        _note_removed(WEIGHT_FILE, ids);
+    }
     if (file.exists() && !file.remove())
         fail(QStringLiteral("Could not delete"), path, file.errorString());
 }

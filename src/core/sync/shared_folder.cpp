@@ -260,10 +260,26 @@ bool take_in_key_values(const QString& name, const QStringList& others, const QH
     return true;
 }
 
+// A file's own columns: its first line's, the marks left out.
+QStringList own_columns(const QStringList& header)
+{
+    QStringList out;
+    for (const QString& c : header)
+        if (!storage::id_columns().contains(c))
+            out << c;
+    return out;
+}
+
 bool take_in_rows(const QString& name, const QStringList& others, const QHash<QString, QString>& removed)
 {
     const QString own_path = storage::data_path(name);
-    const Rows own_file = rows_at(own_path);
+    Rows own_file = rows_at(own_path);
+    if (QFileInfo::exists(own_path)) {
+        // Refused, as any rewrite, when it couldn't keep every line.
+        storage::detail::RowsToRewrite kept = storage::detail::rows_for_rewrite(name, own_columns(own_file.header));
+        own_file.rows = kept.rows;
+        own_file.header = kept.fields;
+    }
     QList<Record> rows = own_file.rows;
     QStringList fields = own_file.header;
     // The latest row of each record among the other computers' files.
@@ -340,10 +356,7 @@ bool take_in_rows(const QString& name, const QStringList& others, const QHash<QS
             only_added = false;
     }
     if (only_added && added.size() <= 64 && QFileInfo::exists(own_path)) {
-        QStringList base_fields;  // the file's own columns, the marks after them
-        for (const QString& c : std::as_const(own_file.header))
-            if (!storage::id_columns().contains(c))
-                base_fields << c;
+        const QStringList base_fields = own_columns(own_file.header);
         bool appended = true;
         for (const Record& r : std::as_const(added))
             if (!(appended = storage::_try_append_row(name, base_fields, r, storage::file_stamp(name))
@@ -393,6 +406,7 @@ int move_old_layout(const QString& data_dir, const QString& own_folder)
             throw storage::StorageError(QStringLiteral("Could not move “%1” to “%2”.")
                                             .arg(QDir::toNativeSeparators(from),
                                                  QDir::toNativeSeparators(keep_at)));
+        storage::_write_step_done();
         storage::_sync_folder(data_dir);
         ++moved;
     }
@@ -487,6 +501,48 @@ QStringList take_in(const QStringList& names)
 QStringList take_in_all()
 {
     return take_in(storage::known_files());
+}
+
+QStringList mark_unmarked(const QStringList& names)
+{
+    QStringList changed;
+    if (!storage::_shared_layout())
+        return changed;
+    for (const QString& name : names) {
+        const QString path = storage::data_path(name);
+        if (!QFileInfo(path).isFile())
+            continue;
+        try {
+            if (key_value_file(name)) {
+                QList<QStringList> records = storage::detail::read_records(path);
+                bool unmarked = false;
+                for (QStringList& r : records)
+                    if (r.size() == 2) {
+                        r << storage::_next_clock();
+                        unmarked = true;
+                    }
+                if (unmarked) {
+                    write_key_values(path, records);
+                    changed << name;
+                }
+                continue;
+            }
+            const Rows own = rows_at(path);
+            const bool unmarked = std::any_of(own.rows.begin(), own.rows.end(), [](const Record& r) {
+                return r.value(id_of_field()).isEmpty();
+            });
+            if (!unmarked)
+                continue;
+            // Refused, as any rewrite, when it couldn't keep every line.
+            const storage::detail::RowsToRewrite file = storage::detail::rows_for_rewrite(name, own_columns(own.header));
+            storage::detail::rewrite_path(path, file.fields, file.rows);
+            changed << name;
+        } catch (const storage::StorageError&) {
+            // A file the program can't rewrite is left as it is, and shown
+            // as it is; its next save tells the owner why.
+        }
+    }
+    return changed;
 }
 
 void _forget_taken_in()

@@ -40,6 +40,12 @@ QStringList take_in(const QStringList& names);
 // Every record file's.
 QStringList take_in_all();
 
+// Gives the rows of this computer's files of `names` that have no marks (a
+// row typed in by hand) their marks, so that the other computers take them
+// in. Returns the names of the files changed. Does nothing outside a shared
+// folder.
+QStringList mark_unmarked(const QStringList& names);
+
 // Forgets which of the other computers' files were taken in (for tests and
 // the benchmark).
 void _forget_taken_in();
