@@ -6,6 +6,7 @@
 // profile and settings values win; the old layout's files are moved in once,
 // with the same ids on every computer that moves them, and a move killed at
 // any step neither loses a record nor makes one twice.
+#include "core/records/model.h"
 #include "core/storage.h"
 #include "core/storage/file_set.h"
 #include "core/storage/shared_rows.h"
@@ -14,6 +15,7 @@
 
 #include "testing.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <functional>
@@ -255,6 +257,25 @@ private slots:
         QCOMPARE(storage::load_water().size(), 2);
         QCOMPARE(storage::load_water().last().value("note"), QString("typed in"));
         QVERIFY(!ids_of(storage::load_water()).contains(QString()));
+    }
+
+    void the_other_computers_records_appear_as_they_arrive()
+    {
+        testing::AppDir dir;
+        be(dir, A);
+        storage::add_water(Record(storage::WATER_FIELDS, {"2027-01-05", "900", ""}));
+        records::Model model;
+        QSignalSpy spy(&model, &records::Model::water_changed);
+        QCOMPARE(model.water().size(), 1);
+        // The other computer's folder arrives, as a sync engine brings it.
+        const QString clock = shared_care::to_text({1767139200000, 0, B});
+        QVERIFY(QDir().mkpath(shared_care::computer_folder(dir.data_dir(), B)));
+        dir.write("computers/" + B + "/" + storage::WATER_FILE,
+                  "date,ml,note,record_id,clock,computer\r\n2027-01-06,1100,,0123456789abcdef,"
+                      + clock.toUtf8() + "," + B.toUtf8() + "\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(spy.size() > 0, 5000);
+        QCOMPARE(model.water().size(), 2);
+        QCOMPARE(model.water().last().value("record_id"), QString("0123456789abcdef"));
     }
 
     void the_old_layout_is_moved_in_once()

@@ -10,6 +10,8 @@
 #include "widgets/ui.h"
 #include "core/storage/file_set.h"
 #include "core/storage.h"
+#include "core/sync/computer.h"
+#include "core/sync/layout.h"
 #include "gui_testing.h"
 
 #include <QApplication>
@@ -58,6 +60,7 @@ private slots:
     void stale_lock_is_taken_over();
     void another_computers_lock_is_named_and_taken_over_when_asked();
     void start_killed_at_any_moment_never_locks_out();
+    void another_computers_cut_off_change_is_left_to_it();
 };
 
 namespace {
@@ -251,6 +254,36 @@ void TestDataLock::start_killed_at_any_moment_never_locks_out()
     }
     qInfo("%d of 24 kills left a lock behind", killed_holding);
     QVERIFY2(killed_holding > 0, "no kill landed while the lock was held");
+}
+
+
+void TestDataLock::another_computers_cut_off_change_is_left_to_it()
+{
+    // A change cut off on the other computer reached this one with its
+    // journal and staged file: only that computer may finish it, over its
+    // own files. This one finishes its own and opens its own folder.
+    testing::AppDir dir;
+    const QString other = shared_care::computer_folder(dir.data_dir(), "bbbbbbbbbbbbbbbb");
+    QVERIFY(QDir().mkpath(other));
+    const QMap<QString, QByteArray> theirs = {
+        {storage::JOURNAL_FILE, "rename weight_log.csv.1f2e3d4c5b6a7988.tmp weight_log.csv\n"},
+        {"weight_log.csv.1f2e3d4c5b6a7988.tmp", "date,weight_kg\r\n2027-01-04,19.0\r\n"},
+        {storage::WEIGHT_FILE, "date,weight_kg,record_id,clock,computer\r\n"},
+    };
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it)
+        dir.write("computers/bbbbbbbbbbbbbbbb/" + it.key(), it.value());
+    {
+        const auto lock = dog_app::take_data_folder();
+        QVERIFY(lock);
+        QCOMPARE(lock->result(), storage::FolderLock::Result::Locked);
+        QCOMPARE(storage::records_dir(),
+                 shared_care::computer_folder(dir.data_dir(), shared_care::this_computer().id));
+        QVERIFY(shared_care::this_computer().id != "bbbbbbbbbbbbbbbb");
+    }
+    QCOMPARE(QDir(other).entryList(QDir::Files).size(), theirs.size());
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it)
+        QCOMPARE(dir.read("computers/bbbbbbbbbbbbbbbb/" + it.key()), it.value());
+    QVERIFY(ui::shown().isEmpty());
 }
 
 int main(int argc, char** argv)

@@ -306,7 +306,7 @@ QString told_file()
 QStringList conflict_copies()
 {
     QStringList out;
-    const QStringList entries = QDir(data_dir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList entries = QDir(records_dir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : entries) {
         const std::optional<QString> live = shared_care::live_name_of(name);
         if (live && known_files().contains(*live))
@@ -348,7 +348,7 @@ Merge merge_copies(const QStringList& names)
 QStringList tidy_away(const QStringList& names)
 {
     QStringList moved;
-    const QDir dir(data_dir());
+    const QDir dir(records_dir());
     const QString aside = dir.filePath(SET_ASIDE_COPIES);
     for (const FoundCopy& copy : compare_copies(names)) {
         if (!copy.merged())

@@ -36,6 +36,11 @@ void set_app_dir_for_tests(const QString& dir)
     own_records_dir().clear();
 }
 
+QString _app_dir_for_tests()
+{
+    return test_app_dir();
+}
+
 QString records_dir()
 {
     return own_records_dir().isEmpty() ? data_dir() : own_records_dir();

@@ -42,6 +42,8 @@ bool _someone_elses(const QString& dir);
 // the executable's folder and always holds the data (never the per-user
 // folder); an empty text goes back to the folder of the executable.
 void set_app_dir_for_tests(const QString& dir);
+// The folder a test set, or an empty text.
+QString _app_dir_for_tests();
 // Where the main window's last place on the screen is kept: the per-user
 // settings folder (~/.config/quillaby), as it belongs to this computer's
 // screen and not to the records; under a test, the test's own folder.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sync/computer.h"
 
+#include "core/storage/data_folder.h"
+
 #include "core/storage/atomic_file.h"
 #include "core/storage/records.h"
 
@@ -53,6 +55,9 @@ QString settings_dir()
 {
     if (!test_settings_dir().isEmpty())
         return test_settings_dir();
+    // A test's folder of its own stands in for this computer's settings too.
+    if (const QString test_app = storage::_app_dir_for_tests(); !test_app.isEmpty())
+        return QDir(test_app).filePath(QStringLiteral("settings"));
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }
 

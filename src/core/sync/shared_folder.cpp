@@ -11,6 +11,7 @@
 #include "core/storage/row_files.h"
 #include "core/storage/shared_rows.h"
 #include "core/sync/clock.h"
+#include "core/sync/conflict_copies.h"
 #include "core/sync/layout.h"
 
 #include <QCryptographicHash>
@@ -409,6 +410,18 @@ int move_old_layout(const QString& data_dir, const QString& own_folder)
         storage::_write_step_done();
         storage::_sync_folder(data_dir);
         ++moved;
+    }
+    // A sync engine's conflict copies of the old files go with them, to be
+    // found and merged there.
+    for (const QString& name : top.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        const std::optional<QString> live = live_name_of(name);
+        if (!live || !storage::known_files().contains(*live))
+            continue;
+        const QString to = QDir(own_folder).filePath(name);
+        if (QFileInfo::exists(to) || !QFile::rename(top.filePath(name), to))
+            continue;  // left where it is, for the owner
+        storage::_write_step_done();
+        storage::_sync_folder(data_dir);
     }
     return moved;
 }
