@@ -243,12 +243,6 @@ void MainWindow::apply_settings()
     reminder_clock->rearm();
 }
 
-bool MainWindow::closes_to_tray() const
-{
-    // A tray message shows the icon too; only the setting keeps it running.
-    return !quitting_ && tray_wanted_ && tray->shown();
-}
-
 void MainWindow::raise_window()
 {
     if (isMinimized())
@@ -269,22 +263,6 @@ void MainWindow::record_injection(const std::optional<injections::DaySlot>& slot
             return;  // a dialog is open already: that comes first
         InjectionDialog::record(model_, this, slot);
     });
-}
-
-void MainWindow::quit()
-{
-    quitting_ = true;
-    if (close())
-        QCoreApplication::quit();
-    else
-        quitting_ = false;
-}
-
-void MainWindow::end_now()
-{
-    quitting_ = ending_ = true;
-    close();
-    QCoreApplication::quit();
 }
 
 void MainWindow::_reminder_not_delivered(const QString& summary, const QString& body,
@@ -353,68 +331,6 @@ QWidget* MainWindow::_build_header()
     return header;
 }
 
-QWidget* MainWindow::_build_page(const Section& section)
-{
-    switch (section.id) {
-    case dog_app::SectionId::Home:
-        home_page = new HomePage(model_, stack);
-        connect(home_page, &HomePage::start_here_chosen, this, [this] { nav->setCurrentRow(1); });
-        return home_page;
-    case dog_app::SectionId::MyDog:
-        return _my_dog_tabs();
-    case dog_app::SectionId::Monitoring:
-        return new MonitoringPage(model_, stack);
-    case dog_app::SectionId::Insulin:
-        return new InsulinDosesPage(model_, stack);
-    case dog_app::SectionId::Diet:
-        return new DietPage(model_, stack);
-    case dog_app::SectionId::Learn:
-        return new LearnPage(stack);
-    case dog_app::SectionId::Support:
-        return new SupportPage(stack);
-    case dog_app::SectionId::Reports:
-        return new ReportsPage(model_, stack);
-    case dog_app::SectionId::Sources:
-        return new SourcesPage(stack);
-    }
-    return new QWidget(stack);
-}
-
-QWidget* MainWindow::_my_dog_tabs()
-{
-    my_dog = new QTabWidget(stack);
-    my_dog->setObjectName(QStringLiteral("sub"));
-    profile_page = new ProfilePage(model_, my_dog);
-    my_dog->addTab(profile_page, QStringLiteral("Profile"));
-    // The weight tab is built the first time it is chosen, so years of
-    // weigh-ins cost the first visit to My dog nothing.
-    my_dog->addTab(new QWidget, WEIGHT_TAB);
-    care_page = new CareRecordsPage(model_, my_dog);
-    my_dog->addTab(care_page, QStringLiteral("Medicines && seasons"));
-    // Connected after both tabs exist, so building the widget reloads nothing.
-    connect(my_dog, &QTabWidget::currentChanged, this, [this](int index) {
-        if (dog_tab_ == 0 && index != 0 && !_leave_profile()) {
-            const QSignalBlocker block(my_dog);
-            my_dog->setCurrentIndex(0);
-            return;
-        }
-        dog_tab_ = index;
-        if (index == 1 && !weight_page)
-            weight_tab();
-        ui::name_from_labels(my_dog->widget(index));
-    });
-    return my_dog;
-}
-
-WeightPage* MainWindow::weight_tab()
-{
-    if (weight_page || !my_dog)
-        return weight_page;
-    weight_page = new WeightPage(model_, my_dog);
-    ui::replace_tab(my_dog, 1, weight_page);
-    return weight_page;
-}
-
 void MainWindow::_refresh_time()
 {
     _show_day(true);
@@ -476,95 +392,6 @@ void MainWindow::reload_all()
     model_.replaced_all();
 }
 
-QWidget* MainWindow::page(int row)
-{
-    if (row < 0 || row >= stack->count())
-        return nullptr;
-    if (!built_.at(row)) {
-        built_[row] = true;
-        QWidget* empty = stack->widget(row);
-        QWidget* page = _build_page(SECTIONS.at(row));
-        stack->insertWidget(row, page);
-        stack->removeWidget(empty);
-        delete empty;
-        ui::name_from_labels(page);
-    }
-    return stack->widget(row);
-}
-
-void MainWindow::_on_nav(int row)
-{
-    if (row < 0)
-        return;
-    if (stack->widget(nav_row_) == my_dog && row != nav_row_ && dog_tab_ == 0 && !_leave_profile()) {
-        const QSignalBlocker block(nav);
-        nav->setCurrentRow(nav_row_);
-        return;
-    }
-    nav_row_ = row;
-    // A page shows its records when they change, or when it is shown again
-    // after they changed while it was hidden.
-    stack->setCurrentWidget(page(row));
-    _refresh_time();
-}
-
-bool MainWindow::_leave_profile()
-{
-    if (!profile_page || !profile_page->has_unsaved_changes())
-        return true;
-    switch (ui::ask_save_discard(
-        this, QStringLiteral("Unsaved changes"),
-        QStringLiteral("Your dog's profile has changes that haven't been saved.\n\n"
-                       "Save them now?"))) {
-    case ui::Choice::Save:
-        return profile_page->save();
-    case ui::Choice::Discard:
-        profile_page->discard_changes();
-        return true;
-    case ui::Choice::Cancel:
-        break;
-    }
-    return false;
-}
-
-void MainWindow::_place()
-{
-    QString text;
-    try {
-        text = storage::_read_text(storage::window_place_file()).value_or(QString()).trimmed();
-    } catch (const std::exception&) {
-    }
-    const QRect saved = window_place::from_text(text);
-    const QScreen* where = screen();
-    if (!where) {
-        resize(WANTED_SIZE);
-        return;
-    }
-    // A screen that has gone (a second monitor unplugged) or shrunk since:
-    // the saved place is used only where the whole window still shows.
-    const QRect available = where->availableGeometry();
-    const QRect r = window_place::place(available, WANTED_SIZE, minimumSize().expandedTo(LEAST_SIZE),
-                                        saved);
-    setGeometry(r);
-    // Left maximised: it opens maximised, and goes back to its place.
-    if (window_place::maximized_in(text))
-        setWindowState(windowState() | Qt::WindowMaximized);
-}
-
-void MainWindow::_remember_place()
-{
-    try {
-        const QString file = storage::window_place_file();
-        const QString text = window_place::to_text(normalGeometry(), isMaximized());
-        if (storage::_read_text(file).value_or(QString()).trimmed() != text) {
-            QDir().mkpath(QFileInfo(file).absolutePath());
-            storage::_atomic_write_bytes(file, text.toUtf8() + '\n');
-        }
-    } catch (const std::exception&) {
-        // A place that can't be kept only means the next start opens centred.
-    }
-}
-
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -579,53 +406,6 @@ void MainWindow::hideEvent(QHideEvent* event)
     QMainWindow::hideEvent(event);
     if (!event->spontaneous() && !isVisible())
         timer->stop();
-}
-
-void MainWindow::closeEvent(QCloseEvent* event)
-{
-    if (!ending_ && !_leave_profile()) {
-        event->ignore();
-        return;
-    }
-    // Without a tray nothing keeps the reminders going once the window is
-    // closed: the owner is told, and may keep it open, minimised.
-    if (!quitting_ && !ending_ && reminders_on_ && !Tray::available() && isVisible()
-        && !ui::ask_hold_back(this, QStringLiteral("Reminders stop when Quillaby is closed"),
-                              QStringLiteral("This desktop shows no tray for Quillaby to keep running "
-                                             "in, so closing the window ends it, and the injection "
-                                             "reminders stop until you start it again.\n\nMinimise "
-                                             "the window instead to keep the reminders coming."),
-                              QStringLiteral("Close and stop reminders"), QStringLiteral("Minimise instead"))) {
-        event->ignore();
-        showMinimized();
-        return;
-    }
-    if (!closes_to_tray()) {
-        _remember_place();
-        event->accept();
-        // Dialogs opened from the tray must not end the program, so the
-        // application doesn't quit on its own when its last window closes.
-        if (!QGuiApplication::quitOnLastWindowClosed())
-            QCoreApplication::quit();
-        return;
-    }
-    event->ignore();
-    _remember_place();
-    hide();
-    bool told = true;
-    try {
-        told = model_.settings().flag(records::Setting::TrayTold);
-        if (!told)
-            model_.set(records::Setting::TrayTold, records::flag_text(true));
-    } catch (const std::exception&) {
-    }
-    if (!told) {
-        message_slot_.reset();
-        tray->show_message(QStringLiteral("Quillaby is still running"),
-                           QStringLiteral("Quillaby keeps running in the tray so it can remind you "
-                                          "at injection times. To end it, choose Quit in the tray "
-                                          "icon's menu."));
-    }
 }
 
 void MainWindow::_show_about()

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The daily check: four observations, each answered on a three-step scale,
-// and the status line their worst answer gives.
+// and how much their answers call for.
 
 #include <QList>
 #include <QString>
@@ -27,15 +27,11 @@ QStringList option_words(const QString& key);
 // as it is.
 QString answer_words(const QString& key, const QString& stored);
 
-// The status line for the worst answer index shown: its colour and text.
-struct Status {
-    QString colour;
-    QString text;
-};
-Status status_for(int worst_index);
-// The status line for the answers shown, index per OBS_ITEMS entry: as for
-// the worst of them, except that eating "Worse" says not to inject until the
-// vet has been asked, and to check the urine for ketones.
-Status status_for(const QList<int>& answers);
+// How much the answers shown call for, index per OBS_ITEMS entry: their
+// worst answer (an index out of the scale counts as the nearest end of it),
+// except that eating "Worse" is a concern of its own, since no injection is
+// given until the vet has been asked. Its words are content/daily_check_texts.h.
+enum class Concern { AllNormal = 0, LittleOff = 1, Worse = 2, EatingWorse };
+Concern concern_of(const QList<int>& answers);
 
 } // namespace home

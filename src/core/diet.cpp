@@ -3,7 +3,6 @@
 
 #include "core/dates.h"
 #include "core/food.h"
-#include "core/html.h"
 #include "core/numbers.h"
 #include "core/palette.h"
 
@@ -22,8 +21,6 @@ const QList<Activity> ACTIVITY = {
 };
 
 namespace {
-const QString& INK = palette::INK;
-const QString& GREEN = palette::GOOD;
 const QString& AMBER = palette::AMBER_TEXT;  // every amber here is text
 const QString& RED = palette::DANGER;
 
@@ -130,37 +127,28 @@ double per_meal_target(double daily, int meals)
     return daily > 0 ? daily / std::max(1, meals) : 0;
 }
 
-QString target_line(double daily, int meals)
+MealCheck check_meal(double total_kcal, double per_meal)
 {
-    meals = std::max(1, meals);
-    const double per_meal = per_meal_target(daily, meals);
+    MealCheck check;
+    check.total = total_kcal;
+    check.per_meal = per_meal;
     if (per_meal <= 0)
-        return QStringLiteral("Set the ideal weight / daily target above first.");
-    return QStringLiteral("Aim for about <b>%1 kcal per meal</b> (%2× daily, from a %3 kcal/day target).")
-        .arg(whole(per_meal), QString::number(meals), whole(daily));
-}
-
-MealVerdict meal_verdict(double total_kcal, double per_meal)
-{
-    MealVerdict v{QStringLiteral("This meal: <b>%1 kcal</b>").arg(whole(total_kcal)), INK};
-    if (per_meal <= 0)
-        return v;
+        return check;
     const double diff = total_kcal - per_meal;
     const double tolerance = std::max(0.05 * per_meal, 5.0);
     if (std::abs(diff) <= tolerance) {
-        v.html += QStringLiteral(" — on target.");
-        v.colour = GREEN;
+        check.aim = Aim::OnTarget;
     } else if (diff < 0) {
-        v.html += QStringLiteral(" — about %1 kcal under the %2 kcal target.").arg(whole(-diff), whole(per_meal));
-        v.colour = AMBER;
+        check.aim = Aim::Under;
+        check.off = -diff;
     } else {
-        v.html += QStringLiteral(" — about %1 kcal over the %2 kcal target.").arg(whole(diff), whole(per_meal));
-        v.colour = RED;
+        check.aim = Aim::Over;
+        check.off = diff;
     }
-    return v;
+    return check;
 }
 
-MealVerdict meal_verdict(const QList<MealComponent>& components, double per_meal, bool per_food)
+MealCheck check_meal(const QList<MealComponent>& components, double per_meal, bool per_food)
 {
     // A food added twice is one food of the meal.
     QList<MealComponent> meal;
@@ -176,21 +164,19 @@ MealVerdict meal_verdict(const QList<MealComponent>& components, double per_meal
             same->kcal += c.kcal;
         }
     }
-    MealVerdict v = meal_verdict(total, per_meal);
-    if (v.colour != AMBER && v.colour != RED)
-        return v;  // on target, or no target to reach
+    MealCheck check = check_meal(total, per_meal);
+    if (check.aim != Aim::Under && check.aim != Aim::Over)
+        return check;  // on target, or no target to reach
     const double diff = per_meal - total;  // calories to add (negative: to take away)
-    const QString way = diff > 0 ? QStringLiteral("more") : QStringLiteral("less");
     // The grams of a food that carry `kcal` of its calories.
     const auto grams_for = [](const MealComponent& c, double kcal) {
         return c.grams > 0 && c.kcal > 0 ? std::abs(kcal) * c.grams / c.kcal : 0.0;
     };
-    QStringList changes;
     if (per_food && total > 0) {
         for (const MealComponent& c : meal) {
             const long long g = std::llround(grams_for(c, diff * c.kcal / total));
             if (g > 0)
-                changes << QStringLiteral("%1 g %2 of %3").arg(num::whole(g), way, html::esc(c.name));
+                check.changes << FoodChange{g, c.name};
         }
     } else {
         for (const MealComponent& c : meal) {
@@ -199,15 +185,11 @@ MealVerdict meal_verdict(const QList<MealComponent>& components, double per_meal
             // The food changes alone; less of it than the meal holds can't be taken away.
             const double g = std::min(grams_for(c, diff), diff < 0 ? double(c.grams) : 1e9);
             if (const long long shown = std::llround(g); shown > 0)
-                changes << QStringLiteral("%1 g %2 of %3").arg(num::whole(shown), way, html::esc(c.name));
+                check.changes << FoodChange{shown, c.name};
             break;
         }
     }
-    if (changes.isEmpty())
-        return v;
-    v.html.chop(1);  // the full stop
-    v.html += QStringLiteral(" — about ") + changes.join(QStringLiteral(", ")) + QLatin1Char('.');
-    return v;
+    return check;
 }
 
 QString saved_diet_line(const storage::SavedDiet& saved)

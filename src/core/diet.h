@@ -76,24 +76,31 @@ QString component_line(const MealComponent& c);
 // without a target.
 double per_meal_target(double daily, int meals);
 
-// The line over the meal plan telling the per-meal aim.
-QString target_line(double daily, int meals);
-
-// The meal's total against the per-meal target: rich text and its colour.
-struct MealVerdict {
-    QString html;
-    QString colour;
+// A meal's total against the per-meal target: on it within 5 % (at least
+// 5 kcal either way), under or over it by `off` kcal, or no target to aim at.
+enum class Aim { NoTarget, OnTarget, Under, Over };
+// Grams more (a meal under its target) or less (over it) of one food.
+struct FoodChange {
+    long long grams = 0;
+    QString name;
 };
-MealVerdict meal_verdict(double total_kcal, double per_meal);
+struct MealCheck {
+    double total = 0;
+    double per_meal = 0;
+    Aim aim = Aim::NoTarget;
+    double off = 0;
+    QList<FoodChange> changes;
+};
+MealCheck check_meal(double total_kcal, double per_meal);
 
-// The verdict on a whole meal, with the amount that brings it to the target
-// when it is off: " — about 14 g more of {food}" when one food gives at least
-// DOMINANT of the calories, and, when the owner asks (`per_food`), every
-// food's share of the change ("about 9 g more of A, 3 g more of B"), each in
-// proportion to the calories it gives. A food added more than once counts as
-// one; foods whose change rounds to no whole gram are left out of the list.
+// The check of a whole meal, with the amount that brings it to the target
+// when it is off: the grams of the one food that gives at least DOMINANT of
+// the calories, or, when the owner asks (`per_food`), every food's share of
+// the change, each in proportion to the calories it gives. A food added more
+// than once counts as one; foods whose change rounds to no whole gram are
+// left out. The words are content/diet_texts.h.
 inline constexpr double DOMINANT = 2.0 / 3.0;
-MealVerdict meal_verdict(const QList<MealComponent>& meal, double per_meal, bool per_food = false);
+MealCheck check_meal(const QList<MealComponent>& meal, double per_meal, bool per_food = false);
 
 // "Saved: 2 foods, on 5 Mar 2025." or "No diet saved yet."
 QString saved_diet_line(const storage::SavedDiet& saved);

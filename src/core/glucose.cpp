@@ -3,7 +3,6 @@
 
 #include "core/dates.h"
 #include "core/dosing.h"
-#include "core/ketones.h"
 #include "core/numbers.h"
 #include "core/records/settings.h"
 #include "core/time_in_range.h"
@@ -119,32 +118,15 @@ QPair<double, double> stored_targets(const records::Settings& stored)
             stored.number(records::Setting::TargetHigh).value_or(14.0)};
 }
 
-QString reading_alert(double mmol, double low, double high)
+Level level_of(double mmol, double low_mmol, double high_mmol)
 {
-    // A dog can be at a hypo level without showing it, so such a reading is
-    // treated now, whatever the dog's low target.
     if (mmol < HYPO_MMOL)
-        return QStringLiteral("This is a hypo level even if your dog seems well. If your dog can eat, "
-                              "give a small amount of its food now; if it can't, rub a little honey or "
-                              "syrup on its gums. Follow the hypo steps on the red Emergency button, and "
-                              "phone your vet now.");
-    if (mmol < low)
-        return QStringLiteral("This reading is below your dog's low target. If your dog shows any "
-                              "sign of a hypo, follow the hypo steps on the red Emergency button now, "
-                              "and phone your vet before the next injection.");
-    if (mmol > high)
-        return QStringLiteral("This reading is above your dog's high target. Check a urine strip for "
-                              "ketones. ")
-               + QString::fromUtf8(ketones::RULE);
-    return {};
-}
-
-QString low_target_warning(double low_mmol)
-{
-    if (!(low_mmol < HYPO_MMOL))
-        return {};
-    return QStringLiteral("A low target under 3.3 mmol/L (60 mg/dL), where a hypo begins, would let "
-                          "a hypo pass as in range. Check this target with your vet.");
+        return Level::Hypo;
+    if (mmol < low_mmol)
+        return Level::Low;
+    if (mmol > high_mmol)
+        return Level::High;
+    return Level::InRange;
 }
 
 QString range_line(const QList<CurvePoint>& points, double low, double high, const QString& unit)

@@ -92,14 +92,11 @@ QPair<double, double> stored_targets(const records::Settings& stored);
 // hypoglycaemia, and a low target under it lets a hypo pass as in range.
 inline constexpr double HYPO_MMOL = 3.3;
 
-// What a just-saved reading calls for, in mmol/L against the targets: under
-// the hypo level, food or honey and the vet now; below the low target, the
-// Emergency steps if there are signs; above the high one, a ketone check and
-// the ketone rule. Empty when it is in range.
-QString reading_alert(double mmol, double low, double high);
-
-// The warning for a low target under the hypo level, empty otherwise.
-QString low_target_warning(double low_mmol);
+// Where a glucose reading stands, in mmol/L against the targets: under the
+// hypo level (whatever the low target), under the low target, within, over
+// the high target. What each calls for is in content/glucose_texts.h.
+enum class Level { Hypo, Low, InRange, High };
+Level level_of(double mmol, double low_mmol, double high_mmol);
 
 // The time-in-range line of a curve's points; values, targets and unit are
 // the display unit's.

@@ -47,19 +47,7 @@ double profile_dose(const storage::Profile& profile);
 // the insulin and its strength, how often and when.
 QString dose_line(const storage::Profile& profile);
 
-// The part-meal result: its rich text and the label's style. An empty text
-// (no dose set) comes with an empty style, meaning "leave the style alone".
-// A part dose is the figure that can be drawn up (dosing::part_meal_dose)
-// with a device of the given step, beside the exact share; under one step
-// the owner is told not to inject.
-struct MealResult {
-    QString text;
-    QString style;
-};
-MealResult meal_result(double dose, const MealOption& option, double step = 0.5);
-// What the card says for the vet's rule when it is not a share of the dose
-// (no arithmetic); for the share rule, and for a dose or half-dose rule
-// with no dose set, empty.
-MealResult rule_result(PartMealRule rule, double dose);
+// What the card says for a share of the dose or for the vet's rule is in
+// content/part_meal_texts.h.
 
 } // namespace insulin

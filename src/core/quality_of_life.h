@@ -1,22 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The quality-of-life check: seven items scored 0 to 10 and a gentle
-// summary of the scores. Nothing of it is ever saved.
+// The quality-of-life check: seven items scored 0 to 10, and how the scores
+// read together (the items and the summary's words are
+// content/quality_of_life_texts.h). Nothing of it is ever saved.
 
 #include <QList>
-#include <QPair>
-#include <QString>
 
 namespace quality_of_life {
 
-// The quality-of-life items: a name and its question, in the order shown.
-extern const QList<QPair<QString, QString>> ITEMS;
-
-// The check's summary for a set of scores: the rich text and its colour.
-struct Summary {
-    QString text;
-    QString colour;
+// How the scores read: a reasonably positive picture (45 or more, none at 3
+// or less), several areas difficult (28 or less, or three or more at 3 or
+// less), or in between.
+enum class Picture { Positive, Mixed, Difficult };
+struct Reading {
+    int total = 0;
+    Picture picture = Picture::Mixed;
+    // Any one item at 2 or less: a word with the vet whatever the total.
+    bool very_low = false;
 };
-Summary summary(const QList<int>& scores);
+Reading reading_of(const QList<int>& scores);
 
 } // namespace quality_of_life

@@ -30,16 +30,6 @@ Period period_for(Choice choice, const std::optional<QDate>& last_visit, const Q
     return {today.addDays(-27), today};
 }
 
-QString short_period_warning(const Period& period)
-{
-    if (period.days() >= 7)
-        return {};
-    return QStringLiteral("This report covers only %1 (%2 to %3): too short to show how the diabetes "
-                          "is controlled. Check the date of the last visit, or choose a longer period.")
-        .arg(num::counted(period.days(), QStringLiteral("day")), dates::format(period.from, "d MMM yyyy"),
-             dates::format(period.to, "d MMM yyyy"));
-}
-
 QString measured_with(const QString& meter, const QList<storage::Record>& readings)
 {
     bool typed = false, imported = false;
@@ -51,17 +41,6 @@ QString measured_with(const QString& meter, const QList<storage::Record>& readin
     if (imported)
         parts << QStringLiteral("a sensor (imported readings)");
     return parts.isEmpty() ? QString() : QStringLiteral("Measured with: ") + parts.join(QStringLiteral(" and ")) + '.';
-}
-
-Level level_of(double mmol, double low_mmol, double high_mmol)
-{
-    if (mmol < glucose::HYPO_MMOL)
-        return Level::Hypo;
-    if (mmol < low_mmol)
-        return Level::Low;
-    if (mmol > high_mmol)
-        return Level::High;
-    return Level::InRange;
 }
 
 QString level_words(Level level)
@@ -420,35 +399,6 @@ QList<storage::Record> latest_labs(const QList<storage::Record>& labs, const Per
         return date_of_row(a) > date_of_row(b);
     });
     return out;
-}
-
-QString water_level_note(double ml_per_kg)
-{
-    if (ml_per_kg > WATER_TOO_MUCH)
-        return QString::fromUtf8(" — clearly increased");
-    if (ml_per_kg > WATER_GOOD_CONTROL)
-        return QString::fromUtf8(" — above what a well-controlled diabetic dog usually drinks");
-    return {};
-}
-
-QString per_kg_text(const WaterDay& day)
-{
-    if (!day.ml_per_kg)
-        return {};
-    QString text = num::fixed(*day.ml_per_kg, 0) + QStringLiteral(" ml/kg/day");
-    if (day.weighed.isValid() && qAbs(day.weighed.daysTo(day.date)) > WEIGH_IN_FAR_DAYS)
-        text += QStringLiteral(", by the weigh-in of ") + dates::format(day.weighed, QStringLiteral("d MMM yyyy"));
-    return text + water_level_note(*day.ml_per_kg);
-}
-
-QString water_level_text()
-{
-    return QString::fromUtf8("a healthy dog drinks about %1–%2 ml/kg/day and over %3 is clearly increased; "
-                             "in a diabetic dog, under %4 usually indicates good control")
-        .arg(WATER_USUAL_LOW)
-        .arg(WATER_USUAL_HIGH)
-        .arg(WATER_TOO_MUCH)
-        .arg(WATER_GOOD_CONTROL);
 }
 
 QList<storage::Record> spans_in(const QList<storage::Record>& rows, const Period& period)

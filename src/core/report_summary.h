@@ -6,6 +6,7 @@
 // already read, so each can be checked on a small table of rows.
 
 #include "core/dose_history.h"
+#include "core/glucose.h"
 #include "core/injections.h"
 #include "core/storage/records.h"
 #include "core/time_in_range.h"
@@ -32,10 +33,9 @@ enum class Choice { SinceLastVisit, Weeks2, Weeks4, Weeks12 };
 // today, counts as the last 4 weeks.
 Period period_for(Choice choice, const std::optional<QDate>& last_visit, const QDate& today);
 
-// The warning for a period shorter than a week ("This report covers only
-// 1 day, …"), empty for a week or more.
-QString short_period_warning(const Period& period);
-
+// A period shorter than a week, too short to show how the diabetes is
+// controlled (its warning is content/report_texts.h).
+inline constexpr int SHORT_PERIOD_DAYS = 7;
 // What readings were taken with, for the line printed with them: the
 // profile's meter (`meter`) for those typed in, "sensor (imported)" for
 // those a sensor import added (noted "sensor"). Empty without readings.
@@ -43,8 +43,8 @@ QString measured_with(const QString& meter, const QList<storage::Record>& readin
 
 // Where a glucose reading stands, in mmol/L against the targets: under the
 // hypo level, under the low target, within, over the high target.
-enum class Level { Hypo, Low, InRange, High };
-Level level_of(double mmol, double low_mmol, double high_mmol);
+using Level = glucose::Level;
+using glucose::level_of;
 // The words that go with a marked reading ("hypo", "below target"), empty
 // for the others.
 QString level_words(Level level);
@@ -170,18 +170,7 @@ inline constexpr int WATER_TOO_MUCH = 100;
 // A weigh-in more than this many days from the day it is used for is named
 // beside the figure it gave.
 inline constexpr int WEIGH_IN_FAR_DAYS = 30;
-// " — clearly increased" for a day above WATER_TOO_MUCH, " — above what a
-// well-controlled diabetic dog usually drinks" for one above
-// WATER_GOOD_CONTROL, else "".
-QString water_level_note(double ml_per_kg);
-// The day's figure in words: "52 ml/kg/day", then ", by the weigh-in of
-// 1 Nov 2026" when that weigh-in is more than WEIGH_IN_FAR_DAYS from the
-// day, then the level note; empty without a figure.
-QString per_kg_text(const WaterDay& day);
-// The levels in words: "a healthy dog drinks about 20–70 ml/kg/day and over
-// 100 is clearly increased; in a diabetic dog, under 60 usually indicates
-// good control".
-QString water_level_text();
+// (What a day's figure and these levels are in words: content/water_texts.h.)
 
 // The lowest and highest ml/kg of those days; nothing when none has one.
 std::optional<QPair<double, double>> ml_per_kg_range(const QList<WaterDay>& days);

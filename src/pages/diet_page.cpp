@@ -3,6 +3,7 @@
 
 #include "pages/diet_page.h"
 
+#include "content/diet_texts.h"
 #include "content/foods.h"
 #include "core/diet.h"
 #include "core/numbers.h"
@@ -487,14 +488,14 @@ void DietPage::_refresh_meal()
 
     const double daily = target->value();
     const int per_day = std::max(1, int(meals->value()));
-    meal_target->setText(target_line(daily, per_day));
+    meal_target->setText(diet_texts::target_line(daily, per_day));
 
     if (components_.isEmpty()) {
         total->clear();
         return;
     }
-    const MealVerdict verdict =
-        meal_verdict(components_, per_meal_target(daily, per_day), per_food->isChecked());
+    const diet_texts::MealVerdict verdict =
+        diet_texts::meal_verdict(components_, per_meal_target(daily, per_day), per_food->isChecked());
     total->setText(verdict.html);
     total->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(verdict.colour));
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/home_page.h"
 
+#include "content/daily_check_texts.h"
 #include "content/dose_texts.h"
 #include "core/dates.h"
 #include "core/insulin_setup.h"
@@ -324,7 +325,7 @@ void HomePage::_update_status()
         status->setStyleSheet(QStringLiteral("color:#465d72; font-size:13px;"));
         return;
     }
-    const home::Status s = home::status_for(shown);
+    const daily_check_texts::Status s = daily_check_texts::status_for(shown);
     status->setText(s.text);
     status->setStyleSheet(QStringLiteral("color:%1; font-size:13px;").arg(s.colour));
 }

@@ -4,6 +4,7 @@
 #include "content/emergency_texts.h"
 #include "content/insulin_texts.h"
 #include "content/learn_content.h"
+#include "content/part_meal_texts.h"
 #include "core/dosing.h"
 #include "core/glucose.h"
 #include "core/dates.h"
@@ -406,8 +407,9 @@ void InsulinDosesPage::_refresh_meal()
     const bool share = rule == insulin::PartMealRule::Share;
     meal_row->setVisible(share);
     const int index = std::max(0, meal->currentIndex());
-    const insulin::MealResult r = share ? insulin::meal_result(dose_, insulin::MEAL_OPTIONS[index], step_)
-                                        : insulin::rule_result(rule, dose_);
+    const part_meal_texts::MealResult r =
+        share ? part_meal_texts::meal_result(dose_, insulin::MEAL_OPTIONS[index], step_)
+              : part_meal_texts::rule_result(rule, dose_);
     result->setText(r.text);
     if (!r.style.isEmpty())
         result->setStyleSheet(r.style);

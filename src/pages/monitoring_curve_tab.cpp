@@ -5,6 +5,7 @@
 #include "pages/monitoring_curve_tab.h"
 #include "pages/monitoring_parts.h"
 
+#include "content/glucose_texts.h"
 #include "core/curves.h"
 #include "core/dates.h"
 #include "core/dose_history.h"
@@ -70,7 +71,7 @@ void CurveTab::_save_targets()
         return;
     }
     // Saved as set, with a warning: the vet may have a reason.
-    target_warning_->setText(glucose::low_target_warning(low));
+    target_warning_->setText(glucose_texts::low_target_warning(low));
     records_.save([&] {
         records_.model.set({{records::Setting::TargetLow, num::fixed(low, 2)},
                             {records::Setting::TargetHigh, num::fixed(high, 2)}});

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/monitoring_parts.h"
 
+#include "content/glucose_texts.h"
 #include "core/records/model.h"
 
 #include "core/glucose.h"
@@ -91,7 +92,7 @@ void show_alert(QWidget* parent, records::Model& model, QLabel* banner, double v
 {
     QPair<double, double> targets{5.0, 14.0};
     ui::guarded(parent, ui::Op::Read, [&] { targets = glucose::stored_targets(model.settings()); });
-    ui::set_caution(banner, glucose::reading_alert(glucose::_convert(value, unit, glucose::MMOL),
+    ui::set_caution(banner, glucose_texts::reading_alert(glucose::_convert(value, unit, glucose::MMOL),
                                                    targets.first, targets.second));
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/reports_page.h"
 
+#include "content/report_texts.h"
 #include "core/dates.h"
 #include "core/numbers.h"
 #include "core/present.h"
@@ -236,7 +237,7 @@ void ReportsPage::_create_report()
 
 void ReportsPage::_show_period_warning()
 {
-    ui::set_caution(period_warning, report_summary::short_period_warning(chosen_period()));
+    ui::set_caution(period_warning, report_texts::short_period_warning(chosen_period()));
 }
 
 void ReportsPage::_create_sitter_sheet()

@@ -31,8 +31,8 @@ QolCheck::QolCheck(QWidget* parent)
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(14);
     grid->setVerticalSpacing(14);
-    for (int row = 0; row < quality_of_life::ITEMS.size(); ++row) {
-        const auto& item = quality_of_life::ITEMS[row];
+    for (int row = 0; row < quality_of_life_texts::ITEMS.size(); ++row) {
+        const auto& item = quality_of_life_texts::ITEMS[row];
         auto* name = new QLabel(QStringLiteral("<b>%1</b><br><span style='color:#5d7488'>%2</span>")
                                     .arg(item.first, item.second));
         name->setTextFormat(Qt::RichText);
@@ -80,7 +80,7 @@ void QolCheck::_update()
         scores << sliders[i]->value();
         numbers[i]->setText(QString::number(sliders[i]->value()));
     }
-    const quality_of_life::Summary result = quality_of_life::summary(scores);
+    const quality_of_life_texts::Summary result = quality_of_life_texts::summary(scores);
     summary->setText(result.text);
     summary->setStyleSheet(QStringLiteral("color:%1; font-size:15px;").arg(result.colour));
 }

@@ -3,7 +3,7 @@
 // The Support page: help from other owners, coping and loss, looking after
 // yourself, and the quality-of-life check. Nothing here is ever saved.
 
-#include "core/quality_of_life.h"
+#include "content/quality_of_life_texts.h"
 #include <QWidget>
 
 #include <QList>

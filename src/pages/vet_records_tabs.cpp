@@ -2,6 +2,7 @@
 #include "pages/vet_records_tabs.h"
 
 #include "content/emergency_texts.h"
+#include "content/water_texts.h"
 #include "core/dates.h"
 #include "core/numbers.h"
 #include "core/palette.h"
@@ -266,7 +267,7 @@ WaterTab::WaterTab(records::Model& model, QWidget* parent) : RecordsTab(model, s
                        "falls as the glucose comes under control, or rises again, is worth telling "
                        "your vet about. As a guide, %1 (see Sources). Ask your vet what amount they "
                        "want to see for your dog.")
-            .arg(report_summary::water_level_text()));
+            .arg(water_texts::water_level_text()));
     QVBoxLayout* log = nullptr;
     col->addWidget(ui::card(QStringLiteral("Log a day's water"), &log));
     date = ui::date_box(present::today());
@@ -320,7 +321,7 @@ void WaterTab::reload()
     _show(rows, [&](const Record& r) {
         QString text = when(r) + QString::fromUtf8(" — ") + r.value(QStringLiteral("ml")) + " ml";
         if (const auto day = report_summary::water_day(r, weights); day && day->ml_per_kg)
-            text += " (" + report_summary::per_kg_text(*day) + ")";
+            text += " (" + water_texts::per_kg_text(*day) + ")";
         return with_note(text, r);
     });
     QList<QPair<QDate, double>> points;
@@ -337,7 +338,7 @@ void WaterTab::reload()
         per_kg->setText(QStringLiteral("Add a weigh-in on the Weight page to see the water per kilogram."));
     else
         per_kg->setText(QStringLiteral("Latest, on %2: %1.")
-                            .arg(report_summary::per_kg_text(*latest), dates::format(latest->date, "d MMM yyyy")));
+                            .arg(water_texts::per_kg_text(*latest), dates::format(latest->date, "d MMM yyyy")));
     const QString said = per_kg->text();
     chart->setAccessibleDescription(said);
 }

@@ -3,6 +3,8 @@
 // level, and the blocks about the dog, the chosen curve and the diet.
 #include "render/report_parts.h"
 
+#include "content/report_texts.h"
+#include "content/water_texts.h"
 #include "core/dates.h"
 #include "core/dose_history.h"
 #include "core/glucose.h"
@@ -311,7 +313,7 @@ QString water_text(const report_summary::WaterDay& w)
 {
     QString text = esc(num::fixed(w.ml, 0)) + " ml in 24 hours";
     if (w.ml_per_kg)
-        text += " (" + esc(report_summary::per_kg_text(w)) + ")";
+        text += " (" + esc(water_texts::per_kg_text(w)) + ")";
     if (!w.note.trimmed().isEmpty())
         text += " — <i>" + esc(w.note) + "</i>";
     return text;
@@ -330,7 +332,7 @@ QString lab_text(const storage::Record& r)
 // A period shorter than a week, said before anything else.
 QString period_warning_block(const Period& period)
 {
-    const QString warning = report_summary::short_period_warning(period);
+    const QString warning = report_texts::short_period_warning(period);
     return warning.isEmpty() ? QString() : "<p>" + danger(esc(warning)) + "</p>";
 }
 

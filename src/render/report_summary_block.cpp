@@ -4,6 +4,7 @@
 // and dose changes.
 #include "render/report_parts.h"
 
+#include "content/water_texts.h"
 #include "core/curves.h"
 #include "core/dates.h"
 #include "core/glucose.h"
@@ -125,7 +126,7 @@ void add_ketones_and_water(Rows& rows, const Content& c, bool with_year)
         rows.append({"Water drunk", esc(QStringLiteral("%1 ml/kg/day over %2 measured (%3)")
                                             .arg(low == high ? low : low + QStringLiteral("–") + high,
                                                  num::counted(water_day_count(water), QStringLiteral("day")),
-                                                 report_summary::water_level_text()))});
+                                                 water_texts::water_level_text()))});
     } else {
         rows.append({"Water drunk", esc(QStringLiteral("%1 measured, no weigh-in to give ml/kg")
                                             .arg(num::counted(water_day_count(water), QStringLiteral("day"))))});

@@ -3,6 +3,7 @@
 
 #include "testing.h"
 
+#include "content/glucose_texts.h"
 #include "core/storage.h"
 #include "core/glucose.h"
 #include "core/records/settings.h"
@@ -240,7 +241,7 @@ void TestGlucose::reading_alert()
 {
     QFETCH(double, value);
     QFETCH(QString, unit);
-    QTEST(glucose::reading_alert(_convert(value, unit, MMOL), 5.0, 14.0), "text");
+    QTEST(glucose_texts::reading_alert(_convert(value, unit, MMOL), 5.0, 14.0), "text");
 }
 
 QTEST_MAIN(TestGlucose)

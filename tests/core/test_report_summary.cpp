@@ -3,6 +3,7 @@
 // rows: the dose in force by date, the spot readings' counts, extremes and
 // marks, the curves of the period, ketones, water per kilogram from the
 // nearest weigh-in, weight, labs and the injections tally.
+#include "content/water_texts.h"
 #include "core/dose_history.h"
 #include "core/injections.h"
 #include "core/report_summary.h"
@@ -409,9 +410,9 @@ private slots:
         const QList<QPair<QDate, double>> weights = {{d("2026-12-01"), 25.0}, {d("2026-12-11"), 20.0}};
         const std::optional<WaterDay> w = water_day(Record{{"date", day}, {"ml", ml}, {"note", ""}}, weights);
         QVERIFY(w);
-        QTEST(per_kg_text(*w), "text");
-        QCOMPARE(per_kg_text(*water_day(Record{{"date", day}, {"ml", ml}}, {})), QString());
-        QCOMPARE(water_level_text(),
+        QTEST(water_texts::per_kg_text(*w), "text");
+        QCOMPARE(water_texts::per_kg_text(*water_day(Record{{"date", day}, {"ml", ml}}, {})), QString());
+        QCOMPARE(water_texts::water_level_text(),
                  QString::fromUtf8("a healthy dog drinks about 20–70 ml/kg/day and over 100 is clearly "
                                    "increased; in a diabetic dog, under 60 usually indicates good control"));
     }

@@ -4,6 +4,7 @@
 
 #include "widgets/ui.h"
 #include "widgets/inputs.h"
+#include "content/diet_texts.h"
 #include "content/foods.h"
 #include "core/dates.h"
 #include "core/storage.h"
@@ -272,7 +273,7 @@ void TestDietPage::meal_amount()
 {
     QFETCH(QList<diet::MealComponent>, meal);
     QFETCH(bool, per_food);
-    QTEST(diet::meal_verdict(meal, 308, per_food).html, "html");
+    QTEST(diet_texts::meal_verdict(meal, 308, per_food).html, "html");
 }
 
 // On the page: the grams of the food that gives most of the meal, and of
@@ -309,16 +310,16 @@ void TestDietPage::meal_verdict()
 {
     QFETCH(double, total);
     QFETCH(double, per_meal);
-    const diet::MealVerdict v = diet::meal_verdict(total, per_meal);
+    const diet_texts::MealVerdict v = diet_texts::meal_verdict(total, per_meal);
     QTEST(v.html, "html");
     QTEST(v.colour, "colour");
 }
 
 void TestDietPage::target_line()
 {
-    QCOMPARE(diet::target_line(619, 3),
+    QCOMPARE(diet_texts::target_line(619, 3),
              QString("Aim for about <b>206 kcal per meal</b> (3× daily, from a 619 kcal/day target)."));
-    QCOMPARE(diet::target_line(0, 2), QString("Set the ideal weight / daily target above first."));
+    QCOMPARE(diet_texts::target_line(0, 2), QString("Set the ideal weight / daily target above first."));
 }
 
 // ---- Daily calories card ----------------------------------------------------------

@@ -316,7 +316,7 @@ private slots:
     void qol_check_as_built()
     {
         QolCheck check;
-        QCOMPARE(quality_of_life::ITEMS.size(), 7);
+        QCOMPARE(quality_of_life_texts::ITEMS.size(), 7);
         for (int i = 0; i < 7; ++i) {
             QSlider* s = check.sliders[i];
             QCOMPARE(s->orientation(), Qt::Horizontal);
