@@ -36,8 +36,8 @@ AlsoOpenNotice::AlsoOpenNotice(QWidget* parent)
 {
     // No button to reach it by: the text itself takes Tab, and the keyboard
     // can select it as the mouse can.
-    text_->setFocusPolicy(Qt::TabFocus);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text_->setFocusPolicy(Qt::TabFocus);  // after the flags, which set their own
     ui::set_handles({{text_, "also_open_text"}});
 }
 
