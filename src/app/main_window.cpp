@@ -586,6 +586,7 @@ void MainWindow::showEvent(QShowEvent* event)
     if (!event->spontaneous() && !timer->isActive()) {
         _refresh_time();
         _arm_timer();
+        also_open->show_computers(shared_care::others_now());
     }
 }
 

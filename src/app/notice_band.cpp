@@ -44,6 +44,10 @@ AlsoOpenNotice::AlsoOpenNotice(QWidget* parent)
 void AlsoOpenNotice::show_computers(const QList<shared_care::Seen>& others)
 {
     const QString text = shared_care::also_open_text(others);
+    // Shown before its words change, so a screen reader hears them.
+    if (!text.isEmpty())
+        show();
     set_text(text);
-    setVisible(!text.isEmpty());
+    if (text.isEmpty())
+        hide();
 }

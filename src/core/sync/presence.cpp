@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTimeZone>
 
 #include <algorithm>
 #include <exception>
