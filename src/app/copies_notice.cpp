@@ -5,23 +5,14 @@
 #include "core/storage/records.h"
 #include "widgets/ui.h"
 
-#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CopiesNotice::CopiesNotice(records::Model& model, QWidget* parent) : QFrame(parent), model_(model)
+CopiesNotice::CopiesNotice(records::Model& model, QWidget* parent)
+    : NoticeBand(QStringLiteral("Copies made by your sync program"), parent), model_(model)
 {
-    setObjectName(QStringLiteral("copiesNotice"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setAccessibleName(QStringLiteral("Copies made by your sync program"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(18, 10, 18, 10);
-    row->setSpacing(12);
-    text_ = ui::label(QString(), QStringLiteral("noticeText"), true);
-    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(text_, 1);
     tidy_ = ui::button(QStringLiteral("Tidy them away"), QStringLiteral("action"));
     tidy_->setToolTip(QStringLiteral("Moves the copies whose records are all in your records into "
                                      "the folder “%1” in your data folder")
@@ -35,11 +26,10 @@ CopiesNotice::CopiesNotice(records::Model& model, QWidget* parent) : QFrame(pare
     buttons->addWidget(tidy_);
     buttons->addWidget(keep_);
     buttons->addStretch(1);
-    row->addLayout(buttons);
+    row_->addLayout(buttons);
     ui::set_handles({{text_, "copies_text"}, {tidy_, "copies_tidy"}, {keep_, "copies_keep"}});
     connect(tidy_, &QPushButton::clicked, this, &CopiesNotice::_tidy);
     connect(keep_, &QPushButton::clicked, this, &CopiesNotice::_close);
-    hide();
 }
 
 void CopiesNotice::check()
@@ -79,16 +69,13 @@ void CopiesNotice::check()
         model_.check_disk();
     shown_.copies += merge.copies;
     shown_.added += merge.added;
-    text_->setText(storage::notice_text(shown_));
-    text_->setAccessibleName(text_->text());
+    set_text(storage::notice_text(shown_));
     bool any_merged = false;
     for (const storage::FoundCopy& c : std::as_const(shown_.copies))
         any_merged = any_merged || c.merged();
     tidy_->setVisible(any_merged);
     keep_->setText(any_merged ? QStringLiteral("Keep them") : QStringLiteral("Close"));
     show();
-    QAccessibleEvent event(text_, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
     busy_ = false;
 }
 
@@ -114,8 +101,7 @@ void CopiesNotice::_tidy()
                                            "were left where they are.")
                                 .arg(left);
     shown_ = {};
-    text_->setText(text);
-    text_->setAccessibleName(text);
+    set_text(text);
     tidy_->hide();
     keep_->setText(QStringLiteral("Close"));
     keep_->setFocus(Qt::OtherFocusReason);

@@ -8,9 +8,8 @@
 // this computer, so a kept one is not read again (a record removed since
 // would otherwise come back from it).
 
+#include "app/notice_band.h"
 #include "core/storage/conflict_merge.h"
-
-#include <QFrame>
 
 class QLabel;
 class QPushButton;
@@ -18,7 +17,7 @@ namespace records {
 class Model;
 }
 
-class CopiesNotice : public QFrame {
+class CopiesNotice : public NoticeBand {
     Q_OBJECT
 public:
     CopiesNotice(records::Model& model, QWidget* parent = nullptr);
@@ -31,7 +30,6 @@ private:
     void _tidy();
     void _close();
     records::Model& model_;
-    QLabel* text_ = nullptr;
     QPushButton* tidy_ = nullptr;
     QPushButton* keep_ = nullptr;
     storage::Merge shown_;  // what the notice is about

@@ -15,6 +15,7 @@
 #include "core/sync/computer.h"
 #include "core/sync/layout.h"
 #include "core/sync/shared_folder.h"
+#include "core/sync/presence.h"
 #include "render/fonts.h"
 #include "widgets/ui.h"
 
@@ -57,13 +58,33 @@ QString other_computer_text(const storage::FolderLock& lock, const QString& dir)
                      : QString();
     return QStringLiteral(
                "Your records in “%1” are marked as open in Quillaby on another computer, "
-               "“%2”%3. That happens when the folder is on a memory stick or shared between "
-               "computers, and that computer crashed or was not closed properly.\n\n"
+               "“%2”%3, which Quillaby takes for this one. That happens when Quillaby's settings "
+               "folder was copied from one computer to the other, or when this computer's name "
+               "changed after Quillaby crashed or was not closed properly.\n\n"
                "If Quillaby is still open there, choose No: your records open here for reading "
                "only, and you can close it there and start it here again. Taking over while it "
-               "is still open there would lose the changes one of the two copies saves.\n\n"
+               "is still open there would lose the changes one of the two copies saves. To let "
+               "both computers have the records open at once, close Quillaby on this one and "
+               "remove “%4”: it makes itself a new one at the next start.\n\n"
                "Take over the records on this computer?")
-        .arg(QDir::toNativeSeparators(dir), lock.other_computer(), since);
+        .arg(QDir::toNativeSeparators(dir), lock.other_computer(), since,
+             QDir::toNativeSeparators(shared_care::computer_id_file()));
+}
+
+QString lock_folder(const QString& data_dir, QString* own_id)
+{
+    QString id;
+    try {
+        id = shared_care::this_computer().id;
+    } catch (const std::exception&) {
+    }
+    if (own_id)
+        *own_id = id;
+    if (id.isEmpty())
+        return data_dir;
+    const QString folder = shared_care::computer_folder(data_dir, id);
+    QDir().mkpath(folder);  // one that can't be made fails to lock, and says so
+    return folder;
 }
 
 QString read_only_text(const QString& reason, bool change_pending)
@@ -123,7 +144,7 @@ void open_own_folder(const QString& dir)
 std::unique_ptr<storage::FolderLock> take_data_folder(const std::function<bool()>& hand_over)
 {
     const QString dir = storage::data_dir();
-    auto lock = std::make_unique<storage::FolderLock>(dir);
+    auto lock = std::make_unique<storage::FolderLock>(lock_folder(dir), dir);
     if (lock->result() == storage::FolderLock::Result::HeldOnAnotherComputer) {
         if (!ui::ask_yes_no(nullptr, QStringLiteral("Quillaby is in use on another computer"),
                             other_computer_text(*lock, dir))) {
@@ -155,7 +176,9 @@ std::unique_ptr<storage::FolderLock> take_data_folder(const std::function<bool()
         storage::_refuse_saves_in(dir, lock->reason());
         read_own_folder(dir);
         ui::warn(nullptr, QStringLiteral("Your records are open for reading only"),
-                 read_only_text(lock->reason(), QFileInfo::exists(QDir(dir).filePath(storage::JOURNAL_FILE))));
+                 read_only_text(lock->reason(),
+                                QFileInfo::exists(QDir(dir).filePath(storage::JOURNAL_FILE))
+                                    || QFileInfo::exists(QDir(lock_folder(dir)).filePath(storage::JOURNAL_FILE))));
         return lock;
     case storage::FolderLock::Result::Locked:
         break;
@@ -224,6 +247,15 @@ int main(int argc, char** argv)
     });
     if (!lock)
         return handed_over ? 0 : 1;
+    // The other computers sharing the folder see this one open from now on;
+    // a copy open for reading only says nothing (another copy may be
+    // writing this computer's folder).
+    if (lock->result() == storage::FolderLock::Result::Locked) {
+        QString id;
+        const QString folder = lock_folder(storage::data_dir(), &id);
+        if (!id.isEmpty())
+            shared_care::start_heartbeat(folder, shared_care::computer_name());
+    }
     // Listening from now on: a second start in the moment it takes to build
     // the window is answered once the window is there.
     SingleCopyServer copy_server(copy_name);
@@ -249,6 +281,7 @@ int main(int argc, char** argv)
             window.show();
         install_check::start(window);
         const int code = app.exec();
+        shared_care::stop_heartbeat();  // "closed": a clean close
         lock.reset();  // the records are let go before anything else ends
         return code;
     } catch (const std::exception& e) {

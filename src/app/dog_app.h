@@ -24,8 +24,17 @@ namespace dog_app {
 // The text shown when another copy of the program holds the data folder.
 extern const QString ALREADY_OPEN;
 
-// The question asked when another computer's copy of the program holds the
-// folder `dir`: that computer, since when, and what taking over could lose.
+// Where this copy of the program locks the data folder `data_dir`: this
+// computer's own folder in it, so that two copies on this computer exclude
+// each other while the computers sharing the folder never meet each
+// other's lock; the data folder itself when this computer's id can't be
+// known. Empty `own_id` when it can't.
+QString lock_folder(const QString& data_dir, QString* own_id = nullptr);
+
+// The question asked when a copy of the program on another computer holds
+// this computer's lock in the folder `dir` (the two share one computer id,
+// as when a settings folder was copied from one to the other): that
+// computer, since when, what taking over could lose, and how to part them.
 QString other_computer_text(const storage::FolderLock& lock, const QString& dir);
 
 // The warning at start when the data folder can't be locked (`reason`), so

@@ -4,6 +4,7 @@
 #include "content/dose_texts.h"
 #include "app/assets.h"
 #include "app/copies_notice.h"
+#include "app/notice_band.h"
 #include "app/look.h"
 #include "app/reminder_clock.h"
 #include "app/sections.h"
@@ -17,6 +18,7 @@
 #include "core/storage.h"
 #include "core/storage/atomic_file.h"
 #include "core/storage/data_folder.h"
+#include "core/sync/presence.h"
 #include "core/window_place.h"
 #include "pages/about_dialog.h"
 #include "pages/care_records_tabs.h"
@@ -94,12 +96,15 @@ MainWindow::MainWindow(records::Model& model) : model_(model)
     column->addWidget(_build_header());
     copies_notice = new CopiesNotice(model_, central);
     column->addWidget(copies_notice);
+    also_open = new AlsoOpenNotice(central);
+    column->addWidget(also_open);
 
     _build_body(column);
 
     // Reading order: the header's Emergency button, the sidebar, then the page.
     nav->setAccessibleName(QStringLiteral("Sections"));
-    QWidget::setTabOrder(emergency, nav);
+    QWidget::setTabOrder(emergency, also_open->text_label());
+    QWidget::setTabOrder(also_open->text_label(), nav);
     QWidget::setTabOrder(nav, about_button);
     ui::name_from_labels(this);
 
@@ -193,8 +198,18 @@ void MainWindow::_start_services()
         _arm_timer();
         reminder_clock->tick();
         copies_notice->check();
+        also_open->show_computers(shared_care::others_now());
     });
     _arm_timer();
+    heartbeat_timer = new QTimer(this);
+    heartbeat_timer->setInterval(shared_care::HEARTBEAT_SECONDS * 1000);
+    connect(heartbeat_timer, &QTimer::timeout, this, [this] {
+        shared_care::beat();
+        if (isVisible())
+            also_open->show_computers(shared_care::others_now());
+    });
+    heartbeat_timer->start();
+    also_open->show_computers(shared_care::others_now());
 
     tray = new Tray(this);
     connect(tray, &Tray::open_requested, this, &MainWindow::raise_window);
@@ -398,6 +413,7 @@ void MainWindow::showEvent(QShowEvent* event)
     if (!event->spontaneous() && !timer->isActive()) {
         _refresh_time();
         _arm_timer();
+        also_open->show_computers(shared_care::others_now());
     }
 }
 

@@ -31,6 +31,7 @@ class ProfilePage;
 class WeightPage;
 class CareRecordsPage;
 class CopiesNotice;
+class AlsoOpenNotice;
 namespace records {
 class Model;
 }
@@ -66,6 +67,13 @@ public:
     // The notice of copies a sync program left when two computers saved at
     // once, looked for at start, on the minute's tick and when records change.
     CopiesNotice* copies_notice = nullptr;
+    // The band naming the other computers sharing the folder that have the
+    // records open, brought up to date on the minute's tick and after each
+    // heartbeat while the window shows.
+    AlsoOpenNotice* also_open = nullptr;
+    // Writes this computer's heartbeat every shared_care::HEARTBEAT_SECONDS,
+    // in the tray too.
+    QTimer* heartbeat_timer = nullptr;
     // The reminders at injection times, and the tray icon that keeps the
     // program running for them while the window is closed.
     ReminderClock* reminder_clock = nullptr;

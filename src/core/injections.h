@@ -14,6 +14,7 @@
 // correction, which names the row it changes, replaces a row.
 
 #include "core/storage.h"
+#include "core/sync/presence.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -243,6 +244,35 @@ qint64 guard_window_ms(const storage::Profile& profile);
 // The warning for that record, its day worded from `today`: "Already given
 // today at 07:34 by Sam (4.5 units). Giving insulin twice …".
 QString second_dose_warning(const Injection& earlier, const QDate& today);
+// What the guard hears from the other computers sharing the folder
+// (shared_care::others_now()):
+// - the first, open and heard from within shared_care::RECENT_SECONDS, whose
+//   injection dialog is recording `slot` (the same slot of the same day);
+std::optional<shared_care::Seen> recording_elsewhere(const QList<shared_care::Seen>& others,
+                                                     const DaySlot& slot);
+// - those whose last word was "open" but is older than the sync allowance
+//   (shared_care::SYNC_ALLOWANCE_SECONDS) and no older than NOT_HEARD_MATTERS_S:
+//   a dose may have been recorded there that hasn't arrived yet.
+inline constexpr qint64 NOT_HEARD_MATTERS_S = 12LL * 3600;
+QList<shared_care::Seen> not_heard_from(const QList<shared_care::Seen>& others);
+// "The evening dose is being recorded on laptop-A (started at 19:34). Check
+// with whoever is there before giving." Times are local, worded from `now`'s
+// day ("4 Jan 23:58" for another day).
+QString recording_elsewhere_warning(const shared_care::Seen& other, const QDateTime& now);
+// "Not heard from laptop-A since 19:20 — check with whoever is there before giving"
+QString not_heard_warning(const shared_care::Seen& other, const QDateTime& now);
+// Everything the guard says before a record of `outcome` for `slot`: the
+// earlier dose that stops it (second_dose, unless the owner was told of it
+// already), the dose being recorded on another computer, and the computers
+// not heard from, in one box with the advice once; nothing for a skip, or
+// when there is nothing to say.
+struct GuardWords {
+    QString title;
+    QString text;
+};
+std::optional<GuardWords> guard_words(const std::optional<Injection>& earlier,
+                                      const QList<shared_care::Seen>& others, const DaySlot& slot,
+                                      Outcome outcome, const QDateTime& now);
 // Said before the dialog opens for a slot that has a record already: "The
 // evening dose was recorded at 19:34 by Mrs Patel."
 QString already_recorded(const SlotState& state);

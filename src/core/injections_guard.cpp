@@ -15,6 +15,12 @@ namespace injections {
 
 using namespace parts;
 
+namespace {
+const QString ADVICE = QString::fromUtf8(
+    "Giving insulin twice can cause a dangerous low. If you're not sure, don't inject — phone your "
+    "vet.");
+} // namespace
+
 qint64 guard_window_ms(const storage::Profile& profile)
 {
     constexpr qint64 DAY = 24LL * 3600 * 1000;
@@ -89,8 +95,106 @@ QString second_dose_warning(const Injection& earlier, const QDate& today)
                     .arg(moved > 0 ? QStringLiteral("forward") : QStringLiteral("back"),
                          clock_watch::span_text(moved), clock_watch::span_text(std::max<qint64>(ago, 0)));
     }
-    return text + QString::fromUtf8(" Giving insulin twice can cause a dangerous low. If you're "
-                                    "not sure, don't inject — phone your vet.");
+    return text + QLatin1Char(' ') + ADVICE;
+}
+
+namespace {
+
+// "19:20" for a moment of `now`'s day, "4 Jan 23:58" for another.
+QString local_when(const QDateTime& moment, const QDateTime& now)
+{
+    const QDateTime at = dose_clock::local(moment);
+    const QString time = hhmm(at.time());
+    if (at.date() == dose_clock::local(now).date())
+        return time;
+    return dates::format(at.date(), QStringLiteral("d MMM")) + QLatin1Char(' ') + time;
+}
+
+QString name_of(const shared_care::Seen& other)
+{
+    return other.beat.name.isEmpty() ? QStringLiteral("another computer") : other.beat.name;
+}
+
+} // namespace
+
+std::optional<shared_care::Seen> recording_elsewhere(const QList<shared_care::Seen>& others,
+                                                     const DaySlot& slot)
+{
+    for (const shared_care::Seen& other : others) {
+        const auto& r = other.beat.recording;
+        if (other.open_within(shared_care::RECENT_SECONDS) && r && r->day == slot.day
+            && r->slot == slot_key(slot.slot))
+            return other;
+    }
+    return std::nullopt;
+}
+
+QList<shared_care::Seen> not_heard_from(const QList<shared_care::Seen>& others)
+{
+    QList<shared_care::Seen> quiet;
+    for (const shared_care::Seen& other : others)
+        if (other.beat.open && other.age_seconds > shared_care::SYNC_ALLOWANCE_SECONDS
+            && other.age_seconds <= NOT_HEARD_MATTERS_S)
+            quiet << other;
+    return quiet;
+}
+
+QString recording_elsewhere_warning(const shared_care::Seen& other, const QDateTime& now)
+{
+    const auto& r = other.beat.recording;
+    const std::optional<Slot> slot = r ? slot_from_key(r->slot) : std::nullopt;
+    const QString which = !slot || *slot == Slot::Daily
+                              ? QStringLiteral("The dose")
+                              : QStringLiteral("The %1 dose").arg(slot_key(*slot));
+    QString text = which + QStringLiteral(" is being recorded on ") + name_of(other);
+    if (r)
+        text += QStringLiteral(" (started at %1)").arg(local_when(r->since, now));
+    return text + QStringLiteral(". Check with whoever is there before giving.");
+}
+
+QString not_heard_warning(const shared_care::Seen& other, const QDateTime& now)
+{
+    return QString::fromUtf8("Not heard from %1 since %2 — check with whoever is there before giving")
+        .arg(name_of(other), local_when(other.beat.written, now));
+}
+
+std::optional<GuardWords> guard_words(const std::optional<Injection>& earlier,
+                                      const QList<shared_care::Seen>& others, const DaySlot& slot,
+                                      Outcome outcome, const QDateTime& now)
+{
+    if (outcome == Outcome::Skipped)
+        return std::nullopt;
+    GuardWords words;
+    QStringList said;
+    if (earlier) {
+        words.title = QStringLiteral("Already given");
+        said << second_dose_warning(*earlier, dose_clock::local(now).date());
+    }
+    if (const auto busy = recording_elsewhere(others, slot)) {
+        if (words.title.isEmpty())
+            words.title = QStringLiteral("Being recorded on another computer");
+        said << recording_elsewhere_warning(*busy, now);
+    }
+    const QList<shared_care::Seen> quiet = not_heard_from(others);
+    if (!quiet.isEmpty()) {
+        if (words.title.isEmpty())
+            words.title = QStringLiteral("Not heard from another computer");
+        QStringList lines;
+        for (const shared_care::Seen& other : quiet)
+            lines << not_heard_warning(other, now);
+        lines << (quiet.size() == 1
+                      ? QStringLiteral("A dose recorded there may not have reached this computer yet.")
+                      : QStringLiteral("A dose recorded on one of them may not have reached this "
+                                       "computer yet."));
+        said << lines.join(QLatin1Char('\n'));
+    }
+    if (said.isEmpty())
+        return std::nullopt;
+    // The advice once, after everything: the second dose's warning has it.
+    words.text = said.join(QStringLiteral("\n\n"));
+    if (!earlier)
+        words.text += QLatin1Char(' ') + ADVICE;
+    return words;
 }
 
 QString already_recorded(const SlotState& state)

@@ -10,6 +10,7 @@
 #include "core/numbers.h"
 #include "core/present.h"
 #include "core/storage.h"
+#include "core/sync/presence.h"
 #include "widgets/inputs.h"
 #include "widgets/ui.h"
 
@@ -117,6 +118,11 @@ void InjectionDialog::_fill_start(const storage::Profile& profile,
         connect(clock_, &QTimer::timeout, this, [this] {
             if (chosen_slot() == current_)
                 ui::follow_clock(time, present::now().time());
+            // Another computer's heartbeat comes at most twice a minute.
+            if (++ticks_ >= 10) {
+                ticks_ = 0;
+                _show_elsewhere();
+            }
         });
         _dose_changed();
         clock_->start();
@@ -130,7 +136,7 @@ InjectionDialog::InjectionDialog(const storage::Profile& profile,
                                  const std::optional<injections::Injection>& correcting,
                                  const QStringList& names, const Start& start, QWidget* parent)
     : QDialog(parent), choices_(choices), correcting_(correcting.has_value()),
-      current_(injections::nearest_slot(profile, present::now()))
+      current_(injections::nearest_slot(profile, present::now())), opened_(present::now().toUTC())
 {
     const QString title = correcting ? injections::correction_title(*correcting)
                                      : QStringLiteral("Record a dose");
@@ -143,6 +149,9 @@ InjectionDialog::InjectionDialog(const storage::Profile& profile,
     // The dose recorded, in words; it follows the choice below.
     dose_line = ui::label(QString(), QStringLiteral("pageDesc"), true);
     column->addWidget(dose_line);
+    elsewhere = ui::label(QString(), QStringLiteral("doseWarning"), true);
+    elsewhere->hide();
+    column->addWidget(elsewhere);
     if (correcting)
         column->addWidget(ui::label(QStringLiteral("What you save here replaces this record only."),
                                     QStringLiteral("fieldHint"), true));
@@ -177,7 +186,7 @@ InjectionDialog::InjectionDialog(const storage::Profile& profile,
     setTabOrder(note, cancel);
     setTabOrder(cancel, save_button);
     time->setFocus(Qt::OtherFocusReason);
-    ui::set_handles({{heading, "heading"}, {dose_line, "dose_line"}, {dose, "dose"}, {time, "time"}, {units, "units"}, {outcome, "outcome"}, {reason_label, "reason_label"}, {reason, "reason"}, {who, "who"}, {note, "note"}, {save_button, "save_button"}});
+    ui::set_handles({{heading, "heading"}, {dose_line, "dose_line"}, {elsewhere, "elsewhere"}, {dose, "dose"}, {time, "time"}, {units, "units"}, {outcome, "outcome"}, {reason_label, "reason_label"}, {reason, "reason"}, {who, "who"}, {note, "note"}, {save_button, "save_button"}});
 }
 
 void InjectionDialog::_outcome_changed()
@@ -196,12 +205,37 @@ void InjectionDialog::_dose_changed()
                                 dates::format(slot.day, QStringLiteral("dddd d MMMM")), hhmm(slot.time)));
     if (correcting_)
         return;
+    _tell_recording();
     // The dose due now takes the clock; another one its own time, to be
     // put right to when it was really given.
     if (chosen_slot() == current_)
         ui::follow_clock(time, present::now().time(), true);
     else if (!ui::owner_changed(time))
         ui::follow_clock(time, chosen_slot().time, true);
+}
+
+InjectionDialog::~InjectionDialog()
+{
+    if (!correcting_)
+        shared_care::set_recording(std::nullopt);
+}
+
+void InjectionDialog::_tell_recording()
+{
+    const injections::DaySlot slot = chosen_slot();
+    shared_care::set_recording(shared_care::Recording{slot.day, injections::slot_key(slot.slot), opened_});
+    _show_elsewhere();
+}
+
+void InjectionDialog::_show_elsewhere()
+{
+    const auto other = injections::recording_elsewhere(shared_care::others_now(), chosen_slot());
+    const QString text = other ? injections::recording_elsewhere_warning(*other, present::now()) : QString();
+    if (elsewhere->text() == text)
+        return;
+    elsewhere->setText(text);
+    elsewhere->setAccessibleName(text);
+    elsewhere->setVisible(!text.isEmpty());
 }
 
 Outcome InjectionDialog::chosen_outcome() const
@@ -284,14 +318,18 @@ bool run(records::Model& model, QWidget* parent, const storage::Profile& profile
         // A correction of a dose already given adds no dose: only a record
         // that becomes a dose meets the guard.
         const bool adds_a_dose = !correcting || !correcting->counts_as_dose();
-        if (const auto earlier = !adds_a_dose ? std::nullopt
-                                              : injections::second_dose(profile, *log, dialog.chosen_slot(),
-                                                                        dialog.chosen_outcome(), at, replacing)) {
-            const bool told = acknowledged && earlier->row == acknowledged->row;
-            if (!told
-                && !ui::ask_hold_back(parent, QStringLiteral("Already given"),
-                                      injections::second_dose_warning(*earlier, now.date()),
-                                      QStringLiteral("Record anyway"), QStringLiteral("Don't record")))
+        if (adds_a_dose) {
+            std::optional<injections::Injection> earlier = injections::second_dose(
+                profile, *log, dialog.chosen_slot(), dialog.chosen_outcome(), at, replacing);
+            if (earlier && acknowledged && earlier->row == acknowledged->row)
+                earlier.reset();  // told of already
+            // What the other computers sharing the folder say counts too: a
+            // dose being recorded there, or one not heard from lately.
+            const auto words = injections::guard_words(earlier, shared_care::others_now(),
+                                                       dialog.chosen_slot(), dialog.chosen_outcome(), now);
+            if (words
+                && !ui::ask_hold_back(parent, words->title, words->text, QStringLiteral("Record anyway"),
+                                      QStringLiteral("Don't record")))
                 return false;
         }
         const storage::Record row = dialog.row(at);

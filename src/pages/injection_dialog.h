@@ -10,6 +10,7 @@
 
 #include "core/injections.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -44,6 +45,8 @@ public:
     InjectionDialog(const storage::Profile& profile, const QList<injections::DaySlot>& choices,
                     const std::optional<injections::Injection>& correcting, const QStringList& names,
                     const Start& start, QWidget* parent = nullptr);
+    // A dialog recording a dose tells the other computers it no longer is.
+    ~InjectionDialog() override;
 
     // Records a dose for `slot` (the dose due now when none is given). With
     // `ask_first`, a slot that has a record already says so before the
@@ -76,9 +79,15 @@ private:
     QComboBox* who = nullptr;
     QLineEdit* note = nullptr;
     QPushButton* save_button = nullptr;
+    // Another computer recording the dose chosen, in words; hidden otherwise.
+    QLabel* elsewhere = nullptr;
 
     void _outcome_changed();
     void _dose_changed();
+    // This computer's heartbeat names the dose chosen, and the dialog says
+    // whether another computer is recording it too.
+    void _tell_recording();
+    void _show_elsewhere();
     // The form: the dose, its time, the units, what happened, the reason a
     // dose was skipped, who and a note.
     void _build_form(QVBoxLayout* column, const QStringList& names, bool correcting);
@@ -91,4 +100,6 @@ private:
     bool correcting_ = false;
     std::optional<injections::DaySlot> current_;  // the dose nearest now
     QTimer* clock_ = nullptr;
+    QDateTime opened_;  // when the dialog opened, UTC
+    int ticks_ = 0;     // of clock_, since the other computers were last read
 };

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up on the data folder: one copy of the program at a time, a lock
-// left by a crashed copy taken over, and the clean-up of what a crash left
-// behind done only with the lock held.
+// Start-up on the data folder: one copy of the program at a time on one
+// computer, while copies on the other computers sharing the folder (each
+// locking its own folder in it) start beside it; a lock left by a crashed
+// copy taken over, and the clean-up of what a crash left behind done only
+// with the lock held.
 //
 // The copy that holds the folder is this test's own executable, re-run as a
-// child that takes the folder as the program does and then waits.
+// child that takes the folder as the program does and then waits; given
+// settings of its own, it is another computer.
 
 #include "app/dog_app.h"
 #include "widgets/ui.h"
@@ -15,6 +18,7 @@
 #include "gui_testing.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
@@ -29,11 +33,16 @@
 namespace {
 
 const char CHILD_ENV[] = "QUILLABY_LOCK_CHILD_DIR";
+const char CHILD_SETTINGS_ENV[] = "QUILLABY_LOCK_CHILD_SETTINGS";
 
 int run_child(int argc, char** argv)
 {
     QApplication app(argc, argv);
     storage::set_app_dir_for_tests(qEnvironmentVariable(CHILD_ENV));
+    // This computer's settings (those of the test's folder), or another's.
+    const QString settings = qEnvironmentVariable(CHILD_SETTINGS_ENV);
+    shared_care::set_settings_dir_for_tests(
+        settings.isEmpty() ? QDir(qEnvironmentVariable(CHILD_ENV)).filePath("config") : settings);
     const auto lock = dog_app::take_data_folder();
     if (!lock)
         return 2;
@@ -59,6 +68,7 @@ private slots:
     void stale_lock_is_taken_over_data();
     void stale_lock_is_taken_over();
     void another_computers_lock_is_named_and_taken_over_when_asked();
+    void computers_sharing_the_folder_start_beside_each_other();
     void start_killed_at_any_moment_never_locks_out();
     void another_computers_cut_off_change_is_left_to_it();
 };
@@ -87,6 +97,42 @@ QByteArray other_computer_lock(const QByteArray& host)
     return lines.join('\n');
 }
 
+// The lock of this computer's copies: in its own folder in the data folder.
+QString own_lock(const testing::AppDir& dir)
+{
+    return QDir(dog_app::lock_folder(dir.data_dir())).filePath(storage::LOCK_FILE);
+}
+
+void write_file(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray read_file(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Starts this test as a child copy of the program on `dir`'s data folder,
+// with `settings` as its settings folder (empty: this computer's), and
+// waits until it holds its lock.
+void start_child(QProcess& child, const testing::AppDir& dir, const QString& settings = QString())
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(CHILD_ENV), dir.path());
+    if (!settings.isEmpty())
+        env.insert(QString::fromLatin1(CHILD_SETTINGS_ENV), settings);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForStarted(5000));
+    QVERIFY(child.waitForReadyRead(10000));
+    QCOMPARE(child.readAllStandardOutput(), QByteArray("locked\n"));
+}
+
 } // namespace
 
 // A kill or a power cut while a start wrote its lock leaves it empty or
@@ -103,7 +149,7 @@ void TestDataLock::stale_lock_is_taken_over()
 {
     QFETCH(QByteArray, bytes);
     testing::AppDir dir;
-    dir.write(storage::LOCK_FILE, bytes);
+    write_file(own_lock(dir), bytes);
     ui::shown().clear();
     {
         const auto lock = dog_app::take_data_folder();
@@ -112,18 +158,20 @@ void TestDataLock::stale_lock_is_taken_over()
         QVERIFY(ui::shown().isEmpty());
         qint64 pid = 0;
         QString host, app;
-        QVERIFY(QLockFile(dir.file(storage::LOCK_FILE)).getLockInfo(&pid, &host, &app));
+        QVERIFY(QLockFile(own_lock(dir)).getLockInfo(&pid, &host, &app));
         QCOMPARE(pid, QCoreApplication::applicationPid());
     }
-    QVERIFY(!dir.exists(storage::LOCK_FILE));
+    QVERIFY(!QFileInfo::exists(own_lock(dir)));
 }
 
 void TestDataLock::another_computers_lock_is_named_and_taken_over_when_asked()
 {
     testing::AppDir dir;
+    // A computer whose settings were copied from this one: the same id,
+    // so its lock is in this computer's folder.
     const QByteArray theirs = other_computer_lock("rescue-laptop");
     QVERIFY(!theirs.isEmpty());
-    dir.write(storage::LOCK_FILE, theirs);
+    write_file(own_lock(dir), theirs);
     const QStringList before = dir.entries();
 
     // Declined: the records open for reading only, and nothing is touched.
@@ -139,11 +187,15 @@ void TestDataLock::another_computers_lock_is_named_and_taken_over_when_asked()
     const ui::Shown asked = ui::shown().first();
     QCOMPARE(asked.kind, QStringLiteral("question"));
     QVERIFY2(asked.text.contains("“rescue-laptop”"), qPrintable(asked.text));
-    const QDateTime at = QFileInfo(dir.file(storage::LOCK_FILE)).lastModified();
+    const QDateTime at = QFileInfo(own_lock(dir)).lastModified();
     QVERIFY2(asked.text.contains(at.time().toString("HH:mm")), qPrintable(asked.text));
     QVERIFY2(asked.text.contains("lose the changes"), qPrintable(asked.text));
+    // How to part the two: the id file named, for the owner to remove.
+    QVERIFY2(asked.text.contains("settings folder was copied")
+                 && asked.text.contains(QDir::toNativeSeparators(shared_care::computer_id_file())),
+             qPrintable(asked.text));
     QVERIFY(!asked.text.contains("on this computer, with the same records"));
-    QCOMPARE(dir.read(storage::LOCK_FILE), theirs);
+    QCOMPARE(read_file(own_lock(dir)), theirs);
     QCOMPARE(dir.entries(), before);
 
     // Taken over: the lock is this computer's now.
@@ -155,12 +207,39 @@ void TestDataLock::another_computers_lock_is_named_and_taken_over_when_asked()
         QCOMPARE(lock->result(), storage::FolderLock::Result::Locked);
         qint64 pid = 0;
         QString host, app;
-        QLockFile reader(dir.file(storage::LOCK_FILE));
+        QLockFile reader(own_lock(dir));
         QVERIFY(reader.getLockInfo(&pid, &host, &app));
         QCOMPARE(pid, QCoreApplication::applicationPid());
         QCOMPARE(host, QSysInfo::machineHostName());
     }
-    QVERIFY(!dir.exists(storage::LOCK_FILE));
+    QVERIFY(!QFileInfo::exists(own_lock(dir)));
+}
+
+// Two computers sharing the folder each lock their own folder in it: a copy
+// running on one, or the lock another computer left, stops no start here.
+void TestDataLock::computers_sharing_the_folder_start_beside_each_other()
+{
+    testing::AppDir dir;
+    QTemporaryDir other_settings;
+    QProcess other;
+    start_child(other, dir, other_settings.path());
+    // And a third computer's lock, taken on another machine.
+    const QString third = QDir(shared_care::computer_folder(dir.data_dir(), "00112233445566ff"))
+                              .filePath(storage::LOCK_FILE);
+    write_file(third, other_computer_lock("kitchen-pc"));
+    ui::shown().clear();
+    {
+        const auto lock = dog_app::take_data_folder();
+        QVERIFY(lock);
+        QCOMPARE(lock->result(), storage::FolderLock::Result::Locked);
+        QVERIFY(ui::shown().isEmpty());
+        QVERIFY(QFileInfo::exists(own_lock(dir)));
+        // Each computer its own folder, its own lock.
+        QCOMPARE(shared_care::computers_in(dir.data_dir()).size(), 3);
+    }
+    QVERIFY(QFileInfo::exists(third));
+    other.kill();
+    QVERIFY(other.waitForFinished(5000));
 }
 
 void TestDataLock::second_start_is_refused_while_the_first_runs()
@@ -170,14 +249,8 @@ void TestDataLock::second_start_is_refused_while_the_first_runs()
         dir.write(name, "x");
     const QStringList all = dir.entries();
 
-    QProcess first;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(CHILD_ENV), dir.path());
-    first.setProcessEnvironment(env);
-    first.start(QCoreApplication::applicationFilePath(), QStringList());
-    QVERIFY(first.waitForStarted(5000));
-    QVERIFY(first.waitForReadyRead(10000));
-    QCOMPARE(first.readAllStandardOutput(), QByteArray("locked\n"));
+    QProcess first;  // a copy on this computer
+    start_child(first, dir);
     // The first copy cleared its own temporary files and nothing else.
     QStringList left = all;
     for (const QString& name : STRAY)
@@ -185,9 +258,9 @@ void TestDataLock::second_start_is_refused_while_the_first_runs()
     // The weigh-ins went into this computer's own folder, the old file
     // kept beside it.
     left.removeAll(storage::WEIGHT_FILE);
-    left << storage::LOCK_FILE;
     left.sort();
     QCOMPARE(dir.entries().join(" "), left.join(" "));
+    QVERIFY(QFileInfo::exists(own_lock(dir)));
 
     // A second start while the first runs: told, and nothing touched.
     for (const QString& name : STRAY)
@@ -224,7 +297,7 @@ void TestDataLock::second_start_is_refused_while_the_first_runs()
         QCOMPARE(dir.entries(), left);
     }
     // Closing the program lets the folder go.
-    QVERIFY(!dir.exists(storage::LOCK_FILE));
+    QVERIFY(!QFileInfo::exists(own_lock(dir)));
 }
 
 // Starts killed at random moments, some while writing the lock: whatever
@@ -244,7 +317,7 @@ void TestDataLock::start_killed_at_any_moment_never_locks_out()
         QThread::usleep(rng.bounded(150000));
         child.kill();
         QVERIFY(child.waitForFinished(5000));
-        if (dir.exists(storage::LOCK_FILE))
+        if (QFileInfo::exists(own_lock(dir)))
             ++killed_holding;
         ui::shown().clear();
         const auto lock = dog_app::take_data_folder();

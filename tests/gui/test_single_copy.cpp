@@ -6,6 +6,8 @@
 #include "app/single_copy.h"
 #include "core/storage.h"
 #include "core/storage/file_set.h"
+#include "core/sync/layout.h"
+#include "core/sync/presence.h"
 #include "gui_testing.h"
 
 #include <QDir>
@@ -32,6 +34,16 @@ struct Copy {
         QDir(dir.path()).mkpath("data");
     }
     QString data() const { return dir.filePath("data"); }
+    // Its per-user settings (this computer's id among them) are its own.
+    QString config() const { return dir.filePath("config"); }
+    // This computer's own folder in the records, once the copy has started.
+    QString own() const
+    {
+        QFile id(config() + "/quillaby/computer_id.txt");
+        if (!id.open(QIODevice::ReadOnly))
+            return QString();
+        return shared_care::computer_folder(data(), QString::fromUtf8(id.readAll().trimmed()));
+    }
 };
 
 void start(QProcess& p, const Copy& copy, const QStringList& args = {})
@@ -39,6 +51,7 @@ void start(QProcess& p, const Copy& copy, const QStringList& args = {})
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("QUILLABY_TEST_HAND_OVER", "1");
+    env.insert("XDG_CONFIG_HOME", copy.config());
     env.remove("DBUS_SESSION_BUS_ADDRESS");
     p.setProcessEnvironment(env);
     p.start(copy.program, args);
@@ -93,7 +106,10 @@ void TestSingleCopy::second_start_raises_the_first_and_ends()
     QVERIFY(first.waitForStarted());
     QVERIFY2(listening(copy.data()), first.readAllStandardError().constData());
     const QMap<QString, QByteArray> before = files(copy.data());
-    QVERIFY(before.contains(storage::LOCK_FILE));
+    const QMap<QString, QByteArray> own_before = files(copy.own());
+    QVERIFY(own_before.contains(storage::LOCK_FILE));
+    const auto open_beat = shared_care::heartbeat_from(own_before.value(shared_care::HEARTBEAT_FILE));
+    QVERIFY(open_beat && open_beat->open);
 
     QProcess second;
     start(second, copy);
@@ -101,6 +117,7 @@ void TestSingleCopy::second_start_raises_the_first_and_ends()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(files(copy.data()), before);  // the records and the lock untouched
+    QCOMPARE(files(copy.own()).value(storage::LOCK_FILE), own_before.value(storage::LOCK_FILE));
 
     QTRY_VERIFY_WITH_TIMEOUT(first.canReadLine(), 10000);
     QCOMPARE(first.readLine().trimmed(), QByteArray("raised visible=1 active=1"));
@@ -110,7 +127,12 @@ void TestSingleCopy::second_start_raises_the_first_and_ends()
     QVERIFY(first.waitForFinished(10000));
     QCOMPARE(first.exitStatus(), QProcess::NormalExit);
     QCOMPARE(first.exitCode(), 0);
-    QVERIFY(!QFileInfo::exists(QDir(copy.data()).filePath(storage::LOCK_FILE)));
+    QVERIFY(!QFileInfo::exists(QDir(copy.own()).filePath(storage::LOCK_FILE)));
+    // It said so to the other computers sharing the folder as it closed.
+    const auto closed = shared_care::heartbeat_from(files(copy.own()).value(shared_care::HEARTBEAT_FILE));
+    QVERIFY(closed);
+    QVERIFY(!closed->open);
+    QVERIFY(closed->written >= open_beat->written);
 }
 
 // Another user of this computer starting the same portable copy while the

@@ -3,6 +3,7 @@
 
 #include "core/records/model.h"
 #include "core/storage.h"
+#include "core/sync/computer.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,8 @@ AppDir::AppDir() : dir_(std::make_unique<QTemporaryDir>())
 {
     QVERIFY2(dir_->isValid(), "temporary folder");
     storage::set_app_dir_for_tests(dir_->path());
+    // This computer's id too is the test's own, never the real settings'.
+    shared_care::set_settings_dir_for_tests(QDir(dir_->path()).filePath(QStringLiteral("config")));
     alive.append(this);
     if (on_new_app_dir)
         on_new_app_dir();
@@ -47,6 +50,7 @@ AppDir::~AppDir()
     model_.reset();
     alive.removeAll(this);
     storage::set_app_dir_for_tests(QString());
+    shared_care::set_settings_dir_for_tests(QString());
     // Folders a test made read-only must be writable again to be removed.
     QFile::setPermissions(data_dir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                           | QFileDevice::ExeOwner);

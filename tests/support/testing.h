@@ -17,8 +17,9 @@ class Model;
 
 namespace testing {
 
-// Points the program at a fresh temporary folder (its `data` folder inside)
-// for as long as it lives; in a test of the windows it also turns the
+// Points the program at a fresh temporary folder (its `data` folder inside,
+// and the per-user settings that keep this computer's id in `config`) for as
+// long as it lives; in a test of the windows it also turns the
 // message-box test mode on afresh.
 class AppDir {
 public:

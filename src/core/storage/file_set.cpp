@@ -579,8 +579,9 @@ int _remove_temp_files_beside(const QString& target)
 
 // ---- The folder lock --------------------------------------------------------------
 
-FolderLock::FolderLock(const QString& dir)
-    : lock_(std::make_unique<QLockFile>(QDir(dir).filePath(LOCK_FILE))), dir_(dir)
+FolderLock::FolderLock(const QString& dir, const QString& shown)
+    : lock_(std::make_unique<QLockFile>(QDir(dir).filePath(LOCK_FILE))), dir_(dir),
+      shown_(shown.isEmpty() ? dir : shown)
 {
     // Held until this object goes; a lock whose program is gone (a crash,
     // a power cut) is taken over.
@@ -620,12 +621,12 @@ void FolderLock::take()
     case QLockFile::PermissionError:
         result_ = Result::Failed;
         reason_ = QStringLiteral("the data folder “%1” can't be written to")
-                      .arg(QDir::toNativeSeparators(dir_));
+                      .arg(QDir::toNativeSeparators(shown_));
         break;
     default:
         result_ = Result::Failed;
         reason_ = QStringLiteral("the data folder “%1” can't be written to (the disk may be full)")
-                      .arg(QDir::toNativeSeparators(dir_));
+                      .arg(QDir::toNativeSeparators(shown_));
         break;
     }
 }
@@ -642,7 +643,7 @@ bool FolderLock::take_over()
     if (!lock_->removeStaleLockFile()) {
         result_ = Result::Failed;
         reason_ = QStringLiteral("the lock in the data folder “%1” can't be removed")
-                      .arg(QDir::toNativeSeparators(dir_));
+                      .arg(QDir::toNativeSeparators(shown_));
         return false;
     }
     take();

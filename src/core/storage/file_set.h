@@ -132,7 +132,9 @@ int _remove_temp_files_beside(const QString& target);
 class FolderLock {
 public:
     enum class Result { Locked, HeldElsewhere, HeldOnAnotherComputer, Failed };
-    explicit FolderLock(const QString& dir);
+    // The lock file goes in `dir`; a failure names `shown` (`dir` when empty),
+    // the folder the owner knows.
+    explicit FolderLock(const QString& dir, const QString& shown = QString());
     ~FolderLock();
     Result result() const { return result_; }
     // For Failed: why the lock could not be taken.
@@ -151,6 +153,7 @@ private:
     Result result_ = Result::Failed;
     QString reason_;
     QString dir_;
+    QString shown_;
     QString other_computer_;
 };
 
