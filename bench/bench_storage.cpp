@@ -19,6 +19,10 @@
 //                                          OUT, the clock pinned to noon on DAY (the day
 //                                          --keep ran), to compare their pages before and
 //                                          after a change
+//   bench_storage --shared [YEARS]         two computers sharing YEARS (40) years of
+//                                          records: a second one joining, a look with
+//                                          nothing new, a dose from the other taken in,
+//                                          and the start of each against one alone
 //   bench_storage --frame KIND DIR         one of the timed starts (program, reference,
 //                                          empty, text) on DIR/data: prints its peak
 //                                          memory once its first frame is painted
@@ -32,6 +36,10 @@
 #include "core/present.h"
 #include "core/records/model.h"
 #include "core/storage.h"
+#include "core/dates.h"
+#include "core/sync/computer.h"
+#include "core/sync/layout.h"
+#include "core/sync/shared_folder.h"
 #include "peak_memory.h"
 #include "core/weigh_ins.h"
 #include "pages/monitoring_page.h"
@@ -107,6 +115,21 @@ void write_file(const QString& name, const QList<QStringList>& records)
     const QByteArray bytes = text.toUtf8();
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
+        std::exit(1);
+    }
+}
+
+// Points the program at the folder `app_dir`/data and opens it as a start
+// does: this computer's own folder of it becomes the folder of the records
+// (the old layout's files moved in the first time), the computer's id kept
+// in the folder's own settings.
+void open_records(const QString& app_dir)
+{
+    storage::set_app_dir_for_tests(app_dir);
+    try {
+        shared_care::open_shared_folder(storage::data_dir(), shared_care::this_computer().id);
+    } catch (const storage::StorageError& e) {
+        std::fprintf(stderr, "cannot open the records: %s\n", qPrintable(e.message()));
         std::exit(1);
     }
 }
@@ -986,7 +1009,7 @@ Figures measure(const QString& dir, const Counts& counts)
 {
     Figures f;
     f.counts = counts;
-    storage::set_app_dir_for_tests(dir);
+    open_records(dir);
     const QString readings = storage::data_path(storage::READINGS_FILE);
     f.readings_bytes = QFileInfo(readings).size();
     const int runs = counts.readings > 100000 ? 5 : 9;
@@ -1107,14 +1130,128 @@ QList<int> years_asked(const QString& text)
 
 } // namespace
 
+// ---- Two computers sharing the records -----------------------------------------------
+
+// The program as computer `id` of the folder `app_dir`/data, opened as a
+// start opens it.
+void open_as(const QString& app_dir, const QString& id)
+{
+    const QString settings = QDir(app_dir).filePath(QStringLiteral("settings"));
+    QDir().mkpath(settings);
+    QFile f(QDir(settings).filePath(QStringLiteral("computer_id.txt")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(id.toLatin1() + "\n") <= 0) {
+        std::fprintf(stderr, "cannot keep the computer's id\n");
+        std::exit(1);
+    }
+    f.close();
+    shared_care::_forget_taken_in();
+    storage::_forget_kept_rows();
+    open_records(app_dir);
+}
+
+// Every record file of a folder read and written again whole, durably:
+// what taking in another computer's whole records can't beat.
+double copy_files_ms(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    return time_ms([&] {
+        for (const QString& name : QDir(from).entryList(QDir::Files)) {
+            QFile in(QDir(from).filePath(name));
+            if (!in.open(QIODevice::ReadOnly))
+                continue;
+            storage::_atomic_write_bytes(QDir(to).filePath(name), in.readAll());
+        }
+    });
+}
+
+// Forty years (or `years`) of one household's records on two computers:
+// the old layout moved in, a second computer joining (taking in every
+// record), a look with nothing new, a dose from one arriving at the other,
+// and the start of each against the start of one computer alone.
+int shared_run(int years)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QTemporaryDir temporary;
+    const QString one = temporary.filePath(QStringLiteral("one"));
+    const QString two = temporary.filePath(QStringLiteral("two"));
+    const QString a = QStringLiteral("aaaaaaaaaaaaaaaa"), b = QStringLiteral("bbbbbbbbbbbbbbbb");
+    storage::set_app_dir_for_tests(one);
+    const Counts n = generate(years, QDate::currentDate());
+    const double move_ms = time_ms([&] { open_as(one, a); });
+    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), one, two}) != 0) {
+        std::fprintf(stderr, "cannot copy the folder\n");
+        return 1;
+    }
+    const QString own_a = shared_care::computer_folder(QDir(two).filePath(QStringLiteral("data")), a);
+    const double copy_ms = copy_files_ms(own_a, temporary.filePath(QStringLiteral("copied")));
+    // B joins: its own folder takes in every record of A's.
+    const double join_ms = time_ms([&] { open_as(two, b); });
+    QList<double> looks;
+    for (int i = 0; i < 21; ++i)
+        looks << time_ms([] { shared_care::take_in_all(); });
+    // A records a dose; B takes it in, as its next look does.
+    QList<double> arrivals, bares;
+    const QString bare = temporary.filePath(QStringLiteral("bare.csv"));
+    for (int i = 0; i < 9; ++i) {
+        open_as(two, a);
+        const storage::Record dose(storage::INJECTION_FIELDS,
+                                   {dates::iso(QDate::currentDate().addDays(i + 1)), QStringLiteral("08:00"),
+                                    QStringLiteral("morning"), QStringLiteral("4.5"), QStringLiteral("given"),
+                                    QStringLiteral("Sam"), QString()});
+        storage::save_injection(dose);
+        // B, as it runs: its next look takes the dose in.
+        storage::set_app_dir_for_tests(two);
+        storage::_use_records_dir(shared_care::computer_folder(storage::data_dir(), b));
+        arrivals << time_ms([] { shared_care::take_in({storage::INJECTIONS_FILE}); });
+        bares << bare_append_ms(bare, "2027-01-05,08:00,morning,4.5,given,Sam,,0123456789abcdef,"
+                                      "001767139200000-0000-aaaaaaaaaaaaaaaa,aaaaaaaaaaaaaaaa\r\n");
+    }
+    // The starts, taking turns: one computer alone, and B of two.
+    QList<double> alone_ms, shared_ms, alone_mib, shared_mib;
+    open_as(two, b);
+    for (int run = 0; run < 9; ++run) {
+        first_frame(QStringLiteral("program"), one, alone_ms, alone_mib);
+        first_frame(QStringLiteral("program"), two, shared_ms, shared_mib);
+    }
+    std::printf("Two computers sharing %d years of records (%s build; %lld readings, %lld injections)\n",
+                years, QUILLABY_BUILD_TYPE, static_cast<long long>(n.readings),
+                static_cast<long long>(n.injections));
+    std::printf("  the old layout moved into the first computer's folder (once): %.1f ms\n", move_ms);
+    std::printf("  the second computer joining, taking in every record:        %.1f ms\n", join_ms);
+    std::printf("  every record file read and written again, durably:          %.1f ms\n", copy_ms);
+    std::printf("  a look with nothing new (median of 21):                      %.3f ms\n", median(looks));
+    std::printf("  a dose from the other computer taken in (median of 9):       %.2f ms\n", median(arrivals));
+    std::printf("  a bare durable append of that row (median of 9):             %.2f ms\n", median(bares));
+    std::printf("  first frame, one computer alone / the second of two:         %.1f / %.1f ms\n",
+                median(alone_ms), median(shared_ms));
+    std::printf("  peak memory, one computer alone / the second of two:         %.1f / %.1f MiB\n",
+                median(alone_mib), median(shared_mib));
+    std::printf("\n  %s %11s %11s %9s %6s\n", pad("goal", 60).constData(), "measured", "reference", "ratio",
+                "limit");
+    goal("first frame, second of two computers / one alone", median(shared_ms), median(alone_ms), 1.1);
+    goal("peak memory, second of two computers / one alone", median(shared_mib), median(alone_mib), 1.1, "Mi");
+    goal("a look with nothing new / one frame", median(looks), FRAME_MS, 1.0);
+    goal("a dose from the other computer taken in / one frame", median(arrivals), FRAME_MS, 1.0);
+    goal("joining, every record taken in / read and written again", join_ms, copy_ms, 3.0);
+    std::printf("\n%d goal%s over.\n", failures, failures == 1 ? "" : "s");
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     // Nothing needs to be seen: windows are made off screen unless asked otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    if ((argc == 2 || argc == 3) && qstrcmp(argv[1], "--shared") == 0) {
+        int one = 1;
+        QApplication app(one, argv);
+        dog_app::setup_application(app);
+        ui::set_test_mode(true);
+        return shared_run(argc == 3 ? std::atoi(argv[2]) : 40);
+    }
     if (argc == 4 && qstrcmp(argv[1], "--frame") == 0) {
-        storage::set_app_dir_for_tests(QString::fromLocal8Bit(argv[3]));
+        open_records(QString::fromLocal8Bit(argv[3]));
         int one = 1;
         return frame_child(one, argv, QByteArray(argv[2]));
     }
@@ -1122,13 +1259,14 @@ int main(int argc, char** argv)
         const int years = argc == 5 && qstrcmp(argv[3], "--years") == 0 ? std::atoi(argv[4]) : 10;
         storage::set_app_dir_for_tests(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
         const Counts n = generate(std::max(0, years), QDate::currentDate());
+        open_records(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
         std::printf("%d years, %lld readings in %s\n", years,
             static_cast<long long>(n.readings), qPrintable(storage::data_dir()));
         return 0;
     }
     if (argc == 3 && qstrcmp(argv[1], "--adds") == 0) {
         // Each add on a folder made by --keep (its records grow by the rows added).
-        storage::set_app_dir_for_tests(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
+        open_records(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
         QCoreApplication app(argc, argv);
         std::printf("%s %9s %9s %9s %7s\n", pad("each add, medians of 21 (ms)", 44).constData(), "first",
             "add", "bare", "ratio");
@@ -1138,7 +1276,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc == 5 && qstrcmp(argv[1], "--pdfs") == 0) {
-        storage::set_app_dir_for_tests(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
+        open_records(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
         const QDate day = QDate::fromString(QString::fromLocal8Bit(argv[3]), Qt::ISODate);
         const QDir out(QString::fromLocal8Bit(argv[4]));
         QDir().mkpath(out.path());
@@ -1165,7 +1303,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc == 4 && qstrcmp(argv[1], "--shots") == 0) {
-        storage::set_app_dir_for_tests(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
+        open_records(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
         const QDir out(QString::fromLocal8Bit(argv[3]));
         QDir().mkpath(out.path());
         present::pin(QDateTime(QDate::currentDate(), QTime(12, 0)));
@@ -1198,6 +1336,7 @@ int main(int argc, char** argv)
         QTemporaryDir folder;
         storage::set_app_dir_for_tests(folder.path());
         generate(10, QDate::currentDate());
+        open_records(folder.path());
         int one = 1;
         QApplication app(one, argv);
         dog_app::setup_application(app);
@@ -1206,7 +1345,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc == 5 && qstrcmp(argv[1], "--report") == 0) {
-        storage::set_app_dir_for_tests(QString::fromLocal8Bit(argv[3]));
+        open_records(QString::fromLocal8Bit(argv[3]));
         int one = 1;
         return report_child(one, argv, QByteArray(argv[2]), std::atof(argv[4]));
     }
@@ -1245,6 +1384,7 @@ int main(int argc, char** argv)
     for (int years : sizes) {
         storage::set_app_dir_for_tests(folder(years));
         counts[years] = generate(years, QDate::currentDate());
+        open_records(folder(years));  // the old layout's files moved in once
     }
     // Starts of the reference, the empty windows and the program on each
     // folder take turns, so that a busy moment of the machine falls on all
@@ -1404,7 +1544,7 @@ int main(int argc, char** argv)
     }
     std::printf("\n");
     if (known(10)) {
-        storage::set_app_dir_for_tests(folder(10));
+        open_records(folder(10));
         print_first_visits(first_visits(5));
     }
     std::printf("\n%d goal%s over. Sections and tabs: the slower of the first visit and the "

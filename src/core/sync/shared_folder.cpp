@@ -271,115 +271,180 @@ QStringList own_columns(const QStringList& header)
     return out;
 }
 
-bool take_in_rows(const QString& name, const QStringList& others, const QHash<QString, QString>& removed)
+// Where a row's record id and clock value are, looked up once for each list
+// of column names (the rows read from one file share theirs).
+class MarkColumns {
+public:
+    QByteArrayView id(const Record& row) { return at(row, 0); }
+    QByteArrayView clock(const Record& row) { return at(row, 1); }
+
+private:
+    QByteArrayView at(const Record& row, int which)
+    {
+        if (&row.names() != names_) {
+            names_ = &row.names();
+            for (int k = 0; k < 2; ++k)
+                at_[k] = names_->lastIndexOf(storage::id_columns().at(k));
+        }
+        return at_[which] >= 0 && at_[which] < row.size() ? row.at(at_[which]) : QByteArrayView();
+    }
+    const QStringList* names_ = nullptr;
+    qsizetype at_[2] = {-1, -1};
+};
+
+// The first line of a row file.
+QStringList header_of(const QString& path, const QList<Record>& rows)
+{
+    if (!rows.isEmpty())
+        return rows.first().names();
+    return rows_at(path).header;
+}
+
+bool take_in_rows(const QString& name, const QStringList& others, const QHash<QString, QString>& removed_text)
 {
     const QString own_path = storage::data_path(name);
-    Rows own_file = rows_at(own_path);
-    if (QFileInfo::exists(own_path)) {
-        // Refused, as any rewrite, when it couldn't keep every line.
-        storage::detail::RowsToRewrite kept = storage::detail::rows_for_rewrite(name, own_columns(own_file.header));
-        own_file.rows = kept.rows;
-        own_file.header = kept.fields;
-    }
-    QList<Record> rows = own_file.rows;
-    QStringList fields = own_file.header;
-    // The latest row of each record among the other computers' files.
-    QHash<QString, Record> latest;
-    QStringList order;  // ids in the order first met
+    // The rows of every file as kept by the store (read again only when a
+    // file changed), looked at as their bytes.
+    const QList<Record> own = storage::_load_rows(name);
+    QStringList fields = header_of(own_path, own);
+    QHash<QByteArray, QByteArray> removed;  // id -> clock of its latest removal
+    for (auto it = removed_text.cbegin(); it != removed_text.cend(); ++it)
+        removed.insert(it.key().toUtf8(), it.value().toUtf8());
+    const auto removed_after = [&](QByteArrayView id, QByteArrayView clock, bool or_at) {
+        if (removed.isEmpty())
+            return false;
+        const auto it = removed.constFind(QByteArray::fromRawData(id.data(), id.size()));
+        return it != removed.constEnd() && (or_at ? QByteArrayView(*it) >= clock : QByteArrayView(*it) > clock);
+    };
+    MarkColumns marks;
+    std::vector<QList<Record>> theirs;  // kept alive: the views below point into them
+    theirs.reserve(size_t(others.size()));
+    struct Latest {
+        QByteArrayView clock;
+        const Record* row;
+    };
+    QHash<QByteArrayView, Latest> latest;
+    std::vector<QByteArrayView> order;  // ids in the order first met
     for (const QString& other : others) {
-        const Rows theirs = rows_at(other);
-        for (const QString& c : theirs.header)
-            if (!fields.contains(c))
-                fields << c;
-        for (const Record& r : theirs.rows) {
-            const QString id = r.value(id_of_field());
-            const QString clock = r.value(clock_of_field());
-            if (id.isEmpty() || !is_clock_text(QStringView(clock)))
+        theirs.push_back(storage::_load_rows(other));
+        const QList<Record>& rows = theirs.back();
+        if (!rows.isEmpty())
+            for (const QString& c : rows.first().names())
+                if (!fields.contains(c))
+                    fields << c;
+        QByteArrayView newest;
+        for (const Record& r : rows) {
+            const QByteArrayView id = marks.id(r), clock = marks.clock(r);
+            if (id.isEmpty() || !is_clock_text(clock))
                 continue;  // not yet marked by its computer
-            note_clock(clock);
+            if (clock > newest)
+                newest = clock;
             const auto it = latest.find(id);
             if (it == latest.end()) {
-                latest.insert(id, r);
-                order << id;
-            } else if (it->value(clock_of_field()) < clock) {
-                *it = r;
+                latest.insert(id, Latest{clock, &r});
+                order.push_back(id);
+            } else if (it->clock < clock) {
+                *it = Latest{clock, &r};
             }
         }
+        if (!newest.isEmpty())
+            note_clock(QString::fromLatin1(newest));
     }
     if (fields.isEmpty())
         return false;
     fields = storage::_with_id_columns(fields);
-    bool changed = false, only_added = true;
-    QSet<QString> have;
-    QList<Record> out;
-    out.reserve(rows.size());
-    for (const Record& r : std::as_const(rows)) {
-        const QString id = r.value(id_of_field());
+    // Whether any of this computer's rows is replaced, removed or still
+    // to be marked: then the file is rewritten, else the new rows added.
+    bool changed = false;
+    QSet<QByteArrayView> have;
+    have.reserve(own.size());
+    for (const Record& r : own) {
+        const QByteArrayView id = marks.id(r);
         if (id.isEmpty()) {
-            out << r;  // marked as it is written
-            changed = true;
-            only_added = false;
+            changed = true;  // marked as it is written
             continue;
         }
         have.insert(id);
-        const QString clock = r.value(clock_of_field());
-        if (removed.value(id) > clock) {
-            changed = true;
-            only_added = false;
-            continue;
-        }
+        const QByteArrayView clock = marks.clock(r);
         const auto it = latest.constFind(id);
-        if (it != latest.constEnd() && clock < it->value(clock_of_field())) {
-            out << *it;
+        if (removed_after(id, clock, false) || (it != latest.constEnd() && clock < it->clock))
             changed = true;
-            only_added = false;
-        } else {
-            out << r;
-        }
     }
     QList<Record> added;
-    for (const QString& id : std::as_const(order)) {
+    for (const QByteArrayView id : order) {
         if (have.contains(id))
             continue;
-        const Record& r = latest[id];
-        if (removed.value(id) >= r.value(clock_of_field()))
-            continue;
-        added << r;
+        const Latest& l = latest[id];
+        if (!removed_after(id, l.clock, true))
+            added << *l.row;
     }
     if (added.isEmpty() && !changed)
         return false;
-    // Files in date order stay in it: new records go in their place.
+    bool only_added = !changed;
     const bool dated = fields.contains(storage::field::DATE);
+    const auto sorted_by_when = [](QList<Record>& rows) {
+        std::vector<std::pair<QString, qsizetype>> keys;
+        keys.reserve(size_t(rows.size()));
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            keys.emplace_back(when_of(rows.at(i)), i);
+        if (std::is_sorted(keys.begin(), keys.end(),
+                           [](const auto& x, const auto& y) { return x.first < y.first; }))
+            return;
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        QList<Record> in_order;
+        in_order.reserve(rows.size());
+        for (const auto& k : keys)
+            in_order << rows.at(k.second);
+        rows = std::move(in_order);
+    };
+    // Files in date order stay in it: new records go in their place.
     if (dated) {
-        std::stable_sort(added.begin(), added.end(),
-                         [](const Record& a, const Record& b) { return when_of(a) < when_of(b); });
-        if (!added.isEmpty() && !out.isEmpty() && when_of(added.first()) < when_of(out.last()))
+        sorted_by_when(added);
+        if (!added.isEmpty() && !own.isEmpty() && when_of(added.first()) < when_of(own.last()))
             only_added = false;
     }
-    if (only_added && added.size() <= 64 && QFileInfo::exists(own_path)) {
-        const QStringList base_fields = own_columns(own_file.header);
-        bool appended = true;
-        for (const Record& r : std::as_const(added))
-            if (!(appended = storage::_try_append_row(name, base_fields, r, storage::file_stamp(name))
-                                 .has_value()))
+    if (only_added && !changed && added.size() <= 64 && QFileInfo::exists(own_path)) {
+        const QStringList base_fields = own_columns(header_of(own_path, own));
+        qsizetype appended = 0;
+        for (const Record& r : std::as_const(added)) {
+            if (!storage::_try_append_row(name, base_fields, r, storage::file_stamp(name)))
                 break;
-        if (appended)
+            ++appended;
+        }
+        if (appended == added.size())
             return true;
-        out = rows_at(own_path).rows;  // what the appends made of it
-        QSet<QString> now;
-        for (const Record& r : std::as_const(out))
-            now.insert(r.value(id_of_field()));
-        QList<Record> rest;
-        for (const Record& r : std::as_const(added))
-            if (!now.contains(r.value(id_of_field())))
-                rest << r;
-        added = rest;
+        added = added.mid(appended);
     }
-    out += added;
+    // A rewrite: refused, as any, when it couldn't keep every line.
+    QList<Record> rows;
+    if (QFileInfo::exists(own_path))
+        rows = storage::detail::rows_for_rewrite(name, own_columns(header_of(own_path, own))).rows;
+    QList<Record> kept;
+    kept.reserve(rows.size() + added.size());
+    for (const Record& r : std::as_const(rows)) {
+        const QByteArrayView id = marks.id(r);
+        if (id.isEmpty()) {
+            kept << r;
+            continue;
+        }
+        const QByteArrayView clock = marks.clock(r);
+        const auto it = latest.constFind(id);
+        if (it != latest.constEnd() && clock < it->clock) {
+            if (!removed_after(id, it->clock, true))
+                kept << *it->row;
+        } else if (!removed_after(id, clock, false)) {
+            kept << r;
+        }
+    }
+    QSet<QByteArrayView> in_kept;
+    for (const Record& r : std::as_const(kept))
+        in_kept.insert(marks.id(r));
+    for (const Record& r : std::as_const(added))
+        if (!in_kept.contains(marks.id(r)))
+            kept << r;
     if (dated)
-        std::stable_sort(out.begin(), out.end(),
-                         [](const Record& a, const Record& b) { return when_of(a) < when_of(b); });
-    storage::detail::rewrite_path(own_path, fields, out);
+        sorted_by_when(kept);
+    storage::detail::rewrite_path(own_path, fields, kept);
     return true;
 }
 
