@@ -238,14 +238,18 @@ QString total_refusal(qint64 total)
         .arg(megabytes(MAX_RESTORE_BYTES));
 }
 
-// Adds an empty member `name` (a folder entry when it ends with "/").
-void add_folder_entry(QuaZip& zip, const QString& zip_path, const QString& name)
+// Adds the member `name` holding `bytes`, dated as the file at `path` (when
+// given); with no bytes and a name ending in "/", a folder's entry.
+void add_member(QuaZip& zip, const QString& zip_path, const QString& name, const QString& path,
+                const QByteArray& bytes)
 {
     QuaZipFile member(&zip);
-    if (!member.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, Z_DEFLATED,
-                     Z_DEFAULT_COMPRESSION))
+    if (!member.open(QIODevice::WriteOnly, path.isEmpty() ? QuaZipNewInfo(name) : QuaZipNewInfo(name, path),
+                     nullptr, 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION)
+        || member.write(bytes) != bytes.size()) {
         throw StorageError(QStringLiteral("%1: %2 couldn't be added to the backup (%3).")
                                .arg(zip_path, name, zip_reason(member.getZipError())));
+    }
     member.close();
     if (member.getZipError() != ZIP_OK)
         throw StorageError(QStringLiteral("%1: %2 couldn't be added to the backup (%3).")
@@ -275,7 +279,7 @@ void write_archive(const QString& zip_path, const QString& dir, const QStringLis
             const QString folder = name.left(name.lastIndexOf(QLatin1Char('/')) + 1);
             if (!folder.isEmpty() && !folders.contains(folder)) {
                 folders.insert(folder);
-                add_folder_entry(zip, zip_path, folder);
+                add_member(zip, zip_path, folder, QString(), QByteArray());
             }
             if (name == folder)
                 continue;
@@ -294,17 +298,7 @@ void write_archive(const QString& zip_path, const QString& dir, const QStringLis
             if (check && !total_refusal(total).isEmpty())
                 detail::fail(QStringLiteral("Could not back up"), dir,
                              total_refusal(total) + QStringLiteral(". No backup was saved."));
-            QuaZipFile member(&zip);
-            if (!member.open(QIODevice::WriteOnly, QuaZipNewInfo(name, path), nullptr, 0,
-                             Z_DEFLATED, Z_DEFAULT_COMPRESSION)
-                || member.write(bytes) != bytes.size()) {
-                throw StorageError(QStringLiteral("%1: %2 couldn't be added to the backup (%3).")
-                                       .arg(zip_path, name, zip_reason(member.getZipError())));
-            }
-            member.close();
-            if (member.getZipError() != ZIP_OK)
-                throw StorageError(QStringLiteral("%1: %2 couldn't be added to the backup (%3).")
-                                       .arg(zip_path, name, zip_reason(member.getZipError())));
+            add_member(zip, zip_path, name, path, bytes);
         }
         zip.close();
         if (zip.getZipError() != ZIP_OK)
@@ -469,13 +463,23 @@ void check_unpacked_total(const QList<ZipEntry>& entries, const Provided& p, con
                                .arg(zip_path, total_refusal(unpacked)));
 }
 
-QuaZip* open_backup(QuaZip& zip, const QString& zip_path)
+// Walks the members of the backup at `zip_path` in stored order, each
+// against the entry of its list checked before (`entries`), handing `fn`
+// each member's index and details with the archive at that member.
+template <typename Fn>
+void for_each_listed_member(const QString& zip_path, const QList<ZipEntry>& entries, Fn&& fn)
 {
+    QuaZip zip(zip_path);
     zip.setUtf8Enabled(true);
     if (!zip.open(QuaZip::mdUnzip))
         throw StorageError(QStringLiteral("%1: this file isn't a zip archive, or it is damaged.")
                                .arg(zip_path));
-    return &zip;
+    for_each_member(zip, zip_path, [&](int index, const QuaZipFileInfo64& info) {
+        if (index >= entries.size() || QString(info.name) != entries.at(index).name)
+            _backup_damaged(zip_path, QStringLiteral("its list of files changed while it was read"));
+        fn(zip, index, info);
+    });
+    zip.close();
 }
 
 // Every file the backup provides for the data folder itself, written and
@@ -484,18 +488,13 @@ QuaZip* open_backup(QuaZip& zip, const QString& zip_path)
 std::vector<std::unique_ptr<TempFile>> stage_members(const QString& zip_path, const QList<ZipEntry>& entries,
                                                      const QHash<QString, int>& winner, const QString& dir)
 {
-    QuaZip zip(zip_path);
-    open_backup(zip, zip_path);
     std::vector<std::unique_ptr<TempFile>> staged;
     const QDir d(dir);
-    for_each_member(zip, zip_path, [&](int index, const QuaZipFileInfo64& info) {
-        if (index >= entries.size() || QString(info.name) != entries.at(index).name)
-            _backup_damaged(zip_path, QStringLiteral("its list of files changed while it was read"));
+    for_each_listed_member(zip_path, entries, [&](QuaZip& zip, int index, const QuaZipFileInfo64& info) {
         const QString base = base_name(info.name);
         if (winner.value(base, -1) == index)
             staged.push_back(stage_member(zip, info, zip_path, _write_target(d.filePath(base))));
     });
-    zip.close();
     if (int(staged.size()) != winner.size())
         _backup_damaged(zip_path, QStringLiteral("not every file in its list could be found"));
     return staged;
@@ -508,17 +507,12 @@ QHash<int, QByteArray> read_members(const QString& zip_path, const QList<ZipEntr
     QHash<int, QByteArray> out;
     if (wanted.isEmpty())
         return out;
-    QuaZip zip(zip_path);
-    open_backup(zip, zip_path);
-    for_each_member(zip, zip_path, [&](int index, const QuaZipFileInfo64& info) {
-        if (index >= entries.size() || QString(info.name) != entries.at(index).name)
-            _backup_damaged(zip_path, QStringLiteral("its list of files changed while it was read"));
+    for_each_listed_member(zip_path, entries, [&](QuaZip& zip, int index, const QuaZipFileInfo64& info) {
         if (!wanted.contains(index))
             return;
         QByteArray& bytes = out[index];
         read_member(zip, info, zip_path, [&](const char* data, qint64 n) { bytes.append(data, n); });
     });
-    zip.close();
     if (out.size() != wanted.size())
         _backup_damaged(zip_path, QStringLiteral("not every file in its list could be found"));
     return out;
