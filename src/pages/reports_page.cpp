@@ -274,7 +274,9 @@ QWidget* ReportsPage::_backup_card()
     connect(export_csv, &QPushButton::clicked, this, [this] { _export_csv(); });
     connect(restore, &QPushButton::clicked, this, [this] { _restore_backup(); });
     connect(save, &QPushButton::clicked, this, [this] { _save_backup(); });
-    box->addLayout(ui::right_row({export_csv, restore, save}));
+    box->addLayout(ui::right_row({restore, save}));
+    // Beside the backup, on a row of its own so the card fits a small window.
+    box->addLayout(ui::right_row({export_csv}));
     return card;
 }
 

@@ -627,6 +627,13 @@ struct OwnPart {
     QStringList made;  // folders made for it, removed again should the restore fail
 };
 
+// Removes the folders made for a restore that was then refused.
+void remove_made(const OwnPart& part)
+{
+    for (const QString& folder : part.made)
+        QDir().rmdir(folder);
+}
+
 // Reads every computer's files of the backup, joins them for this
 // computer's own folder `own` and checks each as a load would, all before
 // anything is written; then stages the joined files there.
@@ -679,18 +686,18 @@ OwnPart stage_own(const QString& zip_path, const QList<ZipEntry>& entries, const
             part.made.prepend(folder);
         }
     const QDir d(own);
-    for (const auto& [name, file] : joined) {
-        part.staged.push_back(std::make_unique<TempFile>(_write_target(d.filePath(name))));
-        part.staged.back()->write(file);
-        part.staged.back()->finish();
+    try {
+        for (const auto& [name, file] : joined) {
+            part.staged.push_back(std::make_unique<TempFile>(_write_target(d.filePath(name))));
+            part.staged.back()->write(file);
+            part.staged.back()->finish();
+        }
+    } catch (const StorageError&) {
+        part.staged.clear();
+        remove_made(part);
+        throw;
     }
     return part;
-}
-
-void remove_made(const OwnPart& part)
-{
-    for (const QString& folder : part.made)
-        QDir().rmdir(folder);
 }
 
 // Each staged file is read back as a load reads it: a file the program
@@ -828,10 +835,12 @@ int restore_backup(const QString& zip_path, QString* kept_as, QStringList* joine
         try {
             _commit_files(own, part.staged, part.removes);
         } catch (const StorageError&) {
-            if (!kept.isEmpty() && !recorded(own))
-                QFile::remove(kept);
-            if (!recorded(own))
+            if (!recorded(own)) {
+                if (!kept.isEmpty())
+                    QFile::remove(kept);
+                part.staged.clear();
                 remove_made(part);
+            }
             throw;
         }
     }
