@@ -634,7 +634,14 @@ private slots:
                   {"computers/" + first + "/" + storage::INJECTIONS_FILE, first_injections},
                   {"computers/" + first + "/" + storage::PROFILE_FILE, first_profile},
                   {"computers/" + second + "/" + storage::INJECTIONS_FILE, second_injections},
-                  {"computers/" + second + "/" + storage::PROFILE_FILE, second_profile}});
+                  {"computers/" + second + "/" + storage::PROFILE_FILE, second_profile},
+                  // Weigh-ins are read by position, whatever their first line says.
+                  {"computers/" + first + "/" + storage::WEIGHT_FILE,
+                   "When,Kilos,record_id,clock,computer\r\n2027-01-01,20.5,w000000000000001," + clock(100, first)
+                       + "," + first.toUtf8() + "\r\n"},
+                  {"computers/" + second + "/" + storage::WEIGHT_FILE,
+                   "date,weight_kg,record_id,clock,computer\r\n2027-01-02,21,w000000000000002," + clock(200, second)
+                       + "," + second.toUtf8() + "\r\n"}});
 
         // Now: this computer's folder holds other records and a file the
         // backup lacks; another computer's folder holds files of its own.
@@ -652,7 +659,7 @@ private slots:
         QCOMPARE(storage::restore_removes(zip_path("shared.zip")), QStringList{storage::USER_FOODS_FILE});
         QString kept;
         QStringList joined;
-        QCOMPARE(storage::restore_backup(zip_path("shared.zip"), &kept, &joined), 3);
+        QCOMPARE(storage::restore_backup(zip_path("shared.zip"), &kept, &joined), 4);
         QCOMPARE(joined, own_in_backup ? QStringList{b} : (QStringList{b, c}));
 
         QCOMPARE(folder->read(storage::SETTINGS_FILE), QByteArray("glucose_unit,mmol/L\r\n"));
@@ -664,6 +671,10 @@ private slots:
         QCOMPARE(read_all(storage::data_dir() + "/" + mine + storage::PROFILE_FILE),
                  "name,Pippa," + clock(300, second) + "\r\nvet,Dr Hale," + clock(100, first) + "\r\nmeals,2,"
                      + clock(100, second) + "\r\n");
+        QCOMPARE(read_all(storage::data_dir() + "/" + mine + storage::WEIGHT_FILE),
+                 "date,weight_kg,record_id,clock,computer\r\n2027-01-01,20.5,w000000000000001," + clock(100, first)
+                     + "," + first.toUtf8() + "\r\n2027-01-02,21,w000000000000002," + clock(200, second) + ","
+                     + second.toUtf8() + "\r\n");
         QVERIFY(!QFile::exists(storage::data_dir() + "/" + mine + storage::USER_FOODS_FILE));
         QCOMPARE(snapshot(storage::data_dir() + "/computers/" + b), others_before);
         QVERIFY(!QFileInfo::exists(storage::data_dir() + "/computers/" + c));

@@ -556,17 +556,21 @@ QByteArray join_key_values(const QList<QByteArray>& copies)
 
 // Copies of a file of rows joined with union_rows: by record id, the latest
 // change winning. The first copy's first line leads, with any column the
-// others add after it. A row without a record id (added by hand) that
-// another copy holds as well is taken once: a row twice in a copy and once
-// in those already taken is added once.
-QByteArray join_rows(const QList<QByteArray>& copies)
+// others add after it; in a file read by position (the weigh-ins) its first
+// columns are named `by_position` in every copy, whatever words its first
+// line has. A row without a record id (added by hand) that another copy
+// holds as well is taken once: a row twice in a copy and once in those
+// already taken is added once.
+QByteArray join_rows(const QList<QByteArray>& copies, const QStringList& by_position)
 {
     QList<QList<Record>> lists;
     QStringList header;
     for (const QByteArray& copy : copies) {
-        const QList<QStringList> records = csv_parse(text_of(copy));
-        for (const QStringList& line : records)
+        QList<QStringList> records = csv_parse(text_of(copy));
+        for (QStringList& line : records)
             if (!line.isEmpty()) {
+                for (qsizetype i = 0; i < std::min(line.size(), by_position.size()); ++i)
+                    line[i] = by_position.at(i);
                 for (const QString& column : line)
                     if (!header.contains(column))
                         header << column;
@@ -613,7 +617,7 @@ QByteArray join_copies(const QString& name, const QList<QByteArray>& copies)
         return copies.first();
     if (name == PROFILE_FILE || name == SETTINGS_FILE)
         return join_key_values(copies);
-    return join_rows(copies);
+    return join_rows(copies, name == WEIGHT_FILE ? WEIGHT_FIELDS : QStringList());
 }
 
 // What a restore does to this computer's own folder: the files it puts in
