@@ -7,6 +7,8 @@
 
 #include "core/storage/file_set.h"
 #include "core/storage.h"
+#include "core/sync/computer.h"
+#include "core/sync/layout.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +50,9 @@ void write(const QString& path, const QByteArray& bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QTemporaryDir dir;
+    static QTemporaryDir settings;   // this computer's id, never the real one's
     storage::set_app_dir_for_tests(dir.path());
+    shared_care::set_settings_dir_for_tests(settings.path());
     const QString data_dir = storage::data_dir();
     // The owner's files before each try: a profile, weigh-ins and notes.
     QDir(data_dir).removeRecursively();
@@ -80,6 +84,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             } catch (const storage::StorageError&) {
                 broken("a restore kept what it replaced in a broken archive");
             }
+        } else if (it.key() == QLatin1String(shared_care::COMPUTERS_FOLDER)) {
+            // This computer's own folder alone, holding record files only.
+            const QString id = shared_care::this_computer().id;
+            if (QDir(QDir(data_dir).filePath(it.key())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                != QStringList{id})
+                broken("a restore wrote into another computer's folder");
+            for (const QString& name : snapshot(shared_care::computer_folder(data_dir, id)).keys())
+                if (!storage::computer_files().contains(name))
+                    broken("a restore left a file behind in this computer's folder");
         } else if (!storage::known_files().contains(it.key())) {
             broken("a restore left a file behind");
         }

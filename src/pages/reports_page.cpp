@@ -6,6 +6,7 @@
 #include "core/numbers.h"
 #include "core/present.h"
 #include "core/storage.h"
+#include "core/storage/export.h"
 #include "render/chart_image.h"
 #include "render/report.h"
 #include "render/sitter_sheet.h"
@@ -267,11 +268,16 @@ QWidget* ReportsPage::_backup_card()
         ui::data_folder_row(box, [this](const QString& path) { return open_file(path); });
     data_folder_box = folder.box;
     open_folder_button = folder.button;
+    QPushButton* export_csv = ui::button("Export all records as CSV", "action");
     QPushButton* restore = ui::button("Restore from a backup…", "action");
     QPushButton* save = ui::button("Save a backup…", "cta");
+    ui::set_handle(export_csv, "export_csv");
+    connect(export_csv, &QPushButton::clicked, this, [this] { _export_csv(); });
     connect(restore, &QPushButton::clicked, this, [this] { _restore_backup(); });
     connect(save, &QPushButton::clicked, this, [this] { _save_backup(); });
     box->addLayout(ui::right_row({restore, save}));
+    // Beside the backup, on a row of its own so the card fits a small window.
+    box->addLayout(ui::right_row({export_csv}));
     return card;
 }
 
@@ -297,6 +303,66 @@ void ReportsPage::_save_backup()
     ui::info(this, "Backup saved",
              "Your data has been backed up. Keep the file somewhere safe — a memory stick or a "
              "cloud drive is ideal.");
+}
+
+namespace {
+
+QString bullets(const QStringList& names)
+{
+    QStringList lines;
+    for (const QString& name : names)
+        lines << QStringLiteral("• %1").arg(name);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+void ReportsPage::_export_csv()
+{
+    if (storage::export_names().isEmpty()) {
+        ui::info(this, "Nothing to export",
+                 "There’s nothing to export yet: nothing has been saved in the app so far.");
+        return;
+    }
+    const QString folder = ui::folder_name(this, "Export all records as CSV");
+    if (folder.isEmpty())
+        return;
+    const QString shown = QDir::toNativeSeparators(folder);
+    const QString refusal = storage::export_refusal(folder);
+    if (!refusal.isEmpty()) {
+        ui::warn(this, "Choose another folder", refusal);
+        return;
+    }
+    const QStringList clashes = storage::export_clashes(folder);
+    if (!clashes.isEmpty()
+        && !ui::ask_yes_no(this, "Replace files?",
+                           QStringLiteral("These files are already in “%1”:\n%2\n\nReplace them "
+                                          "with your records as they are now?")
+                               .arg(shown, bullets(clashes))))
+        return;
+    QStringList written;
+    try {
+        written = storage::export_records(folder);
+    } catch (const storage::ExportStopped& e) {
+        QString text = sorry("Sorry, the records couldn’t all be exported.", e);
+        text += e.written.isEmpty()
+            ? QStringLiteral("\n\nNothing was written.")
+            : QStringLiteral("\n\nThese were written in “%1” before it stopped:\n%2")
+                  .arg(shown, bullets(e.written));
+        ui::warn(this, "Couldn't export", text);
+        return;
+    } catch (const std::exception& e) {
+        ui::warn(this, "Couldn't export",
+                 sorry("Sorry, the records couldn’t be exported.", e) + "\n\nNothing was written.");
+        return;
+    }
+    QStringList lines;
+    for (const QString& name : written)
+        lines << QStringLiteral("%1 (%2)").arg(name, storage::data_file_words(name));
+    ui::info(this, "Records exported",
+             QStringLiteral("%1 written in “%2”:\n%3\n\nEach is a plain CSV file that any "
+                            "spreadsheet opens.")
+                 .arg(num::counted(written.size(), QStringLiteral("file")), shown, bullets(lines)));
 }
 
 void ReportsPage::_restore_backup()
@@ -329,8 +395,9 @@ void ReportsPage::_restore_backup()
         return;
     int restored = 0;
     QString kept;
+    QStringList joined;
     try {
-        restored = storage::restore_backup(path, &kept);
+        restored = storage::restore_backup(path, &kept, &joined);
     } catch (const std::exception& e) {
         ui::warn(this, "Couldn't restore", sorry("Sorry, that backup couldn't be restored.", e));
         return;
@@ -344,5 +411,11 @@ void ReportsPage::_restore_backup()
         done += QStringLiteral("\n\nYour records as they were before are kept in “%1” in the "
                                "data folder: restore that file to undo this.")
                     .arg(QFileInfo(kept).fileName());
+    if (!joined.isEmpty())
+        done += QStringLiteral("\n\nThe backup also held the records of %1 that shared the data "
+                               "folder: they were joined into this computer’s own records, so "
+                               "nothing in the backup is lost. Their own folders were left as "
+                               "they are, since only each computer writes its own.")
+                    .arg(num::counted(joined.size(), QStringLiteral("other computer")));
     ui::info(this, "Backup restored", done);
 }

@@ -43,6 +43,8 @@ private:
     void _save_backup();
     void _show_period_warning();
     void _restore_backup();
+    // Asks for a folder and writes every record file there as plain CSV.
+    void _export_csv();
 
     QComboBox* curve_box = nullptr;
     // Which period the report covers ("Since the last visit", the last 2, 4

@@ -139,6 +139,9 @@ QString save_file_name(QWidget* parent, const QString& caption, const QString& s
                        const QString& filter);
 QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
                        const QString& filter);
+// A folder the owner chooses, empty when cancelled; starts where the file
+// dialogs start, and the next of them starts in it.
+QString folder_name(QWidget* parent, const QString& caption);
 // Where the next file dialog starts.
 QString start_folder();
 
@@ -155,9 +158,9 @@ struct Shown {
 void set_test_mode(bool on);
 bool test_mode();
 QList<Shown>& shown();
-// Every file dialog asked for while the test mode is on: kind "save" or
-// "open", the dialog's caption, and the proposed file name or folder
-// followed by a blank line and the filter.
+// Every file dialog asked for while the test mode is on: kind "save",
+// "open" or "folder", the dialog's caption, and the proposed file name or
+// folder followed by a blank line and the filter (none for a folder).
 QList<Shown>& file_dialogs();
 // The folder each of those dialogs started in, in the same order.
 QStringList& file_dialog_folders();

@@ -242,6 +242,22 @@ QString open_file_name(QWidget* parent, const QString& caption, const QString& d
     return path;
 }
 
+QString folder_name(QWidget* parent, const QString& caption)
+{
+    const QString folder = start_folder();
+    QString path;
+    if (test_mode()) {
+        file_dialogs().append({QStringLiteral("folder"), caption, QString()});
+        file_dialog_folders().append(folder);
+        path = state().files.isEmpty() ? QString() : state().files.dequeue();
+    } else {
+        path = QFileDialog::getExistingDirectory(parent, caption, folder);
+    }
+    if (!path.isEmpty())
+        last_folder() = QDir(path).absolutePath();
+    return path;
+}
+
 // ---- Handler guard ----------------------------------------------------------------
 
 QString sorry_text(Op op, const QString& description)

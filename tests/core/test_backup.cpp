@@ -4,6 +4,7 @@
 #include "core/dates.h"
 #include "core/present.h"
 #include "core/storage.h"
+#include "core/sync/computer.h"
 #include "testing.h"
 
 #include <quazip/quacrc32.h>
@@ -146,6 +147,22 @@ void patch_u32(QByteArray& zip, quint32 signature, int offset, quint32 value)
     }
 }
 
+// Writes a file at a path inside the data folder, making its folders.
+void put(const QString& rel, const QByteArray& bytes)
+{
+    const QString path = QDir(storage::data_dir()).filePath(rel);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    write_all(path, bytes);
+}
+
+// A clock value's stored text: the moment, then the computer.
+QByteArray clock(qint64 ms, const QString& computer)
+{
+    return QStringLiteral("%1-0000-%2").arg(ms, 15, 10, QLatin1Char('0')).arg(computer).toUtf8();
+}
+
+const QByteArray SHARED_INJECTIONS = "date,time,slot,units,outcome,by,note,record_id,clock,computer\r\n";
+
 } // namespace
 
 // Why a restore of the archive was refused; empty when it was accepted.
@@ -165,11 +182,22 @@ class TestBackup : public QObject {
 private:
     std::unique_ptr<testing::AppDir> folder;
     QTemporaryDir scratch;   // archives live here, outside the data folder
+    std::unique_ptr<QTemporaryDir> settings;   // this computer's own settings (its id)
     QString zip_path(const QString& name) const { return scratch.filePath(name); }
 
 private slots:
-    void init() { folder = std::make_unique<testing::AppDir>(); }
-    void cleanup() { folder.reset(); }
+    void init()
+    {
+        folder = std::make_unique<testing::AppDir>();
+        settings = std::make_unique<QTemporaryDir>();
+        shared_care::set_settings_dir_for_tests(settings->path());
+    }
+    void cleanup()
+    {
+        shared_care::set_settings_dir_for_tests(QString());
+        settings.reset();
+        folder.reset();
+    }
 
     void default_name()
     {
@@ -537,6 +565,173 @@ private slots:
         else
             QCOMPARE(read_all(dir.filePath(storage::INJECTIONS_FILE)), files.value(storage::INJECTIONS_FILE));
         QCOMPARE(read_all(dir.filePath(storage::WEIGHT_FILE)), files.value(storage::WEIGHT_FILE));
+    }
+
+    // Every computer's folder travels in the backup, its record files only:
+    // no journal, temporary file, lock or note of being open, and nothing of
+    // a folder whose name is no computer's id.
+    void backup_carries_every_computer()
+    {
+        const QString a = "0123456789abcdef", b = "fedcba9876543210";
+        put(storage::PROFILE_FILE, "name,Pip\r\n");
+        put("computers/" + a + "/" + storage::INJECTIONS_FILE, SHARED_INJECTIONS + "a's\r\n");
+        put("computers/" + a + "/" + storage::PROFILE_FILE, "name,Pip," + clock(1, a) + "\r\n");
+        put("computers/" + a + "/pending_changes.journal", "journal");
+        put("computers/" + a + "/injections.csv.1a2b3c.tmp", "half");
+        put("computers/" + a + "/open.csv", "computer,seen\r\n");
+        put("computers/" + a + "/quillaby.lock", "1\nquillaby\nlaptop-A\n");
+        put("computers/" + b + "/" + storage::INJECTIONS_FILE, SHARED_INJECTIONS + "b's\r\n");
+        put("computers/" + b + "/notes.csv", "x\r\n");
+        put("computers/not-an-id/" + storage::INJECTIONS_FILE, SHARED_INJECTIONS);
+
+        storage::export_backup(zip_path("b.zip"));
+        QStringList names;
+        QMap<QString, QByteArray> bytes;
+        for (const Stored& m : members_of(zip_path("b.zip"))) {
+            names << m.name;
+            bytes.insert(m.name, m.bytes);
+        }
+        QCOMPARE(names, (QStringList{storage::PROFILE_FILE, "computers/" + a + "/",
+                                     "computers/" + a + "/" + storage::PROFILE_FILE,
+                                     "computers/" + a + "/" + storage::INJECTIONS_FILE,
+                                     "computers/" + b + "/",
+                                     "computers/" + b + "/" + storage::INJECTIONS_FILE}));
+        QCOMPARE(bytes.value("computers/" + b + "/" + storage::INJECTIONS_FILE), SHARED_INJECTIONS + "b's\r\n");
+        QCOMPARE(bytes.value(storage::PROFILE_FILE), QByteArray("name,Pip\r\n"));
+    }
+
+    // A restore puts back the data folder's own files and this computer's
+    // folder; the other computers' files in the backup are joined into this
+    // computer's (by record id, the latest change winning; a row without an
+    // id taken once), and their folders on the disk are never written. The
+    // same when this computer is not in the backup (a backup taken to
+    // another computer). The kept copy undoes it all.
+    void restore_joins_other_computers_data()
+    {
+        QTest::addColumn<bool>("own_in_backup");
+        QTest::newRow("this computer and another") << true;
+        QTest::newRow("two others, not this computer") << false;
+    }
+    void restore_joins_other_computers()
+    {
+        QFETCH(bool, own_in_backup);
+        const QString own = shared_care::this_computer().id;
+        const QString b = own == "1111111111111111" ? "3333333333333333" : "1111111111111111";
+        const QString c = own == "2222222222222222" ? "4444444444444444" : "2222222222222222";
+        const QString first = own_in_backup ? own : b, second = own_in_backup ? b : c;
+        const QByteArray by_hand = "2027-01-01,07:30,morning,4,given,Sam,by hand,,,\r\n";
+        const QByteArray first_injections = SHARED_INJECTIONS + by_hand
+            + "2027-01-02,07:30,morning,4,given,Sam,,r000000000000001," + clock(100, first) + "," + first.toUtf8() + "\r\n"
+            + "2027-01-02,19:30,evening,4,given,Sam,,r000000000000002," + clock(200, first) + "," + first.toUtf8() + "\r\n";
+        const QByteArray second_injections = SHARED_INJECTIONS + by_hand
+            + "2027-01-02,07:30,morning,4.5,given,Sam,corrected,r000000000000001," + clock(300, second) + "," + second.toUtf8() + "\r\n"
+            + "2027-01-03,07:30,morning,4,given,Jo,,r000000000000003," + clock(250, second) + "," + second.toUtf8() + "\r\n";
+        const QByteArray first_profile = "name,Pip," + clock(100, first) + "\r\nvet,Dr Hale," + clock(100, first) + "\r\n";
+        const QByteArray second_profile = "name,Pippa," + clock(300, second) + "\r\nvet,Dr Old,"
+            + clock(50, second) + "\r\nmeals,2," + clock(100, second) + "\r\n";
+        make_zip(zip_path("shared.zip"),
+                 {{storage::SETTINGS_FILE, "glucose_unit,mmol/L\r\n"},
+                  {"computers/" + first + "/" + storage::INJECTIONS_FILE, first_injections},
+                  {"computers/" + first + "/" + storage::PROFILE_FILE, first_profile},
+                  {"computers/" + second + "/" + storage::INJECTIONS_FILE, second_injections},
+                  {"computers/" + second + "/" + storage::PROFILE_FILE, second_profile},
+                  // Weigh-ins are read by position, whatever their first line says.
+                  {"computers/" + first + "/" + storage::WEIGHT_FILE,
+                   "When,Kilos,record_id,clock,computer\r\n2027-01-01,20.5,w000000000000001," + clock(100, first)
+                       + "," + first.toUtf8() + "\r\n"},
+                  {"computers/" + second + "/" + storage::WEIGHT_FILE,
+                   "date,weight_kg,record_id,clock,computer\r\n2027-01-02,21,w000000000000002," + clock(200, second)
+                       + "," + second.toUtf8() + "\r\n"}});
+
+        // Now: this computer's folder holds other records and a file the
+        // backup lacks; another computer's folder holds files of its own.
+        const QString mine = "computers/" + own + "/";
+        const QByteArray stale = SHARED_INJECTIONS + "2026-12-31,07:30,morning,4,given,Sam,,r000000000000009,"
+            + clock(90, own) + "," + own.toUtf8() + "\r\n";
+        const QByteArray foods = "name,type,cals_per_g,fat,moist\r\nKibble,Dry,3.5,,\r\n";
+        put(storage::SETTINGS_FILE, "glucose_unit,mg/dL\r\n");
+        put(mine + storage::INJECTIONS_FILE, stale);
+        put(mine + storage::USER_FOODS_FILE, foods);
+        put("computers/" + b + "/" + storage::INJECTIONS_FILE, SHARED_INJECTIONS + "on b's disk\r\n");
+        const auto others_before = snapshot(storage::data_dir() + "/computers/" + b);
+        const auto mine_before = snapshot(storage::data_dir() + "/" + mine);
+
+        QCOMPARE(storage::restore_removes(zip_path("shared.zip")), QStringList{storage::USER_FOODS_FILE});
+        QString kept;
+        QStringList joined;
+        QCOMPARE(storage::restore_backup(zip_path("shared.zip"), &kept, &joined), 4);
+        QCOMPARE(joined, own_in_backup ? QStringList{b} : (QStringList{b, c}));
+
+        QCOMPARE(folder->read(storage::SETTINGS_FILE), QByteArray("glucose_unit,mmol/L\r\n"));
+        QCOMPARE(read_all(storage::data_dir() + "/" + mine + storage::INJECTIONS_FILE),
+                 SHARED_INJECTIONS + by_hand
+                     + "2027-01-02,07:30,morning,4.5,given,Sam,corrected,r000000000000001," + clock(300, second) + "," + second.toUtf8() + "\r\n"
+                     + "2027-01-02,19:30,evening,4,given,Sam,,r000000000000002," + clock(200, first) + "," + first.toUtf8() + "\r\n"
+                     + "2027-01-03,07:30,morning,4,given,Jo,,r000000000000003," + clock(250, second) + "," + second.toUtf8() + "\r\n");
+        QCOMPARE(read_all(storage::data_dir() + "/" + mine + storage::PROFILE_FILE),
+                 "name,Pippa," + clock(300, second) + "\r\nvet,Dr Hale," + clock(100, first) + "\r\nmeals,2,"
+                     + clock(100, second) + "\r\n");
+        QCOMPARE(read_all(storage::data_dir() + "/" + mine + storage::WEIGHT_FILE),
+                 "date,weight_kg,record_id,clock,computer\r\n2027-01-01,20.5,w000000000000001," + clock(100, first)
+                     + "," + first.toUtf8() + "\r\n2027-01-02,21,w000000000000002," + clock(200, second) + ","
+                     + second.toUtf8() + "\r\n");
+        QVERIFY(!QFile::exists(storage::data_dir() + "/" + mine + storage::USER_FOODS_FILE));
+        QCOMPARE(snapshot(storage::data_dir() + "/computers/" + b), others_before);
+        QVERIFY(!QFileInfo::exists(storage::data_dir() + "/computers/" + c));
+
+        // The kept copy puts this computer's folder back as it was.
+        QVERIFY(!kept.isEmpty());
+        const QString undo = zip_path("undo.zip");
+        QFile::remove(undo);
+        QVERIFY(QFile::copy(kept, undo));
+        QCOMPARE(storage::restore_backup(undo, nullptr, &joined), 3);
+        QVERIFY(joined.isEmpty());
+        QCOMPARE(snapshot(storage::data_dir() + "/" + mine), mine_before);
+        QCOMPARE(folder->read(storage::SETTINGS_FILE), QByteArray("glucose_unit,mg/dL\r\n"));
+        QCOMPARE(snapshot(storage::data_dir() + "/computers/" + b), others_before);
+    }
+
+    // Under "computers" only a computer's folder and its record files are
+    // taken; anything else there refuses the whole backup, changing nothing.
+    void computer_paths_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        const QString id = "0123456789abcdef";
+        QTest::newRow("a computer's record file") << "computers/" + id + "/injections.csv" << false;
+        QTest::newRow("a computer's folder") << "computers/" + id + "/" << false;
+        QTest::newRow("the computers folder") << "computers/" << false;
+        QTest::newRow("a name that is no id") << "computers/laptop-A/injections.csv" << true;
+        QTest::newRow("an id in capitals") << "computers/0123456789ABCDEF/injections.csv" << true;
+        QTest::newRow("climbing out") << "computers/" + id + "/../../injections.csv" << true;
+        QTest::newRow("climbing in") << "../computers/" + id + "/injections.csv" << true;
+        QTest::newRow("absolute") << "/computers/" + id + "/injections.csv" << true;
+        QTest::newRow("a folder inside") << "computers/" + id + "/old/injections.csv" << true;
+        QTest::newRow("inside another folder") << "data/computers/" + id + "/injections.csv" << true;
+        QTest::newRow("a file of no record") << "computers/" + id + "/notes.csv" << true;
+        QTest::newRow("a journal") << "computers/" + id + "/pending_changes.journal" << true;
+        QTest::newRow("a temporary file") << "computers/" + id + "/injections.csv.1a2b.tmp" << true;
+        QTest::newRow("a lock") << "computers/" + id + "/quillaby.lock" << true;
+        QTest::newRow("a file beside the folders") << "computers/injections.csv" << true;
+    }
+    void computer_paths()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        fill_data(*folder, sample_files("now"));
+        const auto before = snapshot(storage::data_dir());
+        make_zip(zip_path("p.zip"),
+                 {{storage::PROFILE_FILE, "name,Pip\r\n"},
+                  {name, name.endsWith('/') ? QByteArray() : columns_of(storage::INJECTIONS_FILE) + "x\r\n"}});
+        const QString why = restore_refusal(zip_path("p.zip"));
+        QCOMPARE(!why.isEmpty(), refused);
+        if (refused) {
+            QVERIFY2(why.contains(name), qPrintable(why));
+            QCOMPARE(snapshot(storage::data_dir()), before);
+            QVERIFY_THROWS_EXCEPTION(storage::StorageError, storage::restore_removes(zip_path("p.zip")));
+        } else {
+            QCOMPARE(folder->read(storage::PROFILE_FILE), QByteArray("name,Pip\r\n"));
+        }
     }
 
     // Only the base name of a member counts, so nothing lands outside the

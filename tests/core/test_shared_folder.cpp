@@ -311,6 +311,33 @@ private slots:
         QVERIFY(dir.exists("before-sharing/injections (2).csv"));
     }
 
+    // A backup made before the folder was shared, restored once it is: its
+    // records become this computer's own, and what the folder held is in the
+    // backup kept before the restore.
+    void an_old_backup_restored_becomes_this_computers_records()
+    {
+        testing::AppDir dir;
+        dir.write(storage::INJECTIONS_FILE, OLD_INJECTIONS);
+        const QString zip = dir.path() + "/old.zip";
+        storage::export_backup(zip);
+        QFile::remove(dir.file(storage::INJECTIONS_FILE));
+        shared_care::open_shared_folder(dir.data_dir(), A);
+        storage::save_injection(injection("2027-01-05", "08:00", "morning", "4.5", "Sam"));
+        QString kept;
+        storage::restore_backup(zip, &kept);
+        QVERIFY(!dir.exists(storage::INJECTIONS_FILE));
+        QVERIFY(!dir.exists("before-sharing/" + storage::INJECTIONS_FILE));
+        const QList<Record> rows = storage::load_injections();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.last().value("by"), QString("Alex"));
+        QVERIFY(!ids_of(rows).contains(QString()));
+        QVERIFY(!kept.isEmpty());
+        // Restoring the kept backup undoes it.
+        storage::restore_backup(kept);
+        QCOMPARE(storage::load_injections().size(), 1);
+        QCOMPARE(storage::load_injections().first().value("time"), QString("08:00"));
+    }
+
     void killed_at_every_step_of_the_move()
     {
         bool cut_between = false;

@@ -9,6 +9,7 @@
 #include "core/storage.h"
 #include "core/storage/file_stamp.h"
 #include "core/storage/row_files.h"
+#include "core/sync/computer.h"
 #include "pages/reports_page.h"
 #include "gui_testing.h"
 #include "widgets/ui.h"
@@ -23,6 +24,7 @@
 #include <QDateEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -479,6 +481,116 @@ private slots:
         QCOMPARE(last().text, QStringLiteral("There's nothing to back up yet: nothing has been "
                                              "saved in the app so far."));
         QCOMPARE(ui::file_dialogs().size(), dialogs);
+    }
+
+    // A backup holding another computer's folder: its rows are joined into
+    // this computer's own records, and the restore's message says so.
+    void restore_tells_of_other_computers()
+    {
+        QTemporaryDir settings;
+        shared_care::set_settings_dir_for_tests(settings.path());
+        const QString other = "0000000000000001";
+        const QString other_file = storage::data_dir() + "/computers/" + other + "/" + storage::INJECTIONS_FILE;
+        QVERIFY(QDir().mkpath(QFileInfo(other_file).absolutePath()));
+        write_all_bytes(other_file, "date,time,slot,units,outcome,by,note\r\n2027-01-04,07:31,morning,4,given,Jo,\r\n");
+        folder->write(storage::PROFILE_FILE, "name,Pip\r\n");
+        const QString zip = folder->path() + "/shared.zip";
+        storage::export_backup(zip);
+
+        ReportsPage page(testing::model());
+        ui::queue_file(zip);
+        ui::queue_answer(true);
+        button(page, "Restore from a backup…")->click();
+        const QString text = ui::shown().last().text;
+        shared_care::set_settings_dir_for_tests(QString());
+        QCOMPARE(ui::shown().last().title, QStringLiteral("Backup restored"));
+        QVERIFY2(text.startsWith("Restored 2 files."), qPrintable(text));
+        QVERIFY2(text.endsWith("\n\nThe backup also held the records of 1 other computer that shared the "
+                               "data folder: they were joined into this computer’s own records, so "
+                               "nothing in the backup is lost. Their own folders were left as they "
+                               "are, since only each computer writes its own."),
+                 qPrintable(text));
+    }
+
+    // "Export all records as CSV": a folder asked for, the data folder
+    // refused, files already there asked about once, what was written and
+    // where said, and a write that stops part way told plainly.
+    void export_csv()
+    {
+        ReportsPage page(testing::model());
+        QPushButton* export_csv = testing::control<QPushButton>(&page, "export_csv");
+        QCOMPARE(export_csv->text(), QStringLiteral("Export all records as CSV"));
+        auto last = [] { return ui::shown().isEmpty() ? ui::Shown() : ui::shown().last(); };
+
+        // Nothing saved yet: no dialog.
+        export_csv->click();
+        QCOMPARE(last().title, QStringLiteral("Nothing to export"));
+        QVERIFY(ui::file_dialogs().isEmpty());
+
+        folder->write(storage::PROFILE_FILE, "name,Pip\r\n");
+        folder->write(storage::INJECTIONS_FILE,
+                      "date,time,slot,units,outcome,by,note,record_id,clock,computer\r\n"
+                      "2027-01-04,07:31,morning,4,given,Sam,,a1b2c3d4e5f60718,"
+                      "001736105652123-0000-3f9c0a17d2b44e61,3f9c0a17d2b44e61\r\n");
+        ui::shown().clear();
+        export_csv->click();   // cancelled
+        QVERIFY(ui::shown().isEmpty());
+        QCOMPARE(ui::file_dialogs().last().kind, QStringLiteral("folder"));
+        QCOMPARE(ui::file_dialogs().last().title, QStringLiteral("Export all records as CSV"));
+
+        const QStringList data_before = folder->entries();
+        ui::queue_file(storage::data_dir());
+        export_csv->click();
+        QCOMPARE(last().kind, QStringLiteral("warn"));
+        QCOMPARE(last().title, QStringLiteral("Choose another folder"));
+        QVERIFY(last().text.contains("data folder"));
+        QCOMPARE(folder->entries(), data_before);
+
+        const QString out = folder->path() + "/export";
+        QVERIFY(QDir().mkpath(out));
+        write_all_bytes(out + "/" + storage::PROFILE_FILE, "old");
+        const QString shown_out = QDir::toNativeSeparators(out);
+        ui::shown().clear();
+        ui::queue_file(out);
+        ui::queue_answer(false);
+        export_csv->click();
+        QCOMPARE(ui::shown().size(), 1);
+        QCOMPARE(last().title, QStringLiteral("Replace files?"));
+        QCOMPARE(last().text, "These files are already in “" + shown_out
+                                  + "”:\n• dog_profile.csv\n\nReplace them with your records as they are now?");
+        QVERIFY(!QFile::exists(out + "/" + storage::INJECTIONS_FILE));
+
+        ui::shown().clear();
+        ui::queue_file(out);
+        ui::queue_answer(true);
+        export_csv->click();
+        QCOMPARE(ui::shown().size(), 2);
+        QCOMPARE(last().kind, QStringLiteral("info"));
+        QCOMPARE(last().title, QStringLiteral("Records exported"));
+        QCOMPARE(last().text, "2 files written in “" + shown_out
+                                  + "”:\n• dog_profile.csv (the dog’s profile)\n• injections.csv (the "
+                                    "injection log)\n\nEach is a plain CSV file that any spreadsheet opens.");
+        QFile log(out + "/" + storage::INJECTIONS_FILE);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll(), QByteArray("date,time,slot,units,outcome,by,note\r\n"
+                                           "2027-01-04,07:31,morning,4,given,Sam,\r\n"));
+
+        // The injection log can't be written: the profile was, and the owner
+        // is told which.
+        const QString stuck = folder->path() + "/stuck";
+        QVERIFY(QDir().mkpath(stuck + "/" + storage::INJECTIONS_FILE + "/inside"));
+        ui::shown().clear();
+        ui::queue_file(stuck);
+        ui::queue_answer(true);
+        export_csv->click();
+        QCOMPARE(last().kind, QStringLiteral("warn"));
+        QCOMPARE(last().title, QStringLiteral("Couldn't export"));
+        QVERIFY2(last().text.startsWith("Sorry, the records couldn’t all be exported.\n\n"), qPrintable(last().text));
+        QVERIFY2(last().text.endsWith("These were written in “" + QDir::toNativeSeparators(stuck)
+                                      + "” before it stopped:\n• dog_profile.csv"),
+                 qPrintable(last().text));
+        page.resize(1024 - 196, 1000);   // the narrowest window, less the sidebar
+        testing::save_png(&page, "reports_page_export");
     }
 
     // The page as the owner sees it.

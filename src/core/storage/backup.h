@@ -15,7 +15,9 @@
 namespace storage {
 
 QString backup_default_name(const std::optional<QDate>& today = std::nullopt);
-// The files a backup takes: every *.csv file of the data folder, sorted.
+// The files a backup takes, as paths in the data folder: every *.csv file
+// of the data folder itself, sorted, then each computer's folder's files
+// (computer_files()) as computers/<id>/<file>.
 QStringList backup_files();
 inline const QString NOTHING_TO_BACK_UP = QStringLiteral(
     "There's nothing to back up yet: nothing has been saved in the app so far.");
@@ -43,9 +45,10 @@ QString _restore_refusal(const QString& name, QByteArrayView bytes);
 // nothing is written.
 void export_backup(const QString& zip_path);
 
-// The known data files of the folder that a restore of this backup would
-// remove, because the backup lacks them (an older backup, made before the
-// file existed), in catalogue order. Checks the archive's list of files
+// The known data files of the folder, and of this computer's own folder when
+// the backup sets it, that a restore of this backup would remove, because
+// the backup lacks them (an older backup, made before the file existed), in
+// catalogue order, each name once. Checks the archive's list of files
 // first, throwing StorageError as restore_backup would.
 QStringList restore_removes(const QString& zip_path);
 // Words for a data file, for the owner: "the injection log".
@@ -62,7 +65,15 @@ QString _before_restore_name(const QString& dir, const QDate& day);
 // are first saved as an automatic backup in the data folder, whose path goes
 // to `kept_as` (empty when the folder held none). Returns how many files
 // were restored.
-int restore_backup(const QString& zip_path, QString* kept_as = nullptr);
+//
+// A backup that holds computers' folders (computers/<id>/<file>) also sets
+// this computer's own folder: to its own files in the backup, each joined
+// with the same file of every other computer in it (by record id, the
+// latest change winning), so that nothing the backup holds is lost. Another
+// computer's folder is never written (only that computer writes there);
+// the ids of those whose files were joined go to `joined_from`.
+int restore_backup(const QString& zip_path, QString* kept_as = nullptr,
+                   QStringList* joined_from = nullptr);
 
 // One entry of a zip archive's list of files, as checked against the archive.
 struct ZipEntry {
@@ -76,11 +87,34 @@ struct ZipEntry {
     quint32 offset = 0;
 };
 // The entries of a zip archive after checking that its list of files, its
-// entry count and every member's own header agree and that no members
-// overlap; throws StorageError naming what is wrong.
+// entry count and every member's own header agree, that no members overlap,
+// and that every member under "computers" is one _computer_member()
+// accepts; throws StorageError naming what is wrong.
 QList<ZipEntry> _verify_zip(const QString& zip_path);
 // Throws the StorageError that refuses the damaged backup at `zip_path`,
 // saying why.
 [[noreturn]] void _backup_damaged(const QString& zip_path, const QString& why);
+
+// A member of a backup that belongs to one computer's folder of a data
+// folder shared by the household's computers: "computers/<id>/<file>", the
+// id 16 hexadecimal digits and the file one of the files a computer's
+// folder carries in a backup (computer_files()); `file` is empty for the
+// folder entries "computers/<id>/".
+struct ComputerMember {
+    QString id;
+    QString file;
+};
+// The files of a computer's folder that a backup carries: its record files.
+// Its journals, temporary files, lock and note of being open are left out:
+// they belong to that moment on that computer.
+const QStringList& computer_files();
+// What the member `name` is: a computer's (ComputerMember), or nothing for a
+// member that names no computers folder at all (taken by its base name, as
+// in every backup). A name with a part "computers" that is not exactly
+// "computers/", "computers/<id>/" or "computers/<id>/<file>" is refused
+// (StorageError, naming it and the archive), so that nothing from such a
+// backup is ever written anywhere.
+// (For the entry "computers/" itself both are empty.)
+std::optional<ComputerMember> _computer_member(const QString& zip_path, const QString& name);
 
 } // namespace storage

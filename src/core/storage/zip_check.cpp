@@ -10,6 +10,8 @@
 
 #include "core/numbers.h"
 #include "core/storage/backup.h"
+#include "core/sync/computer.h"
+#include "core/sync/layout.h"
 
 #include <QFile>
 #include <algorithm>
@@ -199,6 +201,38 @@ void check_members_adjoin(
 
 } // namespace
 
+const QStringList& computer_files()
+{
+    return known_files();
+}
+
+std::optional<ComputerMember> _computer_member(const QString& zip_path, const QString& name)
+{
+    QString path = name;
+#ifdef Q_OS_WIN
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+#endif
+    QStringList parts = path.split(QLatin1Char('/'));
+    const QLatin1String computers(shared_care::COMPUTERS_FOLDER);
+    if (!parts.contains(computers))
+        return std::nullopt;
+    // A folder entry ends with "/": its last part is empty.
+    const bool folder = parts.last().isEmpty();
+    if (folder)
+        parts.removeLast();
+    const bool fits = parts.first() == computers
+        && (parts.size() == 1
+            || (shared_care::is_computer_id(parts.at(1))
+                && (parts.size() == 2 || (parts.size() == 3 && !folder && computer_files().contains(parts.at(2))))));
+    if (!fits)
+        throw StorageError(QStringLiteral("%1: the backup holds “%2”, which is no file Quillaby keeps "
+                                          "in a computer’s folder, so nothing was restored.")
+                               .arg(zip_path, name));
+    if (parts.size() == 1)
+        return ComputerMember{};
+    return ComputerMember{parts.at(1), parts.size() == 3 ? parts.at(2) : QString()};
+}
+
 QList<ZipEntry> _verify_zip(const QString& zip_path)
 {
     QFile f(zip_path);
@@ -210,6 +244,8 @@ QList<ZipEntry> _verify_zip(const QString& zip_path)
     for (const ZipEntry& e : entries)
         spans.append({ qint64(e.offset), checked_member_end(f, e, end.cd_at, zip_path) });
     check_members_adjoin(spans, end.cd_at, zip_path);
+    for (const ZipEntry& e : entries)
+        (void)_computer_member(zip_path, e.name);
     return entries;
 }
 

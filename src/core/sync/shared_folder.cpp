@@ -450,7 +450,7 @@ bool take_in_rows(const QString& name, const QStringList& others, const QHash<QS
 
 } // namespace
 
-int move_old_layout(const QString& data_dir, const QString& own_folder)
+int move_old_layout(const QString& data_dir, const QString& own_folder, bool keep_old)
 {
     const QDir top(data_dir);
     const QDir kept(top.filePath(QLatin1String(BEFORE_SHARING_FOLDER)));
@@ -464,6 +464,15 @@ int move_old_layout(const QString& data_dir, const QString& own_folder)
             move_key_values(from, to);
         else
             move_rows(name, from, to);
+        if (!keep_old) {
+            if (!QFile::remove(from))
+                throw storage::StorageError(QStringLiteral("Could not remove “%1”.")
+                                                .arg(QDir::toNativeSeparators(from)));
+            storage::_write_step_done();
+            storage::_sync_folder(data_dir);
+            ++moved;
+            continue;
+        }
         if (!QDir().mkpath(kept.path()))
             throw storage::StorageError(QStringLiteral("Could not make the folder “%1”.")
                                             .arg(QDir::toNativeSeparators(kept.path())));

@@ -27,8 +27,9 @@ void open_shared_folder(const QString& data_dir, const QString& computer_id);
 // the row's place and its text, so that two computers moving the same files
 // give their records the same ids, and a move cut off part way is finished
 // by the next one without a record twice. Each old file is then kept in
-// data_dir/before-sharing/. Returns how many files were moved.
-int move_old_layout(const QString& data_dir, const QString& own_folder);
+// data_dir/before-sharing/ (unless `keep_old` is false: a restore's files,
+// which the backup keeps). Returns how many files were moved.
+int move_old_layout(const QString& data_dir, const QString& own_folder, bool keep_old = true);
 
 // Takes into this computer's own files of `names` (the record files' names)
 // what the other computers' files of those names hold that they lack: new
