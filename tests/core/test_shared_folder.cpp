@@ -202,6 +202,46 @@ private slots:
         QCOMPARE(storage::load_water().first().value("ml"), QString("1100"));
     }
 
+    // Once taken in, another computer's file is read again only from where it
+    // ended, while that computer only added to it; a correction rewrites it,
+    // even to the same length, and the whole file is read again.
+    void a_correction_of_the_same_length_is_not_missed()
+    {
+        testing::AppDir dir;
+        be(dir, A);
+        const Record first(storage::WATER_FIELDS, {"2027-01-04", "900", ""});
+        storage::add_water(first);
+        storage::add_water(Record(storage::WATER_FIELDS, {"2027-01-05", "1000", ""}));
+        be(dir, B);
+        shared_care::take_in_all();
+        // The first corrected in its place, well before the file's end, then
+        // one added.
+        be(dir, A);
+        QVERIFY(storage::replace_vet_record(storage::WATER_FILE, storage::load_water().first(),
+                                            Record(storage::WATER_FIELDS, {"2027-01-04", "950", ""})));
+        storage::add_water(Record(storage::WATER_FIELDS, {"2027-01-06", "1100", ""}));
+        be(dir, B);
+        shared_care::take_in_all();
+        const QList<Record> rows = storage::load_water();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.first().value("ml"), QString("950"));
+        // Added to only: read from where it ended. (A byte spoilt by hand in
+        // its first row, which a whole read would refuse, is never read.)
+        be(dir, A);
+        storage::add_water(Record(storage::WATER_FIELDS, {"2027-01-07", "1200", "Alex"}));
+        const QString theirs = "computers/" + A + "/" + storage::WATER_FILE;
+        QByteArray bytes = dir.read(theirs);
+        const qsizetype spoilt = bytes.indexOf(",950,");
+        QVERIFY(spoilt > 0 && spoilt < 100);
+        bytes[spoilt + 2] = char(0xff);
+        dir.write(theirs, bytes);
+        be(dir, B);
+        storage::_forget_kept_rows();  // as on another computer: nothing of A's file kept
+        shared_care::take_in_all();
+        QCOMPARE(storage::load_water().size(), 4);
+        QCOMPARE(storage::load_water().last().value("note"), QString("Alex"));
+    }
+
     void the_latest_value_of_each_setting_wins()
     {
         testing::AppDir dir;

@@ -877,6 +877,9 @@ int restore_backup(const QString& zip_path, QString* kept_as, QStringList* joine
     // off here, the next start moves them in the same way.
     if (_shared_layout() && !p.top.isEmpty())
         shared_care::move_old_layout(dir, records_dir(), false);
+    // What the other computers' folders hold comes in again, whole.
+    if (_shared_layout())
+        shared_care::take_in_afresh();
     if (kept_as)
         *kept_as = kept;
     if (joined_from)

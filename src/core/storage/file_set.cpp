@@ -363,8 +363,10 @@ void TempFile::commit(bool sync_reported)
 {
     try {
         const QFileInfo target(target_);
-        if (target.fileName() != JOURNAL_FILE)
+        if (target.fileName() != JOURNAL_FILE) {
             settle_pending(target.absolutePath(), {target.fileName()}, target_);
+            _before_replacing({target_});
+        }
         replace_file(path_, target_);
     } catch (...) {
         unlink_temp(path_);
@@ -446,6 +448,10 @@ void _commit_files(const QString& dir, std::vector<std::unique_ptr<TempFile>>& s
                     QStringLiteral("it is a folder, not a file"));
     }
     settle_pending(dir, targets, dir);
+    QStringList paths;
+    for (const QString& name : std::as_const(targets))
+        paths << d.filePath(name);
+    _before_replacing(paths);
     Journal j;
     for (const auto& t : staged)
         j.puts.append({QFileInfo(t->path()).fileName(), QFileInfo(t->target()).fileName()});

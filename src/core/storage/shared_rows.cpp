@@ -2,6 +2,8 @@
 #include "core/storage/shared_rows.h"
 
 #include "core/storage/data_folder.h"
+#include "core/storage/csv.h"
+#include "core/storage/atomic_file.h"
 #include "core/storage/detail.h"
 #include "core/storage/row_files.h"
 #include "core/sync/clock.h"
@@ -210,6 +212,36 @@ void _mark_rows(const QString& name, QStringList& fields, QList<Record>& rows)
     for (qsizetype j = take_unused(); j >= 0; j = take_unused())
         removed << stored.at(j).value(id_field());
     _note_removed(name, removed);
+}
+
+void _before_replacing(const QStringList& paths)
+{
+    if (!_shared_layout())
+        return;
+    QStringList names;
+    for (const QString& path : paths) {
+        QString name;
+        if (_own_row_file(path, &name) && !names.contains(name))
+            names << name;
+    }
+    if (names.isEmpty())
+        return;
+    const QString counts = QDir(records_dir()).filePath(REWRITES_FILE);
+    QList<QStringList> records = detail::read_records(counts);
+    for (const QString& name : std::as_const(names)) {
+        bool found = false;
+        for (QStringList& r : records)
+            if (r.size() >= 2 && r.at(0) == name) {
+                r[1] = QString::number(r.at(1).toLongLong() + 1);
+                found = true;
+            }
+        if (!found)
+            records << QStringList{name, QStringLiteral("1")};
+    }
+    _atomic_write(counts, [&](QString& out) {
+        for (const QStringList& r : std::as_const(records))
+            append_record(out, r);
+    });
 }
 
 void _note_removed(const QString& name, const QStringList& ids)

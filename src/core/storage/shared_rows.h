@@ -29,6 +29,16 @@ inline const QStringList REMOVED_FIELDS = {QStringLiteral("file"), QStringLitera
 // Which other computers' files this computer has taken in, and when.
 inline const QString TAKEN_IN_FILE = QStringLiteral("taken_in.csv");
 
+// How many times this computer replaced each of its row files whole (an
+// edit, a removal, a take-in that rewrote it) rather than adding rows at its
+// end: another computer reads only the rows added since it last looked while
+// the count stays as it was, and the whole file once it moves.
+inline const QString REWRITES_FILE = QStringLiteral("rewrites.csv");
+// Before files of this computer's own folder are replaced whole or removed
+// (their full paths): counted in REWRITES_FILE, before anything changes, so
+// that no other computer takes the new file for one only added to.
+void _before_replacing(const QStringList& paths);
+
 // The three columns of the marks.
 const QStringList& id_columns();
 // Whether the rows of the record file `name` carry the marks in a shared

@@ -152,9 +152,17 @@ void move_rows(const QString& name, const QString& from, const QString& to)
 // ---- Taking in ---------------------------------------------------------------------
 
 std::mutex taken_lock;
+// What was read of one other computer's file: its stamp then, how many
+// times that computer had rewritten it (rather than added to it), and the
+// bytes before its end, so that what it added since can be read alone.
+struct Seen {
+    storage::FileStamp stamp;
+    qint64 rewrites = -1;
+    QByteArray last;
+};
 struct Taken {
-    QString folder;                        // the own folder it belongs to
-    QHash<QString, storage::FileStamp> at;  // other computer's file -> stamp when read
+    QString folder;            // the own folder it belongs to
+    QHash<QString, Seen> at;   // other computer's file -> what was read of it
     bool loaded = false;
 };
 Taken& taken()
@@ -171,13 +179,18 @@ void load_taken(Taken& t, const QString& own)
     for (const QStringList& r : storage::detail::read_records(QDir(own).filePath(storage::TAKEN_IN_FILE))) {
         if (r.size() < 4)
             continue;
-        storage::FileStamp s;
+        Seen seen;
+        storage::FileStamp& s = seen.stamp;
         s.path = r.at(0);
         s.exists = true;
         s.size = r.at(1).toLongLong();
         s.modified_ns = r.at(2).toLongLong();
         s.inode = r.at(3).toULongLong();
-        t.at.insert(s.path, s);
+        if (r.size() >= 6) {
+            seen.rewrites = r.at(4).toLongLong();
+            seen.last = QByteArray::fromHex(r.at(5).toLatin1());
+        }
+        t.at.insert(s.path, seen);
     }
 }
 
@@ -185,8 +198,9 @@ void save_taken(const Taken& t)
 {
     QList<QStringList> records;
     for (auto it = t.at.cbegin(); it != t.at.cend(); ++it)
-        records << QStringList{it.key(), QString::number(it->size), QString::number(it->modified_ns),
-                               QString::number(it->inode)};
+        records << QStringList{it.key(), QString::number(it->stamp.size),
+                               QString::number(it->stamp.modified_ns), QString::number(it->stamp.inode),
+                               QString::number(it->rewrites), QString::fromLatin1(it->last.toHex())};
     std::sort(records.begin(), records.end());
     write_key_values(QDir(t.folder).filePath(storage::TAKEN_IN_FILE), records);
 }
@@ -271,6 +285,56 @@ QStringList own_columns(const QStringList& header)
     return out;
 }
 
+// How many times each of a computer's row files was rewritten, from its
+// folder's count (shared_rows.h).
+QHash<QString, qint64> rewrites_in(const QString& folder)
+{
+    QHash<QString, qint64> out;
+    for (const QStringList& r : storage::detail::read_records(QDir(folder).filePath(storage::REWRITES_FILE)))
+        if (r.size() >= 2)
+            out.insert(r.at(0), r.at(1).toLongLong());
+    return out;
+}
+
+// The bytes of `path` in [from, to), or nothing when they can't be read.
+std::optional<QByteArray> bytes_at(const QString& path, qint64 from, qint64 to)
+{
+    QFile f(path);
+    if (from < 0 || to < from || !f.open(QIODevice::ReadOnly) || !f.seek(from))
+        return std::nullopt;
+    QByteArray bytes = f.read(to - from);
+    if (bytes.size() != to - from)
+        return std::nullopt;
+    return bytes;
+}
+
+constexpr qint64 LAST_BYTES = 64;
+
+// What another computer added to its file since it was last read, when it
+// only added to it (its rewrites as before, the bytes before the old end
+// as they were, the old end a line's end): the rows added, read alone.
+// Nothing when the file must be read whole.
+std::optional<QList<Record>> added_since(const Seen& seen, const storage::FileStamp& now, qint64 rewrites)
+{
+    const qint64 was = seen.stamp.size;
+    if (!seen.stamp.exists || seen.rewrites < 0 || rewrites != seen.rewrites || now.size <= was
+        || was < 2 || seen.last.isEmpty())
+        return std::nullopt;
+    const std::optional<QByteArray> before = bytes_at(now.path, was - seen.last.size(), was);
+    if (!before || *before != seen.last || !before->endsWith('\n'))
+        return std::nullopt;
+    QFile f(now.path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray header = f.readLine(1 << 16);
+    if (!header.endsWith('\n'))
+        return std::nullopt;
+    const std::optional<QByteArray> tail = bytes_at(now.path, was, now.size);
+    if (!tail || !tail->endsWith('\n'))
+        return std::nullopt;  // still arriving: read whole once it is in
+    return storage::detail::rows_of(storage::csv_parse(QString::fromUtf8(header + *tail)));
+}
+
 // Where a row's record id and clock value are, looked up once for each list
 // of column names (the rows read from one file share theirs).
 class MarkColumns {
@@ -300,7 +364,8 @@ QStringList header_of(const QString& path, const QList<Record>& rows)
     return rows_at(path).header;
 }
 
-bool take_in_rows(const QString& name, const QStringList& others, const QHash<QString, QString>& removed_text)
+bool take_in_rows(const QString& name, std::vector<QList<Record>> theirs,
+                  const QHash<QString, QString>& removed_text)
 {
     const QString own_path = storage::data_path(name);
     // The rows of every file as kept by the store (read again only when a
@@ -317,17 +382,13 @@ bool take_in_rows(const QString& name, const QStringList& others, const QHash<QS
         return it != removed.constEnd() && (or_at ? QByteArrayView(*it) >= clock : QByteArrayView(*it) > clock);
     };
     MarkColumns marks;
-    std::vector<QList<Record>> theirs;  // kept alive: the views below point into them
-    theirs.reserve(size_t(others.size()));
     struct Latest {
         QByteArrayView clock;
         const Record* row;
     };
     QHash<QByteArrayView, Latest> latest;
     std::vector<QByteArrayView> order;  // ids in the order first met
-    for (const QString& other : others) {
-        theirs.push_back(storage::_load_rows(other));
-        const QList<Record>& rows = theirs.back();
+    for (const QList<Record>& rows : theirs) {
         if (!rows.isEmpty())
             for (const QString& c : rows.first().names())
                 if (!fields.contains(c))
@@ -534,37 +595,58 @@ QStringList take_in(const QStringList& names)
     QList<storage::FileStamp> now;
     for (qsizetype f = 1; f < folders.size(); ++f) {
         const storage::FileStamp s = storage::file_stamp_at(QDir(folders.at(f)).filePath(storage::REMOVED_FILE));
-        if (s.exists && t.at.value(s.path) != s) {
+        if (s.exists && t.at.value(s.path).stamp != s) {
             removals_moved = true;
             now << s;
         }
     }
+    QHash<QString, QHash<QString, qint64>> rewrites;  // folder -> its count, read when needed
     QStringList changed;
     bool dirty = false;
     for (const QString& name : names) {
-        QStringList others;
-        bool moved = removals_moved;
+        QStringList others;  // every other computer's file of that name
+        QList<qsizetype> moved_at;  // those that changed since last read, by folder
         QList<storage::FileStamp> stamps;
         for (qsizetype f = 1; f < folders.size(); ++f) {
             const storage::FileStamp s = storage::file_stamp_at(QDir(folders.at(f)).filePath(name));
             if (!s.exists)
                 continue;
             others << s.path;
-            if (t.at.value(s.path) != s) {
-                moved = true;
+            if (t.at.value(s.path).stamp != s) {
+                moved_at << f;
                 stamps << s;
             }
         }
-        if (!moved || others.isEmpty())
+        if ((moved_at.isEmpty() && !removals_moved) || others.isEmpty())
             continue;
         try {
             const QHash<QString, QString> removed = removals_of(name, folders);
-            const bool wrote = key_value_file(name) ? take_in_key_values(name, others, removed)
-                                                    : take_in_rows(name, others, removed);
+            bool wrote = false;
+            QList<Seen> read;
+            if (key_value_file(name)) {
+                wrote = take_in_key_values(name, others, removed);
+                for (const storage::FileStamp& s : std::as_const(stamps))
+                    read << Seen{s, -1, {}};
+            } else {
+                // Of each file that changed, what was added since it was
+                // last read, or the whole file when it was rewritten.
+                std::vector<QList<Record>> theirs;
+                for (qsizetype k = 0; k < moved_at.size(); ++k) {
+                    const QString& folder = folders.at(moved_at.at(k));
+                    if (!rewrites.contains(folder))
+                        rewrites.insert(folder, rewrites_in(folder));
+                    const qint64 count = rewrites.value(folder).value(name, 0);
+                    const storage::FileStamp& s = stamps.at(k);
+                    std::optional<QList<Record>> rows = added_since(t.at.value(s.path), s, count);
+                    theirs.push_back(rows ? *rows : storage::_load_rows(s.path));
+                    read << Seen{s, count, bytes_at(s.path, std::max<qint64>(0, s.size - LAST_BYTES), s.size).value_or(QByteArray())};
+                }
+                wrote = take_in_rows(name, std::move(theirs), removed);
+            }
             if (wrote)
                 changed << name;
-            for (const storage::FileStamp& s : std::as_const(stamps))
-                t.at.insert(s.path, s);
+            for (const Seen& seen : std::as_const(read))
+                t.at.insert(seen.stamp.path, seen);
             dirty = true;
         } catch (const storage::StorageError&) {
             // This computer's file can't be rewritten now (the owner is told
@@ -574,7 +656,7 @@ QStringList take_in(const QStringList& names)
     if (!dirty)
         return changed;
     for (const storage::FileStamp& s : std::as_const(now))
-        t.at.insert(s.path, s);
+        t.at.insert(s.path, Seen{s, -1, {}});
     if (!max_clock.isEmpty())
         storage::_saw_clock(QStringView(max_clock));
     try {
@@ -630,6 +712,14 @@ QStringList mark_unmarked(const QStringList& names)
         }
     }
     return changed;
+}
+
+void take_in_afresh()
+{
+    const std::lock_guard<std::mutex> hold(taken_lock);
+    taken() = Taken{};
+    if (storage::_shared_layout())
+        QFile::remove(QDir(storage::records_dir()).filePath(storage::TAKEN_IN_FILE));
 }
 
 void _forget_taken_in()

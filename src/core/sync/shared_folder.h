@@ -47,6 +47,10 @@ QStringList take_in_all();
 // folder.
 QStringList mark_unmarked(const QStringList& names);
 
+// From the next look, every other computer's files are read whole again
+// (after a restore replaced this computer's files).
+void take_in_afresh();
+
 // Forgets which of the other computers' files were taken in (for tests and
 // the benchmark).
 void _forget_taken_in();
