@@ -7,7 +7,8 @@
 // written is seen on both once the folders are settled, under the id it was
 // written with, no conflict copy is left among the records, no computer
 // finishes another's change, and the guard against a second dose warns once
-// the other's dose has arrived.
+// the other's dose has arrived. And a computer's word that it is open
+// reaches the other while both run.
 #include "core/dates.h"
 #include "core/injections.h"
 #include "core/storage.h"
@@ -16,6 +17,7 @@
 #include "core/storage/shared_rows.h"
 #include "core/sync/computer.h"
 #include "core/sync/layout.h"
+#include "core/sync/presence.h"
 #include "core/sync/shared_folder.h"
 #include "sync_pair.h"
 
@@ -261,6 +263,45 @@ private slots:
                                                 QDateTime(QDate::currentDate(), QTime(8, 30)), std::nullopt));
             }
         }
+    }
+
+    // A computer's word that it is open, and which dose it is recording,
+    // reaches the other while both run; so does its word that it closed.
+    void a_heartbeat_arrives_while_open()
+    {
+        testing::SyncSide& a = pair_->a();
+        testing::SyncSide& b = pair_->b();
+        tag_ = QStringLiteral("heartbeat");
+        be(a);
+        const QString own_a = own_folder();
+        const QString a_id = QFileInfo(own_a).fileName();
+        shared_care::Heartbeat beat{a.name(), true, QDateTime::currentDateTimeUtc(),
+                                    shared_care::Recording{QDate::currentDate(), "evening",
+                                                           QDateTime::currentDateTimeUtc()}};
+        shared_care::write_heartbeat(own_a, beat);
+        QVERIFY2(settle(), qPrintable(pair_->error()));
+        be(b);
+        const QString b_id = QFileInfo(own_folder()).fileName();
+        QList<shared_care::Seen> others =
+            shared_care::other_heartbeats(storage::data_dir(), b_id, QDateTime::currentDateTimeUtc());
+        QCOMPARE(others.size(), 1);
+        QCOMPARE(others.first().id, a_id);
+        QVERIFY(others.first().open_within(120));
+        QCOMPARE(others.first().beat.recording.value_or(shared_care::Recording{}).slot, QString("evening"));
+        QVERIFY2(shared_care::also_open_text(others).contains("Also open on " + a.name()),
+                 qPrintable(shared_care::also_open_text(others)));
+        // A closes.
+        be(a);
+        beat.open = false;
+        beat.recording.reset();
+        beat.written = QDateTime::currentDateTimeUtc();
+        shared_care::write_heartbeat(own_a, beat);
+        QVERIFY2(settle(), qPrintable(pair_->error()));
+        be(b);
+        others = shared_care::other_heartbeats(storage::data_dir(), b_id, QDateTime::currentDateTimeUtc());
+        QCOMPARE(others.size(), 1);
+        QVERIFY(!others.first().beat.open);
+        QVERIFY(shared_care::also_open_text(others).isEmpty());
     }
 };
 
