@@ -242,6 +242,24 @@ private slots:
         QCOMPARE(storage::load_water().last().value("note"), QString("Alex"));
     }
 
+    // A computer whose wall clock was put back since its last change still
+    // orders its next change after it, from the next start on.
+    void a_change_after_a_start_comes_after_the_last_one()
+    {
+        testing::AppDir dir;
+        const QString ahead = "003155760000000-0000-" + A;  // a change made in 2070
+        QVERIFY(QDir().mkpath(shared_care::computer_folder(dir.data_dir(), A)));
+        dir.write("computers/" + A + "/" + storage::WATER_FILE,
+                  "date,ml,note,record_id,clock,computer\r\n2027-01-04,900,,0123456789abcdef,"
+                      + ahead.toUtf8() + "," + A.toUtf8() + "\r\n");
+        shared_care::open_shared_folder(dir.data_dir(), A);
+        QVERIFY(storage::replace_vet_record(storage::WATER_FILE, storage::load_water().first(),
+                                            Record(storage::WATER_FIELDS, {"2027-01-04", "950", ""})));
+        const QString clock = storage::load_water().first().value("clock");
+        QVERIFY2(clock > ahead, qPrintable(clock));
+        QCOMPARE(storage::load_water().first().value("record_id"), QString("0123456789abcdef"));
+    }
+
     void the_latest_value_of_each_setting_wins()
     {
         testing::AppDir dir;

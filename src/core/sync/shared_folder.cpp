@@ -569,6 +569,23 @@ void open_shared_folder(const QString& data_dir, const QString& computer_id)
                                         .arg(QDir::toNativeSeparators(own)));
     move_old_layout(data_dir, own);
     storage::_use_records_dir(own);
+    // This computer's changes go on after its latest one, even with its
+    // wall clock put back since: the ends of its files hold the latest.
+    QByteArray latest;
+    for (const QString& name : storage::known_files() + QStringList{storage::REMOVED_FILE}) {
+        const QString path = QDir(own).filePath(name);
+        const qint64 size = QFileInfo(path).size();
+        const QByteArray end = bytes_at(path, std::max<qint64>(0, size - 4096), size).value_or(QByteArray());
+        for (qsizetype at = end.indexOf('-'); at >= CLOCK_MS_DIGITS; at = end.indexOf('-', at + 1)) {
+            const QByteArrayView text(end.constData() + at - CLOCK_MS_DIGITS,
+                                      std::min<qsizetype>(end.size() - (at - CLOCK_MS_DIGITS),
+                                                          CLOCK_MS_DIGITS + 1 + CLOCK_COUNTER_DIGITS + 1 + 16));
+            if (is_clock_text(text) && text > QByteArrayView(latest))
+                latest = text.toByteArray();
+        }
+    }
+    if (!latest.isEmpty())
+        storage::_saw_clock(QString::fromLatin1(latest));
     take_in_all();
 }
 
