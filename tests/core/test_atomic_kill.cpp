@@ -488,13 +488,6 @@ int diet_set(const testing::AppDir&)
 // the automatic backup of the records it replaces, then the restore.
 
 const char STEP_ENV[] = "QUILLABY_KILL_STEP";
-int steps_left = 0;
-
-void count_step()
-{
-    if (--steps_left == 0)
-        _exit(9);
-}
 
 const char ADD_ENV[] = "QUILLABY_KILL_ADD";
 const QByteArray ADD_BEFORE = "date,time,value,unit,context,note,curve\r\n"
@@ -504,8 +497,7 @@ const QByteArray ADD_ROW = "2025-03-08,07:00,4.5,mmol/L,Random,\"scruff, \"\"cal
 int run_step_child(int step, const QString& dir)
 {
     storage::set_app_dir_for_tests(dir);
-    steps_left = step;
-    storage::_on_write_steps_for_tests(count_step);
+    testing::end_at_write_step(step);
     try {
         if (qEnvironmentVariableIsSet(ADD_ENV)) {
             storage::add_reading("2025-03-08", "07:00", 4.5, "mmol/L", "Random", "scruff, \"calm\"");

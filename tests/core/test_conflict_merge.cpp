@@ -36,20 +36,12 @@ QString copy_name(const QString& live, const QString& marker = SYNCTHING)
 
 const char KILL_ENV[] = "QUILLABY_MERGE_KILL_STEP";
 const char DIR_ENV[] = "QUILLABY_MERGE_DIR";
-int steps_left = 0;
-
-void count_step()
-{
-    if (--steps_left == 0)
-        _exit(9);
-}
 
 // The child: merges every copy in the folder, ended at the chosen step.
 int run_kill_child(int step, const QString& dir)
 {
     storage::set_app_dir_for_tests(dir);
-    steps_left = step;
-    storage::_on_write_steps_for_tests(count_step);
+    testing::end_at_write_step(step);
     const storage::Merge merge = storage::merge_copies(storage::conflict_copies());
     for (const storage::FoundCopy& c : merge.copies)
         if (!c.problem.isEmpty()) {

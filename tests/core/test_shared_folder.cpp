@@ -93,20 +93,12 @@ const QList<Kind>& kinds()
 
 const char KILL_ENV[] = "QUILLABY_MOVE_KILL_STEP";
 const char DIR_ENV[] = "QUILLABY_MOVE_DIR";
-int steps_left = 0;
-
-void count_step()
-{
-    if (--steps_left == 0)
-        _exit(9);
-}
 
 // The child: moves the old layout into computer A's folder, ended at the chosen step.
 int run_kill_child(int step, const QString& dir)
 {
     storage::set_app_dir_for_tests(dir);
-    steps_left = step;
-    storage::_on_write_steps_for_tests(count_step);
+    testing::end_at_write_step(step);
     try {
         shared_care::open_shared_folder(storage::data_dir(), A);
     } catch (const storage::StorageError& e) {

@@ -3,6 +3,7 @@
 
 #include "core/records/model.h"
 #include "core/storage.h"
+#include "core/storage/file_set.h"
 #include "core/sync/computer.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 #include <ctime>
+#include <unistd.h>
 
 namespace testing {
 
@@ -117,6 +119,21 @@ void use_uk_clock()
 {
     qputenv("TZ", "Europe/London");
     tzset();
+}
+
+namespace {
+int steps_left = 0;
+void count_step()
+{
+    if (--steps_left == 0)
+        _exit(9);
+}
+} // namespace
+
+void end_at_write_step(int step)
+{
+    steps_left = step;
+    storage::_on_write_steps_for_tests(count_step);
 }
 
 QString record_file(const QString& data_dir, const QString& name)

@@ -44,6 +44,10 @@ private:
     std::unique_ptr<records::Model> model_;
 };
 
+// In a child run by run_ended_child: ends this process (exit code 9) at
+// its `step`-th step a write leaves on the disk (storage's write-step hook).
+void end_at_write_step(int step);
+
 // Where a program started on `data_dir` keeps the record file `name`: in
 // the one computer's own folder there (computers/<id>/), else at the top.
 QString record_file(const QString& data_dir, const QString& name);
