@@ -3,11 +3,12 @@
 // writing through the program's own saves into its own folder: both
 // recording the same dose within a second, different records at once, one
 // offline for several records, a change cut off on one while the other
-// records, and a sync engine's conflict copy arriving. In each, every record
-// written is seen on both once the folders are settled, under the id it was
-// written with, no conflict copy is left among the records, no computer
-// finishes another's change, and the guard against a second dose warns once
-// the other's dose has arrived. And a computer's word that it is open
+// records, a heartbeat arriving while both are open, and a sync engine's
+// conflict copy arriving. In each, every record written is seen on both once
+// the folders are settled, under the id it was written with, no conflict
+// copy is left among the records and no computer finishes another's change;
+// the guard against a second dose warns once the other's dose has arrived,
+// and a computer's word that it is open, with the dose it is recording,
 // reaches the other while both run.
 #include "core/dates.h"
 #include "core/injections.h"
@@ -31,7 +32,7 @@ using storage::Record;
 
 namespace {
 
-enum class Case { SameDose, DifferentFiles, Offline, CutOff, ConflictCopy };
+enum class Case { SameDose, DifferentFiles, Offline, CutOff, Heartbeat, ConflictCopy };
 
 const char CHILD_ENV[] = "QUILLABY_SHARED_CARE_CHILD";  // "<app dir>|<settings dir>"
 const QString TODAY = dates::iso(QDate::currentDate());
@@ -137,6 +138,7 @@ private slots:
         QTest::newRow("different records at once") << Case::DifferentFiles;
         QTest::newRow("one computer offline for several records") << Case::Offline;
         QTest::newRow("a change cut off on one while the other records") << Case::CutOff;
+        QTest::newRow("a heartbeat arrives while both are open") << Case::Heartbeat;
         QTest::newRow("a sync engine's conflict copy arrives") << Case::ConflictCopy;
     }
     void every_record_on_both_computers()
@@ -213,6 +215,40 @@ private slots:
                 written_.insert(r.value("record_id"));
             break;
         }
+        case Case::Heartbeat: {
+            // A says it is open and recording the evening dose, and records
+            // it; B hears both. Then A closes, and B hears that too.
+            be(a);
+            const QString own_a = own_folder();
+            shared_care::Heartbeat beat{a.name(), true, QDateTime::currentDateTimeUtc(),
+                                        shared_care::Recording{QDate::currentDate(), "evening",
+                                                               QDateTime::currentDateTimeUtc()}};
+            shared_care::write_heartbeat(own_a, beat);
+            record([] { storage::save_injection(injection("20:01", "evening", "Sam")); });
+            QVERIFY2(settle(), qPrintable(pair_->error()));
+            be(b);
+            const QString b_id = QFileInfo(own_folder()).fileName();
+            QList<shared_care::Seen> others =
+                shared_care::other_heartbeats(storage::data_dir(), b_id, QDateTime::currentDateTimeUtc());
+            QCOMPARE(others.size(), 1);
+            QCOMPARE(others.first().id, QFileInfo(own_a).fileName());
+            QVERIFY(others.first().open_within(120));
+            QCOMPARE(others.first().beat.recording.value_or(shared_care::Recording{}).slot, QString("evening"));
+            QVERIFY2(shared_care::also_open_text(others).contains("Also open on " + a.name()),
+                     qPrintable(shared_care::also_open_text(others)));
+            be(a);
+            beat.open = false;
+            beat.recording.reset();
+            beat.written = QDateTime::currentDateTimeUtc();
+            shared_care::write_heartbeat(own_a, beat);
+            QVERIFY2(settle(), qPrintable(pair_->error()));
+            be(b);
+            others = shared_care::other_heartbeats(storage::data_dir(), b_id, QDateTime::currentDateTimeUtc());
+            QCOMPARE(others.size(), 1);
+            QVERIFY(!others.first().beat.open);
+            QVERIFY(shared_care::also_open_text(others).isEmpty());
+            break;
+        }
         case Case::ConflictCopy: {
             be(a);
             record([] { storage::add_water(Record(storage::WATER_FIELDS, {TODAY, "900", ""})); });
@@ -263,45 +299,6 @@ private slots:
                                                 QDateTime(QDate::currentDate(), QTime(8, 30)), std::nullopt));
             }
         }
-    }
-
-    // A computer's word that it is open, and which dose it is recording,
-    // reaches the other while both run; so does its word that it closed.
-    void a_heartbeat_arrives_while_open()
-    {
-        testing::SyncSide& a = pair_->a();
-        testing::SyncSide& b = pair_->b();
-        tag_ = QStringLiteral("heartbeat");
-        be(a);
-        const QString own_a = own_folder();
-        const QString a_id = QFileInfo(own_a).fileName();
-        shared_care::Heartbeat beat{a.name(), true, QDateTime::currentDateTimeUtc(),
-                                    shared_care::Recording{QDate::currentDate(), "evening",
-                                                           QDateTime::currentDateTimeUtc()}};
-        shared_care::write_heartbeat(own_a, beat);
-        QVERIFY2(settle(), qPrintable(pair_->error()));
-        be(b);
-        const QString b_id = QFileInfo(own_folder()).fileName();
-        QList<shared_care::Seen> others =
-            shared_care::other_heartbeats(storage::data_dir(), b_id, QDateTime::currentDateTimeUtc());
-        QCOMPARE(others.size(), 1);
-        QCOMPARE(others.first().id, a_id);
-        QVERIFY(others.first().open_within(120));
-        QCOMPARE(others.first().beat.recording.value_or(shared_care::Recording{}).slot, QString("evening"));
-        QVERIFY2(shared_care::also_open_text(others).contains("Also open on " + a.name()),
-                 qPrintable(shared_care::also_open_text(others)));
-        // A closes.
-        be(a);
-        beat.open = false;
-        beat.recording.reset();
-        beat.written = QDateTime::currentDateTimeUtc();
-        shared_care::write_heartbeat(own_a, beat);
-        QVERIFY2(settle(), qPrintable(pair_->error()));
-        be(b);
-        others = shared_care::other_heartbeats(storage::data_dir(), b_id, QDateTime::currentDateTimeUtc());
-        QCOMPARE(others.size(), 1);
-        QVERIFY(!others.first().beat.open);
-        QVERIFY(shared_care::also_open_text(others).isEmpty());
     }
 };
 
