@@ -222,7 +222,8 @@ private slots:
         be(dir, A);
         storage::add_water(Record(storage::WATER_FIELDS, {"2027-01-07", "1200", "Alex"}));
         const QString theirs = "computers/" + A + "/" + storage::WATER_FILE;
-        QByteArray bytes = dir.read(theirs);
+        const QByteArray unspoilt = dir.read(theirs);
+        QByteArray bytes = unspoilt;
         const qsizetype spoilt = bytes.indexOf(",950,");
         QVERIFY(spoilt > 0 && spoilt < 100);
         bytes[spoilt + 2] = char(0xff);
@@ -232,6 +233,26 @@ private slots:
         shared_care::take_in_all();
         QCOMPARE(storage::load_water().size(), 4);
         QCOMPARE(storage::load_water().last().value("note"), QString("Alex"));
+        // A row of theirs arriving damaged is not taken in, nor the file read
+        // again until it changes, and what this computer holds stays as it is.
+        dir.write(theirs, unspoilt);
+        be(dir, A);
+        storage::add_water(Record(storage::WATER_FIELDS, {"2027-01-08", "1300", ""}));
+        const QByteArray whole = dir.read(theirs);
+        bytes = whole;
+        bytes[bytes.size() - 30] = char(0xff);
+        dir.write(theirs, bytes);
+        be(dir, B);
+        storage::_forget_kept_rows();
+        QVERIFY(shared_care::take_in_all().isEmpty());
+        QCOMPARE(storage::load_water().size(), 4);
+        storage::_reset_read_counts();
+        QVERIFY(shared_care::take_in({storage::WATER_FILE}).isEmpty());
+        QCOMPARE(storage::_read_count(storage::WATER_FILE), 0);
+        // Whole again (the sync engine brought the rest), it comes in at once.
+        dir.write(theirs, whole);
+        QCOMPARE(shared_care::take_in({storage::WATER_FILE}), QStringList{storage::WATER_FILE});
+        QCOMPARE(storage::load_water().size(), 5);
     }
 
     // A computer whose wall clock was put back since its last change still

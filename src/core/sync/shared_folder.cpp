@@ -15,6 +15,7 @@
 #include "core/sync/layout.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -164,6 +165,10 @@ struct Taken {
     QString folder;            // the own folder it belongs to
     QHash<QString, Seen> at;   // other computer's file -> what was read of it
     bool loaded = false;
+    // Files whose take-in failed (a damaged file, a full disk), when, and
+    // the other computers' files then: tried again once those change, or a
+    // minute later, not at every look.
+    QHash<QString, QPair<qint64, QList<storage::FileStamp>>> failed_at;
 };
 Taken& taken()
 {
@@ -175,7 +180,7 @@ void load_taken(Taken& t, const QString& own)
 {
     if (t.loaded && t.folder == own)
         return;
-    t = Taken{own, {}, true};
+    t = Taken{own, {}, true, {}};
     for (const QStringList& r : storage::detail::read_records(QDir(own).filePath(storage::TAKEN_IN_FILE))) {
         if (r.size() < 4)
             continue;
@@ -619,7 +624,7 @@ QStringList take_in(const QStringList& names)
     }
     QHash<QString, QHash<QString, qint64>> rewrites;  // folder -> its count, read when needed
     QStringList changed;
-    bool dirty = false;
+    bool dirty = false, failed = false;
     for (const QString& name : names) {
         QStringList others;  // every other computer's file of that name
         QList<qsizetype> moved_at;  // those that changed since last read, by folder
@@ -636,6 +641,12 @@ QStringList take_in(const QStringList& names)
         }
         if ((moved_at.isEmpty() && !removals_moved) || others.isEmpty())
             continue;
+        const qint64 now_ms = QDateTime::currentMSecsSinceEpoch();
+        if (const auto f = t.failed_at.constFind(name);
+            f != t.failed_at.constEnd() && now_ms - f->first < 60'000 && f->second == stamps) {
+            failed = true;
+            continue;
+        }
         try {
             const QHash<QString, QString> removed = removals_of(name, folders);
             bool wrote = false;
@@ -664,16 +675,22 @@ QStringList take_in(const QStringList& names)
                 changed << name;
             for (const Seen& seen : std::as_const(read))
                 t.at.insert(seen.stamp.path, seen);
+            t.failed_at.remove(name);
             dirty = true;
         } catch (const storage::StorageError&) {
-            // This computer's file can't be rewritten now (the owner is told
-            // at its next save): it is tried again at the next look.
+            // Another computer's file can't be read, or this computer's
+            // rewritten, now (the owner is told at its next save): tried
+            // again in a minute.
+            t.failed_at.insert(name, {now_ms, stamps});
+            failed = true;
         }
     }
     if (!dirty)
         return changed;
-    for (const storage::FileStamp& s : std::as_const(now))
-        t.at.insert(s.path, Seen{s, -1, {}});
+    // The removals are taken as read once every file has taken them in.
+    if (!failed)
+        for (const storage::FileStamp& s : std::as_const(now))
+            t.at.insert(s.path, Seen{s, -1, {}});
     if (!max_clock.isEmpty())
         storage::_saw_clock(QStringView(max_clock));
     try {
