@@ -349,6 +349,28 @@ private slots:
         QCOMPARE(model.water().last().value("record_id"), QString("0123456789abcdef"));
     }
 
+    // A sync engine's copy of this computer's file (its id on two machines)
+    // adds the records the file lacks, by id: another change of a record the
+    // file holds is no record of its own.
+    void a_conflict_copy_adds_only_records_the_file_lacks()
+    {
+        testing::AppDir dir;
+        be(dir, A);
+        storage::add_water(Record(storage::WATER_FIELDS, {"2027-01-05", "900", ""}));
+        const QString live = "computers/" + A + "/" + storage::WATER_FILE;
+        QByteArray copy = dir.read(live);
+        copy.replace(",900,", ",950,");
+        copy += "2027-01-06,1100,,fedcba9876543210,001767139200000-0000-" + A.toUtf8() + "," + A.toUtf8() + "\r\n";
+        dir.write("computers/" + A + "/water_intake.sync-conflict-20270105-011026-GDF5PDI.csv", copy);
+        const QStringList copies = storage::conflict_copies();
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(storage::merge_copies(copies).added, qsizetype(1));
+        const QList<Record> rows = storage::load_water();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.first().value("ml"), QString("900"));
+        QCOMPARE(rows.last().value("record_id"), QString("fedcba9876543210"));
+    }
+
     void the_old_layout_is_moved_in_once()
     {
         testing::AppDir dir;

@@ -9,6 +9,7 @@
 #include "core/storage/detail.h"
 #include "core/storage/file_set.h"
 #include "core/storage/refusals.h"
+#include "core/storage/shared_rows.h"
 #include "core/storage/weights.h"
 #include "core/sync/conflict_copies.h"
 
@@ -134,7 +135,12 @@ Rows rows_keyed(Shape shape, const QStringList& names, const QList<QStringList>&
     out.rows = rows_of(records);
     out.lines = row_lines(records);
     for (qsizetype i = 0; i < out.rows.size(); ++i) {
-        const QString key = row_key(shape, names, records.at(out.lines.at(i)), out.rows.at(i));
+        // A row marked with its record's id (a computer's own folder of a
+        // shared one) is that record, whichever of its changes it holds: a
+        // copy's other change of it is no record the live file lacks.
+        const QString id = out.rows.at(i).value(id_columns().at(0));
+        const QString key = !id.isEmpty() ? QStringLiteral("record ") + id
+                                          : row_key(shape, names, records.at(out.lines.at(i)), out.rows.at(i));
         out.keys << key;
         ++out.count[key];
     }
