@@ -3,6 +3,8 @@
 
 #include "core/storage/atomic_file.h"
 #include "core/storage/csv.h"
+#include "core/utf8.h"
+#include "core/storage/csv_scan.h"
 #include "core/storage/data_folder.h"
 #include "core/storage/detail.h"
 #include "core/storage/file_set.h"
@@ -23,6 +25,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <deque>
 #include <mutex>
 
 namespace shared_care {
@@ -120,8 +123,65 @@ void move_key_values(const QString& from, const QString& to)
         write_key_values(to, own);
 }
 
+// The old file `from` written to `to` (which doesn't exist yet) with its
+// rows marked, straight from its bytes: the same ids as move_rows gives.
+// False, with nothing written, when its first line names a mark already.
+bool write_marked(const QString& name, const QString& from, const QString& to)
+{
+    const QByteArray bytes = storage::detail::read_utf8(from).value_or(QByteArray());
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 2 + 256);
+    std::deque<QByteArray> kept;
+    qsizetype width = -1, index = 0;
+    bool marked_already = false;
+    const QByteArray name_bytes = name.toUtf8();
+    const QByteArray tail = "," + OLD_LAYOUT_CLOCK.toLatin1() + ",\r\n";
+    storage::detail::scan_csv(bytes.constData(), bytes.constData() + bytes.size(), kept,
+                              [&](std::span<const QByteArrayView> f) {
+        if (f.empty() || marked_already) {
+            kept.clear();
+            return;
+        }
+        if (width < 0) {
+            QStringList header;
+            for (const QByteArrayView v : f)
+                header << utf8_field_text(v);
+            for (const QString& c : storage::id_columns())
+                marked_already = marked_already || header.contains(c);
+            width = header.size();
+            out += storage::csv_record(storage::_with_id_columns(header)).toUtf8();
+            kept.clear();
+            return;
+        }
+        const qsizetype n = std::min<qsizetype>(qsizetype(f.size()), width);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(name_bytes);
+        hash.addData(QByteArrayView("\n"));
+        hash.addData(QByteArray::number(index++));
+        for (qsizetype k = 0; k < width; ++k) {
+            if (k)
+                out += ',';
+            if (k < n) {
+                hash.addData(QByteArrayView("\x1f"));
+                hash.addData(f[size_t(k)]);
+                storage::detail::append_field_utf8(out, f[size_t(k)]);
+            }
+        }
+        out += ',';
+        out += hash.result().toHex().left(16);
+        out += tail;
+        kept.clear();
+    });
+    if (marked_already)
+        return false;
+    storage::_atomic_write_bytes(to, out);
+    return true;
+}
+
 void move_rows(const QString& name, const QString& from, const QString& to)
 {
+    if (!QFileInfo::exists(to) && write_marked(name, from, to))
+        return;
     const Rows old = rows_at(from);
     Rows own = rows_at(to);
     QStringList fields = own.header.isEmpty() ? old.header : own.header;
