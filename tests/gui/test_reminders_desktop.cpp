@@ -213,6 +213,7 @@ private slots:
     void wall_clock_jumps_back_and_forward();
     void wake_from_sleep_shows_an_overdue_reminder_once();
     void closing_leaves_it_in_the_tray_and_says_so_once();
+    void started_at_login_waits_in_the_tray_without_the_minute_tick();
     void closing_without_a_tray_says_reminders_stop_data();
     void closing_without_a_tray_says_reminders_stop();
     void tray_menu();
@@ -648,6 +649,24 @@ void TestRemindersDesktop::closing_leaves_it_in_the_tray_and_says_so_once()
 // Without a tray, closing the window says the reminders stop, and keeps it
 // open, minimised, unless the owner closes it even so; with the reminders
 // off, or a tray to keep running in, nothing is asked.
+// Started at login with a tray, the window stays hidden and its chip still;
+// opened from the tray, the chip turns with the minute again.
+void TestRemindersDesktop::started_at_login_waits_in_the_tray_without_the_minute_tick()
+{
+    Tray::set_available_for_tests(true);
+    storage::set_setting(reminders::KEY_ON, "0");
+    MainWindow window(testing::model());
+    const testing::WindowControls wc(window);
+    QVERIFY(window.closes_to_tray());
+    window.wait_in_tray();
+    QVERIFY(!window.isVisible());
+    QVERIFY(!wc.timer->isActive());
+    QVERIFY(wc.heartbeat_timer->isActive());  // the other computers still hear of it
+    wc.open_action->trigger();
+    QVERIFY(window.isVisible());
+    QVERIFY(wc.timer->isActive());
+}
+
 void TestRemindersDesktop::closing_without_a_tray_says_reminders_stop_data()
 {
     QTest::addColumn<bool>("tray");
