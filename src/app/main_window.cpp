@@ -411,13 +411,6 @@ void MainWindow::_show_day(bool with_home)
         home_page_->refresh_time();
 }
 
-void MainWindow::reload_all()
-{
-    // Every kind's signal: the pages, the chip, the tray and the reminders
-    // follow them.
-    model_.replaced_all();
-}
-
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);

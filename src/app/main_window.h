@@ -58,18 +58,12 @@ public:
     // Brings the chip, the tray's tooltip and Home up to date with the
     // clock and the log: what the minute's tick runs.
     void refresh_time() { _refresh_time(); }
-    // Every record may have changed (a backup was restored): every page
-    // built so far, the chip and the reminders show them again.
-    void reload_all();
 
     // The tray and the reminders as the stored settings say.
     void apply_settings();
     // Shows the window, raised and active (from the tray, a notification or
     // a second start of the program).
     void raise_window();
-    // Opens Record the injection for `slot` (the slot nearest now when none)
-    // over the window.
-    void record_injection(const std::optional<injections::DaySlot>& slot);
     // Ends the program, whatever the tray setting (asking first about
     // unsaved profile edits).
     void quit();
@@ -128,6 +122,9 @@ private:
     QString chip_note_;
 
     void _refresh_time();
+    // Opens Record the injection for `slot` (the slot nearest now when none)
+    // over the window: from the tray, a notification or a tray message.
+    void record_injection(const std::optional<injections::DaySlot>& slot);
     // The chip and the tray's tooltip as the records and the clock say, and
     // Home with them at the same moment when `with_home`.
     void _show_day(bool with_home);
