@@ -169,7 +169,7 @@ void queue_file(const QString& path);
 // The name a test finds a control by. A control's object name is its style
 // role ("cta", "timebox") and its accessible name is what a screen reader
 // says, so neither can be given over to tests; the handle is a property of
-// its own, which nothing but a test reads.
+// its own, which nothing but a test (and the bench) reads.
 inline constexpr char HANDLE_PROPERTY[] = "quillaby_handle";
 // Any object takes one, not only a control: a window's timers and
 // shortcuts, the tray's actions.
