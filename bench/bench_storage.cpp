@@ -49,6 +49,7 @@
 #include "render/glucose_chart.h"
 #include "render/weight_chart.h"
 #include "widgets/ui.h"
+#include "window_controls.h"
 
 #include <QApplication>
 #include <tuple>
@@ -597,6 +598,7 @@ std::map<QString, Switch> switches(int rounds, double budget_s)
     MainWindow w(model);
     w.show();
     QCoreApplication::processEvents();
+    const testing::WindowControls wc(w);
     auto shown = [&](const std::function<void()>& go) {
         return time_ms([&] {
             go();
@@ -610,11 +612,11 @@ std::map<QString, Switch> switches(int rounds, double budget_s)
     spent.start();
     for (int round = 0; round < rounds && (round < 2 || spent.elapsed() < budget_s * 1000); ++round) {
         for (int row : order)
-            ms[dog_app::SECTIONS.at(row).title] << shown([&] { w.nav->setCurrentRow(row); });
+            ms[dog_app::SECTIONS.at(row).title] << shown([&] { wc.nav->setCurrentRow(row); });
         for (int row : { 1, 2 }) {
-            w.nav->setCurrentRow(row);
+            wc.nav->setCurrentRow(row);
             QCoreApplication::processEvents();
-            QTabWidget* tabs = sub_tabs(w.stack->currentWidget());
+            QTabWidget* tabs = sub_tabs(wc.stack->currentWidget());
             if (!tabs)
                 continue;
             for (int tab : { 1, 0 }) {
@@ -640,17 +642,18 @@ double minute_tick_ms(int runs, double budget_s)
     MainWindow w(model);
     w.show();
     QCoreApplication::processEvents();
+    QTimer* timer = testing::WindowControls(w).timer;
     QList<double> ms;
     QElapsedTimer spent;
     spent.start();
     while (ms.size() < runs && (ms.size() < 3 || spent.elapsed() < budget_s * 1000)) {
-        w.timer->stop();
+        timer->stop();
         ms << time_ms([&] {
-            QMetaObject::invokeMethod(w.timer, "timeout", Qt::DirectConnection);
+            QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
             QCoreApplication::processEvents();
         });
         // The tick sets the timer for the next minute again: it ran.
-        if (!w.timer->isActive()) {
+        if (!timer->isActive()) {
             std::fprintf(stderr, "the window's minute tick did not run\n");
             std::exit(1);
         }
@@ -683,10 +686,11 @@ FirstVisits first_visits(int windows)
                     w.repaint();
                 });
             };
+            const testing::WindowControls wc(w);
             auto* blank = new QWidget;
-            w.stack->addWidget(blank);
-            empty << shown([&] { w.stack->setCurrentWidget(blank); });
-            (row == 1 ? my_dog : monitoring) << shown([&] { w.nav->setCurrentRow(row); });
+            wc.stack->addWidget(blank);
+            empty << shown([&] { wc.stack->setCurrentWidget(blank); });
+            (row == 1 ? my_dog : monitoring) << shown([&] { wc.nav->setCurrentRow(row); });
         }
     }
     return { median(empty), median(my_dog), median(monitoring) };
@@ -1320,10 +1324,11 @@ int main(int argc, char** argv)
             w.grab().save(out.filePath(
                 QStringLiteral("%1-%2.png").arg(++n, 2, 10, QLatin1Char('0')).arg(name)));
         };
+        const testing::WindowControls wc(w);
         for (int row = 0; row < dog_app::SECTIONS.size(); ++row) {
-            w.nav->setCurrentRow(row);
+            wc.nav->setCurrentRow(row);
             const QString title = dog_app::SECTIONS.at(row).title.split(' ').first().toLower();
-            QTabWidget* tabs = sub_tabs(w.stack->currentWidget());
+            QTabWidget* tabs = sub_tabs(wc.stack->currentWidget());
             for (int tab = 0; tab < (tabs ? tabs->count() : 1); ++tab) {
                 if (tabs)
                     tabs->setCurrentIndex(tab);

@@ -276,7 +276,7 @@ int main(int argc, char** argv)
         });
         // Started at login it waits in the tray, where there is one.
         if (minimized && window.closes_to_tray())
-            window.timer->stop();  // no chip to keep turning while nothing shows it
+            window.wait_in_tray();  // no chip to keep turning while nothing shows it
         else
             window.show();
         install_check::start(window);

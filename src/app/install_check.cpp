@@ -31,7 +31,7 @@ bool start(MainWindow& window)
             return;
         }
         ui::set_test_mode(true);
-        window.weight_page->add_weigh_in(kg);
+        window.weight_tab()->add_weigh_in(kg);
         bool recorded = false;
         for (const ui::Shown& s : ui::shown()) {
             std::fprintf(stderr, "%s: %s — %s\n", qPrintable(s.kind), qPrintable(s.title),

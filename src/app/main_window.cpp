@@ -94,29 +94,34 @@ MainWindow::MainWindow(records::Model& model) : model_(model)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(_build_header());
-    copies_notice = new CopiesNotice(model_, central);
-    column->addWidget(copies_notice);
-    also_open = new AlsoOpenNotice(central);
-    column->addWidget(also_open);
+    copies_notice_ = new CopiesNotice(model_, central);
+    column->addWidget(copies_notice_);
+    also_open_ = new AlsoOpenNotice(central);
+    column->addWidget(also_open_);
 
     _build_body(column);
 
     // Reading order: the header's Emergency button, the sidebar, then the page.
-    nav->setAccessibleName(QStringLiteral("Sections"));
-    QWidget::setTabOrder(emergency, also_open->text_label());
-    QWidget::setTabOrder(also_open->text_label(), nav);
-    QWidget::setTabOrder(nav, about_button);
+    nav_->setAccessibleName(QStringLiteral("Sections"));
+    QWidget::setTabOrder(emergency_, also_open_->text_label());
+    QWidget::setTabOrder(also_open_->text_label(), nav_);
+    QWidget::setTabOrder(nav_, about_button_);
     ui::name_from_labels(this);
 
     // Home is chosen before the sidebar is listened to: it has just read its
     // data, and the header's chip is filled once, here.
-    nav->setCurrentRow(0);
-    connect(nav, &QListWidget::currentRowChanged, this, &MainWindow::_on_nav);
-    nav->setFocus(Qt::OtherFocusReason);
+    nav_->setCurrentRow(0);
+    connect(nav_, &QListWidget::currentRowChanged, this, &MainWindow::_on_nav);
+    nav_->setFocus(Qt::OtherFocusReason);
     _refresh_time();
     _place();
 
     _start_services();
+    ui::set_handles({{nav_, "sections"}, {stack_, "section_pages"}, {chip_, "chip"},
+                     {emergency_, "emergency_button"}, {home_page_, "home_page"},
+                     {copies_notice_, "copies_notice"}, {also_open_, "also_open"},
+                     {timer_, "minute_timer"}, {heartbeat_timer_, "heartbeat_timer"},
+                     {reminder_clock_, "reminder_clock"}, {tray_, "tray"}});
 }
 
 void MainWindow::_build_body(QVBoxLayout* column)
@@ -141,10 +146,10 @@ void MainWindow::_build_body(QVBoxLayout* column)
     // Only Home is built now; every other section is built, in place, the
     // first time it is chosen, so start-up costs the same however much has
     // been recorded.
-    stack = new QStackedWidget(body);
-    body_row->addWidget(stack, 1);
+    stack_ = new QStackedWidget(body);
+    body_row->addWidget(stack_, 1);
     for (int row = 0; row < SECTIONS.size(); ++row)
-        stack->addWidget(row == 0 ? _build_page(SECTIONS.at(row)) : new QWidget);
+        stack_->addWidget(row == 0 ? _build_page(SECTIONS.at(row)) : new QWidget);
     built_.fill(false, SECTIONS.size());
     built_[0] = true;
 }
@@ -159,30 +164,31 @@ QWidget* MainWindow::_build_sidebar(QWidget* body)
     auto* side_column = new QVBoxLayout(sidebar);
     side_column->setContentsMargins(0, 0, 1, 8);
     side_column->setSpacing(0);
-    nav = new QListWidget(sidebar);
-    nav->setObjectName(QStringLiteral("nav"));
-    nav->ensurePolished();  // item sizes then take the padded look
+    nav_ = new QListWidget(sidebar);
+    nav_->setObjectName(QStringLiteral("nav"));
+    nav_->ensurePolished();  // item sizes then take the padded look
     for (int row = 0; row < SECTIONS.size(); ++row) {
-        nav->addItem(SECTIONS.at(row).title);
+        nav_->addItem(SECTIONS.at(row).title);
         if (row >= 9)
             continue;
         // Ctrl+1 … Ctrl+9 choose the sections from anywhere in the window.
         const QKeySequence keys(Qt::CTRL | Qt::Key(Qt::Key_1 + row));
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, [this, row] {
-            nav->setCurrentRow(row);
-            nav->setFocus(Qt::ShortcutFocusReason);
+            nav_->setCurrentRow(row);
+            nav_->setFocus(Qt::ShortcutFocusReason);
         });
-        section_shortcuts.append(shortcut);
-        nav->item(row)->setToolTip(QStringLiteral("%1 (%2)").arg(
+        ui::set_handle(shortcut, "section_shortcut", row);
+        section_shortcuts_.append(shortcut);
+        nav_->item(row)->setToolTip(QStringLiteral("%1 (%2)").arg(
             SECTIONS.at(row).title, keys.toString(QKeySequence::NativeText)));
     }
-    side_column->addWidget(nav, 1);
-    about_button = ui::button(QStringLiteral("About Quillaby"), QStringLiteral("aboutLink"));
-    about_button->setToolTip(QStringLiteral("The release, the licence and where your records are kept"));
-    about_button->setAccessibleDescription(about_button->toolTip());
-    connect(about_button, &QPushButton::clicked, this, &MainWindow::_show_about);
-    side_column->addWidget(about_button, 0, Qt::AlignLeft);
+    side_column->addWidget(nav_, 1);
+    about_button_ = ui::button(QStringLiteral("About Quillaby"), QStringLiteral("aboutLink"));
+    about_button_->setToolTip(QStringLiteral("The release, the licence and where your records are kept"));
+    about_button_->setAccessibleDescription(about_button_->toolTip());
+    connect(about_button_, &QPushButton::clicked, this, &MainWindow::_show_about);
+    side_column->addWidget(about_button_, 0, Qt::AlignLeft);
     return sidebar;
 }
 
@@ -190,37 +196,37 @@ void MainWindow::_start_services()
 {
     // The chip turns with the clock's minute, not a minute after the window
     // was made: the timer is set afresh for the next minute each time.
-    timer = new QTimer(this);
-    timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
-    connect(timer, &QTimer::timeout, this, [this] {
+    timer_ = new QTimer(this);
+    timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer);
+    connect(timer_, &QTimer::timeout, this, [this] {
         _refresh_time();
         _arm_timer();
-        reminder_clock->tick();
-        copies_notice->check();
-        also_open->show_computers(shared_care::others_now());
+        reminder_clock_->tick();
+        copies_notice_->check();
+        also_open_->show_computers(shared_care::others_now());
     });
     _arm_timer();
-    heartbeat_timer = new QTimer(this);
-    heartbeat_timer->setInterval(shared_care::HEARTBEAT_SECONDS * 1000);
-    connect(heartbeat_timer, &QTimer::timeout, this, [this] {
+    heartbeat_timer_ = new QTimer(this);
+    heartbeat_timer_->setInterval(shared_care::HEARTBEAT_SECONDS * 1000);
+    connect(heartbeat_timer_, &QTimer::timeout, this, [this] {
         shared_care::beat();
         if (isVisible())
-            also_open->show_computers(shared_care::others_now());
+            also_open_->show_computers(shared_care::others_now());
     });
-    heartbeat_timer->start();
-    also_open->show_computers(shared_care::others_now());
+    heartbeat_timer_->start();
+    also_open_->show_computers(shared_care::others_now());
 
-    tray = new Tray(this);
-    connect(tray, &Tray::open_requested, this, &MainWindow::raise_window);
-    connect(tray, &Tray::record_requested, this, [this] { record_injection(std::nullopt); });
-    connect(tray, &Tray::emergency_requested, this, [this] {
+    tray_ = new Tray(this);
+    connect(tray_, &Tray::open_requested, this, &MainWindow::raise_window);
+    connect(tray_, &Tray::record_requested, this, [this] { record_injection(std::nullopt); });
+    connect(tray_, &Tray::emergency_requested, this, [this] {
         raise_window();
         _show_emergency();
     });
-    connect(tray, &Tray::quit_requested, this, &MainWindow::quit);
-    connect(tray, &Tray::tooltip_wanted, this, &MainWindow::_refresh_time);
-    connect(tray, &Tray::message_clicked, this, [this] {
+    connect(tray_, &Tray::quit_requested, this, &MainWindow::quit);
+    connect(tray_, &Tray::tooltip_wanted, this, &MainWindow::_refresh_time);
+    connect(tray_, &Tray::message_clicked, this, [this] {
         if (message_slot_)
             record_injection(message_slot_);
         else
@@ -228,12 +234,12 @@ void MainWindow::_start_services()
     });
     // Logging out ends the program, tray or not.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { quitting_ = true; });
-    reminder_clock = new ReminderClock(model_, this);
-    connect(reminder_clock, &ReminderClock::record_requested, this,
+    reminder_clock_ = new ReminderClock(model_, this);
+    connect(reminder_clock_, &ReminderClock::record_requested, this,
             [this](const injections::DaySlot& slot) { record_injection(slot); });
-    connect(reminder_clock, &ReminderClock::not_delivered, this,
+    connect(reminder_clock_, &ReminderClock::not_delivered, this,
             &MainWindow::_reminder_not_delivered);
-    tray->set_tooltip(chip->text());
+    tray_->set_tooltip(chip_->text());
     apply_settings();
     // A record made anywhere (a page, a dialog, the tray, a notification, a
     // file changed on disk) moves the chip and the tray's tooltip on; the
@@ -241,8 +247,8 @@ void MainWindow::_start_services()
     // Home follows them itself.
     model_.observe(this, {records::Kind::Profile, records::Kind::Injections}, [this] { _show_day(false); });
     model_.observe(this, {records::Kind::Settings}, [this] { apply_settings(); });
-    connect(&model_, &records::Model::changed_together, copies_notice, &CopiesNotice::check);
-    copies_notice->check();
+    connect(&model_, &records::Model::changed_together, copies_notice_, &CopiesNotice::check);
+    copies_notice_->check();
 }
 
 void MainWindow::apply_settings()
@@ -254,8 +260,8 @@ void MainWindow::apply_settings()
     }
     tray_wanted_ = settings.tray && Tray::available();
     reminders_on_ = settings.on;
-    tray->set_shown(tray_wanted_);
-    reminder_clock->rearm();
+    tray_->set_shown(tray_wanted_);
+    reminder_clock_->rearm();
 }
 
 void MainWindow::raise_window()
@@ -285,21 +291,26 @@ void MainWindow::_reminder_not_delivered(const QString& summary, const QString& 
 {
     if (Tray::available()) {
         message_slot_ = slot;
-        tray->show_message(summary, body);
+        tray_->show_message(summary, body);
         return;
     }
     note_slot_ = slot;
-    chip_note = summary + QStringLiteral(". ") + body
+    chip_note_ = summary + QStringLiteral(". ") + body
         + QStringLiteral("\n\nShown here because this desktop has neither a notification service "
                          "nor a system tray for Quillaby's reminders.");
     raise_window();
     _refresh_time();
 }
 
+void MainWindow::wait_in_tray()
+{
+    timer_->stop();
+}
+
 void MainWindow::_arm_timer()
 {
     // A few milliseconds past the minute, so the clock has surely turned.
-    timer->start(injections::msecs_to_next_minute(present::now()) + 5);
+    timer_->start(injections::msecs_to_next_minute(present::now()) + 5);
 }
 
 QWidget* MainWindow::_build_header()
@@ -331,18 +342,18 @@ QWidget* MainWindow::_build_header()
     row->addWidget(title_block);
     row->addStretch(1);
 
-    chip = ui::label(QString::fromUtf8("Next dose —"), QStringLiteral("chip"));
-    row->addWidget(chip);
+    chip_ = ui::label(QString::fromUtf8("Next dose —"), QStringLiteral("chip"));
+    row->addWidget(chip_);
 
-    emergency = ui::button(QStringLiteral("Emergency"), QStringLiteral("emergency"));
-    connect(emergency, &QPushButton::clicked, this, &MainWindow::_show_emergency);
-    row->addWidget(emergency);
+    emergency_ = ui::button(QStringLiteral("Emergency"), QStringLiteral("emergency"));
+    connect(emergency_, &QPushButton::clicked, this, &MainWindow::_show_emergency);
+    row->addWidget(emergency_);
     const QKeySequence keys(Qt::ALT | Qt::Key_E);
-    emergency_shortcut = new QShortcut(keys, this);
-    connect(emergency_shortcut, &QShortcut::activated, this, &MainWindow::_show_emergency);
-    emergency->setToolTip(QStringLiteral("Hypo and ketones steps, with your vet's number (%1)")
+    emergency_shortcut_ = new QShortcut(keys, this);
+    connect(emergency_shortcut_, &QShortcut::activated, this, &MainWindow::_show_emergency);
+    emergency_->setToolTip(QStringLiteral("Hypo and ketones steps, with your vet's number (%1)")
                               .arg(keys.toString(QKeySequence::NativeText)));
-    emergency->setAccessibleDescription(emergency->toolTip());
+    emergency_->setAccessibleDescription(emergency_->toolTip());
     return header;
 }
 
@@ -372,48 +383,41 @@ void MainWindow::_show_day(bool with_home)
         day.kind = injections::ChipKind::Upcoming;
         day.chip = dosing::chip_text(profile.value_or(storage::Profile()), now);
     }
-    chip->setText(day.chip);
+    chip_->setText(day.chip);
     const QString state = day.kind == injections::ChipKind::Late ? QStringLiteral("late") : QString();
-    if (chip->property("state").toString() != state) {
-        chip->setProperty("state", state);
-        chip->style()->unpolish(chip);
-        chip->style()->polish(chip);
+    if (chip_->property("state").toString() != state) {
+        chip_->setProperty("state", state);
+        chip_->style()->unpolish(chip_);
+        chip_->style()->polish(chip_);
     }
     // A reminder that came to the window says so until its slot is recorded.
     if (note_slot_ && log && injections::record_for(*log, *note_slot_)) {
         note_slot_.reset();
-        chip_note.clear();
+        chip_note_.clear();
     }
-    chip->setToolTip(chip_note.isEmpty() ? dose_texts::MISSED_DOSE_RULE
-                                         : chip_note + QStringLiteral("\n\n") + dose_texts::MISSED_DOSE_RULE);
-    if (tray)
-        tray->set_tooltip(day.chip);
-    chip->setAccessibleName(day.chip);
-    chip->setAccessibleDescription(dose_texts::MISSED_DOSE_RULE);
+    chip_->setToolTip(chip_note_.isEmpty() ? dose_texts::MISSED_DOSE_RULE
+                                           : chip_note_ + QStringLiteral("\n\n") + dose_texts::MISSED_DOSE_RULE);
+    if (tray_)
+        tray_->set_tooltip(day.chip);
+    chip_->setAccessibleName(day.chip);
+    chip_->setAccessibleDescription(dose_texts::MISSED_DOSE_RULE);
     // Home shows the same records at the same moment, or reads them again
     // to report the failure.
-    if (!with_home || !home_page)
+    if (!with_home || !home_page_)
         return;
     if (profile && log)
-        home_page->refresh_time(*profile, *log, now);
+        home_page_->refresh_time(*profile, *log, now);
     else
-        home_page->refresh_time();
-}
-
-void MainWindow::reload_all()
-{
-    // Every kind's signal: the pages, the chip, the tray and the reminders
-    // follow them.
-    model_.replaced_all();
+        home_page_->refresh_time();
 }
 
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous() && !timer->isActive()) {
+    if (!event->spontaneous() && !timer_->isActive()) {
         _refresh_time();
         _arm_timer();
-        also_open->show_computers(shared_care::others_now());
+        also_open_->show_computers(shared_care::others_now());
     }
 }
 
@@ -421,7 +425,7 @@ void MainWindow::hideEvent(QHideEvent* event)
 {
     QMainWindow::hideEvent(event);
     if (!event->spontaneous() && !isVisible())
-        timer->stop();
+        timer_->stop();
 }
 
 void MainWindow::_show_about()

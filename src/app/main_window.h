@@ -48,37 +48,6 @@ public:
     static constexpr QSize WANTED_SIZE{1180, 760};
     static constexpr QSize LEAST_SIZE{720, 460};
 
-    QListWidget* nav = nullptr;
-    QStackedWidget* stack = nullptr;
-    QLabel* chip = nullptr;
-    QPushButton* emergency = nullptr;
-    QPushButton* about_button = nullptr;  // under the sections: opens the About box
-    QShortcut* emergency_shortcut = nullptr;  // Alt+E, from every page
-    QList<QShortcut*> section_shortcuts;      // Ctrl+1 … Ctrl+9, the sections in order
-    // My dog and its Profile tab exist once that section has been chosen (or
-    // built through page()); its weight tab once that is chosen (weight_tab()).
-    QTabWidget* my_dog = nullptr;
-    HomePage* home_page = nullptr;
-    ProfilePage* profile_page = nullptr;
-    WeightPage* weight_page = nullptr;
-    // Other medicines and seasons.
-    CareRecordsPage* care_page = nullptr;
-    QTimer* timer = nullptr;
-    // The notice of copies a sync program left when two computers saved at
-    // once, looked for at start, on the minute's tick and when records change.
-    CopiesNotice* copies_notice = nullptr;
-    // The band naming the other computers sharing the folder that have the
-    // records open, brought up to date on the minute's tick and after each
-    // heartbeat while the window shows.
-    AlsoOpenNotice* also_open = nullptr;
-    // Writes this computer's heartbeat every shared_care::HEARTBEAT_SECONDS,
-    // in the tray too.
-    QTimer* heartbeat_timer = nullptr;
-    // The reminders at injection times, and the tray icon that keeps the
-    // program running for them while the window is closed.
-    ReminderClock* reminder_clock = nullptr;
-    Tray* tray = nullptr;
-
     // The page of a section, built the first time it is asked for.
     QWidget* page(int row);
     // My dog's weight tab, built the first time it is chosen or asked for
@@ -89,18 +58,12 @@ public:
     // Brings the chip, the tray's tooltip and Home up to date with the
     // clock and the log: what the minute's tick runs.
     void refresh_time() { _refresh_time(); }
-    // Every record may have changed (a backup was restored): every page
-    // built so far, the chip and the reminders show them again.
-    void reload_all();
 
     // The tray and the reminders as the stored settings say.
     void apply_settings();
     // Shows the window, raised and active (from the tray, a notification or
     // a second start of the program).
     void raise_window();
-    // Opens Record the injection for `slot` (the slot nearest now when none)
-    // over the window.
-    void record_injection(const std::optional<injections::DaySlot>& slot);
     // Ends the program, whatever the tray setting (asking first about
     // unsaved profile edits).
     void quit();
@@ -108,9 +71,9 @@ public:
     void end_now();
     // True when closing the window leaves the program in the tray.
     bool closes_to_tray() const;
-    // Why a reminder came to the window, added to the chip's tooltip until
-    // its slot is recorded.
-    QString chip_note;
+    // Started at login to wait in the tray: the window stays hidden and
+    // keeps no minute's tick until it is first shown.
+    void wait_in_tray();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -121,7 +84,47 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Every control and service the window keeps. Tests reach them by the
+    // handles the window gives them (ui::set_handle).
+    QListWidget* nav_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    QLabel* chip_ = nullptr;
+    QPushButton* emergency_ = nullptr;
+    QPushButton* about_button_ = nullptr;  // under the sections: opens the About box
+    QShortcut* emergency_shortcut_ = nullptr;  // Alt+E, from every page
+    QList<QShortcut*> section_shortcuts_;      // Ctrl+1 … Ctrl+9, the sections in order
+    // My dog and its Profile tab exist once that section has been chosen (or
+    // built through page()); its weight tab once that is chosen (weight_tab()).
+    QTabWidget* my_dog_ = nullptr;
+    HomePage* home_page_ = nullptr;
+    ProfilePage* profile_page_ = nullptr;
+    WeightPage* weight_page_ = nullptr;
+    // Other medicines and seasons.
+    CareRecordsPage* care_page_ = nullptr;
+    QTimer* timer_ = nullptr;
+    // The notice of copies a sync program left when two computers saved at
+    // once, looked for at start, on the minute's tick and when records change.
+    CopiesNotice* copies_notice_ = nullptr;
+    // The band naming the other computers sharing the folder that have the
+    // records open, brought up to date on the minute's tick and after each
+    // heartbeat while the window shows.
+    AlsoOpenNotice* also_open_ = nullptr;
+    // Writes this computer's heartbeat every shared_care::HEARTBEAT_SECONDS,
+    // in the tray too.
+    QTimer* heartbeat_timer_ = nullptr;
+    // The reminders at injection times, and the tray icon that keeps the
+    // program running for them while the window is closed.
+    ReminderClock* reminder_clock_ = nullptr;
+    Tray* tray_ = nullptr;
+
+    // Why a reminder came to the window, added to the chip's tooltip until
+    // its slot is recorded.
+    QString chip_note_;
+
     void _refresh_time();
+    // Opens Record the injection for `slot` (the slot nearest now when none)
+    // over the window: from the tray, a notification or a tray message.
+    void record_injection(const std::optional<injections::DaySlot>& slot);
     // The chip and the tray's tooltip as the records and the clock say, and
     // Home with them at the same moment when `with_home`.
     void _show_day(bool with_home);
@@ -148,7 +151,7 @@ private:
     bool ending_ = false;
     bool tray_wanted_ = false;  // "Keep running in the tray", where there is one
     bool reminders_on_ = false;  // the reminders' setting
-    std::optional<injections::DaySlot> note_slot_;     // the slot chip_note is about
+    std::optional<injections::DaySlot> note_slot_;     // the slot chip_note_ is about
     std::optional<injections::DaySlot> message_slot_;  // the tray message's slot
     void _place();
     void _remember_place();

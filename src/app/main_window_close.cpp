@@ -22,7 +22,7 @@
 bool MainWindow::closes_to_tray() const
 {
     // A tray message shows the icon too; only the setting keeps it running.
-    return !quitting_ && tray_wanted_ && tray->shown();
+    return !quitting_ && tray_wanted_ && tray_->shown();
 }
 
 void MainWindow::quit()
@@ -81,7 +81,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     if (!told) {
         message_slot_.reset();
-        tray->show_message(QStringLiteral("Quillaby is still running"),
+        tray_->show_message(QStringLiteral("Quillaby is still running"),
                            QStringLiteral("Quillaby keeps running in the tray so it can remind you "
                                           "at injection times. To end it, choose Quit in the tray "
                                           "icon's menu."));

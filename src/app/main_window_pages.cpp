@@ -31,108 +31,110 @@ QWidget* MainWindow::_build_page(const Section& section)
 {
     switch (section.id) {
     case dog_app::SectionId::Home:
-        home_page = new HomePage(model_, stack);
-        connect(home_page, &HomePage::start_here_chosen, this, [this] { nav->setCurrentRow(1); });
-        return home_page;
+        home_page_ = new HomePage(model_, stack_);
+        connect(home_page_, &HomePage::start_here_chosen, this, [this] { nav_->setCurrentRow(1); });
+        return home_page_;
     case dog_app::SectionId::MyDog:
         return _my_dog_tabs();
     case dog_app::SectionId::Monitoring:
-        return new MonitoringPage(model_, stack);
+        return new MonitoringPage(model_, stack_);
     case dog_app::SectionId::Insulin:
-        return new InsulinDosesPage(model_, stack);
+        return new InsulinDosesPage(model_, stack_);
     case dog_app::SectionId::Diet:
-        return new DietPage(model_, stack);
+        return new DietPage(model_, stack_);
     case dog_app::SectionId::Learn:
-        return new LearnPage(stack);
+        return new LearnPage(stack_);
     case dog_app::SectionId::Support:
-        return new SupportPage(stack);
+        return new SupportPage(stack_);
     case dog_app::SectionId::Reports:
-        return new ReportsPage(model_, stack);
+        return new ReportsPage(model_, stack_);
     case dog_app::SectionId::Sources:
-        return new SourcesPage(stack);
+        return new SourcesPage(stack_);
     }
-    return new QWidget(stack);
+    return new QWidget(stack_);
 }
 
 QWidget* MainWindow::_my_dog_tabs()
 {
-    my_dog = new QTabWidget(stack);
-    my_dog->setObjectName(QStringLiteral("sub"));
-    profile_page = new ProfilePage(model_, my_dog);
-    my_dog->addTab(profile_page, QStringLiteral("Profile"));
+    my_dog_ = new QTabWidget(stack_);
+    my_dog_->setObjectName(QStringLiteral("sub"));
+    profile_page_ = new ProfilePage(model_, my_dog_);
+    my_dog_->addTab(profile_page_, QStringLiteral("Profile"));
     // The weight tab is built the first time it is chosen, so years of
     // weigh-ins cost the first visit to My dog nothing.
-    my_dog->addTab(new QWidget, WEIGHT_TAB);
-    care_page = new CareRecordsPage(model_, my_dog);
-    my_dog->addTab(care_page, QStringLiteral("Medicines && seasons"));
+    my_dog_->addTab(new QWidget, WEIGHT_TAB);
+    care_page_ = new CareRecordsPage(model_, my_dog_);
+    my_dog_->addTab(care_page_, QStringLiteral("Medicines && seasons"));
+    ui::set_handles({{my_dog_, "my_dog"}, {profile_page_, "profile_page"}});
     // Connected after both tabs exist, so building the widget reloads nothing.
-    connect(my_dog, &QTabWidget::currentChanged, this, [this](int index) {
+    connect(my_dog_, &QTabWidget::currentChanged, this, [this](int index) {
         if (dog_tab_ == 0 && index != 0 && !_leave_profile()) {
-            const QSignalBlocker block(my_dog);
-            my_dog->setCurrentIndex(0);
+            const QSignalBlocker block(my_dog_);
+            my_dog_->setCurrentIndex(0);
             return;
         }
         dog_tab_ = index;
-        if (index == 1 && !weight_page)
+        if (index == 1 && !weight_page_)
             weight_tab();
-        ui::name_from_labels(my_dog->widget(index));
+        ui::name_from_labels(my_dog_->widget(index));
     });
-    return my_dog;
+    return my_dog_;
 }
 
 WeightPage* MainWindow::weight_tab()
 {
-    if (weight_page || !my_dog)
-        return weight_page;
-    weight_page = new WeightPage(model_, my_dog);
-    ui::replace_tab(my_dog, 1, weight_page);
-    return weight_page;
+    if (weight_page_ || !my_dog_)
+        return weight_page_;
+    weight_page_ = new WeightPage(model_, my_dog_);
+    ui::set_handle(weight_page_, "weight_page");
+    ui::replace_tab(my_dog_, 1, weight_page_);
+    return weight_page_;
 }
 
 QWidget* MainWindow::page(int row)
 {
-    if (row < 0 || row >= stack->count())
+    if (row < 0 || row >= stack_->count())
         return nullptr;
     if (!built_.at(row)) {
         built_[row] = true;
-        QWidget* empty = stack->widget(row);
+        QWidget* empty = stack_->widget(row);
         QWidget* page = _build_page(SECTIONS.at(row));
-        stack->insertWidget(row, page);
-        stack->removeWidget(empty);
+        stack_->insertWidget(row, page);
+        stack_->removeWidget(empty);
         delete empty;
         ui::name_from_labels(page);
     }
-    return stack->widget(row);
+    return stack_->widget(row);
 }
 
 void MainWindow::_on_nav(int row)
 {
     if (row < 0)
         return;
-    if (stack->widget(nav_row_) == my_dog && row != nav_row_ && dog_tab_ == 0 && !_leave_profile()) {
-        const QSignalBlocker block(nav);
-        nav->setCurrentRow(nav_row_);
+    if (stack_->widget(nav_row_) == my_dog_ && row != nav_row_ && dog_tab_ == 0 && !_leave_profile()) {
+        const QSignalBlocker block(nav_);
+        nav_->setCurrentRow(nav_row_);
         return;
     }
     nav_row_ = row;
     // A page shows its records when they change, or when it is shown again
     // after they changed while it was hidden.
-    stack->setCurrentWidget(page(row));
+    stack_->setCurrentWidget(page(row));
     _refresh_time();
 }
 
 bool MainWindow::_leave_profile()
 {
-    if (!profile_page || !profile_page->has_unsaved_changes())
+    if (!profile_page_ || !profile_page_->has_unsaved_changes())
         return true;
     switch (ui::ask_save_discard(
         this, QStringLiteral("Unsaved changes"),
         QStringLiteral("Your dog's profile has changes that haven't been saved.\n\n"
                        "Save them now?"))) {
     case ui::Choice::Save:
-        return profile_page->save();
+        return profile_page_->save();
     case ui::Choice::Discard:
-        profile_page->discard_changes();
+        profile_page_->discard_changes();
         return true;
     case ui::Choice::Cancel:
         break;

@@ -8,6 +8,7 @@
 #include "core/dates.h"
 #include "core/present.h"
 #include "core/storage.h"
+#include "widgets/ui.h"
 
 #include <QDBusConnection>
 #include <QSocketNotifier>
@@ -40,17 +41,18 @@ ReminderClock::ReminderClock(records::Model& model, QObject* parent) : QObject(p
 {
     model_.observe(this, {records::Kind::Settings, records::Kind::Profile, records::Kind::Injections},
                    [this] { rearm(); });
-    timer = new QTimer(this);
-    timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
-    connect(timer, &QTimer::timeout, this, &ReminderClock::_fire);
-    notifier = new Notifier(this);
-    connect(notifier, &Notifier::action, this, &ReminderClock::_on_action);
-    connect(notifier, &Notifier::failed, this,
+    timer_ = new QTimer(this);
+    timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer);
+    connect(timer_, &QTimer::timeout, this, &ReminderClock::_fire);
+    notifier_ = new Notifier(this);
+    connect(notifier_, &Notifier::action, this, &ReminderClock::_on_action);
+    connect(notifier_, &Notifier::failed, this,
             [this](const QString& summary, const QString& body, const QString& tag) {
                 if (tags_.contains(tag))
                     emit not_delivered(summary, body, tags_.value(tag));
             });
+    ui::set_handle(timer_, "reminder_timer");
 #ifdef Q_OS_LINUX
     wall_fd_ = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (wall_fd_ >= 0) {
@@ -137,7 +139,7 @@ void ReminderClock::_withdraw_done(const storage::Profile& profile, const inject
     // moved on to the next one): its reminder goes.
     for (auto it = tags_.begin(); it != tags_.end();) {
         if (injections::record_for(log, *it) || reminders::slot_passes(profile, *it) <= now) {
-            notifier->withdraw(it.key());
+            notifier_->withdraw(it.key());
             it = tags_.erase(it);
         } else {
             ++it;
@@ -155,8 +157,8 @@ void ReminderClock::rearm()
         _withdraw_done(profile, *log, now);
         _schedule(reminders::next_reminder(settings, profile, *log, shown_, now), profile, now);
     } catch (const std::exception&) {
-        next.reset();
-        timer->start(RETRY_MS);
+        next_.reset();
+        timer_->start(RETRY_MS);
         _arm_wall_clock(QDateTime());
     }
 }
@@ -164,14 +166,14 @@ void ReminderClock::rearm()
 void ReminderClock::_schedule(const std::optional<reminders::Next>& next_reminder,
                               const storage::Profile& profile, const QDateTime& now)
 {
-    next = next_reminder;
+    next_ = next_reminder;
     armed_wall_ = now;
     armed_steady_.start();
     // The timer wakes for the next reminder, or sooner when a reminder shown
     // has to go because its slot passes.
     std::optional<QDateTime> wake;
-    if (next)
-        wake = next->at;
+    if (next_)
+        wake = next_->at;
     for (const injections::DaySlot& slot : std::as_const(tags_)) {
         const QDateTime passes = reminders::slot_passes(profile, slot);
         if (!wake || passes < *wake)
@@ -179,13 +181,13 @@ void ReminderClock::_schedule(const std::optional<reminders::Next>& next_reminde
     }
     if (wake) {
         const int ms = int(std::clamp<qint64>(now.msecsTo(*wake), 0, INT_MAX));
-        timer->start(ms);
+        timer_->start(ms);
         // The wall clock's own timer, for the real clock's moment (a test's
         // pinned clock has only the steady timer).
         _arm_wall_clock(ms > 0 && !present::pinned() ? QDateTime::currentDateTime().addMSecs(ms)
                                                      : QDateTime());
     } else {
-        timer->stop();
+        timer_->stop();
         _arm_wall_clock(QDateTime());
     }
 }
@@ -202,8 +204,8 @@ void ReminderClock::_fire()
         profile = model_.profile();
         log = model_.log_near(now);
     } catch (const std::exception&) {
-        next.reset();
-        timer->start(RETRY_MS);
+        next_.reset();
+        timer_->start(RETRY_MS);
         return;
     }
     _withdraw_done(profile, *log, now);
@@ -214,7 +216,7 @@ void ReminderClock::_fire()
         const QString tag = reminder_tag(due->slot);
         tags_.insert(tag, due->slot);
         reminders::mark_shown(shown_, due->slot, now);
-        notifier->show(w.summary, w.body, tag);
+        notifier_->show(w.summary, w.body, tag);
         _schedule(reminders::next_reminder(settings, profile, *log, shown_, now), profile, now);
         return;
     }

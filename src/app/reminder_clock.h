@@ -41,10 +41,8 @@ public:
     // After a sleep: re-arms at once.
     void woke();
 
-    QTimer* timer = nullptr;
-    Notifier* notifier = nullptr;
     // The next reminder the timer is set for (tests).
-    std::optional<reminders::Next> next;
+    const std::optional<reminders::Next>& next() const { return next_; }
 
 signals:
     // The owner asked, on a notification, to record the slot's injection.
@@ -63,6 +61,10 @@ private:
     void _withdraw_done(const storage::Profile& profile, const injections::Log& log,
                         const QDateTime& now);
     records::Model& model_;
+    // Tests reach the timer by its handle (ui::set_handle).
+    QTimer* timer_ = nullptr;
+    Notifier* notifier_ = nullptr;
+    std::optional<reminders::Next> next_;
 
     void _arm_wall_clock(const QDateTime& at);
     void _on_wall_clock();

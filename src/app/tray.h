@@ -30,14 +30,9 @@ public:
     // A message from the tray icon (shows the icon when it is hidden).
     void show_message(const QString& title, const QString& text);
 
-    QSystemTrayIcon* icon = nullptr;
-    QMenu* menu = nullptr;
-    QAction* open_action = nullptr;
-    QAction* record_action = nullptr;
-    QAction* emergency_action = nullptr;
-    QAction* quit_action = nullptr;
-    // The last message shown (tests).
-    QString last_message;
+    // The last message shown, until forgotten (tests).
+    const QString& last_message() const { return last_message_; }
+    void forget_last_message() { last_message_.clear(); }
 
 signals:
     void open_requested();
@@ -50,4 +45,15 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Tests reach the icon and the menu's actions by their handles
+    // (ui::set_handle), the menu as the icon's context menu.
+    QSystemTrayIcon* icon_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QAction* open_action_ = nullptr;
+    QAction* record_action_ = nullptr;
+    QAction* emergency_action_ = nullptr;
+    QAction* quit_action_ = nullptr;
+    QString last_message_;
 };

@@ -272,7 +272,7 @@ void fit_popup(QComboBox* box)
 
 // ---- Handles for tests ------------------------------------------------------------
 
-void set_handle(QWidget* control, const char* handle)
+void set_handle(QObject* control, const char* handle)
 {
     control->setProperty(HANDLE_PROPERTY, QString::fromLatin1(handle));
 }
@@ -280,10 +280,15 @@ void set_handle(QWidget* control, const char* handle)
 void set_handles(const QList<QWidget*>& controls, const char* prefix)
 {
     for (int i = 0; i < controls.size(); ++i)
-        controls[i]->setProperty(HANDLE_PROPERTY, QStringLiteral("%1_%2").arg(QLatin1String(prefix)).arg(i));
+        set_handle(controls[i], prefix, i);
 }
 
-void set_handles(std::initializer_list<std::pair<QWidget*, const char*>> handles)
+void set_handle(QObject* object, const char* prefix, qsizetype index)
+{
+    object->setProperty(HANDLE_PROPERTY, QStringLiteral("%1_%2").arg(QLatin1String(prefix)).arg(index));
+}
+
+void set_handles(std::initializer_list<std::pair<QObject*, const char*>> handles)
 {
     for (const auto& [control, handle] : handles)
         set_handle(control, handle);

@@ -172,12 +172,16 @@ void queue_file(const QString& path);
 // The name a test finds a control by. A control's object name is its style
 // role ("cta", "timebox") and its accessible name is what a screen reader
 // says, so neither can be given over to tests; the handle is a property of
-// its own, which nothing but a test reads.
+// its own, which nothing but a test (and the bench) reads.
 inline constexpr char HANDLE_PROPERTY[] = "quillaby_handle";
-void set_handle(QWidget* control, const char* handle);
+// Any object takes one, not only a control: a window's timers and
+// shortcuts, the tray's actions.
+void set_handle(QObject* control, const char* handle);
 // A row of like controls: "answer_0", "answer_1", … in the order given.
 void set_handles(const QList<QWidget*>& controls, const char* prefix);
-void set_handles(std::initializer_list<std::pair<QWidget*, const char*>> handles);
+// The one of such a row at `index`, for a row that isn't of widgets.
+void set_handle(QObject* object, const char* prefix, qsizetype index);
+void set_handles(std::initializer_list<std::pair<QObject*, const char*>> handles);
 
 // ---- The clock -------------------------------------------------------------------
 // Date and time boxes that show the present moment until the owner changes

@@ -16,6 +16,7 @@
 #include "profile_controls.h"
 #include "home_controls.h"
 #include "monitoring_controls.h"
+#include "window_controls.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -51,10 +52,12 @@ struct View {
 // Every page and every tab of every tab widget inside it.
 QList<View> views(MainWindow& w)
 {
+    const testing::WindowControls wc(w);
+    QListWidget* nav = wc.nav;
     QList<View> out;
-    for (int row = 0; row < w.nav->count(); ++row) {
-        QWidget* page = w.stack->widget(row);
-        const QString section = w.nav->item(row)->text();
+    for (int row = 0; row < wc.nav->count(); ++row) {
+        QWidget* page = wc.stack->widget(row);
+        const QString section = wc.nav->item(row)->text();
         const QList<QTabWidget*> tab_widgets = page->findChildren<QTabWidget*>()
                                                << qobject_cast<QTabWidget*>(page);
         bool any = false;
@@ -63,19 +66,19 @@ QList<View> views(MainWindow& w)
                 continue;
             for (int i = 0; i < tabs->count(); ++i) {
                 any = true;
-                out.append({section + " / " + tabs->tabText(i).replace("&&", "&"), [&w, row, tabs, i] {
-                                w.nav->setCurrentRow(row);
+                out.append({section + " / " + tabs->tabText(i).replace("&&", "&"), [nav, row, tabs, i] {
+                                nav->setCurrentRow(row);
                                 tabs->setCurrentIndex(i);
                             }});
             }
         }
         if (!any)
-            out.append({section, [&w, row] { w.nav->setCurrentRow(row); }});
+            out.append({section, [nav, row] { nav->setCurrentRow(row); }});
         // Every article of the reading pages, and the quality-of-life check among them.
         for (QListWidget* list : page->findChildren<QListWidget*>("learnlist"))
             for (int i = 1; i < list->count(); ++i)
-                out.append({section + " / " + list->item(i)->text().left(30), [&w, row, list, i] {
-                                w.nav->setCurrentRow(row);
+                out.append({section + " / " + list->item(i)->text().left(30), [nav, row, list, i] {
+                                nav->setCurrentRow(row);
                                 list->setCurrentRow(i);
                             }});
     }
@@ -204,6 +207,7 @@ private slots:
     {
         testing::AppDir dir;
         MainWindow w(testing::model());
+        const testing::WindowControls wc(w);
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -226,12 +230,12 @@ private slots:
                 if (!is_control(c) || !c->isVisibleTo(&w))
                     faults << view.name + ": Tab stops on something that is not a control: "
                                   + describe(c);
-            if (order.size() < 2 || order.at(0) != emergency || order.at(1) != w.nav)
+            if (order.size() < 2 || order.at(0) != emergency || order.at(1) != wc.nav)
                 faults << view.name + ": Tab does not go from Emergency to the sidebar";
 
             // Reading order on the page: each stop lies below the one before,
             // or in a column to its right.
-            QWidget* page = w.stack->currentWidget();
+            QWidget* page = wc.stack->currentWidget();
             QWidget* before = nullptr;
             for (QWidget* c : order) {
                 if (!page->isAncestorOf(c) || qobject_cast<QTabBar*>(c))
@@ -257,12 +261,13 @@ private slots:
     {
         testing::AppDir dir;
         MainWindow w(testing::model());
-        for (int row = 0; row < w.nav->count(); ++row)
+        const testing::WindowControls wc(w);
+        for (int row = 0; row < wc.nav->count(); ++row)
             w.page(row);  // sections are built when first shown
         w.weight_tab();   // and My dog's weight tab when first chosen
         for (QListWidget* list : w.findChildren<QListWidget*>())
             QVERIFY2(!list->accessibleName().isEmpty(), qPrintable(describe(list)));
-        QCOMPARE(w.nav->accessibleName(), QString("Sections"));
+        QCOMPARE(wc.nav->accessibleName(), QString("Sections"));
         QCOMPARE(testing::control<QListWidget>(w.findChild<MonitoringPage*>(), "spot_list")->accessibleName(),
                  QString("Recent spot checks"));
         for (const char* kind : {"GlucoseCurveChart", "WeightChart"}) {
@@ -282,10 +287,11 @@ private slots:
     {
         testing::AppDir dir;
         MainWindow w(testing::model());
+        const testing::WindowControls wc(w);
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.nav));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(wc.nav));
     }
 
     // At 1024 × 640 (also 1280 × 800 at 125 %) nothing is cut off: every
@@ -367,17 +373,18 @@ private slots:
     {
         testing::AppDir dir;
         MainWindow w(testing::model());
+        const testing::WindowControls wc(w);
         w.resize(1024, 640);
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.nav->setCurrentRow(2);  // Monitoring: a list, boxes and buttons of every role
+        wc.nav->setCurrentRow(2);  // Monitoring: a list, boxes and buttons of every role
         settle();
-        auto* monitoring = qobject_cast<MonitoringPage*>(w.stack->currentWidget());
+        auto* monitoring = qobject_cast<MonitoringPage*>(wc.stack->currentWidget());
         const testing::MonitoringControls m(monitoring);
         const QList<QPair<QString, QWidget*>> controls = {
-            {"emergency", w.emergency},
-            {"sidebar", w.nav},
+            {"emergency", wc.emergency},
+            {"sidebar", wc.nav},
             {"cta", m.spot_log},
             {"danger", monitoring->findChild<QPushButton*>("danger")},
             {"line_edit", m.spot_note},
@@ -431,10 +438,11 @@ private slots:
         QFETCH(int, modifiers);
         testing::AppDir dir;
         MainWindow w(testing::model());
+        const testing::WindowControls wc(w);
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QPushButton* save = testing::HomeControls(w.home_page).save_button;
+        QPushButton* save = testing::HomeControls(wc.home_page).save_button;
         save->setFocus(Qt::TabFocusReason);
         QTest::keyClick(save, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(ui::shown().size(), 1);
@@ -466,17 +474,18 @@ private slots:
         QFETCH(QString, focus);
         testing::AppDir dir;
         MainWindow w(testing::model());
+        const testing::WindowControls wc(w);
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QVERIFY(w.emergency->toolTip().contains("(Alt+E)"));
-        w.nav->setCurrentRow(row);
-        QWidget* page = w.stack->currentWidget();
-        QWidget* target = w.nav;
+        QVERIFY(wc.emergency->toolTip().contains("(Alt+E)"));
+        wc.nav->setCurrentRow(row);
+        QWidget* page = wc.stack->currentWidget();
+        QWidget* target = wc.nav;
         if (focus == "home notes")
-            target = testing::HomeControls(w.home_page).notes;
+            target = testing::HomeControls(wc.home_page).notes;
         else if (focus == "profile name")
-            target = testing::ProfileControls(w.profile_page).name;
+            target = testing::ProfileControls(wc.profile_page()).name;
         else if (focus == "spot value")
             target = testing::control<EasySpin>(page, "spot_value");
         else if (focus == "diet target")
@@ -524,20 +533,21 @@ private slots:
         const QByteArray before = dir.read(storage::PROFILE_FILE);
 
         MainWindow w(testing::model());
+        const testing::WindowControls wc(w);
         w.show();
-        w.nav->setCurrentRow(1);
-        QCOMPARE(testing::ProfileControls(w.profile_page).name->text(), QString("Fennick"));
-        testing::ProfileControls(w.profile_page).name->setText("Fennick Jr");
-        testing::ProfileControls(w.profile_page).vet_phone->setText("01632 960000");
+        wc.nav->setCurrentRow(1);
+        QCOMPARE(testing::ProfileControls(wc.profile_page()).name->text(), QString("Fennick"));
+        testing::ProfileControls(wc.profile_page()).name->setText("Fennick Jr");
+        testing::ProfileControls(wc.profile_page()).vet_phone->setText("01632 960000");
         ui::shown().clear();
         ui::queue_choice(ui::Choice(choice));
         ui::queue_answer(true);  // no tray here: close even so
 
         bool closed = false;
         if (way == "tab")
-            w.my_dog->setCurrentIndex(1);
+            wc.my_dog()->setCurrentIndex(1);
         else if (way == "section")
-            w.nav->setCurrentRow(3);
+            wc.nav->setCurrentRow(3);
         else
             closed = w.close();
 
@@ -546,13 +556,13 @@ private slots:
         QCOMPARE(ui::shown().first().title, QString("Unsaved changes"));
         const bool stays = ui::Choice(choice) == ui::Choice::Cancel;
         if (way == "tab")
-            QCOMPARE(w.my_dog->currentIndex(), stays ? 0 : 1);
+            QCOMPARE(wc.my_dog()->currentIndex(), stays ? 0 : 1);
         else if (way == "section")
-            QCOMPARE(w.nav->currentRow(), stays ? 1 : 3);
+            QCOMPARE(wc.nav->currentRow(), stays ? 1 : 3);
         else
             QCOMPARE(closed, !stays);
         if (way != "close")
-            QCOMPARE(w.stack->currentWidget() == w.my_dog, stays || way == "tab");
+            QCOMPARE(wc.stack->currentWidget() == wc.my_dog(), stays || way == "tab");
 
         const storage::Profile now = storage::load_profile();
         switch (ui::Choice(choice)) {
@@ -562,20 +572,20 @@ private slots:
             break;
         case ui::Choice::Discard:
             QCOMPARE(dir.read(storage::PROFILE_FILE), before);
-            QCOMPARE(testing::ProfileControls(w.profile_page).name->text(), QString("Fennick"));
-            QCOMPARE(testing::ProfileControls(w.profile_page).vet_phone->text(), QString());
+            QCOMPARE(testing::ProfileControls(wc.profile_page()).name->text(), QString("Fennick"));
+            QCOMPARE(testing::ProfileControls(wc.profile_page()).vet_phone->text(), QString());
             break;
         case ui::Choice::Cancel:
             QCOMPARE(dir.read(storage::PROFILE_FILE), before);
-            QCOMPARE(testing::ProfileControls(w.profile_page).name->text(), QString("Fennick Jr"));
+            QCOMPARE(testing::ProfileControls(wc.profile_page()).name->text(), QString("Fennick Jr"));
             break;
         }
         // Once saved or discarded, nothing is asked again.
         if (!stays) {
             ui::shown().clear();
-            w.nav->setCurrentRow(1);
-            w.my_dog->setCurrentIndex(0);
-            w.nav->setCurrentRow(0);
+            wc.nav->setCurrentRow(1);
+            wc.my_dog()->setCurrentIndex(0);
+            wc.nav->setCurrentRow(0);
             QVERIFY(ui::shown().isEmpty());
         }
     }
@@ -585,12 +595,13 @@ private slots:
     {
         testing::AppDir dir;
         MainWindow w(testing::model());
-        w.nav->setCurrentRow(1);
-        w.my_dog->setCurrentIndex(1);
-        w.my_dog->setCurrentIndex(0);
-        testing::ProfileControls(w.profile_page).breed->setText("Collie");
-        testing::ProfileControls(w.profile_page).breed->setText("");
-        w.nav->setCurrentRow(2);
+        const testing::WindowControls wc(w);
+        wc.nav->setCurrentRow(1);
+        wc.my_dog()->setCurrentIndex(1);
+        wc.my_dog()->setCurrentIndex(0);
+        testing::ProfileControls(wc.profile_page()).breed->setText("Collie");
+        testing::ProfileControls(wc.profile_page()).breed->setText("");
+        wc.nav->setCurrentRow(2);
         QVERIFY(w.close());
         QVERIFY(ui::shown().isEmpty());
         QCOMPARE(dir.entries(), QStringList());

@@ -8,6 +8,7 @@
 #include "core/records/model.h"
 #include "core/storage.h"
 #include "gui_testing.h"
+#include "window_controls.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -25,14 +26,17 @@ const QByteArray WATER = "date,ml,note\r\n2027-01-04,900,\r\n";
 const QString SYNCTHING_COPY = QStringLiteral("injections.sync-conflict-20270105-011026-GDF5PDI.csv");
 const QString NEXTCLOUD_COPY = QStringLiteral("water_intake (conflicted copy 2027-01-05 011026).csv");
 
-QLabel* text_of(const MainWindow& w) { return testing::control<QLabel>(w.copies_notice, "copies_text"); }
+QLabel* text_of(const MainWindow& w)
+{
+    return testing::control<QLabel>(testing::WindowControls(w).copies_notice, "copies_text");
+}
 QPushButton* tidy_of(const MainWindow& w)
 {
-    return testing::control<QPushButton>(w.copies_notice, "copies_tidy");
+    return testing::control<QPushButton>(testing::WindowControls(w).copies_notice, "copies_tidy");
 }
 QPushButton* keep_of(const MainWindow& w)
 {
-    return testing::control<QPushButton>(w.copies_notice, "copies_keep");
+    return testing::control<QPushButton>(testing::WindowControls(w).copies_notice, "copies_keep");
 }
 
 } // namespace
@@ -52,14 +56,15 @@ private slots:
         dir.write(NEXTCLOUD_COPY, WATER);
         {
             MainWindow w(testing::model());
+            const testing::WindowControls wc(w);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QVERIFY(w.copies_notice->isVisible());
+            QVERIFY(wc.copies_notice->isVisible());
             QCOMPARE(text_of(w)->text(),
                      QString("Found 2 copies of your records made by your sync program when two "
                              "computers saved at once. 3 records only they held are now in your "
                              "records."));
-            QCOMPARE(w.copies_notice->accessibleName(), QString("Copies made by your sync program"));
+            QCOMPARE(wc.copies_notice->accessibleName(), QString("Copies made by your sync program"));
             QCOMPARE(dir.read(storage::INJECTIONS_FILE), INJ_HEAD + INJ_1 + INJ_2 + INJ_3 + INJ_3);
             QCOMPARE(testing::model().log()->rows().size(), 4);
             testing::save_png(&w, "copies_notice");
@@ -77,15 +82,16 @@ private slots:
             QCOMPARE(dir.read("set-aside copies/" + SYNCTHING_COPY), INJ_HEAD + INJ_1 + INJ_2 + INJ_3 + INJ_3);
             QVERIFY(dir.exists("set-aside copies/" + NEXTCLOUD_COPY));
             QTest::mouseClick(keep_of(w), Qt::LeftButton);
-            QVERIFY(!w.copies_notice->isVisible());
+            QVERIFY(!wc.copies_notice->isVisible());
         }
         // Told once: a copy kept is not told of, nor merged from, again.
         dir.write(SYNCTHING_COPY, INJ_HEAD + INJ_1);
         {
             MainWindow w(testing::model());
+            const testing::WindowControls wc(w);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QVERIFY(w.copies_notice->isVisible() == false);
+            QVERIFY(wc.copies_notice->isVisible() == false);
         }
     }
 
@@ -98,9 +104,10 @@ private slots:
         other.replace("21.3", "21.6");
         dir.write(copy, other);
         MainWindow w(testing::model());
+        const testing::WindowControls wc(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.copies_notice->isVisible());
+        QVERIFY(wc.copies_notice->isVisible());
         QCOMPARE(text_of(w)->text(),
                  QString("Found 1 copy of your records made by your sync program when two "
                          "computers saved at once.\nYour dog's profile differs in a copy: "
@@ -110,7 +117,7 @@ private slots:
         QCOMPARE(keep_of(w)->text(), QString("Close"));
         QCOMPARE(dir.read(storage::PROFILE_FILE), PROFILE);
         QTest::mouseClick(keep_of(w), Qt::LeftButton);
-        QVERIFY(!w.copies_notice->isVisible());
+        QVERIFY(!wc.copies_notice->isVisible());
         QCOMPARE(dir.read(copy), other);
     }
 
@@ -125,7 +132,8 @@ private slots:
         dir.write(SYNCTHING_COPY, INJ_HEAD + INJ_3);
         {
             MainWindow w(testing::model());
-            QVERIFY(w.copies_notice->isVisibleTo(&w));
+            const testing::WindowControls wc(w);
+            QVERIFY(wc.copies_notice->isVisibleTo(&w));
             QVERIFY2(text_of(w)->text().contains("Nothing was taken from “" + SYNCTHING_COPY
                                                   + "”: your own “injections.csv” can't take records now"),
                      qPrintable(text_of(w)->text()));
@@ -133,7 +141,8 @@ private slots:
         }
         dir.write(storage::INJECTIONS_FILE, INJ_HEAD + INJ_1);
         MainWindow w(testing::model());
-        QVERIFY(w.copies_notice->isVisibleTo(&w));
+        const testing::WindowControls wc(w);
+        QVERIFY(wc.copies_notice->isVisibleTo(&w));
         QVERIFY(text_of(w)->text().contains("1 record only it held is now in your records."));
         QCOMPARE(dir.read(storage::INJECTIONS_FILE), INJ_HEAD + INJ_1 + INJ_3);
     }
@@ -146,12 +155,13 @@ private slots:
         dir.write(storage::PROFILE_FILE, PROFILE);
         dir.write(storage::INJECTIONS_FILE, INJ_HEAD + INJ_1);
         MainWindow w(testing::model());
+        const testing::WindowControls wc(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(!w.copies_notice->isVisible());
+        QVERIFY(!wc.copies_notice->isVisible());
         dir.write(SYNCTHING_COPY, INJ_HEAD + INJ_1 + INJ_3);
         dir.write(storage::INJECTIONS_FILE, INJ_HEAD + INJ_1 + INJ_2);
-        QTRY_VERIFY(w.copies_notice->isVisible());
+        QTRY_VERIFY(wc.copies_notice->isVisible());
         QVERIFY(text_of(w)->text().contains("1 record only it held is now in your records."));
         QCOMPARE(dir.read(storage::INJECTIONS_FILE), INJ_HEAD + INJ_1 + INJ_2 + INJ_3);
         QTRY_COMPARE(testing::model().log()->rows().size(), 3);

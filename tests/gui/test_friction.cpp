@@ -12,6 +12,7 @@
 #include "home_controls.h"
 #include "monitoring_controls.h"
 #include "weight_controls.h"
+#include "window_controls.h"
 #include "pages/emergency.h"
 #include "pages/home_page.h"
 #include "pages/monitoring_page.h"
@@ -54,16 +55,17 @@ private slots:
     {
         testing::AppDir dir;
         MainWindow w(testing::model());
+        const testing::WindowControls wc(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         int opened = 0;
-        for (int row = 0; row < w.nav->count(); ++row) {
-            w.nav->setCurrentRow(row);
-            const bool tabs = w.stack->currentWidget() == w.my_dog;
-            for (int tab = 0; tab < (tabs ? w.my_dog->count() : 1); ++tab) {
+        for (int row = 0; row < wc.nav->count(); ++row) {
+            wc.nav->setCurrentRow(row);
+            const bool tabs = wc.stack->currentWidget() == wc.my_dog();
+            for (int tab = 0; tab < (tabs ? wc.my_dog()->count() : 1); ++tab) {
                 if (tabs)
-                    w.my_dog->setCurrentIndex(tab);
-                QWidget* page = tabs ? w.my_dog->currentWidget() : w.stack->currentWidget();
+                    wc.my_dog()->setCurrentIndex(tab);
+                QWidget* page = tabs ? wc.my_dog()->currentWidget() : wc.stack->currentWidget();
                 for (QComboBox* box : page->findChildren<QComboBox*>()) {
                     if (box->count() < 2 || box->count() > 20 || !box->isVisibleTo(page))
                         continue;
@@ -80,8 +82,8 @@ private slots:
                     ++opened;
                 }
             }
-            if (w.my_dog && w.stack->currentWidget() == w.my_dog)
-                w.my_dog->setCurrentIndex(0);
+            if (wc.my_dog() && wc.stack->currentWidget() == wc.my_dog())
+                wc.my_dog()->setCurrentIndex(0);
         }
         QVERIFY2(opened >= 10, qPrintable(QString::number(opened)));
     }
@@ -171,15 +173,16 @@ private slots:
         testing::AppDir dir;
         present::pin(QDateTime(QDate(2026, 12, 21), QTime(6, 0)));
         MainWindow w(testing::model());
-        w.nav->setCurrentRow(1);
-        QCOMPARE(w.chip->text(), QString("Set dose times in My dog"));
-        testing::ProfileControls(w.profile_page).name->setText("Fennick");
-        testing::ProfileControls(w.profile_page).frequency->setCurrentText("Twice daily");
-        testing::ProfileControls(w.profile_page).time_am->setText("07:30");
-        testing::ProfileControls(w.profile_page).time_pm->setText("19:30");
-        QVERIFY(w.profile_page->save());
-        QCOMPARE(w.chip->text(), QString("Next dose 07:30  ·  in 1h 30m"));
-        QCOMPARE(w.nav->currentRow(), 1);
+        const testing::WindowControls wc(w);
+        wc.nav->setCurrentRow(1);
+        QCOMPARE(wc.chip->text(), QString("Set dose times in My dog"));
+        testing::ProfileControls(wc.profile_page()).name->setText("Fennick");
+        testing::ProfileControls(wc.profile_page()).frequency->setCurrentText("Twice daily");
+        testing::ProfileControls(wc.profile_page()).time_am->setText("07:30");
+        testing::ProfileControls(wc.profile_page()).time_pm->setText("19:30");
+        QVERIFY(wc.profile_page()->save());
+        QCOMPARE(wc.chip->text(), QString("Next dose 07:30  ·  in 1h 30m"));
+        QCOMPARE(wc.nav->currentRow(), 1);
     }
 
     void typed_date_data()
@@ -281,16 +284,17 @@ private slots:
     {
         testing::AppDir dir;
         MainWindow w(testing::model());
+        const testing::WindowControls wc(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.section_shortcuts.size(), 9);
+        QCOMPARE(wc.section_shortcuts.size(), 9);
         for (int row : {2, 8, 0}) {
-            const QKeySequence keys = w.section_shortcuts.at(row)->key();
+            const QKeySequence keys = wc.section_shortcuts.at(row)->key();
             QCOMPARE(keys, QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + row)));
             QTest::keySequence(&w, keys);
-            QCOMPARE(w.nav->currentRow(), row);
-            QCOMPARE(w.stack->currentIndex(), row);
-            QVERIFY(w.nav->item(row)->toolTip().endsWith(
+            QCOMPARE(wc.nav->currentRow(), row);
+            QCOMPARE(wc.stack->currentIndex(), row);
+            QVERIFY(wc.nav->item(row)->toolTip().endsWith(
                 "(" + keys.toString(QKeySequence::NativeText) + ")"));
         }
     }
@@ -301,12 +305,13 @@ private slots:
         testing::AppDir dir;
         present::pin(QDateTime(QDate(2026, 12, 21), QTime(9, 0)));
         MainWindow w(testing::model());
+        const testing::WindowControls wc(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.nav->setCurrentRow(1);
-        w.my_dog->setCurrentIndex(1);
-        QVERIFY(w.weight_page);
-        EasySpin* weight_box = testing::WeightControls(w.weight_page).weight_box;
+        wc.nav->setCurrentRow(1);
+        wc.my_dog()->setCurrentIndex(1);
+        QVERIFY(wc.weight_page());
+        EasySpin* weight_box = testing::WeightControls(wc.weight_page()).weight_box;
         weight_box->setFocus();
         weight_box->selectAll();
         QTest::keyClicks(weight_box, "12.4");
@@ -323,9 +328,10 @@ private slots:
         testing::AppDir dir;
         present::pin(QDateTime(QDate(2026, 12, 21), QTime(9, 0)));
         MainWindow w(testing::model());
+        const testing::WindowControls wc(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.nav->setCurrentRow(2);
+        wc.nav->setCurrentRow(2);
         auto* page = w.findChild<MonitoringPage*>();
         QVERIFY(page);
         const testing::MonitoringControls m(page);
@@ -410,14 +416,15 @@ private slots:
         storage::clear_weights();
 
         MainWindow w(testing::model());
-        w.nav->setCurrentRow(1);
-        w.my_dog->setCurrentIndex(1);
-        w.my_dog->setCurrentIndex(0);
-        QCOMPARE(testing::ProfileControls(w.profile_page).name->text(), QString());
-        QCOMPARE(testing::WeightControls(w.weight_page).weigh_in_count(), 0);
-        QCOMPARE(w.chip->text(), QString("Set dose times in My dog"));
-        w.nav->setCurrentRow(7);
-        auto* reports = w.stack->currentWidget();
+        const testing::WindowControls wc(w);
+        wc.nav->setCurrentRow(1);
+        wc.my_dog()->setCurrentIndex(1);
+        wc.my_dog()->setCurrentIndex(0);
+        QCOMPARE(testing::ProfileControls(wc.profile_page()).name->text(), QString());
+        QCOMPARE(testing::WeightControls(wc.weight_page()).weigh_in_count(), 0);
+        QCOMPARE(wc.chip->text(), QString("Set dose times in My dog"));
+        wc.nav->setCurrentRow(7);
+        auto* reports = wc.stack->currentWidget();
         QPushButton* restore = nullptr;
         for (QPushButton* b : reports->findChildren<QPushButton*>())
             if (b->text() == QString("Restore from a backup…"))
@@ -428,11 +435,11 @@ private slots:
         restore->click();
         QCOMPARE(ui::shown().last().title, QString("Backup restored"));
         QVERIFY(!ui::shown().last().text.contains("reopen"));
-        QCOMPARE(testing::ProfileControls(w.profile_page).name->text(), QString("Fennick"));
-        QVERIFY(!w.profile_page->has_unsaved_changes());
-        QCOMPARE(testing::WeightControls(w.weight_page).weigh_in_count(), 1);
-        QCOMPARE(w.chip->text(), QString("Next dose 07:30  ·  in 1h 30m"));
-        QVERIFY(testing::HomeControls(w.home_page).subtitle->text().startsWith("Fennick"));
+        QCOMPARE(testing::ProfileControls(wc.profile_page()).name->text(), QString("Fennick"));
+        QVERIFY(!wc.profile_page()->has_unsaved_changes());
+        QCOMPARE(testing::WeightControls(wc.weight_page()).weigh_in_count(), 1);
+        QCOMPARE(wc.chip->text(), QString("Next dose 07:30  ·  in 1h 30m"));
+        QVERIFY(testing::HomeControls(wc.home_page).subtitle->text().startsWith("Fennick"));
     }
 
     // The weigh-ins are listed newest first, and "Remove selected" removes
@@ -481,6 +488,7 @@ private slots:
     {
         testing::AppDir dir;
         MainWindow w(testing::model());
+        const testing::WindowControls wc(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto luminance = [](QColor c) {
@@ -491,12 +499,12 @@ private slots:
             const double la = luminance(a), lb = luminance(b);
             return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
         };
-        const QImage plain = w.emergency->grab().toImage();
-        w.emergency->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(w.emergency->hasFocus());
-        const QImage focused = w.emergency->grab().toImage();
-        const QImage header = w.emergency->parentWidget()->grab().toImage();
-        const QPoint beside = w.emergency->geometry().topLeft() + QPoint(-3, w.emergency->height() / 2);
+        const QImage plain = wc.emergency->grab().toImage();
+        wc.emergency->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(wc.emergency->hasFocus());
+        const QImage focused = wc.emergency->grab().toImage();
+        const QImage header = wc.emergency->parentWidget()->grab().toImage();
+        const QPoint beside = wc.emergency->geometry().topLeft() + QPoint(-3, wc.emergency->height() / 2);
         const int mid = focused.height() / 2;
         const QColor ring = focused.pixelColor(1, mid);
         const QColor inside = focused.pixelColor(6, mid);

@@ -8,6 +8,7 @@
 #include "home_controls.h"
 #include "injection_controls.h"
 #include "insulin_controls.h"
+#include "window_controls.h"
 
 #include "app/main_window.h"
 #include "app/reminder_clock.h"
@@ -175,25 +176,26 @@ private slots:
             storage::save_injection(r);
         present::pin(now);
         MainWindow w(testing::model());
-        QCOMPARE(w.chip->text(), chip);
-        QCOMPARE(w.home_page->day_state().chip, chip);
-        QCOMPARE(lines(w.home_page), expected);
+        const testing::WindowControls wc(w);
+        QCOMPARE(wc.chip->text(), chip);
+        QCOMPARE(wc.home_page->day_state().chip, chip);
+        QCOMPARE(lines(wc.home_page), expected);
         QStringList shown_buttons;
-        for (const QPushButton* b : testing::HomeControls(w.home_page).injection_buttons)
+        for (const QPushButton* b : testing::HomeControls(wc.home_page).injection_buttons)
             if (!b->isHidden()) {
                 shown_buttons << b->text();
                 QVERIFY(!b->accessibleName().isEmpty());
                 QVERIFY(b->focusPolicy() & Qt::TabFocus);
             }
         QCOMPARE(shown_buttons, buttons);
-        QCOMPARE(w.chip->property("state").toString(), QString(shot == "late" ? "late" : ""));
-        QCOMPARE(w.chip->toolTip(), dose_texts::MISSED_DOSE_RULE);
-        QCOMPARE(testing::HomeControls(w.home_page).injections_hint->isHidden(), shot != "late");
+        QCOMPARE(wc.chip->property("state").toString(), QString(shot == "late" ? "late" : ""));
+        QCOMPARE(wc.chip->toolTip(), dose_texts::MISSED_DOSE_RULE);
+        QCOMPARE(testing::HomeControls(wc.home_page).injections_hint->isHidden(), shot != "late");
 
         // A minute later the timer's refresh moves both on together.
         present::pin(now.addSecs(60));
-        QVERIFY(QMetaObject::invokeMethod(w.timer, "timeout"));
-        QCOMPARE(w.home_page->day_state().chip, w.chip->text());
+        QVERIFY(QMetaObject::invokeMethod(wc.timer, "timeout"));
+        QCOMPARE(wc.home_page->day_state().chip, wc.chip->text());
 
         present::pin(now);
         w.refresh_time();
@@ -203,7 +205,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             testing::save_png(&w, QString("home_%1_%2x%3").arg(shot).arg(size.width()).arg(size.height()));
         }
-        testing::save_png(w.chip, "chip_" + shot);
+        testing::save_png(wc.chip, "chip_" + shot);
     }
 
     // The chip turns on the clock's minute: its timer runs out at the next one.
@@ -217,11 +219,12 @@ private slots:
             return into_minute < 100 || into_minute > 59950;
         };
         MainWindow w(testing::model());
-        QVERIFY(w.timer->isActive());
-        QVERIFY(fires_on_the_minute(w.timer));
-        QVERIFY(QMetaObject::invokeMethod(w.timer, "timeout"));
-        QVERIFY(w.timer->isActive());  // armed again for the minute after
-        QVERIFY(fires_on_the_minute(w.timer));
+        const testing::WindowControls wc(w);
+        QVERIFY(wc.timer->isActive());
+        QVERIFY(fires_on_the_minute(wc.timer));
+        QVERIFY(QMetaObject::invokeMethod(wc.timer, "timeout"));
+        QVERIFY(wc.timer->isActive());  // armed again for the minute after
+        QVERIFY(fires_on_the_minute(wc.timer));
     }
 
     // Keyboard and screen reader: the focus starts on the time, Tab reaches
@@ -412,8 +415,9 @@ private slots:
         // was given and only tells the next dose.
         dir_->write(storage::INJECTIONS_FILE, "date,time,slot,units,outcome,by,note\r\n2026-12-21,07:34,morning,4,given,J\xf6rg,\r\n");
         MainWindow w(testing::model());
-        QCOMPARE(w.chip->text(), QString("Next dose 19:30  ·  in 11h 30m"));
-        QCOMPARE(w.chip->property("state").toString(), QString());
+        const testing::WindowControls wc(w);
+        QCOMPARE(wc.chip->text(), QString("Next dose 19:30  ·  in 11h 30m"));
+        QCOMPARE(wc.chip->property("state").toString(), QString());
     }
 
 
@@ -438,21 +442,22 @@ private slots:
         };
         write_settled(head + years);
         MainWindow w(testing::model());
-        QCOMPARE(lines(w.home_page).value(1), QString("Evening · 19:30 — not recorded  ·  30m late"));
-        QVERIFY(w.reminder_clock->next);
-        QCOMPARE(w.reminder_clock->next->slot.slot, injections::Slot::Evening);
+        const testing::WindowControls wc(w);
+        QCOMPARE(lines(wc.home_page).value(1), QString("Evening · 19:30 — not recorded  ·  30m late"));
+        QVERIFY(wc.reminder_clock->next());
+        QCOMPARE(wc.reminder_clock->next()->slot.slot, injections::Slot::Evening);
 
         write_settled(head + "2026-12-21,19:34,evening,4.5,given,Mrs Patel,\r\n" + years);
         w.refresh_time();
-        w.reminder_clock->rearm();
-        QCOMPARE(lines(w.home_page).value(1), QString("Evening · 19:30 — given at 19:34 by Mrs Patel, 4.5 units"));
-        QCOMPARE(w.chip->text(), QString("Evening dose given 19:34  ·  next tomorrow 07:30"));
-        QVERIFY(w.reminder_clock->next);
-        QCOMPARE(w.reminder_clock->next->slot.day, QDate(2026, 12, 22));
+        wc.reminder_clock->rearm();
+        QCOMPARE(lines(wc.home_page).value(1), QString("Evening · 19:30 — given at 19:34 by Mrs Patel, 4.5 units"));
+        QCOMPARE(wc.chip->text(), QString("Evening dose given 19:34  ·  next tomorrow 07:30"));
+        QVERIFY(wc.reminder_clock->next());
+        QCOMPARE(wc.reminder_clock->next()->slot.day, QDate(2026, 12, 22));
 
         const qsizetype rows = storage::load_injections().size();
         ui::queue_answer(false);  // "Don't record"
-        w.tray->record_action->trigger();
+        wc.record_action->trigger();
         QTRY_VERIFY(!ui::shown().isEmpty());
         QCOMPARE(ui::shown().first().title, QString("Already recorded"));
         QCOMPARE(ui::shown().first().text, QString("The evening dose was recorded at 19:34 by Mrs Patel."));
@@ -531,9 +536,9 @@ private slots:
             const auto slot = injections::nearest_slot(profile, now);
             QVERIFY(slot);
             if (route == 0)
-                window->tray->record_action->trigger();
+                testing::WindowControls(*window).record_action->trigger();
             else
-                emit window->reminder_clock->record_requested(*slot);
+                emit testing::WindowControls(*window).reminder_clock->record_requested(*slot);
         }
         QTRY_VERIFY(!ui::shown().isEmpty());
         QCOMPARE(ui::shown().first().kind, QString("question"));

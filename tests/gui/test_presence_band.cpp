@@ -13,6 +13,7 @@
 #include "core/sync/presence.h"
 #include "gui_testing.h"
 #include "injection_controls.h"
+#include "window_controls.h"
 #include "pages/injection_dialog.h"
 #include "widgets/ui.h"
 
@@ -40,7 +41,7 @@ void laptop_says(const testing::AppDir& dir, bool open, const QDateTime& written
 
 QLabel* band_text(const MainWindow& w)
 {
-    return testing::control<QLabel>(w.also_open, "also_open_text");
+    return testing::control<QLabel>(testing::WindowControls(w).also_open, "also_open_text");
 }
 
 // This computer's own heartbeat, as the other computers read it.
@@ -72,34 +73,35 @@ private slots:
         present::pin(now);
         laptop_says(dir, true, now.addSecs(-20));
         MainWindow w(testing::model());
+        const testing::WindowControls wc(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.also_open->isVisible());
+        QVERIFY(wc.also_open->isVisible());
         QCOMPARE(band_text(w)->text(), QString("Also open on laptop-A (seen 20 s ago)"));
         QCOMPARE(band_text(w)->accessibleName(), band_text(w)->text());
-        QCOMPARE(w.also_open->accessibleName(), QString("Other computers with your records open"));
+        QCOMPARE(wc.also_open->accessibleName(), QString("Other computers with your records open"));
         testing::save_png(&w, "also_open_band");
         // Reached by Tab after Emergency, and never handed the focus itself.
         QVERIFY(band_text(w)->focusPolicy() & Qt::TabFocus);
-        QCOMPARE(w.emergency->nextInFocusChain(), static_cast<QWidget*>(band_text(w)));
+        QCOMPARE(wc.emergency->nextInFocusChain(), static_cast<QWidget*>(band_text(w)));
         QVERIFY(!band_text(w)->hasFocus());
 
         // Brought up to date after the next heartbeat: older, then closed.
-        w.nav->setFocus();
+        wc.nav->setFocus();
         present::pin(now.addSecs(100));
-        w.heartbeat_timer->setInterval(10);
+        wc.heartbeat_timer->setInterval(10);
         QTRY_COMPARE(band_text(w)->text(), QString("Also open on laptop-A (seen 2 min ago)"));
-        QVERIFY(w.nav->hasFocus());
+        QVERIFY(wc.nav->hasFocus());
         laptop_says(dir, false, now.addSecs(95));
-        QTRY_VERIFY(!w.also_open->isVisible());
+        QTRY_VERIFY(!wc.also_open->isVisible());
         // Open again, but not heard from for more than ten minutes: nothing.
         laptop_says(dir, true, now.addSecs(100));
         present::pin(now.addSecs(100 + 601));
         QTest::qWait(50);
-        QVERIFY(!w.also_open->isVisible());
+        QVERIFY(!wc.also_open->isVisible());
         present::pin(now.addSecs(100 + 30));
-        QTRY_VERIFY(w.also_open->isVisible());
-        QVERIFY(w.nav->hasFocus());
+        QTRY_VERIFY(wc.also_open->isVisible());
+        QVERIFY(wc.nav->hasFocus());
     }
 
     // The heartbeat names the dose being recorded while the dialog is open;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui_testing.h"
 #include "profile_controls.h"
+#include "window_controls.h"
 
 #include "app/dog_app.h"
 #include "app/main_window.h"
@@ -599,11 +600,12 @@ void TestProfilePage::insulin_card_states_fit_a_small_window()
     QFETCH(bool, caution);
     save_items(stored);
     MainWindow window(testing::model());
+    const testing::WindowControls wc(window);
     window.resize(1024, 640);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.nav->setCurrentRow(1);
-    ProfilePage* page = window.profile_page;
+    wc.nav->setCurrentRow(1);
+    ProfilePage* page = wc.profile_page();
     const testing::ProfileControls c(page);
     page->reload();
     QCOMPARE(c.caution->isVisible(), caution);
@@ -632,11 +634,12 @@ void TestProfilePage::insulin_card_states_fit_a_small_window()
 void TestProfilePage::chip_follows_saved_times_on_next_navigation()
 {
     MainWindow window(testing::model());
-    QCOMPARE(window.chip->text(), QStringLiteral("Set dose times in My dog"));
+    const testing::WindowControls wc(window);
+    QCOMPARE(wc.chip->text(), QStringLiteral("Set dose times in My dog"));
 
-    window.nav->setCurrentRow(1);  // My dog
-    QCOMPARE(window.my_dog->currentWidget(), static_cast<QWidget*>(window.profile_page));
-    ProfilePage* page = window.profile_page;
+    wc.nav->setCurrentRow(1);  // My dog
+    QCOMPARE(wc.my_dog()->currentWidget(), static_cast<QWidget*>(wc.profile_page()));
+    ProfilePage* page = wc.profile_page();
     const testing::ProfileControls c(page);
     c.frequency->setCurrentText(QStringLiteral("Once daily"));
     c.time_am->setText(QStringLiteral("0515"));
@@ -644,16 +647,17 @@ void TestProfilePage::chip_follows_saved_times_on_next_navigation()
     QCOMPARE(ui::shown().last().title, QStringLiteral("Saved"));
 
     present::pin(QDateTime(QDate(2026, 12, 21), QTime(3, 0)));
-    window.nav->setCurrentRow(3);  // any other section
+    wc.nav->setCurrentRow(3);  // any other section
     present::pin(QDateTime());
-    QCOMPARE(window.chip->text(), QStringLiteral("Next dose 05:15  ·  in 2h 15m"));
+    QCOMPARE(wc.chip->text(), QStringLiteral("Next dose 05:15  ·  in 2h 15m"));
 }
 
 void TestProfilePage::profile_tab_shows_a_change_on_disk()
 {
     MainWindow window(testing::model());
-    window.nav->setCurrentRow(1);
-    ProfilePage* page = window.profile_page;
+    const testing::WindowControls wc(window);
+    wc.nav->setCurrentRow(1);
+    ProfilePage* page = wc.profile_page();
     const testing::ProfileControls c(page);
     QSignalSpy changed(&testing::model(), &records::Model::profile_changed);
 

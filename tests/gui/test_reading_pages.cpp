@@ -10,6 +10,7 @@
 #include "pages/sources_page.h"
 #include "pages/support_page.h"
 #include "gui_testing.h"
+#include "window_controls.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -340,9 +341,10 @@ private slots:
     {
         testing::AppDir dir;
         MainWindow w(testing::model());
+        const testing::WindowControls wc(w);
         const int support = 6, learn = 5;
-        w.nav->setCurrentRow(support);
-        auto* page = qobject_cast<SupportPage*>(w.stack->currentWidget());
+        wc.nav->setCurrentRow(support);
+        auto* page = qobject_cast<SupportPage*>(wc.stack->currentWidget());
         QVERIFY(page);
         auto* list = testing::control<QListWidget>(page, "list");
         auto* stack = testing::control<QStackedWidget>(page, "stack");
@@ -354,8 +356,8 @@ private slots:
 
         list->setCurrentRow(3);
         QCOMPARE(stack->currentWidget(), reader);
-        w.nav->setCurrentRow(learn);
-        w.nav->setCurrentRow(support);
+        wc.nav->setCurrentRow(learn);
+        wc.nav->setCurrentRow(support);
         list->setCurrentRow(1);
 
         QCOMPARE(stack->currentWidget(), qol);

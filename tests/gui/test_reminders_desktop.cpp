@@ -18,6 +18,7 @@
 #include "profile_controls.h"
 #include "injection_controls.h"
 #include "insulin_controls.h"
+#include "window_controls.h"
 #include "pages/emergency.h"
 #include "pages/injection_dialog.h"
 #include "pages/insulin_page.h"
@@ -212,6 +213,7 @@ private slots:
     void wall_clock_jumps_back_and_forward();
     void wake_from_sleep_shows_an_overdue_reminder_once();
     void closing_leaves_it_in_the_tray_and_says_so_once();
+    void started_at_login_waits_in_the_tray_without_the_minute_tick();
     void closing_without_a_tray_says_reminders_stop_data();
     void closing_without_a_tray_says_reminders_stop();
     void tray_menu();
@@ -261,6 +263,7 @@ void TestRemindersDesktop::cleanup()
 void TestRemindersDesktop::reminder_shows_name_slot_icon_and_actions()
 {
     MainWindow window(testing::model());
+    const testing::WindowControls wc(window);
     QTRY_COMPARE(server_.sent.size(), 1);
     const Notification& n = server_.sent.first();
     QCOMPARE(n.app_name, QString("Quillaby"));
@@ -274,8 +277,8 @@ void TestRemindersDesktop::reminder_shows_name_slot_icon_and_actions()
     QCOMPARE(n.hints.value("desktop-entry").toString(), QString(QUILLABY_APP_ID));
     QCOMPARE(n.expire, 0);
     // The next is the repeat, a quarter of an hour on.
-    QVERIFY(window.reminder_clock->next);
-    QCOMPARE(window.reminder_clock->next->at, at("07:45"));
+    QVERIFY(wc.reminder_clock->next());
+    QCOMPARE(wc.reminder_clock->next()->at, at("07:45"));
     QTest::qWait(100);
     QCOMPARE(server_.sent.size(), 1);
 }
@@ -283,9 +286,10 @@ void TestRemindersDesktop::reminder_shows_name_slot_icon_and_actions()
 void TestRemindersDesktop::repeats_until_recorded_then_never_again()
 {
     MainWindow window(testing::model());
+    const testing::WindowControls wc(window);
     QTRY_COMPARE(server_.sent.size(), 1);
     present::pin(at("07:45"));
-    window.reminder_clock->timer->start(0);
+    wc.reminder_timer->start(0);
     QTRY_COMPARE(server_.sent.size(), 2);
     QCOMPARE(server_.sent[1].replaces, server_.sent[0].id);  // one notification, brought back
     QCOMPARE(server_.sent[1].summary, QString("Pip's morning injection was due at 07:30"));
@@ -296,13 +300,13 @@ void TestRemindersDesktop::repeats_until_recorded_then_never_again()
     storage::save_injection({{"date", "2026-06-10"}, {"time", "07:52"}, {"slot", "morning"},
                              {"units", "4"}, {"outcome", "skipped"}, {"by", "Sam"}, {"note", "sick"}});
     present::pin(at("08:00"));
-    window.reminder_clock->timer->start(0);  // the timer set for 08:00 fires
+    wc.reminder_timer->start(0);  // the timer set for 08:00 fires
     QTest::qWait(200);
     QCOMPARE(server_.sent.size(), 2);
-    QVERIFY(window.reminder_clock->next);
-    QCOMPARE(window.reminder_clock->next->at, at("19:30"));
+    QVERIFY(wc.reminder_clock->next());
+    QCOMPARE(wc.reminder_clock->next()->at, at("19:30"));
     // Told of the record, it takes the notification away.
-    window.reminder_clock->rearm();
+    wc.reminder_clock->rearm();
     QTRY_COMPARE(server_.closed, QList<uint>{server_.sent[1].id});
 }
 
@@ -312,18 +316,19 @@ void TestRemindersDesktop::withdrawn_when_its_slot_passes()
 {
     storage::set_setting(reminders::KEY_REPEAT, "0");
     MainWindow window(testing::model());
+    const testing::WindowControls wc(window);
     QTRY_COMPARE(server_.sent.size(), 1);
-    QVERIFY(window.reminder_clock->next);
-    QCOMPARE(window.reminder_clock->next->at, at("19:30"));  // no repeat: the evening's is next
+    QVERIFY(wc.reminder_clock->next());
+    QCOMPARE(wc.reminder_clock->next()->at, at("19:30"));  // no repeat: the evening's is next
     // But the timer wakes at 13:30, when the morning's passes.
-    const int ms = window.reminder_clock->timer->remainingTime();
+    const int ms = wc.reminder_timer->remainingTime();
     QVERIFY2(std::abs(ms - 6 * 3600 * 1000) < 5000, qPrintable(QString::number(ms)));
     present::pin(at("13:29"));
-    window.reminder_clock->rearm();
+    wc.reminder_clock->rearm();
     QTest::qWait(100);
     QVERIFY(server_.closed.isEmpty());
     present::pin(at("13:31"));
-    window.reminder_clock->timer->start(0);
+    wc.reminder_timer->start(0);
     QTRY_COMPARE(server_.closed, QList<uint>{server_.sent[0].id});
     QCOMPARE(server_.sent.size(), 1);
 }
@@ -354,6 +359,7 @@ void TestRemindersDesktop::record_action_opens_the_dialog_for_that_slot()
 {
     present::pin(at("19:35"));
     MainWindow window(testing::model());
+    const testing::WindowControls wc(window);
     QTRY_COMPARE(server_.sent.size(), 1);
     QVERIFY(server_.sent[0].summary.startsWith("Pip's evening"));
     bool shown_over_window = false;
@@ -369,8 +375,8 @@ void TestRemindersDesktop::record_action_opens_the_dialog_for_that_slot()
     QVERIFY(storage::load_injections().size() == 1);
     QCOMPARE(storage::load_injections()[0].value("slot"), QString("evening"));
     // Recorded: no more reminders for it, and its notification is gone.
-    QVERIFY(window.reminder_clock->next);
-    QCOMPARE(window.reminder_clock->next->at, QDateTime(QDate(2026, 6, 11), QTime(7, 30)));
+    QVERIFY(wc.reminder_clock->next());
+    QCOMPARE(wc.reminder_clock->next()->at, QDateTime(QDate(2026, 6, 11), QTime(7, 30)));
     QTRY_COMPARE(server_.closed.size(), 0);  // the server closed it itself on the click
 }
 
@@ -378,13 +384,14 @@ void TestRemindersDesktop::remind_me_later_puts_it_off_fifteen_minutes()
 {
     storage::set_setting(reminders::KEY_REPEAT, "0");
     MainWindow window(testing::model());
+    const testing::WindowControls wc(window);
     QTRY_COMPARE(server_.sent.size(), 1);
-    QCOMPARE(window.reminder_clock->next->at, at("19:30"));  // no repeats
+    QCOMPARE(wc.reminder_clock->next()->at, at("19:30"));  // no repeats
     present::pin(at("07:33"));
     server_.click(server_.sent[0].id, "later");
-    QTRY_VERIFY(window.reminder_clock->next && window.reminder_clock->next->at == at("07:48"));
+    QTRY_VERIFY(wc.reminder_clock->next() && wc.reminder_clock->next()->at == at("07:48"));
     QVERIFY(!QApplication::activeModalWidget());
-    const int left = window.reminder_clock->timer->remainingTime();
+    const int left = wc.reminder_timer->remainingTime();
     QVERIFY2(left > 14 * 60000 && left <= 15 * 60000, qPrintable(QString::number(left)));
 }
 
@@ -403,16 +410,17 @@ void TestRemindersDesktop::no_service_falls_back_to_the_tray()
     storage::set_setting(reminders::KEY_TRAY, "0");  // a tray, but not to run in
     server_.stop();
     MainWindow window(testing::model());
-    QTRY_VERIFY(!window.tray->last_message.isEmpty());
+    const testing::WindowControls wc(window);
+    QTRY_VERIFY(!wc.tray->last_message().isEmpty());
     server_.resume();
-    QCOMPARE(window.tray->last_message,
+    QCOMPARE(wc.tray->last_message(),
              QString("Pip's morning injection is due at 07:30\nRecord it in Quillaby once it's given."));
-    QVERIFY(window.tray->shown());
+    QVERIFY(wc.tray->shown());
     QVERIFY(!window.closes_to_tray());  // the message's icon keeps nothing running
     QVERIFY(server_.sent.isEmpty());
     // Its message clicked opens the slot's dialog.
     const auto seen = answer<InjectionDialog>(reject_dialog);
-    emit window.tray->message_clicked();
+    emit wc.tray->message_clicked();
     QTRY_VERIFY(!seen->isEmpty());
     QVERIFY(seen->contains("Morning dose, Wednesday 10 June at 07:30."));
 }
@@ -421,18 +429,19 @@ void TestRemindersDesktop::no_service_and_no_tray_comes_to_the_window()
 {
     server_.stop();
     MainWindow window(testing::model());
+    const testing::WindowControls wc(window);
     QVERIFY(!window.isVisible());
     QTRY_VERIFY(window.isVisible());
     server_.resume();
-    QVERIFY2(window.chip->toolTip().startsWith("Pip's morning injection is due at 07:30. Record it"),
-             qPrintable(window.chip->toolTip()));
-    QVERIFY(window.chip->toolTip().contains("Shown here because this desktop has neither a "
+    QVERIFY2(wc.chip->toolTip().startsWith("Pip's morning injection is due at 07:30. Record it"),
+             qPrintable(wc.chip->toolTip()));
+    QVERIFY(wc.chip->toolTip().contains("Shown here because this desktop has neither a "
                                             "notification service nor a system tray"));
     // Recorded, the chip's tooltip is its own again.
     storage::save_injection({{"date", "2026-06-10"}, {"time", "07:31"}, {"slot", "morning"},
                              {"units", "4"}, {"outcome", "given"}, {"by", "Sam"}, {"note", ""}});
     window.refresh_time();
-    QVERIFY(!window.chip->toolTip().contains("Shown here"));
+    QVERIFY(!wc.chip->toolTip().contains("Shown here"));
 }
 
 // A service that takes the Notify call and never answers it: after the
@@ -444,14 +453,15 @@ void TestRemindersDesktop::service_that_never_answers_is_timed_out_to_the_tray()
     server_.answer = NotificationServer::Answer::Never;
     Notifier::set_timeout_for_tests(1500);
     MainWindow window(testing::model());
+    const testing::WindowControls wc(window);
     QTRY_COMPARE(server_.sent.size(), 1);  // the call reached the service
-    QVERIFY(window.tray->last_message.isEmpty());  // and waits for its answer
-    QTRY_VERIFY_WITH_TIMEOUT(!window.tray->last_message.isEmpty(), 5000);
-    QCOMPARE(window.tray->last_message,
+    QVERIFY(wc.tray->last_message().isEmpty());  // and waits for its answer
+    QTRY_VERIFY_WITH_TIMEOUT(!wc.tray->last_message().isEmpty(), 5000);
+    QCOMPARE(wc.tray->last_message(),
              QString("Pip's morning injection is due at 07:30\nRecord it in Quillaby once it's given."));
     QTest::qWait(200);
     QCOMPARE(server_.sent.size(), 1);
-    QCOMPARE(window.reminder_clock->next->at, at("07:45"));  // the repeats go on as usual
+    QCOMPARE(wc.reminder_clock->next()->at, at("07:45"));  // the repeats go on as usual
 }
 
 // A service that ends while the call waits: the reminder comes in the tray
@@ -465,20 +475,21 @@ void TestRemindersDesktop::service_that_ends_mid_call_falls_back_at_once()
     QElapsedTimer waited;
     waited.start();
     MainWindow window(testing::model());
-    QTRY_VERIFY_WITH_TIMEOUT(!window.tray->last_message.isEmpty(), 10000);
+    const testing::WindowControls wc(window);
+    QTRY_VERIFY_WITH_TIMEOUT(!wc.tray->last_message().isEmpty(), 10000);
     QVERIFY2(waited.elapsed() < 10000, qPrintable(QString::number(waited.elapsed())));
     QVERIFY(!server_.running());
     QCOMPARE(server_.sent.size(), 1);
-    QVERIFY(window.tray->last_message.startsWith("Pip's morning injection is due at 07:30"));
+    QVERIFY(wc.tray->last_message().startsWith("Pip's morning injection is due at 07:30"));
     // The service back: the next reminder goes to it again.
     QVERIFY(server_.start());
     server_.answer = NotificationServer::Answer::At_once;
-    window.tray->last_message.clear();
+    wc.tray->forget_last_message();
     present::pin(at("07:45"));
-    window.reminder_clock->timer->start(0);
+    wc.reminder_timer->start(0);
     QTRY_COMPARE(server_.sent.size(), 2);
     QTest::qWait(100);
-    QVERIFY(window.tray->last_message.isEmpty());
+    QVERIFY(wc.tray->last_message().isEmpty());
 }
 
 // No system bus at all: the window opens and the reminders come at their
@@ -488,11 +499,12 @@ void TestRemindersDesktop::no_system_bus()
     QVERIFY(!QDBusConnection::systemBus().isConnected());
     present::pin(at("06:00"));
     MainWindow window(testing::model());
+    const testing::WindowControls wc(window);
     QTest::qWait(2300);  // past the moment it looks for logind on the system bus
-    QVERIFY(window.reminder_clock->next);
-    QCOMPARE(window.reminder_clock->next->at, at("07:30"));
+    QVERIFY(wc.reminder_clock->next());
+    QCOMPARE(wc.reminder_clock->next()->at, at("07:30"));
     present::pin(at("07:30"));
-    window.reminder_clock->timer->start(0);  // the timer set for 07:30 fires
+    wc.reminder_timer->start(0);  // the timer set for 07:30 fires
     QTRY_COMPARE(server_.sent.size(), 1);
     QCOMPARE(server_.sent[0].summary, QString("Pip's morning injection is due at 07:30"));
 }
@@ -514,14 +526,15 @@ void TestRemindersDesktop::wall_clock_jumps_back_and_forward()
     };
     set_clock(at("07:00"));
     MainWindow window(testing::model());
-    ReminderClock* clock = window.reminder_clock;
-    QCOMPARE(clock->next->at, at("07:30"));
+    const testing::WindowControls wc(window);
+    ReminderClock* clock = wc.reminder_clock;
+    QCOMPARE(clock->next()->at, at("07:30"));
 
     // Back an hour before it is due: still due at 07:30, nothing shown now.
     set_clock(at("06:00"));
     clock->tick();
-    QCOMPARE(clock->next->at, at("07:30"));
-    const int left = clock->timer->remainingTime();
+    QCOMPARE(clock->next()->at, at("07:30"));
+    const int left = wc.reminder_timer->remainingTime();
     QVERIFY2(left > 89 * 60000 && left <= 90 * 60000, qPrintable(QString::number(left)));
     // Its moment comes: shown once.
     set_clock(at("07:30"));
@@ -534,7 +547,7 @@ void TestRemindersDesktop::wall_clock_jumps_back_and_forward()
     clock->tick();
     QTest::qWait(200);
     QCOMPARE(server_.sent.size(), 1);
-    QCOMPARE(clock->next->at, at("07:45"));
+    QCOMPARE(clock->next()->at, at("07:45"));
 
     // Given at 07:31 by the clock of then; an hour back, a second dose of
     // that morning, or the evening's so soon after, is stopped.
@@ -542,7 +555,7 @@ void TestRemindersDesktop::wall_clock_jumps_back_and_forward()
                                 {"units", "4"}, {"outcome", "given"}, {"by", "Sam"}, {"note", ""}};
     storage::save_injection(given);
     clock->rearm();
-    QCOMPARE(clock->next->at, at("19:30"));
+    QCOMPARE(clock->next()->at, at("19:30"));
     const injections::Log log(pip(), storage::load_injections());
     const QList<injections::DaySlot> doses{{QDate(2026, 6, 10), injections::Slot::Morning, QTime(7, 30)},
                                            {QDate(2026, 6, 10), injections::Slot::Evening, QTime(19, 30)}};
@@ -560,7 +573,7 @@ void TestRemindersDesktop::wall_clock_jumps_back_and_forward()
              qPrintable(server_.sent[1].summary));
     QTest::qWait(200);
     QCOMPARE(server_.sent.size(), 2);
-    QCOMPARE(clock->next->at, next_day.addSecs(15 * 60));
+    QCOMPARE(clock->next()->at, next_day.addSecs(15 * 60));
     // And the guard isn't fooled: that morning's dose, given a minute ago by
     // the steady clock, stops a dose "next morning", and says why.
     const auto earlier = injections::second_dose(pip(), log, {QDate(2026, 6, 11), injections::Slot::Morning,
@@ -578,16 +591,17 @@ void TestRemindersDesktop::wake_from_sleep_shows_an_overdue_reminder_once()
 {
     present::pin(at("06:00"));
     MainWindow window(testing::model());
-    QCOMPARE(window.reminder_clock->next->at, at("07:30"));
+    const testing::WindowControls wc(window);
+    QCOMPARE(wc.reminder_clock->next()->at, at("07:30"));
     // Asleep from 06:00 to 10:40: the steady clock stood still, the wall
     // clock didn't. On waking one reminder comes, not one per missed repeat.
     present::pin(at("10:40"));
-    window.reminder_clock->woke();
+    wc.reminder_clock->woke();
     QTRY_COMPARE(server_.sent.size(), 1);
     QCOMPARE(server_.sent[0].summary, QString("Pip's morning injection was due at 07:30"));
     QTest::qWait(200);
     QCOMPARE(server_.sent.size(), 1);
-    QCOMPARE(window.reminder_clock->next->at, at("10:55"));
+    QCOMPARE(wc.reminder_clock->next()->at, at("10:55"));
 }
 
 void TestRemindersDesktop::closing_leaves_it_in_the_tray_and_says_so_once()
@@ -595,44 +609,64 @@ void TestRemindersDesktop::closing_leaves_it_in_the_tray_and_says_so_once()
     Tray::set_available_for_tests(true);
     storage::set_setting(reminders::KEY_ON, "0");
     MainWindow window(testing::model());
+    const testing::WindowControls wc(window);
     window.show();
-    QVERIFY(window.tray->shown());
-    QVERIFY(window.timer->isActive());
+    QVERIFY(wc.tray->shown());
+    QVERIFY(wc.timer->isActive());
     window.close();
     QVERIFY(!window.isVisible());
-    QVERIFY(!window.timer->isActive());  // no minute's tick in the tray
-    QVERIFY(window.tray->last_message.startsWith("Quillaby is still running\n"));
+    QVERIFY(!wc.timer->isActive());  // no minute's tick in the tray
+    QVERIFY(wc.tray->last_message().startsWith("Quillaby is still running\n"));
     QCOMPARE(storage::get_setting(reminders::KEY_TRAY_TOLD), std::optional<QString>("1"));
-    window.tray->last_message.clear();
-    window.tray->open_action->trigger();
+    wc.tray->forget_last_message();
+    wc.open_action->trigger();
     QVERIFY(window.isVisible());
-    QVERIFY(window.timer->isActive());
+    QVERIFY(wc.timer->isActive());
     window.close();
     QVERIFY(!window.isVisible());
-    QVERIFY(window.tray->last_message.isEmpty());  // said once only
+    QVERIFY(wc.tray->last_message().isEmpty());  // said once only
     // Quit ends it, tray or not, and so does the system ending it (a
     // logout's SIGTERM), even with unsaved profile edits.
     window.show();
-    window.tray->quit_action->trigger();
+    wc.quit_action->trigger();
     QVERIFY(!window.isVisible());
     MainWindow other(testing::model());
     other.show();
     other.page(1);
-    testing::ProfileControls(other.profile_page).name->setText("Edited, not saved");
-    QVERIFY(other.profile_page->has_unsaved_changes());
+    ProfilePage* other_profile = testing::WindowControls(other).profile_page();
+    testing::ProfileControls(other_profile).name->setText("Edited, not saved");
+    QVERIFY(other_profile->has_unsaved_changes());
     other.end_now();
     QVERIFY(!other.isVisible());
     QVERIFY(ui::shown().isEmpty());  // nothing asked
     // With the tray setting off, closing ends the program.
     storage::set_setting(reminders::KEY_TRAY, "0");
     window.apply_settings();
-    QVERIFY(!window.tray->shown());
+    QVERIFY(!wc.tray->shown());
     QVERIFY(!window.closes_to_tray());
 }
 
 // Without a tray, closing the window says the reminders stop, and keeps it
 // open, minimised, unless the owner closes it even so; with the reminders
 // off, or a tray to keep running in, nothing is asked.
+// Started at login with a tray, the window stays hidden and its chip still;
+// opened from the tray, the chip turns with the minute again.
+void TestRemindersDesktop::started_at_login_waits_in_the_tray_without_the_minute_tick()
+{
+    Tray::set_available_for_tests(true);
+    storage::set_setting(reminders::KEY_ON, "0");
+    MainWindow window(testing::model());
+    const testing::WindowControls wc(window);
+    QVERIFY(window.closes_to_tray());
+    window.wait_in_tray();
+    QVERIFY(!window.isVisible());
+    QVERIFY(!wc.timer->isActive());
+    QVERIFY(wc.heartbeat_timer->isActive());  // the other computers still hear of it
+    wc.open_action->trigger();
+    QVERIFY(window.isVisible());
+    QVERIFY(wc.timer->isActive());
+}
+
 void TestRemindersDesktop::closing_without_a_tray_says_reminders_stop_data()
 {
     QTest::addColumn<bool>("tray");
@@ -681,28 +715,29 @@ void TestRemindersDesktop::tray_menu()
 {
     Tray::set_available_for_tests(true);
     MainWindow window(testing::model());
+    const testing::WindowControls wc(window);
     QStringList texts;
-    for (QAction* a : window.tray->menu->actions())
+    for (QAction* a : wc.tray_menu->actions())
         if (!a->isSeparator())
             texts.append(a->text());
     QCOMPARE(texts, (QStringList{"Open Quillaby", QString::fromUtf8("Record injection…"),
                                  "Emergency steps", "Quit"}));
     window.refresh_time();
-    QCOMPARE(window.tray->icon->toolTip(), window.chip->text());
+    QCOMPARE(wc.tray_icon->toolTip(), wc.chip->text());
     // Hovered after the clock moved on, it says what the chip would.
     present::pin(at("07:50"));
     QHelpEvent hover(QEvent::ToolTip, QPoint(), QPoint());
-    QCoreApplication::sendEvent(window.tray->icon, &hover);
-    QCOMPARE(window.tray->icon->toolTip(), QString::fromUtf8("Morning dose not recorded  ·  20m late"));
-    testing::save_png(window.tray->menu, "tray_menu");
+    QCoreApplication::sendEvent(wc.tray_icon, &hover);
+    QCOMPARE(wc.tray_icon->toolTip(), QString::fromUtf8("Morning dose not recorded  ·  20m late"));
+    testing::save_png(wc.tray_menu, "tray_menu");
 
     const auto record = answer<InjectionDialog>(reject_dialog);
-    window.tray->record_action->trigger();
+    wc.record_action->trigger();
     QTRY_VERIFY(!record->isEmpty());
     QVERIFY(record->contains("Morning dose, Wednesday 10 June at 07:30."));
     QTRY_VERIFY(!QApplication::activeModalWidget());
     const auto emergency = answer<EmergencyDialog>(reject_dialog);
-    window.tray->emergency_action->trigger();  // runs the card's own loop
+    wc.emergency_action->trigger();  // runs the card's own loop
     QVERIFY(!emergency->isEmpty());
     QVERIFY(window.isVisible());
 }
@@ -711,8 +746,9 @@ void TestRemindersDesktop::reminders_card_takes_effect_at_once()
 {
     present::pin(at("06:00"));
     MainWindow window(testing::model());
-    window.nav->setCurrentRow(3);  // Insulin & doses
-    auto* page = qobject_cast<InsulinDosesPage*>(window.stack->currentWidget());
+    const testing::WindowControls wc(window);
+    wc.nav->setCurrentRow(3);  // Insulin & doses
+    auto* page = qobject_cast<InsulinDosesPage*>(wc.stack->currentWidget());
     const testing::InsulinControls c(page);
     QVERIFY(page);
     QVERIFY(c.remind_on->isChecked());
@@ -723,15 +759,15 @@ void TestRemindersDesktop::reminders_card_takes_effect_at_once()
              !QSystemTrayIcon::isSystemTrayAvailable());
     window.resize(1180, 900);
     testing::save_png(page, "reminders_card");
-    QCOMPARE(window.reminder_clock->next->at, at("07:30"));
+    QCOMPARE(wc.reminder_clock->next()->at, at("07:30"));
 
     c.lead->setCurrentIndex(2);
     QCOMPARE(storage::get_setting(reminders::KEY_LEAD), std::optional<QString>("10"));
-    QCOMPARE(window.reminder_clock->next->at, at("07:20"));
+    QCOMPARE(wc.reminder_clock->next()->at, at("07:20"));
     c.remind_on->click();
     QCOMPARE(storage::get_setting(reminders::KEY_ON), std::optional<QString>("0"));
-    QVERIFY(!window.reminder_clock->next);
-    QVERIFY(!window.reminder_clock->timer->isActive());
+    QVERIFY(!wc.reminder_clock->next());
+    QVERIFY(!wc.reminder_timer->isActive());
     QVERIFY(!c.lead->isEnabled());
     c.remind_on->click();
     c.repeat->click();
@@ -739,13 +775,13 @@ void TestRemindersDesktop::reminders_card_takes_effect_at_once()
     Tray::set_available_for_tests(true);
     c.in_tray->click();
     QCOMPARE(storage::get_setting(reminders::KEY_TRAY), std::optional<QString>("0"));
-    QVERIFY(!window.tray->shown());
+    QVERIFY(!wc.tray->shown());
     c.in_tray->click();
-    QVERIFY(window.tray->shown());
+    QVERIFY(wc.tray->shown());
 
     // Read back as stored when the page is shown again.
-    window.nav->setCurrentRow(0);
-    window.nav->setCurrentRow(3);
+    wc.nav->setCurrentRow(0);
+    wc.nav->setCurrentRow(3);
     QCOMPARE(c.lead->currentText(), QString("10"));
     QVERIFY(!c.repeat->isChecked());
     QVERIFY(c.remind_on->isChecked());
@@ -758,8 +794,9 @@ void TestRemindersDesktop::start_at_login_entry()
     const QString entry = config.filePath("autostart/" QUILLABY_APP_ID ".desktop");
     {
         MainWindow window(testing::model());
-        window.nav->setCurrentRow(3);
-        auto* page = qobject_cast<InsulinDosesPage*>(window.stack->currentWidget());
+        const testing::WindowControls wc(window);
+        wc.nav->setCurrentRow(3);
+        auto* page = qobject_cast<InsulinDosesPage*>(wc.stack->currentWidget());
         const testing::InsulinControls c(page);
         QVERIFY(page && !c.at_login->isChecked());
         c.at_login->click();

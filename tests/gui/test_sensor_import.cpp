@@ -6,6 +6,7 @@
 
 #include "gui_testing.h"
 #include "monitoring_controls.h"
+#include "window_controls.h"
 
 #include "widgets/ui.h"
 #include "core/sensor_import.h"
@@ -837,10 +838,11 @@ private slots:
                                                whole_day("04-12-2019") + whole_day("05-12-2019"))
                                              .toUtf8());
         MainWindow w(testing::model());
+        const testing::WindowControls wc(w);
         w.resize(size);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.nav->setCurrentRow(int(dog_app::SectionId::Monitoring));
+        wc.nav->setCurrentRow(int(dog_app::SectionId::Monitoring));
         auto* page = qobject_cast<MonitoringPage*>(w.page(int(dog_app::SectionId::Monitoring)));
         QVERIFY(page);
         const testing::MonitoringControls m(page);

@@ -7,6 +7,7 @@
 #include "home_controls.h"
 #include "injection_controls.h"
 #include "weight_controls.h"
+#include "window_controls.h"
 
 #include "app/main_window.h"
 #include "app/reminder_clock.h"
@@ -99,33 +100,34 @@ private slots:
         save_twice_daily(*dir_);
         present::pin(MORNING);
         MainWindow window(testing::model());
+        const testing::WindowControls wc(window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // Home is hidden behind another section while the dose is recorded.
-        window.nav->setCurrentRow(3);
-        const QStringList home_before = lines(window.home_page);
-        const QString chip_before = window.chip->text();
+        wc.nav->setCurrentRow(3);
+        const QStringList home_before = lines(wc.home_page);
+        const QString chip_before = wc.chip->text();
 
         save_next_dialog();
         if (route == 0)
-            window.tray->record_action->trigger();
+            wc.record_action->trigger();
         else
-            emit window.reminder_clock->record_requested(*injections::nearest_slot(testing::model().profile(), MORNING));
+            emit wc.reminder_clock->record_requested(*injections::nearest_slot(testing::model().profile(), MORNING));
         QTRY_COMPARE(storage::load_injections().size(), 1);
         QTRY_VERIFY(!QApplication::activeModalWidget());
 
         // The chip and the tray's tooltip move on to the evening dose.
-        QCOMPARE(window.chip->text(), QStringLiteral("Morning dose given 07:40  ·  next 19:30"));
-        QVERIFY(window.chip->text() != chip_before);
+        QCOMPARE(wc.chip->text(), QStringLiteral("Morning dose given 07:40  ·  next 19:30"));
+        QVERIFY(wc.chip->text() != chip_before);
         // The reminders look to the evening now.
-        QVERIFY(window.reminder_clock->next);
-        QCOMPARE(window.reminder_clock->next->slot.slot, injections::Slot::Evening);
+        QVERIFY(wc.reminder_clock->next());
+        QCOMPARE(wc.reminder_clock->next()->slot.slot, injections::Slot::Evening);
         // Home, hidden, shows the dose the moment it is shown.
-        window.nav->setCurrentRow(0);
-        const QStringList home_after = lines(window.home_page);
+        wc.nav->setCurrentRow(0);
+        const QStringList home_after = lines(wc.home_page);
         QVERIFY(home_after != home_before);
         QVERIFY2(home_after.first().contains("given"), qPrintable(home_after.first()));
-        QCOMPARE(testing::HomeControls(window.home_page).injection_buttons.first()->text(), QStringLiteral("Change…"));
+        QCOMPARE(testing::HomeControls(wc.home_page).injection_buttons.first()->text(), QStringLiteral("Change…"));
     }
 
     void weigh_ins_edited_on_disk_show_without_a_restart()
@@ -134,13 +136,14 @@ private slots:
         age(*dir_, storage::WEIGHT_FILE);
         present::pin(MORNING);
         MainWindow window(testing::model());
+        const testing::WindowControls wc(window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.nav->setCurrentRow(1);
-        window.my_dog->setCurrentIndex(1);
+        wc.nav->setCurrentRow(1);
+        wc.my_dog()->setCurrentIndex(1);
         WeightPage* weights = window.weight_tab();
         QCOMPARE(testing::WeightControls(weights).weigh_in_count(), 1);
-        QCOMPARE(testing::HomeControls(window.home_page).weight_value->text(), QStringLiteral("12.5 kg"));
+        QCOMPARE(testing::HomeControls(wc.home_page).weight_value->text(), QStringLiteral("12.5 kg"));
 
         // Edited in a text editor, which writes a new file in its place.
         dir_->write("weight_log.csv.new", "date,weight_kg\r\n2026-10-01,12.5\r\n2026-11-02,12.9\r\n");
@@ -149,8 +152,8 @@ private slots:
         QTRY_COMPARE(testing::WeightControls(weights).weigh_in_count(), 2);
         QVERIFY2(testing::WeightControls(weights).weigh_in_text(0).contains("12.9"),
                  qPrintable(testing::WeightControls(weights).weigh_in_text(0)));
-        window.nav->setCurrentRow(0);
-        QCOMPARE(testing::HomeControls(window.home_page).weight_value->text(), QStringLiteral("12.9 kg"));
+        wc.nav->setCurrentRow(0);
+        QCOMPARE(testing::HomeControls(wc.home_page).weight_value->text(), QStringLiteral("12.9 kg"));
     }
 
     void one_save_reads_each_file_once_at_most()
@@ -161,6 +164,7 @@ private slots:
         age(*dir_, storage::INJECTIONS_FILE);
         present::pin(MORNING);
         MainWindow window(testing::model());
+        const testing::WindowControls wc(window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // Other pages that show the log or the profile are there too.
@@ -171,14 +175,14 @@ private slots:
         // Counted from the Save: opening the dialog reads the whole log the
         // first time (the start read only its last days).
         save_next_dialog(storage::_reset_read_counts);
-        QTest::mouseClick(testing::HomeControls(window.home_page).injection_buttons.first(), Qt::LeftButton);
+        QTest::mouseClick(testing::HomeControls(wc.home_page).injection_buttons.first(), Qt::LeftButton);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         const int log_reads = storage::_read_count(storage::INJECTIONS_FILE);
         const int profile_reads = storage::_read_count(storage::PROFILE_FILE);
         QCOMPARE(storage::load_injections().size(), 2);
         QVERIFY2(log_reads <= 1, qPrintable(QString::number(log_reads)));
         QVERIFY2(profile_reads <= 1, qPrintable(QString::number(profile_reads)));
-        QCOMPARE(testing::HomeControls(window.home_page).injection_buttons.first()->text(), QStringLiteral("Change…"));
+        QCOMPARE(testing::HomeControls(wc.home_page).injection_buttons.first()->text(), QStringLiteral("Change…"));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "core/storage.h"
 #include "gui_testing.h"
 #include "monitoring_controls.h"
+#include "window_controls.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -28,20 +29,21 @@ private slots:
     {
         testing::AppDir dir;
         MainWindow w(testing::model());
+        const testing::WindowControls wc(w);
         QCOMPARE(w.windowTitle(), QString("Quillaby"));
         QCOMPARE(w.size(), QSize(1180, 760));
-        QCOMPARE(w.nav->count(), 9);
+        QCOMPARE(wc.nav->count(), 9);
         QStringList titles;
-        for (int i = 0; i < w.nav->count(); ++i)
-            titles << w.nav->item(i)->text();
+        for (int i = 0; i < wc.nav->count(); ++i)
+            titles << wc.nav->item(i)->text();
         QCOMPARE(titles, (QStringList{"Home", "My dog", "Monitoring", "Insulin & doses",
                                       "Diet & weight", "Learn", "Support", "Reports", "Sources"}));
-        QCOMPARE(w.stack->count(), 9);
-        QCOMPARE(w.nav->currentRow(), 0);
-        QCOMPARE(w.stack->currentIndex(), 0);
-        QCOMPARE(w.chip->text(), QString("Set dose times in My dog"));
-        QCOMPARE(w.timer->interval(), 60000);
-        QVERIFY(w.timer->isActive());
+        QCOMPARE(wc.stack->count(), 9);
+        QCOMPARE(wc.nav->currentRow(), 0);
+        QCOMPARE(wc.stack->currentIndex(), 0);
+        QCOMPARE(wc.chip->text(), QString("Set dose times in My dog"));
+        QCOMPARE(wc.timer->interval(), 60000);
+        QVERIFY(wc.timer->isActive());
         QVERIFY(w.findChild<QPushButton*>("emergency"));
         QVERIFY(QFileInfo(dir.data_dir()).isDir());
         QCOMPARE(dir.entries(), QStringList());  // nothing written until something is saved
@@ -56,34 +58,36 @@ private slots:
     {
         testing::AppDir dir;
         MainWindow w(testing::model());
+        const testing::WindowControls wc(w);
         storage::Profile p;
         p.set("frequency", "Twice daily");
         p.set("time_am", "07:30");
         p.set("time_pm", "19:30");
         storage::save_profile(p);
-        QCOMPARE(w.chip->text(), QString("Set dose times in My dog"));
+        QCOMPARE(wc.chip->text(), QString("Set dose times in My dog"));
         present::pin(QDateTime(QDate(2026, 12, 21), QTime(6, 0)));
-        w.nav->setCurrentRow(5);
+        wc.nav->setCurrentRow(5);
         present::pin(QDateTime());
-        QCOMPARE(w.chip->text(), QString("Next dose 07:30  ·  in 1h 30m"));
-        QCOMPARE(w.stack->currentIndex(), 5);
-        w.nav->setCurrentRow(-1);  // no selection: nothing happens
-        QCOMPARE(w.stack->currentIndex(), 5);
+        QCOMPARE(wc.chip->text(), QString("Next dose 07:30  ·  in 1h 30m"));
+        QCOMPARE(wc.stack->currentIndex(), 5);
+        wc.nav->setCurrentRow(-1);  // no selection: nothing happens
+        QCOMPARE(wc.stack->currentIndex(), 5);
     }
 
     void my_dog_has_its_tabs()
     {
         testing::AppDir dir;
         MainWindow w(testing::model());
-        QVERIFY(!w.my_dog);  // built when first chosen
-        w.nav->setCurrentRow(1);
-        QVERIFY(w.my_dog);
-        QCOMPARE(w.my_dog->objectName(), QString("sub"));
-        QCOMPARE(w.my_dog->count(), 3);
-        QCOMPARE(w.my_dog->tabText(0), QString("Profile"));
-        QCOMPARE(w.my_dog->tabText(1), QString("Weight && body condition"));  // shown with one "&"
-        QCOMPARE(w.my_dog->tabText(2), QString("Medicines && seasons"));
-        QCOMPARE(w.stack->widget(1), static_cast<QWidget*>(w.my_dog));
+        const testing::WindowControls wc(w);
+        QVERIFY(!wc.my_dog());  // built when first chosen
+        wc.nav->setCurrentRow(1);
+        QVERIFY(wc.my_dog());
+        QCOMPARE(wc.my_dog()->objectName(), QString("sub"));
+        QCOMPARE(wc.my_dog()->count(), 3);
+        QCOMPARE(wc.my_dog()->tabText(0), QString("Profile"));
+        QCOMPARE(wc.my_dog()->tabText(1), QString("Weight && body condition"));  // shown with one "&"
+        QCOMPARE(wc.my_dog()->tabText(2), QString("Medicines && seasons"));
+        QCOMPARE(wc.stack->widget(1), static_cast<QWidget*>(wc.my_dog()));
     }
 
     // An owner who edited the readings in another program and saved them in
@@ -99,7 +103,8 @@ private slots:
         storage::save_profile(p);
 
         MainWindow w(testing::model());
-        QCOMPARE(w.nav->count(), 9);
+        const testing::WindowControls wc(w);
+        QCOMPARE(wc.nav->count(), 9);
         // Reported once, with the file's name and the reason, when the first
         // page that reads it is shown, however often the pages that read it
         // are built or shown.
@@ -111,18 +116,18 @@ private slots:
             return out;
         };
         QCOMPARE(read_warnings().size(), 0);  // Home does not read the readings
-        w.nav->setCurrentRow(2);
+        wc.nav->setCurrentRow(2);
         QCOMPARE(read_warnings().size(), 1);
         QVERIFY(read_warnings().first().text.contains("glucose_readings.csv"));
         QVERIFY(read_warnings().first().text.contains("UTF-8"));
         for (int row = 0; row < 9; ++row)
-            w.nav->setCurrentRow(row);
+            wc.nav->setCurrentRow(row);
         w.refresh_time();
         QCOMPARE(read_warnings().size(), 1);
 
         // Home still works and saves.
-        w.nav->setCurrentRow(0);
-        auto* save_obs = w.home_page->findChild<QPushButton*>("cta");
+        wc.nav->setCurrentRow(0);
+        auto* save_obs = wc.home_page->findChild<QPushButton*>("cta");
         QVERIFY(save_obs);
         ui::shown().clear();
         QTest::mouseClick(save_obs, Qt::LeftButton);
@@ -131,8 +136,8 @@ private slots:
         QVERIFY(dir.exists(storage::OBS_FILE));
 
         // Logging a spot check is refused and the file stays as it was.
-        w.nav->setCurrentRow(2);
-        auto* monitoring = qobject_cast<MonitoringPage*>(w.stack->currentWidget());
+        wc.nav->setCurrentRow(2);
+        auto* monitoring = qobject_cast<MonitoringPage*>(wc.stack->currentWidget());
         QVERIFY(monitoring);
         const testing::MonitoringControls m(monitoring);
         m.spot_value->setValue(5.5);
@@ -152,10 +157,11 @@ private slots:
         const QByteArray bad = "name,\xff\xfe\r\n";
         dir.write(storage::PROFILE_FILE, bad);
         MainWindow w(testing::model());
-        QCOMPARE(w.nav->count(), 9);
+        const testing::WindowControls wc(w);
+        QCOMPARE(wc.nav->count(), 9);
         w.refresh_time();  // what the minute timer runs: it raises no box
         for (int row = 0; row < 9; ++row)
-            w.nav->setCurrentRow(row);
+            wc.nav->setCurrentRow(row);
         QCOMPARE(dir.read(storage::PROFILE_FILE), bad);
     }
 };
