@@ -1,0 +1,509 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Taking into this computer's own files what the other computers wrote.
+#include "core/sync/shared_folder.h"
+
+#include "core/storage/atomic_file.h"
+#include "core/storage/csv.h"
+#include "core/storage/csv_scan.h"
+#include "core/storage/data_folder.h"
+#include "core/storage/detail.h"
+#include "core/storage/file_set.h"
+#include "core/storage/file_stamp.h"
+#include "core/storage/records.h"
+#include "core/storage/row_files.h"
+#include "core/storage/shared_rows.h"
+#include "core/sync/clock.h"
+#include "core/sync/conflict_copies.h"
+#include "core/sync/layout.h"
+#include "core/sync/shared_files.h"
+#include "core/utf8.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+
+namespace shared_care {
+
+using storage::Record;
+using namespace files;
+
+namespace {
+
+std::mutex taken_lock;
+// What was read of one other computer's file: its stamp then, how many
+// times that computer had rewritten it (rather than added to it), and the
+// bytes before its end, so that what it added since can be read alone.
+struct Seen {
+    storage::FileStamp stamp;
+    qint64 rewrites = -1;
+    QByteArray last;
+};
+struct Taken {
+    QString folder;            // the own folder it belongs to
+    QHash<QString, Seen> at;   // other computer's file -> what was read of it
+    bool loaded = false;
+    // Files whose take-in failed (a damaged file, a full disk), when, and
+    // the other computers' files then: tried again once those change, or a
+    // minute later, not at every look.
+    QHash<QString, QPair<qint64, QList<storage::FileStamp>>> failed_at;
+};
+Taken& taken()
+{
+    static Taken t;
+    return t;
+}
+
+void load_taken(Taken& t, const QString& own)
+{
+    if (t.loaded && t.folder == own)
+        return;
+    t = Taken{own, {}, true, {}};
+    for (const QStringList& r : storage::detail::read_records(QDir(own).filePath(storage::TAKEN_IN_FILE))) {
+        if (r.size() < 4)
+            continue;
+        Seen seen;
+        storage::FileStamp& s = seen.stamp;
+        s.path = r.at(0);
+        s.exists = true;
+        s.size = r.at(1).toLongLong();
+        s.modified_ns = r.at(2).toLongLong();
+        s.inode = r.at(3).toULongLong();
+        if (r.size() >= 6) {
+            seen.rewrites = r.at(4).toLongLong();
+            seen.last = QByteArray::fromHex(r.at(5).toLatin1());
+        }
+        t.at.insert(s.path, seen);
+    }
+}
+
+void save_taken(const Taken& t)
+{
+    QList<QStringList> records;
+    for (auto it = t.at.cbegin(); it != t.at.cend(); ++it)
+        records << QStringList{it.key(), QString::number(it->stamp.size),
+                               QString::number(it->stamp.modified_ns), QString::number(it->stamp.inode),
+                               QString::number(it->rewrites), QString::fromLatin1(it->last.toHex())};
+    std::sort(records.begin(), records.end());
+    write_key_values(QDir(t.folder).filePath(storage::TAKEN_IN_FILE), records);
+}
+
+// The latest removal of each record of `name` that any computer noted.
+QHash<QString, QString> removals_of(const QString& name, const QStringList& folders)
+{
+    QHash<QString, QString> latest;  // id -> clock
+    for (const QString& folder : folders)
+        for (const Record& r : rows_at(QDir(folder).filePath(storage::REMOVED_FILE)).rows) {
+            if (r.value(QStringLiteral("file")) != name)
+                continue;
+            const QString id = r.value(id_of_field());
+            const QString clock = r.value(clock_of_field());
+            if (!id.isEmpty() && is_clock_text(QStringView(clock)) && latest.value(id) < clock)
+                latest.insert(id, clock);
+        }
+    return latest;
+}
+
+QString max_clock;  // the latest clock value read from another computer (under taken_lock)
+
+void note_clock(const QString& clock)
+{
+    if (clock > max_clock && is_clock_text(QStringView(clock)))
+        max_clock = clock;
+}
+
+bool take_in_key_values(const QString& name, const QStringList& others, const QHash<QString, QString>& removed)
+{
+    const QString own_path = storage::data_path(name);
+    QList<QStringList> own = storage::detail::read_records(own_path);
+    QHash<QString, qsizetype> at;
+    for (qsizetype i = 0; i < own.size(); ++i)
+        if (own.at(i).size() >= 2)
+            at.insert(own.at(i).at(0), i);
+    const auto clock_at = [&](qsizetype i) { return own.at(i).size() >= 3 ? own.at(i).at(2) : QString(); };
+    bool changed = false;
+    QSet<qsizetype> dropped;
+    for (const QString& other : others)
+        for (const QStringList& r : storage::detail::read_records(other)) {
+            if (r.size() < 3 || !is_clock_text(QStringView(r.at(2))))
+                continue;
+            note_clock(r.at(2));
+            if (removed.value(r.at(0)) >= r.at(2))
+                continue;  // removed since
+            const auto it = at.constFind(r.at(0));
+            if (it == at.constEnd()) {
+                at.insert(r.at(0), own.size());
+                own << QStringList{r.at(0), r.at(1), r.at(2)};
+                changed = true;
+            } else if (clock_at(*it) < r.at(2)) {
+                own[*it] = QStringList{r.at(0), r.at(1), r.at(2)};
+                dropped.remove(*it);
+                changed = true;
+            }
+        }
+    for (auto it = removed.cbegin(); it != removed.cend(); ++it) {
+        const auto own_at = at.constFind(it.key());
+        if (own_at != at.constEnd() && clock_at(*own_at) < it.value()) {
+            dropped.insert(*own_at);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return false;
+    QList<QStringList> kept;
+    for (qsizetype i = 0; i < own.size(); ++i)
+        if (!dropped.contains(i))
+            kept << own.at(i);
+    write_key_values(own_path, kept);
+    return true;
+}
+
+// How many times each of a computer's row files was rewritten, from its
+// folder's count (shared_rows.h).
+QHash<QString, qint64> rewrites_in(const QString& folder)
+{
+    QHash<QString, qint64> out;
+    for (const QStringList& r : storage::detail::read_records(QDir(folder).filePath(storage::REWRITES_FILE)))
+        if (r.size() >= 2)
+            out.insert(r.at(0), r.at(1).toLongLong());
+    return out;
+}
+
+constexpr qint64 LAST_BYTES = 64;
+
+// What another computer added to its file since it was last read, when it
+// only added to it (its rewrites as before, the bytes before the old end
+// as they were, the old end a line's end): the rows added, read alone.
+// Nothing when the file must be read whole.
+std::optional<QList<Record>> added_since(const Seen& seen, const storage::FileStamp& now, qint64 rewrites)
+{
+    const qint64 was = seen.stamp.size;
+    if (!seen.stamp.exists || seen.rewrites < 0 || rewrites != seen.rewrites || now.size <= was
+        || was < 2 || seen.last.isEmpty())
+        return std::nullopt;
+    const std::optional<QByteArray> before = bytes_at(now.path, was - seen.last.size(), was);
+    if (!before || *before != seen.last || !before->endsWith('\n'))
+        return std::nullopt;
+    QFile f(now.path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray header = f.readLine(1 << 16);
+    if (!header.endsWith('\n'))
+        return std::nullopt;
+    const std::optional<QByteArray> tail = bytes_at(now.path, was, now.size);
+    if (!tail || !tail->endsWith('\n'))
+        return std::nullopt;  // still arriving: read whole once it is in
+    return storage::detail::rows_of(storage::csv_parse(QString::fromUtf8(header + *tail)));
+}
+
+// Where a row's record id and clock value are, looked up once for each list
+// of column names (the rows read from one file share theirs).
+class MarkColumns {
+public:
+    QByteArrayView id(const Record& row) { return at(row, 0); }
+    QByteArrayView clock(const Record& row) { return at(row, 1); }
+
+private:
+    QByteArrayView at(const Record& row, int which)
+    {
+        if (&row.names() != names_) {
+            names_ = &row.names();
+            for (int k = 0; k < 2; ++k)
+                at_[k] = names_->lastIndexOf(storage::id_columns().at(k));
+        }
+        return at_[which] >= 0 && at_[which] < row.size() ? row.at(at_[which]) : QByteArrayView();
+    }
+    const QStringList* names_ = nullptr;
+    qsizetype at_[2] = {-1, -1};
+};
+
+// The first line of a row file.
+QStringList header_of(const QString& path, const QList<Record>& rows)
+{
+    if (!rows.isEmpty())
+        return rows.first().names();
+    return rows_at(path).header;
+}
+
+bool take_in_rows(const QString& name, std::vector<QList<Record>> theirs,
+                  const QHash<QString, QString>& removed_text)
+{
+    const QString own_path = storage::data_path(name);
+    // The rows of every file as kept by the store (read again only when a
+    // file changed), looked at as their bytes.
+    const QList<Record> own = storage::_load_rows(name);
+    QStringList fields = header_of(own_path, own);
+    QHash<QByteArray, QByteArray> removed;  // id -> clock of its latest removal
+    for (auto it = removed_text.cbegin(); it != removed_text.cend(); ++it)
+        removed.insert(it.key().toUtf8(), it.value().toUtf8());
+    const auto removed_after = [&](QByteArrayView id, QByteArrayView clock, bool or_at) {
+        if (removed.isEmpty())
+            return false;
+        const auto it = removed.constFind(QByteArray::fromRawData(id.data(), id.size()));
+        return it != removed.constEnd() && (or_at ? QByteArrayView(*it) >= clock : QByteArrayView(*it) > clock);
+    };
+    MarkColumns marks;
+    struct Latest {
+        QByteArrayView clock;
+        const Record* row;
+    };
+    QHash<QByteArrayView, Latest> latest;
+    std::vector<QByteArrayView> order;  // ids in the order first met
+    for (const QList<Record>& rows : theirs) {
+        if (!rows.isEmpty())
+            for (const QString& c : rows.first().names())
+                if (!fields.contains(c))
+                    fields << c;
+        QByteArrayView newest;
+        for (const Record& r : rows) {
+            const QByteArrayView id = marks.id(r), clock = marks.clock(r);
+            if (id.isEmpty() || !is_clock_text(clock))
+                continue;  // not yet marked by its computer
+            if (clock > newest)
+                newest = clock;
+            const auto it = latest.find(id);
+            if (it == latest.end()) {
+                latest.insert(id, Latest{clock, &r});
+                order.push_back(id);
+            } else if (it->clock < clock) {
+                *it = Latest{clock, &r};
+            }
+        }
+        if (!newest.isEmpty())
+            note_clock(QString::fromLatin1(newest));
+    }
+    if (fields.isEmpty())
+        return false;
+    fields = storage::_with_id_columns(fields);
+    // Whether any of this computer's rows is replaced, removed or still
+    // to be marked: then the file is rewritten, else the new rows added.
+    bool changed = false;
+    QSet<QByteArrayView> have;
+    have.reserve(own.size());
+    for (const Record& r : own) {
+        const QByteArrayView id = marks.id(r);
+        if (id.isEmpty()) {
+            changed = true;  // marked as it is written
+            continue;
+        }
+        have.insert(id);
+        const QByteArrayView clock = marks.clock(r);
+        const auto it = latest.constFind(id);
+        if (removed_after(id, clock, false) || (it != latest.constEnd() && clock < it->clock))
+            changed = true;
+    }
+    QList<Record> added;
+    for (const QByteArrayView id : order) {
+        if (have.contains(id))
+            continue;
+        const Latest& l = latest[id];
+        if (!removed_after(id, l.clock, true))
+            added << *l.row;
+    }
+    if (added.isEmpty() && !changed)
+        return false;
+    bool only_added = !changed;
+    const bool dated = fields.contains(storage::field::DATE);
+    const auto sorted_by_when = [](QList<Record>& rows) {
+        std::vector<std::pair<QString, qsizetype>> keys;
+        keys.reserve(size_t(rows.size()));
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            keys.emplace_back(when_of(rows.at(i)), i);
+        if (std::is_sorted(keys.begin(), keys.end(),
+                           [](const auto& x, const auto& y) { return x.first < y.first; }))
+            return;
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        QList<Record> in_order;
+        in_order.reserve(rows.size());
+        for (const auto& k : keys)
+            in_order << rows.at(k.second);
+        rows = std::move(in_order);
+    };
+    // Files in date order stay in it: new records go in their place.
+    if (dated) {
+        sorted_by_when(added);
+        if (!added.isEmpty() && !own.isEmpty() && when_of(added.first()) < when_of(own.last()))
+            only_added = false;
+    }
+    if (only_added && !changed && added.size() <= 64 && QFileInfo::exists(own_path)) {
+        const QStringList base_fields = own_columns(header_of(own_path, own));
+        qsizetype appended = 0;
+        for (const Record& r : std::as_const(added)) {
+            if (!storage::_try_append_row(name, base_fields, r, storage::file_stamp(name)))
+                break;
+            ++appended;
+        }
+        if (appended == added.size())
+            return true;
+        added = added.mid(appended);
+    }
+    // A rewrite: refused, as any, when it couldn't keep every line.
+    QList<Record> rows;
+    if (QFileInfo::exists(own_path))
+        rows = storage::detail::rows_for_rewrite(name, own_columns(header_of(own_path, own))).rows;
+    QList<Record> kept;
+    kept.reserve(rows.size() + added.size());
+    for (const Record& r : std::as_const(rows)) {
+        const QByteArrayView id = marks.id(r);
+        if (id.isEmpty()) {
+            kept << r;
+            continue;
+        }
+        const QByteArrayView clock = marks.clock(r);
+        const auto it = latest.constFind(id);
+        if (it != latest.constEnd() && clock < it->clock) {
+            if (!removed_after(id, it->clock, true))
+                kept << *it->row;
+        } else if (!removed_after(id, clock, false)) {
+            kept << r;
+        }
+    }
+    QSet<QByteArrayView> in_kept;
+    for (const Record& r : std::as_const(kept))
+        in_kept.insert(marks.id(r));
+    for (const Record& r : std::as_const(added))
+        if (!in_kept.contains(marks.id(r)))
+            kept << r;
+    if (dated)
+        sorted_by_when(kept);
+    storage::detail::rewrite_path(own_path, fields, kept);
+    return true;
+}
+
+} // namespace
+
+QStringList take_in(const QStringList& names)
+{
+    if (!storage::_shared_layout())
+        return {};
+    const QString own = storage::records_dir();
+    const QString own_id = QFileInfo(own).fileName();
+    const QString data = storage::data_dir();
+    QStringList folders;  // every computer's, this one's first
+    folders << own;
+    for (const QString& id : computers_in(data))
+        if (id != own_id)
+            folders << computer_folder(data, id);
+    if (folders.size() == 1)
+        return {};
+
+    const std::lock_guard<std::mutex> hold(taken_lock);
+    Taken& t = taken();
+    load_taken(t, own);
+    // A new removal anywhere may touch any file.
+    bool removals_moved = false;
+    QList<storage::FileStamp> now;
+    for (qsizetype f = 1; f < folders.size(); ++f) {
+        const storage::FileStamp s = storage::file_stamp_at(QDir(folders.at(f)).filePath(storage::REMOVED_FILE));
+        if (s.exists && t.at.value(s.path).stamp != s) {
+            removals_moved = true;
+            now << s;
+        }
+    }
+    QHash<QString, QHash<QString, qint64>> rewrites;  // folder -> its count, read when needed
+    QStringList changed;
+    bool dirty = false, failed = false;
+    for (const QString& name : names) {
+        QStringList others;  // every other computer's file of that name
+        QList<qsizetype> moved_at;  // those that changed since last read, by folder
+        QList<storage::FileStamp> stamps;
+        for (qsizetype f = 1; f < folders.size(); ++f) {
+            const storage::FileStamp s = storage::file_stamp_at(QDir(folders.at(f)).filePath(name));
+            if (!s.exists)
+                continue;
+            others << s.path;
+            if (t.at.value(s.path).stamp != s) {
+                moved_at << f;
+                stamps << s;
+            }
+        }
+        if ((moved_at.isEmpty() && !removals_moved) || others.isEmpty())
+            continue;
+        const qint64 now_ms = QDateTime::currentMSecsSinceEpoch();
+        if (const auto f = t.failed_at.constFind(name);
+            f != t.failed_at.constEnd() && now_ms - f->first < 60'000 && f->second == stamps) {
+            failed = true;
+            continue;
+        }
+        try {
+            const QHash<QString, QString> removed = removals_of(name, folders);
+            bool wrote = false;
+            QList<Seen> read;
+            if (key_value_file(name)) {
+                wrote = take_in_key_values(name, others, removed);
+                for (const storage::FileStamp& s : std::as_const(stamps))
+                    read << Seen{s, -1, {}};
+            } else {
+                // Of each file that changed, what was added since it was
+                // last read, or the whole file when it was rewritten.
+                std::vector<QList<Record>> theirs;
+                for (qsizetype k = 0; k < moved_at.size(); ++k) {
+                    const QString& folder = folders.at(moved_at.at(k));
+                    if (!rewrites.contains(folder))
+                        rewrites.insert(folder, rewrites_in(folder));
+                    const qint64 count = rewrites.value(folder).value(name, 0);
+                    const storage::FileStamp& s = stamps.at(k);
+                    std::optional<QList<Record>> rows = added_since(t.at.value(s.path), s, count);
+                    theirs.push_back(rows ? *rows : storage::_load_rows(s.path));
+                    read << Seen{s, count, bytes_at(s.path, std::max<qint64>(0, s.size - LAST_BYTES), s.size).value_or(QByteArray())};
+                }
+                wrote = take_in_rows(name, std::move(theirs), removed);
+            }
+            if (wrote)
+                changed << name;
+            for (const Seen& seen : std::as_const(read))
+                t.at.insert(seen.stamp.path, seen);
+            t.failed_at.remove(name);
+            dirty = true;
+        } catch (const storage::StorageError&) {
+            // Another computer's file can't be read, or this computer's
+            // rewritten, now (the owner is told at its next save): tried
+            // again in a minute.
+            t.failed_at.insert(name, {now_ms, stamps});
+            failed = true;
+        }
+    }
+    if (!dirty)
+        return changed;
+    // The removals are taken as read once every file has taken them in.
+    if (!failed)
+        for (const storage::FileStamp& s : std::as_const(now))
+            t.at.insert(s.path, Seen{s, -1, {}});
+    if (!max_clock.isEmpty())
+        storage::_saw_clock(QStringView(max_clock));
+    try {
+        save_taken(t);
+    } catch (const storage::StorageError&) {
+        // Only costs a read again next time.
+    }
+    return changed;
+}
+
+QStringList take_in_all()
+{
+    return take_in(storage::known_files());
+}
+
+void take_in_afresh()
+{
+    const std::lock_guard<std::mutex> hold(taken_lock);
+    taken() = Taken{};
+    if (storage::_shared_layout())
+        QFile::remove(QDir(storage::records_dir()).filePath(storage::TAKEN_IN_FILE));
+}
+
+void _forget_taken_in()
+{
+    const std::lock_guard<std::mutex> hold(taken_lock);
+    taken() = Taken{};
+    max_clock.clear();
+}
+
+} // namespace shared_care
