@@ -232,30 +232,48 @@ QStringList header_of(const QString& path, const QList<Record>& rows)
     return rows_at(path).header;
 }
 
-bool take_in_rows(const QString& name, std::vector<QList<Record>> theirs,
-                  const QHash<QString, QString>& removed_text)
-{
-    const QString own_path = storage::data_path(name);
-    // The rows of every file as kept by the store (read again only when a
-    // file changed), looked at as their bytes.
-    const QList<Record> own = storage::_load_rows(name);
-    QStringList fields = header_of(own_path, own);
-    QHash<QByteArray, QByteArray> removed;  // id -> clock of its latest removal
-    for (auto it = removed_text.cbegin(); it != removed_text.cend(); ++it)
-        removed.insert(it.key().toUtf8(), it.value().toUtf8());
-    const auto removed_after = [&](QByteArrayView id, QByteArrayView clock, bool or_at) {
-        if (removed.isEmpty())
+// The removals noted of a file's records, looked up by a row's marks.
+class Removals {
+public:
+    explicit Removals(const QHash<QString, QString>& text)
+    {
+        for (auto it = text.cbegin(); it != text.cend(); ++it)
+            latest_.insert(it.key().toUtf8(), it.value().toUtf8());
+    }
+    // Whether record `id` was removed after `clock` (or at it, with or_at).
+    bool after(QByteArrayView id, QByteArrayView clock, bool or_at) const
+    {
+        if (latest_.isEmpty())
             return false;
-        const auto it = removed.constFind(QByteArray::fromRawData(id.data(), id.size()));
-        return it != removed.constEnd() && (or_at ? QByteArrayView(*it) >= clock : QByteArrayView(*it) > clock);
-    };
-    MarkColumns marks;
+        const auto it = latest_.constFind(QByteArray::fromRawData(id.data(), id.size()));
+        return it != latest_.constEnd() && (or_at ? QByteArrayView(*it) >= clock : QByteArrayView(*it) > clock);
+    }
+
+private:
+    QHash<QByteArray, QByteArray> latest_;  // id -> clock of its latest removal
+};
+
+// The latest row of each record among the other computers' rows (views into
+// them, which must outlive it), with the ids in the order first met.
+struct Theirs {
     struct Latest {
         QByteArrayView clock;
         const Record* row;
     };
     QHash<QByteArrayView, Latest> latest;
-    std::vector<QByteArrayView> order;  // ids in the order first met
+    std::vector<QByteArrayView> order;
+    // The other rows' clock of record `id`, when it is later than `clock`.
+    const Latest* later(QByteArrayView id, QByteArrayView clock) const
+    {
+        const auto it = latest.constFind(id);
+        return it != latest.constEnd() && clock < it->clock ? &*it : nullptr;
+    }
+};
+
+// Their latest rows; `fields` gains the columns their files name.
+Theirs latest_of(const std::vector<QList<Record>>& theirs, QStringList& fields, MarkColumns& marks)
+{
+    Theirs out;
     for (const QList<Record>& rows : theirs) {
         if (!rows.isEmpty())
             for (const QString& c : rows.first().names())
@@ -268,17 +286,91 @@ bool take_in_rows(const QString& name, std::vector<QList<Record>> theirs,
                 continue;  // not yet marked by its computer
             if (clock > newest)
                 newest = clock;
-            const auto it = latest.find(id);
-            if (it == latest.end()) {
-                latest.insert(id, Latest{clock, &r});
-                order.push_back(id);
+            const auto it = out.latest.find(id);
+            if (it == out.latest.end()) {
+                out.latest.insert(id, Theirs::Latest{clock, &r});
+                out.order.push_back(id);
             } else if (it->clock < clock) {
-                *it = Latest{clock, &r};
+                *it = Theirs::Latest{clock, &r};
             }
         }
         if (!newest.isEmpty())
             note_clock(QString::fromLatin1(newest));
     }
+    return out;
+}
+
+// Rows of a file in date order put in it, the order of rows of one moment kept.
+void sort_by_when(QList<Record>& rows)
+{
+    std::vector<std::pair<QString, qsizetype>> keys;
+    keys.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        keys.emplace_back(when_of(rows.at(i)), i);
+    const auto earlier = [](const auto& x, const auto& y) { return x.first < y.first; };
+    if (std::is_sorted(keys.begin(), keys.end(), earlier))
+        return;
+    std::stable_sort(keys.begin(), keys.end(), earlier);
+    QList<Record> in_order;
+    in_order.reserve(rows.size());
+    for (const auto& k : keys)
+        in_order << rows.at(k.second);
+    rows = std::move(in_order);
+}
+
+// This computer's file `name` rewritten with its rows as they now are (a
+// later change of theirs in the place of each, a removal left out) and
+// `added` after them, in date order where the file is dated. Refused, as
+// any rewrite, when it couldn't keep every line.
+void rewrite_merged(const QString& name, const QStringList& header, const QStringList& fields,
+                    const Theirs& theirs, const Removals& removed, const QList<Record>& added,
+                    MarkColumns& marks)
+{
+    const QString path = storage::data_path(name);
+    QList<Record> rows;
+    if (QFileInfo::exists(path))
+        rows = storage::detail::rows_for_rewrite(name, own_columns(header)).rows;
+    QList<Record> kept;
+    kept.reserve(rows.size() + added.size());
+    for (const Record& r : std::as_const(rows)) {
+        const QByteArrayView id = marks.id(r);
+        const QByteArrayView clock = marks.clock(r);
+        if (id.isEmpty()) {
+            kept << r;  // marked as it is written
+        } else if (const Theirs::Latest* later = theirs.later(id, clock)) {
+            if (!removed.after(id, later->clock, true))
+                kept << *later->row;
+        } else if (!removed.after(id, clock, false)) {
+            kept << r;
+        }
+    }
+    QSet<QByteArrayView> in_kept;
+    for (const Record& r : std::as_const(kept))
+        in_kept.insert(marks.id(r));
+    for (const Record& r : added)
+        if (!in_kept.contains(marks.id(r)))
+            kept << r;
+    if (fields.contains(storage::field::DATE))
+        sort_by_when(kept);
+    storage::detail::rewrite_path(path, fields, kept);
+}
+
+// The other computers' rows `theirs` (whole files, or what was added to
+// them) taken into this computer's file `name`: new records added at its
+// end where they come after its rows, the file rewritten where a record of
+// it changed or went. True when the file changed.
+bool take_in_rows(const QString& name, std::vector<QList<Record>> theirs,
+                  const QHash<QString, QString>& removed_text)
+{
+    const QString own_path = storage::data_path(name);
+    // The rows of every file as kept by the store (read again only when a
+    // file changed), looked at as their bytes.
+    const QList<Record> own = storage::_load_rows(name);
+    const QStringList header = header_of(own_path, own);
+    QStringList fields = header;
+    const Removals removed(removed_text);
+    MarkColumns marks;
+    const Theirs latest = latest_of(theirs, fields, marks);
     if (fields.isEmpty())
         return false;
     fields = storage::_with_id_columns(fields);
@@ -288,94 +380,148 @@ bool take_in_rows(const QString& name, std::vector<QList<Record>> theirs,
     QSet<QByteArrayView> have;
     have.reserve(own.size());
     for (const Record& r : own) {
-        const QByteArrayView id = marks.id(r);
-        if (id.isEmpty()) {
-            changed = true;  // marked as it is written
-            continue;
-        }
-        have.insert(id);
-        const QByteArrayView clock = marks.clock(r);
-        const auto it = latest.constFind(id);
-        if (removed_after(id, clock, false) || (it != latest.constEnd() && clock < it->clock))
-            changed = true;
+        const QByteArrayView id = marks.id(r), clock = marks.clock(r);
+        if (!id.isEmpty())
+            have.insert(id);
+        changed = changed || id.isEmpty() || removed.after(id, clock, false) || latest.later(id, clock);
     }
     QList<Record> added;
-    for (const QByteArrayView id : order) {
-        if (have.contains(id))
-            continue;
-        const Latest& l = latest[id];
-        if (!removed_after(id, l.clock, true))
+    for (const QByteArrayView id : latest.order)
+        if (const Theirs::Latest& l = latest.latest[id]; !have.contains(id) && !removed.after(id, l.clock, true))
             added << *l.row;
-    }
     if (added.isEmpty() && !changed)
         return false;
-    bool only_added = !changed;
-    const bool dated = fields.contains(storage::field::DATE);
-    const auto sorted_by_when = [](QList<Record>& rows) {
-        std::vector<std::pair<QString, qsizetype>> keys;
-        keys.reserve(size_t(rows.size()));
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            keys.emplace_back(when_of(rows.at(i)), i);
-        if (std::is_sorted(keys.begin(), keys.end(),
-                           [](const auto& x, const auto& y) { return x.first < y.first; }))
-            return;
-        std::stable_sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-        QList<Record> in_order;
-        in_order.reserve(rows.size());
-        for (const auto& k : keys)
-            in_order << rows.at(k.second);
-        rows = std::move(in_order);
-    };
     // Files in date order stay in it: new records go in their place.
-    if (dated) {
-        sorted_by_when(added);
-        if (!added.isEmpty() && !own.isEmpty() && when_of(added.first()) < when_of(own.last()))
-            only_added = false;
-    }
-    if (only_added && !changed && added.size() <= 64 && QFileInfo::exists(own_path)) {
-        const QStringList base_fields = own_columns(header_of(own_path, own));
+    const bool dated = fields.contains(storage::field::DATE);
+    if (dated)
+        sort_by_when(added);
+    const bool at_end = !dated || added.isEmpty() || own.isEmpty() || !(when_of(added.first()) < when_of(own.last()));
+    if (!changed && at_end && added.size() <= 64 && QFileInfo::exists(own_path)) {
+        const QStringList base_fields = own_columns(header);
         qsizetype appended = 0;
-        for (const Record& r : std::as_const(added)) {
-            if (!storage::_try_append_row(name, base_fields, r, storage::file_stamp(name)))
-                break;
+        while (appended < added.size()
+               && storage::_try_append_row(name, base_fields, added.at(appended), storage::file_stamp(name)))
             ++appended;
-        }
         if (appended == added.size())
             return true;
         added = added.mid(appended);
     }
-    // A rewrite: refused, as any, when it couldn't keep every line.
-    QList<Record> rows;
-    if (QFileInfo::exists(own_path))
-        rows = storage::detail::rows_for_rewrite(name, own_columns(header_of(own_path, own))).rows;
-    QList<Record> kept;
-    kept.reserve(rows.size() + added.size());
-    for (const Record& r : std::as_const(rows)) {
-        const QByteArrayView id = marks.id(r);
-        if (id.isEmpty()) {
-            kept << r;
-            continue;
-        }
-        const QByteArrayView clock = marks.clock(r);
-        const auto it = latest.constFind(id);
-        if (it != latest.constEnd() && clock < it->clock) {
-            if (!removed_after(id, it->clock, true))
-                kept << *it->row;
-        } else if (!removed_after(id, clock, false)) {
-            kept << r;
-        }
-    }
-    QSet<QByteArrayView> in_kept;
-    for (const Record& r : std::as_const(kept))
-        in_kept.insert(marks.id(r));
-    for (const Record& r : std::as_const(added))
-        if (!in_kept.contains(marks.id(r)))
-            kept << r;
-    if (dated)
-        sorted_by_when(kept);
-    storage::detail::rewrite_path(own_path, fields, kept);
+    rewrite_merged(name, header, fields, latest, removed, added, marks);
     return true;
 }
+
+} // namespace
+
+namespace {
+
+// One look at the other computers' files, under taken_lock.
+class Look {
+public:
+    Look(Taken& t, QStringList folders) : t_(t), folders_(std::move(folders))
+    {
+        // A new removal anywhere may touch any file.
+        for (qsizetype f = 1; f < folders_.size(); ++f) {
+            const storage::FileStamp s =
+                storage::file_stamp_at(QDir(folders_.at(f)).filePath(storage::REMOVED_FILE));
+            if (s.exists && t_.at.value(s.path).stamp != s)
+                removals_ << s;
+        }
+    }
+
+    // Takes in the other computers' files of `name` that changed since
+    // they were last read. True when this computer's file changed.
+    bool take(const QString& name)
+    {
+        QStringList others;  // every other computer's file of that name
+        QList<qsizetype> moved_at;  // those that changed since last read, by folder
+        QList<storage::FileStamp> stamps;
+        for (qsizetype f = 1; f < folders_.size(); ++f) {
+            const storage::FileStamp s = storage::file_stamp_at(QDir(folders_.at(f)).filePath(name));
+            if (!s.exists)
+                continue;
+            others << s.path;
+            if (t_.at.value(s.path).stamp != s) {
+                moved_at << f;
+                stamps << s;
+            }
+        }
+        if ((moved_at.isEmpty() && removals_.isEmpty()) || others.isEmpty())
+            return false;
+        const qint64 now_ms = QDateTime::currentMSecsSinceEpoch();
+        if (const auto f = t_.failed_at.constFind(name);
+            f != t_.failed_at.constEnd() && now_ms - f->first < 60'000 && f->second == stamps) {
+            failed_ = true;
+            return false;
+        }
+        try {
+            const QHash<QString, QString> removed = removals_of(name, folders_);
+            bool wrote = false;
+            QList<Seen> read;
+            if (key_value_file(name)) {
+                wrote = take_in_key_values(name, others, removed);
+                for (const storage::FileStamp& s : std::as_const(stamps))
+                    read << Seen{s, -1, {}};
+            } else {
+                std::vector<QList<Record>> theirs;
+                for (qsizetype k = 0; k < moved_at.size(); ++k)
+                    theirs.push_back(rows_of(name, folders_.at(moved_at.at(k)), stamps.at(k), read));
+                wrote = take_in_rows(name, std::move(theirs), removed);
+            }
+            for (const Seen& seen : std::as_const(read))
+                t_.at.insert(seen.stamp.path, seen);
+            t_.failed_at.remove(name);
+            dirty_ = true;
+            return wrote;
+        } catch (const storage::StorageError&) {
+            // Another computer's file can't be read, or this computer's
+            // rewritten, now (the owner is told at its next save): tried
+            // again once it changes, or in a minute.
+            t_.failed_at.insert(name, {now_ms, stamps});
+            failed_ = true;
+            return false;
+        }
+    }
+
+    // What was read kept, for the next look.
+    void finish()
+    {
+        if (!dirty_)
+            return;
+        // The removals are taken as read once every file has taken them in.
+        if (!failed_)
+            for (const storage::FileStamp& s : std::as_const(removals_))
+                t_.at.insert(s.path, Seen{s, -1, {}});
+        if (!max_clock.isEmpty())
+            storage::_saw_clock(QStringView(max_clock));
+        try {
+            save_taken(t_);
+        } catch (const storage::StorageError&) {
+            // Only costs a read again next time.
+        }
+    }
+
+private:
+    // Of a file `s` of the computer `folder`: what was added since it was
+    // last read, or the whole file when it was rewritten; what is now known
+    // of it goes to `read`.
+    QList<Record> rows_of(const QString& name, const QString& folder, const storage::FileStamp& s,
+                          QList<Seen>& read)
+    {
+        if (!rewrites_.contains(folder))
+            rewrites_.insert(folder, rewrites_in(folder));
+        const qint64 count = rewrites_.value(folder).value(name, 0);
+        std::optional<QList<Record>> rows = added_since(t_.at.value(s.path), s, count);
+        read << Seen{s, count,
+                     bytes_at(s.path, std::max<qint64>(0, s.size - LAST_BYTES), s.size).value_or(QByteArray())};
+        return rows ? *rows : storage::_load_rows(s.path);
+    }
+
+    Taken& t_;
+    const QStringList folders_;  // every computer's, this one's first
+    QList<storage::FileStamp> removals_;  // the removal files that changed
+    QHash<QString, QHash<QString, qint64>> rewrites_;  // folder -> its count, read when needed
+    bool dirty_ = false, failed_ = false;
+};
 
 } // namespace
 
@@ -386,103 +532,21 @@ QStringList take_in(const QStringList& names)
     const QString own = storage::records_dir();
     const QString own_id = QFileInfo(own).fileName();
     const QString data = storage::data_dir();
-    QStringList folders;  // every computer's, this one's first
-    folders << own;
+    QStringList folders{own};
     for (const QString& id : computers_in(data))
         if (id != own_id)
             folders << computer_folder(data, id);
     if (folders.size() == 1)
         return {};
-
     const std::lock_guard<std::mutex> hold(taken_lock);
     Taken& t = taken();
     load_taken(t, own);
-    // A new removal anywhere may touch any file.
-    bool removals_moved = false;
-    QList<storage::FileStamp> now;
-    for (qsizetype f = 1; f < folders.size(); ++f) {
-        const storage::FileStamp s = storage::file_stamp_at(QDir(folders.at(f)).filePath(storage::REMOVED_FILE));
-        if (s.exists && t.at.value(s.path).stamp != s) {
-            removals_moved = true;
-            now << s;
-        }
-    }
-    QHash<QString, QHash<QString, qint64>> rewrites;  // folder -> its count, read when needed
+    Look look(t, folders);
     QStringList changed;
-    bool dirty = false, failed = false;
-    for (const QString& name : names) {
-        QStringList others;  // every other computer's file of that name
-        QList<qsizetype> moved_at;  // those that changed since last read, by folder
-        QList<storage::FileStamp> stamps;
-        for (qsizetype f = 1; f < folders.size(); ++f) {
-            const storage::FileStamp s = storage::file_stamp_at(QDir(folders.at(f)).filePath(name));
-            if (!s.exists)
-                continue;
-            others << s.path;
-            if (t.at.value(s.path).stamp != s) {
-                moved_at << f;
-                stamps << s;
-            }
-        }
-        if ((moved_at.isEmpty() && !removals_moved) || others.isEmpty())
-            continue;
-        const qint64 now_ms = QDateTime::currentMSecsSinceEpoch();
-        if (const auto f = t.failed_at.constFind(name);
-            f != t.failed_at.constEnd() && now_ms - f->first < 60'000 && f->second == stamps) {
-            failed = true;
-            continue;
-        }
-        try {
-            const QHash<QString, QString> removed = removals_of(name, folders);
-            bool wrote = false;
-            QList<Seen> read;
-            if (key_value_file(name)) {
-                wrote = take_in_key_values(name, others, removed);
-                for (const storage::FileStamp& s : std::as_const(stamps))
-                    read << Seen{s, -1, {}};
-            } else {
-                // Of each file that changed, what was added since it was
-                // last read, or the whole file when it was rewritten.
-                std::vector<QList<Record>> theirs;
-                for (qsizetype k = 0; k < moved_at.size(); ++k) {
-                    const QString& folder = folders.at(moved_at.at(k));
-                    if (!rewrites.contains(folder))
-                        rewrites.insert(folder, rewrites_in(folder));
-                    const qint64 count = rewrites.value(folder).value(name, 0);
-                    const storage::FileStamp& s = stamps.at(k);
-                    std::optional<QList<Record>> rows = added_since(t.at.value(s.path), s, count);
-                    theirs.push_back(rows ? *rows : storage::_load_rows(s.path));
-                    read << Seen{s, count, bytes_at(s.path, std::max<qint64>(0, s.size - LAST_BYTES), s.size).value_or(QByteArray())};
-                }
-                wrote = take_in_rows(name, std::move(theirs), removed);
-            }
-            if (wrote)
-                changed << name;
-            for (const Seen& seen : std::as_const(read))
-                t.at.insert(seen.stamp.path, seen);
-            t.failed_at.remove(name);
-            dirty = true;
-        } catch (const storage::StorageError&) {
-            // Another computer's file can't be read, or this computer's
-            // rewritten, now (the owner is told at its next save): tried
-            // again in a minute.
-            t.failed_at.insert(name, {now_ms, stamps});
-            failed = true;
-        }
-    }
-    if (!dirty)
-        return changed;
-    // The removals are taken as read once every file has taken them in.
-    if (!failed)
-        for (const storage::FileStamp& s : std::as_const(now))
-            t.at.insert(s.path, Seen{s, -1, {}});
-    if (!max_clock.isEmpty())
-        storage::_saw_clock(QStringView(max_clock));
-    try {
-        save_taken(t);
-    } catch (const storage::StorageError&) {
-        // Only costs a read again next time.
-    }
+    for (const QString& name : names)
+        if (look.take(name))
+            changed << name;
+    look.finish();
     return changed;
 }
 
