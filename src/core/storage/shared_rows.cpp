@@ -15,6 +15,7 @@
 #include <QHash>
 
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace storage {
@@ -125,93 +126,131 @@ Record _with_marks(const Record& row, const QStringList& columns)
     return row;
 }
 
+namespace {
+
+// The rows of a file as stored, for a rewrite to find its records' marks
+// in: by id, and by what they hold.
+class Stored {
+public:
+    Stored(const QString& name, const QStringList& fields) : rows_(_load_rows(name)), fields_(fields)
+    {
+        used_.assign(size_t(rows_.size()), false);
+        for (qsizetype j = 0; j < rows_.size(); ++j) {
+            const QString id = rows_.at(j).value(id_field());
+            if (id.isEmpty())
+                continue;  // a row added by hand: it gets an id of its own when kept
+            by_id_.insert(id, j);
+            by_content_.insert(content_of(rows_.at(j), fields_), j);
+        }
+    }
+
+    // A row holding its record's id: kept as it is, with the stored clock
+    // value where it has none, or a new one where it changed here.
+    Record holding_id(const Record& row)
+    {
+        const QString id = row.value(id_field());
+        const auto it = by_id_.constFind(id);
+        if (it == by_id_.constEnd())
+            return _with_marks(row, fields_);  // another computer's, or restored
+        const Record& was = rows_.at(*it);
+        used_[size_t(*it)] = true;
+        const QString clock = row.value(clock_field());
+        if (content_of(was, fields_) == content_of(row, fields_))
+            return clock.isEmpty() ? with_values(row, {{clock_field(), was.value(clock_field())},
+                                                       {computer_field(), was.value(computer_field())}})
+                                   : row;
+        return clock == was.value(clock_field()) || clock.isEmpty() ? changed(row, id) : row;
+    }
+
+    // A row rebuilt without its marks, given those of the earliest stored
+    // row not yet matched that holds the same; nothing when none does.
+    std::optional<Record> equal_to(const Record& row)
+    {
+        const QString key = content_of(row, fields_);
+        qsizetype best = -1;
+        for (auto it = by_content_.constFind(key); it != by_content_.constEnd() && it.key() == key; ++it)
+            if (!used_[size_t(*it)] && (best < 0 || *it < best))
+                best = *it;
+        if (best < 0)
+            return std::nullopt;
+        used_[size_t(best)] = true;
+        const Record& was = rows_.at(best);
+        return with_values(row, {{id_field(), was.value(id_field())},
+                                 {clock_field(), was.value(clock_field())},
+                                 {computer_field(), was.value(computer_field())}});
+    }
+
+    // A row left: the correction of the next stored record not matched (in
+    // its order), or a new record when none is left.
+    Record in_place(const Record& row)
+    {
+        const qsizetype j = next_unused();
+        if (j < 0)
+            return _with_marks(row, fields_);
+        used_[size_t(j)] = true;
+        return changed(row, rows_.at(j).value(id_field()));
+    }
+
+    // The stored records no row matched: removed.
+    QStringList left_out()
+    {
+        QStringList ids;
+        for (qsizetype j = next_unused(); j >= 0; j = next_unused())
+            ids << rows_.at(j).value(id_field());
+        return ids;
+    }
+
+private:
+    static Record changed(const Record& row, const QString& id)
+    {
+        return with_values(row, {{id_field(), id}, {clock_field(), _next_clock()}, {computer_field(), _own_computer()}});
+    }
+    qsizetype next_unused()
+    {
+        while (next_ < rows_.size() && (used_[size_t(next_)] || rows_.at(next_).value(id_field()).isEmpty()))
+            ++next_;
+        if (next_ >= rows_.size())
+            return -1;
+        used_[size_t(next_)] = true;
+        return next_++;
+    }
+
+    const QList<Record> rows_;
+    const QStringList fields_;
+    QHash<QString, qsizetype> by_id_;
+    QMultiHash<QString, qsizetype> by_content_;
+    std::vector<bool> used_;
+    qsizetype next_ = 0;
+};
+
+} // namespace
+
 void _mark_rows(const QString& name, QStringList& fields, QList<Record>& rows)
 {
     if (!_shared_layout() || !_carries_ids(name))
         return;
     fields = _with_id_columns(fields);
-    const QList<Record> stored = _load_rows(name);
-    QHash<QString, qsizetype> stored_by_id;
-    QMultiHash<QString, qsizetype> stored_by_content;
-    for (qsizetype j = 0; j < stored.size(); ++j) {
-        const QString id = stored.at(j).value(id_field());
-        if (id.isEmpty())
-            continue;  // a row added by hand: it gets an id of its own when kept
-        stored_by_id.insert(id, j);
-        stored_by_content.insert(content_of(stored.at(j), fields), j);
-    }
-    std::vector<bool> used(size_t(stored.size()), false);
+    Stored stored(name, fields);
     std::vector<bool> done(size_t(rows.size()), false);
-    const auto mark_changed = [&](qsizetype i, const QString& id) {
-        rows[i] = with_values(rows.at(i), {{id_field(), id},
-                                           {clock_field(), _next_clock()},
-                                           {computer_field(), _own_computer()}});
-    };
-    // Rows that hold their record's id.
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QString id = rows.at(i).value(id_field());
-        if (id.isEmpty())
-            continue;
-        done[size_t(i)] = true;
-        const auto it = stored_by_id.constFind(id);
-        if (it == stored_by_id.constEnd()) {
-            rows[i] = _with_marks(rows.at(i), fields);  // another computer's, or restored
-            continue;
+    // Rows that hold their record's id, then rows rebuilt without it that
+    // equal a stored one, then the rest: corrections in the place of the
+    // stored rows left out, then new records. The stored rows left over
+    // were removed.
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (!rows.at(i).value(id_field()).isEmpty()) {
+            rows[i] = stored.holding_id(rows.at(i));
+            done[size_t(i)] = true;
         }
-        const Record& was = stored.at(*it);
-        used[size_t(*it)] = true;
-        if (content_of(was, fields) == content_of(rows.at(i), fields)) {
-            if (rows.at(i).value(clock_field()).isEmpty())
-                rows[i] = with_values(rows.at(i), {{clock_field(), was.value(clock_field())},
-                                                   {computer_field(), was.value(computer_field())}});
-        } else if (rows.at(i).value(clock_field()) == was.value(clock_field())
-                   || rows.at(i).value(clock_field()).isEmpty()) {
-            mark_changed(i, id);  // changed here
-        }
-    }
-    // Rows rebuilt without their marks: the stored row they equal.
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (done[size_t(i)])
-            continue;
-        const QString key = content_of(rows.at(i), fields);
-        // The earliest unused stored row of that content.
-        qsizetype best = -1;
-        for (auto it = stored_by_content.constFind(key); it != stored_by_content.constEnd() && it.key() == key; ++it)
-            if (!used[size_t(*it)] && (best < 0 || *it < best))
-                best = *it;
-        if (best < 0)
-            continue;
-        used[size_t(best)] = true;
-        done[size_t(i)] = true;
-        const Record& was = stored.at(best);
-        rows[i] = with_values(rows.at(i), {{id_field(), was.value(id_field())},
-                                           {clock_field(), was.value(clock_field())},
-                                           {computer_field(), was.value(computer_field())}});
-    }
-    // What is left: corrections in the place of the stored rows left out,
-    // then new records; the stored rows left over were removed.
-    qsizetype next_unused = 0;
-    const auto take_unused = [&]() -> qsizetype {
-        while (next_unused < stored.size()
-               && (used[size_t(next_unused)] || stored.at(next_unused).value(id_field()).isEmpty()))
-            ++next_unused;
-        return next_unused < stored.size() ? next_unused++ : -1;
-    };
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (done[size_t(i)])
-            continue;
-        const qsizetype j = take_unused();
-        if (j >= 0) {
-            used[size_t(j)] = true;
-            mark_changed(i, stored.at(j).value(id_field()));
-        } else {
-            rows[i] = _with_marks(rows.at(i), fields);
-        }
-    }
-    QStringList removed;
-    for (qsizetype j = take_unused(); j >= 0; j = take_unused())
-        removed << stored.at(j).value(id_field());
-    _note_removed(name, removed);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (!done[size_t(i)])
+            if (std::optional<Record> marked = stored.equal_to(rows.at(i))) {
+                rows[i] = *marked;
+                done[size_t(i)] = true;
+            }
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (!done[size_t(i)])
+            rows[i] = stored.in_place(rows.at(i));
+    _note_removed(name, stored.left_out());
 }
 
 void _before_replacing(const QStringList& paths)
