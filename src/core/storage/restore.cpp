@@ -454,6 +454,61 @@ QStringList restore_removes(const QString& zip_path)
     return removes;
 }
 
+namespace {
+
+// Whether a change of several files in `folder` took effect (its journal is
+// down, and the next start finishes it).
+bool recorded(const QString& folder)
+{
+    return QFileInfo::exists(QDir(folder).filePath(JOURNAL_FILE));
+}
+
+// Puts the staged files in place: each folder's files all at once (see
+// _commit_files), this computer's own first, then the data folder's own;
+// should that be refused the own folder is put back as it was. Refused
+// before it took effect, the records are as they were and the backup `kept`
+// of them goes (it would only puzzle); once recorded, it is what undoes it.
+void put_in_place(const QString& dir, std::vector<std::unique_ptr<TempFile>>& staged,
+                  const QStringList& removes, OwnPart& part, const QString& kept)
+{
+    const QString& own = part.dir;
+    QList<FileChange> own_before;
+    if (!own.isEmpty() && (!part.staged.empty() || !part.removes.isEmpty())) {
+        own_before = own_as_it_is(part);
+        try {
+            _commit_files(own, part.staged, part.removes);
+        } catch (const StorageError&) {
+            if (!recorded(own)) {
+                if (!kept.isEmpty())
+                    QFile::remove(kept);
+                part.staged.clear();
+                remove_made(part);
+            }
+            throw;
+        }
+    }
+    try {
+        _commit_files(dir, staged, removes);
+    } catch (const StorageError& e) {
+        if (recorded(dir))
+            throw;
+        QString message = e.message();
+        try {
+            if (!own_before.isEmpty())
+                _write_files(own, own_before);
+            if (!kept.isEmpty())
+                QFile::remove(kept);
+        } catch (const StorageError&) {
+            message += QStringLiteral("\n\nThis computer’s own records were restored already; "
+                                      "restore “%1” from the data folder to undo that.")
+                           .arg(QFileInfo(kept).fileName());
+        }
+        throw StorageError(message);
+    }
+}
+
+} // namespace
+
 int restore_backup(const QString& zip_path, QString* kept_as, QStringList* joined_from)
 {
     if (kept_as)
@@ -494,48 +549,7 @@ int restore_backup(const QString& zip_path, QString* kept_as, QStringList* joine
     const QStringList removes = removed_by(dir, known_files(), p.top.keys());
     const QString kept = keep_before_restore(dir, own);
     const int restored = int(staged.size() + part.staged.size());
-    // Refused before it took effect: the records are as they were, and a
-    // kept copy of them would only puzzle. Once the change is recorded
-    // (finished at the next start), the copy is what undoes it.
-    const auto recorded = [](const QString& folder) {
-        return QFileInfo::exists(QDir(folder).filePath(JOURNAL_FILE));
-    };
-    // Each folder's files change all at once (see _commit_files): this
-    // computer's own first, then the data folder's own, and should that be
-    // refused the own folder is put back as it was.
-    QList<FileChange> own_before;
-    if (!own.isEmpty() && (!part.staged.empty() || !part.removes.isEmpty())) {
-        own_before = own_as_it_is(part);
-        try {
-            _commit_files(own, part.staged, part.removes);
-        } catch (const StorageError&) {
-            if (!recorded(own)) {
-                if (!kept.isEmpty())
-                    QFile::remove(kept);
-                part.staged.clear();
-                remove_made(part);
-            }
-            throw;
-        }
-    }
-    try {
-        _commit_files(dir, staged, removes);
-    } catch (const StorageError& e) {
-        if (recorded(dir))
-            throw;
-        QString message = e.message();
-        try {
-            if (!own_before.isEmpty())
-                _write_files(own, own_before);
-            if (!kept.isEmpty())
-                QFile::remove(kept);
-        } catch (const StorageError&) {
-            message += QStringLiteral("\n\nThis computer’s own records were restored already; "
-                                      "restore “%1” from the data folder to undo that.")
-                           .arg(QFileInfo(kept).fileName());
-        }
-        throw StorageError(message);
-    }
+    put_in_place(dir, staged, removes, part, kept);
     // A backup of the old layout put its files at the top of the data
     // folder: they become this computer's own, now emptied for them. Cut
     // off here, the next start moves them in the same way.
