@@ -182,60 +182,38 @@ struct Group {
     QStringList columns;    // what they are added under
 };
 
-Group compare_group(const QString& live, const QStringList& names)
+// The profile's or the settings' values a copy holds otherwise than the
+// live file, or beside it.
+void compare_key_values(Group& g, const QString& live, const QList<QStringList>& live_records,
+                        const QList<Read>& reads)
 {
-    Group g{live, {}, {}, fields_of(live)};
-    const Shape shape = shape_of(live);
-    const QString live_path = data_path(live);
-    QList<QStringList> live_records;
-    QString live_problem;
-    try {
-        live_records = read_records(live_path);
-        if (shape != Shape::Whole && QFileInfo::exists(live_path)) {
-            const QString reason = refusal(live, live_records);
-            if (!reason.isEmpty())
-                live_problem = QStringLiteral("your own “%1” can't take records now: %2")
-                                   .arg(live, reason);
+    const QList<QPair<QString, QString>> here = key_values(live, live_records);
+    for (qsizetype c = 0; c < g.copies.size(); ++c)
+        for (const auto& pair : key_values(live, reads.at(c).records)) {
+            const QString& key = pair.first;
+            const QString& value = pair.second;
+            const auto it = std::find_if(here.begin(), here.end(),
+                                         [&key](const auto& kv) { return kv.first == key; });
+            if (it == here.end())
+                g.copies[c].differences.append({key, std::nullopt, value});
+            else if (it->second != value)
+                g.copies[c].differences.append({key, it->second, value});
         }
-    } catch (const StorageError& e) {
-        live_problem = e.message();
-    }
+}
 
-    QList<Read> reads;
-    for (const QString& name : names) {
-        FoundCopy copy{name, live, 0, {}, live_problem, !live_problem.isEmpty()};
-        Read read = read_copy(data_path(name));
-        if (copy.problem.isEmpty())
-            copy.problem = read.problem;
-        if (copy.problem.isEmpty())
-            copy.problem = refusal(live, read.records);
-        g.copies << copy;
-        reads << (copy.problem.isEmpty() ? read : Read{});
-    }
+// Whether a copy of a file always written whole differs from the live one.
+void compare_whole(Group& g, const QList<QStringList>& live_records, const QList<Read>& reads)
+{
+    for (qsizetype c = 0; c < g.copies.size(); ++c)
+        if (g.copies.at(c).problem.isEmpty()
+            && without_blanks(reads.at(c).records) != without_blanks(live_records))
+            g.copies[c].differences.append({QString(), std::nullopt, QString()});
+}
 
-    if (shape == Shape::KeyValues) {
-        const QList<QPair<QString, QString>> here = key_values(live, live_records);
-        for (qsizetype c = 0; c < g.copies.size(); ++c)
-            for (const auto& pair : key_values(live, reads.at(c).records)) {
-                const QString& key = pair.first;
-                const QString& value = pair.second;
-                const auto it = std::find_if(here.begin(), here.end(),
-                                             [&key](const auto& kv) { return kv.first == key; });
-                if (it == here.end())
-                    g.copies[c].differences.append({key, std::nullopt, value});
-                else if (it->second != value)
-                    g.copies[c].differences.append({key, it->second, value});
-            }
-        return g;
-    }
-    if (shape == Shape::Whole) {
-        for (qsizetype c = 0; c < g.copies.size(); ++c)
-            if (g.copies.at(c).problem.isEmpty()
-                && without_blanks(reads.at(c).records) != without_blanks(live_records))
-                g.copies[c].differences.append({QString(), std::nullopt, QString()});
-        return g;
-    }
-
+// The rows the copies hold that the live file lacks, each as often as it is
+// missing, counted for each copy.
+void compare_rows(Group& g, Shape shape, const QList<QStringList>& live_records, const QList<Read>& reads)
+{
     // Every name any of the files gives a column, so rows of files whose
     // first lines differ (a column one of them gained later) compare alike.
     QStringList names_all = g.columns;
@@ -278,6 +256,45 @@ Group compare_group(const QString& live, const QStringList& names)
                 g.missing << there.rows.at(i);
         }
     }
+}
+
+Group compare_group(const QString& live, const QStringList& names)
+{
+    Group g{live, {}, {}, fields_of(live)};
+    const Shape shape = shape_of(live);
+    const QString live_path = data_path(live);
+    QList<QStringList> live_records;
+    QString live_problem;
+    try {
+        live_records = read_records(live_path);
+        if (shape != Shape::Whole && QFileInfo::exists(live_path)) {
+            const QString reason = refusal(live, live_records);
+            if (!reason.isEmpty())
+                live_problem = QStringLiteral("your own “%1” can't take records now: %2")
+                                   .arg(live, reason);
+        }
+    } catch (const StorageError& e) {
+        live_problem = e.message();
+    }
+
+    QList<Read> reads;
+    for (const QString& name : names) {
+        FoundCopy copy{name, live, 0, {}, live_problem, !live_problem.isEmpty()};
+        Read read = read_copy(data_path(name));
+        if (copy.problem.isEmpty())
+            copy.problem = read.problem;
+        if (copy.problem.isEmpty())
+            copy.problem = refusal(live, read.records);
+        g.copies << copy;
+        reads << (copy.problem.isEmpty() ? read : Read{});
+    }
+
+    if (shape == Shape::KeyValues)
+        compare_key_values(g, live, live_records, reads);
+    else if (shape == Shape::Whole)
+        compare_whole(g, live_records, reads);
+    else
+        compare_rows(g, shape, live_records, reads);
     return g;
 }
 
