@@ -171,7 +171,7 @@ void ReportsPage::reload()
     }
     _show_period_warning();
     QStringList curves;
-    ui::guarded(this, ui::Op::Read, [&] { curves = storage::curve_dates(); });
+    ui::guarded(this, ui::Op::Read, [&] { curves = model().curve_dates(); });
     // A model of its own replaces the box's (the box deletes the one it
     // had): years of curves are thousands of entries, each made only when
     // shown.

@@ -351,6 +351,13 @@ QList<Record> Model::readings()
     return fresh(Kind::Readings).rows[0];
 }
 
+QStringList Model::curve_dates()
+{
+    // What another computer sharing the folder wrote comes in first.
+    (void)stamps_of(Kind::Readings);
+    return storage::curve_dates();
+}
+
 QList<Record> Model::walks()
 {
     return fresh(Kind::Readings).rows[1];

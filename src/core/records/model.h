@@ -76,6 +76,9 @@ public:
     std::optional<storage::Record> observation(const QString& date_text);
     QList<storage::Record> readings();
     QList<storage::Record> walks();
+    // The days that have a glucose curve, as the store lists them (from its
+    // kept index of the readings, without making them records).
+    QStringList curve_dates();
     // The injection log, indexed for the profile's dose times.
     std::shared_ptr<const injections::Log> log();
     // The log as far as the dose day at `now` needs it (the chip, Home's dose
