@@ -126,7 +126,7 @@ QWidget* DietPage::_calories_card()
 
 QComboBox* DietPage::_make_food_combo(const QString& placeholder)
 {
-    auto* box = new QComboBox;
+    QComboBox* box = ui::fitted_combo();
     box->setObjectName(QStringLiteral("foodpick"));
     box->setEditable(false);
     box->setMinimumWidth(380);
@@ -349,7 +349,6 @@ void DietPage::_populate_foods()
             picker->addItem(foods::food_label(food), i);
         }
         picker->setCurrentIndex(0);
-        ui::fit_popup(picker);
     };
     fill(dry_pick, DRY_PLACEHOLDER, foods::DRY_TYPES);
     fill(wet_pick, WET_PLACEHOLDER, foods::WET_TYPES);
