@@ -70,8 +70,10 @@ void DietPage::_build()
                        "plan, and check a food's true fat. The golden rule: the same suitable "
                        "food, weighed to the gram, at the same times."),
         QStringLiteral("pageDesc"), true));
-    column->addWidget(_calories_card());
-    column->addWidget(_meal_card());
+    // Each card is put in the page before it is filled: a card moved into
+    // the page once filled styles every widget in it a second time.
+    _calories_card(column);
+    _meal_card(column);
     column->addStretch(1);
     ui::set_handles({{ideal, "ideal"}, {activity, "activity"}, {result, "result"}, {target, "target"},
                      {meal_target, "meal_target"}, {meals, "meals"}, {dry_pick, "dry_pick"},
@@ -83,10 +85,10 @@ void DietPage::_build()
                      {save_button, "save_button"}, {saved_line, "saved_line"}});
 }
 
-QWidget* DietPage::_calories_card()
+void DietPage::_calories_card(QVBoxLayout* column)
 {
     QVBoxLayout* lay = nullptr;
-    QFrame* card = ui::card(QStringLiteral("Daily calories"), &lay);
+    column->addWidget(ui::card(QStringLiteral("Daily calories"), &lay));
 
     QFormLayout* form = ui::form(10);
     ideal = spin(0.0, 120.0, 1, 0.1, QStringLiteral(" kg"));
@@ -121,12 +123,11 @@ QWidget* DietPage::_calories_card()
         QStringLiteral("It's for the IDEAL (not current) weight — confirm with your vet. "
                        "Overfeeding raises glucose, so accuracy matters."),
         QStringLiteral("fieldHint"), true));
-    return card;
 }
 
 QComboBox* DietPage::_make_food_combo(const QString& placeholder)
 {
-    auto* box = new QComboBox;
+    QComboBox* box = ui::fitted_combo();
     box->setObjectName(QStringLiteral("foodpick"));
     box->setEditable(false);
     box->setMinimumWidth(380);
@@ -270,10 +271,10 @@ void DietPage::_build_diet_save(QVBoxLayout* lay)
         QStringLiteral("fieldHint"), true));
 }
 
-QWidget* DietPage::_meal_card()
+void DietPage::_meal_card(QVBoxLayout* column)
 {
     QVBoxLayout* lay = nullptr;
-    QFrame* card = ui::card(QStringLiteral("Meal plan"), &lay);
+    column->addWidget(ui::card(QStringLiteral("Meal plan"), &lay));
 
     meal_target = rich(QStringLiteral("pageDesc"));
     lay->addWidget(meal_target);
@@ -285,7 +286,6 @@ QWidget* DietPage::_meal_card()
     _build_diet_save(lay);
 
     _populate_foods();
-    return card;
 }
 
 // ---- Daily calories ----------------------------------------------------------------
@@ -349,7 +349,6 @@ void DietPage::_populate_foods()
             picker->addItem(foods::food_label(food), i);
         }
         picker->setCurrentIndex(0);
-        ui::fit_popup(picker);
     };
     fill(dry_pick, DRY_PLACEHOLDER, foods::DRY_TYPES);
     fill(wet_pick, WET_PLACEHOLDER, foods::WET_TYPES);

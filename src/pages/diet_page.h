@@ -76,8 +76,8 @@ private:
     void _save_diet();
     void _show_saved_diet();
     void _build();
-    QWidget* _calories_card();
-    QWidget* _meal_card();
+    void _calories_card(QVBoxLayout* column);
+    void _meal_card(QVBoxLayout* column);
     void _build_meals_per_day(QVBoxLayout* lay);
     void _build_food_pickers(QVBoxLayout* lay);
     void _build_food_form(QVBoxLayout* lay);

@@ -270,6 +270,25 @@ void fit_popup(QComboBox* box)
     view->setTextElideMode(Qt::ElideNone);
 }
 
+namespace {
+
+// No meta-object of its own: styled and cast as the QComboBox it is.
+class FittedCombo final : public QComboBox {
+public:
+    void showPopup() override
+    {
+        fit_popup(this);
+        QComboBox::showPopup();
+    }
+};
+
+} // namespace
+
+QComboBox* fitted_combo()
+{
+    return new FittedCombo;
+}
+
 // ---- Handles for tests ------------------------------------------------------------
 
 void set_handle(QObject* control, const char* handle)

@@ -106,6 +106,9 @@ void name_from_labels(QWidget* root);
 // Makes a drop-down's pop-up list as wide as its longest entry, so every
 // entry shows whole; call after filling it.
 void fit_popup(QComboBox* box);
+// A drop-down whose pop-up list is fitted to its longest entry each time it
+// opens, so a list filled again and again is measured only when looked at.
+QComboBox* fitted_combo();
 // Room an entry of a pop-up list takes beside its text (margins, check column).
 inline constexpr int POPUP_MARGINS = 48;
 

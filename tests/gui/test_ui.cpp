@@ -339,6 +339,34 @@ private slots:
         QCOMPARE(box.view()->textElideMode(), Qt::ElideNone);
     }
 
+    // A fitted drop-down measures its entries when it opens, so a list filled
+    // again after it was first opened still shows its new longest entry whole.
+    void fitted_popup_follows_a_refilled_list()
+    {
+        QWidget window;
+        QComboBox* box = ui::fitted_combo();
+        box->setParent(&window);
+        box->setMaximumWidth(300);
+        box->addItems({"Short", "Medium length entry"});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        const QFontMetrics metrics(box->view()->font());
+        QVERIFY(box->view()->minimumWidth() > metrics.horizontalAdvance("Medium length entry"));
+        box->hidePopup();
+
+        const QString longest = "Country Dog Premium Adult 1+ Hypoallergenic Lamb & Rice with "
+                                "Extra Vegetables";
+        box->clear();
+        box->addItems({"Short", longest});
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        QVERIFY(box->view()->minimumWidth() > metrics.horizontalAdvance(longest));
+        QCOMPARE(box->view()->textElideMode(), Qt::ElideNone);
+        box->hidePopup();
+    }
+
     void date_box_shows_english_months()
     {
         std::unique_ptr<QDateEdit> box(ui::date_box(QDate(2025, 9, 7)));
