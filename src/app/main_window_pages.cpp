@@ -58,12 +58,18 @@ QWidget* MainWindow::_my_dog_tabs()
 {
     my_dog_ = new QTabWidget(stack_);
     my_dog_->setObjectName(QStringLiteral("sub"));
-    profile_page_ = new ProfilePage(model_, my_dog_);
+    // Each tab is built inside the tab widget's own stack, where adding it
+    // leaves it: moved there from elsewhere, every widget of it would be
+    // styled and laid out again.
+    QWidget* tabs_stack = my_dog_->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!tabs_stack)
+        tabs_stack = my_dog_;
+    profile_page_ = new ProfilePage(model_, tabs_stack);
     my_dog_->addTab(profile_page_, QStringLiteral("Profile"));
     // The weight tab is built the first time it is chosen, so years of
     // weigh-ins cost the first visit to My dog nothing.
     my_dog_->addTab(new QWidget, WEIGHT_TAB);
-    care_page_ = new CareRecordsPage(model_, my_dog_);
+    care_page_ = new CareRecordsPage(model_, tabs_stack);
     my_dog_->addTab(care_page_, QStringLiteral("Medicines && seasons"));
     ui::set_handles({{my_dog_, "my_dog"}, {profile_page_, "profile_page"}});
     // Connected after both tabs exist, so building the widget reloads nothing.
