@@ -58,12 +58,8 @@ QWidget* MainWindow::_my_dog_tabs()
 {
     my_dog_ = new QTabWidget(stack_);
     my_dog_->setObjectName(QStringLiteral("sub"));
-    // Each tab is built inside the tab widget's own stack, where adding it
-    // leaves it: moved there from elsewhere, every widget of it would be
-    // styled and laid out again.
-    QWidget* tabs_stack = my_dog_->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!tabs_stack)
-        tabs_stack = my_dog_;
+    // Each tab is built where it is put (see ui::tab_pages).
+    QWidget* tabs_stack = ui::tab_pages(my_dog_);
     profile_page_ = new ProfilePage(model_, tabs_stack);
     my_dog_->addTab(profile_page_, QStringLiteral("Profile"));
     // The weight tab is built the first time it is chosen, so years of

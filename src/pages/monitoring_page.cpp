@@ -69,9 +69,9 @@ MonitoringPage::MonitoringPage(records::Model& model, QWidget* parent) : Page(mo
     tabs_->setObjectName(QStringLiteral("sub"));
     outer->addWidget(tabs_, 1);
     const monitoring::Records records{model, [this](const std::function<void()>& save) { return _save(save); }};
-    spot_ = new SpotCheckTab(records, tabs_);
+    spot_ = new SpotCheckTab(records, ui::tab_pages(tabs_));
     tabs_->addTab(spot_, QStringLiteral("Spot check"));
-    curve_ = new CurveTab(records, tabs_);
+    curve_ = new CurveTab(records, ui::tab_pages(tabs_));
     tabs_->addTab(curve_, QStringLiteral("Glucose curve"));
     tabs_->addTab(new QWidget, QStringLiteral("Urine && ketones"));
     tabs_->addTab(new QWidget, QStringLiteral("Water"));

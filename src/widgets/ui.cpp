@@ -23,6 +23,7 @@
 #include <QFormLayout>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QScrollArea>
 #include <QStandardPaths>
@@ -152,6 +153,12 @@ int open_height(int wanted, int available, int minimum)
 {
     constexpr int TITLE_BAR = 48;
     return std::max(minimum, std::min(wanted, available - TITLE_BAR));
+}
+
+QWidget* tab_pages(QTabWidget* tabs)
+{
+    QWidget* stack = tabs->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    return stack ? stack : tabs;
 }
 
 void replace_tab(QTabWidget* tabs, int index, QWidget* page)

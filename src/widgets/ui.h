@@ -77,6 +77,10 @@ QPushButton* button(const QString& text, const QString& role = QString());
 // the first time it is chosen), under the same title and still chosen if it
 // was; the placeholder is deleted and no change of tab is signalled.
 void replace_tab(QTabWidget* tabs, int index, QWidget* page);
+// Where a tab's page is best built: inside the tab widget's own stack, where
+// adding it leaves it (moved there from elsewhere, every widget of it would
+// be styled and laid out again).
+QWidget* tab_pages(QTabWidget* tabs);
 // Return in `box` presses `button`: for a card with more than one button
 // (Add reading, Add walk), where the card's one main button can't be meant.
 void presses_on_return(QWidget* box, QPushButton* button);
