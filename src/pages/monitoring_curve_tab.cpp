@@ -122,7 +122,7 @@ QString CurveTab::curve_date() const
 void CurveTab::_refresh()
 {
     QList<Record> rows;
-    if (ui::guarded(this, ui::Op::Read, [&] { rows = storage::curve_readings(curve_date()); }))
+    if (ui::guarded(this, ui::Op::Read, [&] { rows = records_.model.curve_readings(curve_date()); }))
         show_curve(rows);
     else
         show_curve(std::nullopt);
@@ -181,7 +181,7 @@ void CurveTab::_show_readings(const QList<Record>& readings)
     _list_readings(readings);
 
     QList<ExerciseBand> bands;
-    walk_rows_ = storage::load_exercise(date);
+    walk_rows_ = records_.model.walks_on(date);
     walks_list_->clear();
     for (const Record& w : walk_rows_) {
         const QString start = w.value(QStringLiteral("start")), end = w.value(QStringLiteral("end"));
@@ -253,7 +253,7 @@ void CurveTab::_add_reading()
         // Stored under the day it was taken: the curve's, or the next for a
         // reading after midnight.
         const int minute = time_->time().hour() * 60 + time_->time().minute();
-        taken = dates::iso(curves::reading_day(date_->date(), storage::curve_readings(date), minute,
+        taken = dates::iso(curves::reading_day(date_->date(), records_.model.curve_readings(date), minute,
                                                present::now()));
         records_.model.add_reading(taken, time, value_->value(), unit_, QStringLiteral("Curve"),
                                    note_->text().trimmed(), date);
@@ -329,7 +329,7 @@ void CurveTab::show_day_steps(bool reread)
         return;
     if (days_stale_) {
         QStringList texts;
-        ui::guarded(this, ui::Op::Read, [&] { texts = storage::curve_dates(); });
+        ui::guarded(this, ui::Op::Read, [&] { texts = records_.model.curve_dates(); });
         days_ = glucose::curve_days(texts);
         days_stale_ = false;
     }
@@ -357,7 +357,7 @@ void CurveTab::_save_image()
     bool has_readings = false;
     QString name;
     if (!ui::guarded(this, ui::Op::Read, [&] {
-            has_readings = !storage::curve_readings(date).isEmpty();
+            has_readings = !records_.model.curve_readings(date).isEmpty();
             name = chart_image::dog_name(records_.model.profile());
         }))
         return;

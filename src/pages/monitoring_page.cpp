@@ -140,7 +140,7 @@ void MonitoringPage::reload()
     // on every visit.
     QList<Record> curve_rows;
     const bool ok = ui::guarded(this, ui::Op::Read, [&] {
-        storage::ReadingsShown shown = storage::readings_shown(curve_->curve_date(), 15);
+        storage::ReadingsShown shown = model().readings_shown(curve_->curve_date(), 15);
         spot_->show_rows(shown.spots);
         curve_rows = shown.curve;
     });

@@ -17,6 +17,7 @@
 #include "core/records/settings.h"
 #include "core/storage/diet.h"
 #include "core/storage/file_stamp.h"
+#include "core/storage/readings.h"
 #include "core/storage/records.h"
 
 #include <QDate>
@@ -79,6 +80,12 @@ public:
     // The days that have a glucose curve, as the store lists them (from its
     // kept index of the readings, without making them records).
     QStringList curve_dates();
+    // A day's curve readings, and the walks marked on it, read alone.
+    QList<storage::Record> curve_readings(const QString& curve_date);
+    QList<storage::Record> walks_on(const QString& curve_date);
+    // What Monitoring shows at first: a curve's readings and the newest
+    // spot checks (see storage::readings_shown).
+    storage::ReadingsShown readings_shown(const QString& curve_date, qsizetype spot_count);
     // The injection log, indexed for the profile's dose times.
     std::shared_ptr<const injections::Log> log();
     // The log as far as the dose day at `now` needs it (the chip, Home's dose
