@@ -1206,7 +1206,12 @@ int shared_run(int years)
         // B, as it runs: its next look takes the dose in.
         storage::set_app_dir_for_tests(two);
         storage::_use_records_dir(shared_care::computer_folder(storage::data_dir(), b));
-        arrivals << time_ms([] { shared_care::take_in({storage::INJECTIONS_FILE}); });
+        // As the records model does when the other's file arrives: takes
+        // it in, then looks for rows typed in by hand in this computer's file.
+        arrivals << time_ms([] {
+            shared_care::take_in({storage::INJECTIONS_FILE});
+            shared_care::mark_unmarked({storage::INJECTIONS_FILE});
+        });
         bares << bare_append_ms(bare, "2027-01-05,08:00,morning,4.5,given,Sam,,0123456789abcdef,"
                                       "001767139200000-0000-aaaaaaaaaaaaaaaa,aaaaaaaaaaaaaaaa\r\n");
     }

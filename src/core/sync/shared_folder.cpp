@@ -86,14 +86,20 @@ QStringList mark_unmarked(const QStringList& names)
                 }
                 continue;
             }
-            const Rows own = rows_at(path);
-            const bool unmarked = std::any_of(own.rows.begin(), own.rows.end(), [](const Record& r) {
-                return r.value(id_of_field()).isEmpty();
+            // The rows as the store keeps them (this computer's own adds and
+            // take-ins leave them kept), looked at as their bytes.
+            const QList<Record> own = storage::_load_rows(name);
+            if (own.isEmpty())
+                continue;
+            const QStringList header = own.first().names();
+            const qsizetype id_at = header.lastIndexOf(id_of_field());
+            const bool unmarked = id_at < 0 || std::any_of(own.begin(), own.end(), [&](const Record& r) {
+                return r.size() <= id_at || r.at(id_at).isEmpty();
             });
             if (!unmarked)
                 continue;
             // Refused, as any rewrite, when it couldn't keep every line.
-            const storage::detail::RowsToRewrite file = storage::detail::rows_for_rewrite(name, own_columns(own.header));
+            const storage::detail::RowsToRewrite file = storage::detail::rows_for_rewrite(name, own_columns(header));
             storage::detail::rewrite_path(path, file.fields, file.rows);
             changed << name;
         } catch (const storage::StorageError&) {
