@@ -121,7 +121,32 @@ WeightPage::WeightPage(records::Model& model, QWidget* parent) : Page(model, par
                        "— by feel, not by breed. Set the target with your vet."),
         QStringLiteral("pageDesc"), true));
 
-    // Record a weigh-in
+    _build_record_card(col);
+    _build_condition_card(col);
+    _build_chart_card(col);
+    col->addStretch(1);
+
+    connect(add_button, &QPushButton::clicked, this, &WeightPage::_add_weight);
+    connect(remove_button, &QPushButton::clicked, this, &WeightPage::_remove_selected);
+    connect(score_box, &QComboBox::currentIndexChanged, this, [this] { _on_bcs(); });
+    connect(ideal_button, &QPushButton::clicked, this, &WeightPage::_set_ideal);
+    connect(range_box, &QComboBox::currentIndexChanged, this, [this] { reload(); });
+    connect(save_button, &QPushButton::clicked, this, &WeightPage::_save_chart);
+    connect(clear_button, &QPushButton::clicked, this, &WeightPage::_clear_all);
+    ui::set_handles({{date_box, "date_box"}, {weight_box, "weight_box"}, {add_button, "add_button"},
+                     {weigh_in_list, "weigh_in_list"}, {remove_button, "remove_button"},
+                     {current_line, "current_line"}, {score_box, "score_box"},
+                     {description_line, "description_line"}, {estimate_line, "estimate_line"},
+                     {ideal_button, "ideal_button"}, {range_box, "range_box"}, {save_button, "save_button"},
+                     {clear_button, "clear_button"}, {latest_line, "latest_line"}, {chart, "chart"}});
+
+    reload();
+    follow({records::Kind::Weights, records::Kind::Profile});
+}
+
+// Record a weigh-in, and the weigh-ins, newest first.
+void WeightPage::_build_record_card(QVBoxLayout* col)
+{
     QVBoxLayout* record = nullptr;
     col->addWidget(ui::card(QStringLiteral("Record a weigh-in"), &record));
     date_box = ui::date_box(present::today());
@@ -151,8 +176,11 @@ WeightPage::WeightPage(records::Model& model, QWidget* parent) : Page(model, par
     record->addWidget(weigh_in_list);
     remove_button = ui::button(QStringLiteral("Remove selected"), QStringLiteral("danger"));
     record->addLayout(ui::right_row({remove_button}));
+}
 
-    // Body condition score
+// The body condition score, and the ideal weight it suggests.
+void WeightPage::_build_condition_card(QVBoxLayout* col)
+{
     QVBoxLayout* bcs = nullptr;
     col->addWidget(ui::card(QStringLiteral("Body condition score"), &bcs));
     current_line = ui::label(QStringLiteral("Current weight: —"), QStringLiteral("pageDesc"));
@@ -177,8 +205,11 @@ WeightPage::WeightPage(records::Model& model, QWidget* parent) : Page(model, par
                                             "rough guide; your vet sets the real target. (No breed "
                                             "charts.)"),
                              QStringLiteral("fieldHint"), true));
+}
 
-    // Weight over time
+// Weight over time: the chart and its range.
+void WeightPage::_build_chart_card(QVBoxLayout* col)
+{
     QVBoxLayout* over = nullptr;
     col->addWidget(ui::card(QStringLiteral("Weight over time"), &over));
     range_box = new QComboBox;
@@ -201,24 +232,6 @@ WeightPage::WeightPage(records::Model& model, QWidget* parent) : Page(model, par
     chart = new WeightChart;
     chart->setAccessibleName(QStringLiteral("Weight over time"));
     over->addWidget(chart);
-    col->addStretch(1);
-
-    connect(add_button, &QPushButton::clicked, this, &WeightPage::_add_weight);
-    connect(remove_button, &QPushButton::clicked, this, &WeightPage::_remove_selected);
-    connect(score_box, &QComboBox::currentIndexChanged, this, [this] { _on_bcs(); });
-    connect(ideal_button, &QPushButton::clicked, this, &WeightPage::_set_ideal);
-    connect(range_box, &QComboBox::currentIndexChanged, this, [this] { reload(); });
-    connect(save_button, &QPushButton::clicked, this, &WeightPage::_save_chart);
-    connect(clear_button, &QPushButton::clicked, this, &WeightPage::_clear_all);
-    ui::set_handles({{date_box, "date_box"}, {weight_box, "weight_box"}, {add_button, "add_button"},
-                     {weigh_in_list, "weigh_in_list"}, {remove_button, "remove_button"},
-                     {current_line, "current_line"}, {score_box, "score_box"},
-                     {description_line, "description_line"}, {estimate_line, "estimate_line"},
-                     {ideal_button, "ideal_button"}, {range_box, "range_box"}, {save_button, "save_button"},
-                     {clear_button, "clear_button"}, {latest_line, "latest_line"}, {chart, "chart"}});
-
-    reload();
-    follow({records::Kind::Weights, records::Kind::Profile});
 }
 
 void WeightPage::add_weigh_in(double kg)

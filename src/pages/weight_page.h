@@ -20,6 +20,7 @@ class QDateEdit;
 class QLabel;
 class QListView;
 class QPushButton;
+class QVBoxLayout;
 class WeightChart;
 
 class WeightPage : public Page {
@@ -50,6 +51,9 @@ private:
     WeightChart* chart = nullptr;
 
     void _on_bcs();
+    void _build_record_card(QVBoxLayout* col);
+    void _build_condition_card(QVBoxLayout* col);
+    void _build_chart_card(QVBoxLayout* col);
     void _add_weight();
     void _set_ideal();
     void _save_chart();
