@@ -4,6 +4,7 @@
 
 #include "widgets/ui.h"
 #include "core/dates.h"
+#include "core/present.h"
 #include "core/storage.h"
 #include "pages/home_page.h"
 
@@ -42,7 +43,11 @@ class TestHomePage : public QObject {
 private slots:
     void initTestCase() { testing::setup_app(); }
     void init() { dir_ = std::make_unique<testing::AppDir>(); }
-    void cleanup() { dir_.reset(); }
+    void cleanup()
+    {
+        present::pin(QDateTime());
+        dir_.reset();
+    }
 
     void first_run_shows_the_empty_state();
     void status_follows_the_worst_answer_data();
@@ -253,6 +258,8 @@ void TestHomePage::very_long_name_folds_within_the_page()
 
 void TestHomePage::dose_card_follows_the_saved_times()
 {
+    // Before the day's dose time: after it, the dose is late rather than next.
+    present::pin(QDateTime(QDate(2027, 1, 5), QTime(3, 0)));
     HomePage page(testing::model());
     const testing::HomeControls c(&page);
     QCOMPARE(c.dose_value->text(), QStringLiteral("—"));
@@ -263,8 +270,7 @@ void TestHomePage::dose_card_follows_the_saved_times()
     p.set(QStringLiteral("time_pm"), QStringLiteral("19:30"));
     storage::save_profile(p);
     page.refresh_time();  // the timer's refresh, no full reload
-    const QString value = c.dose_value->text();
-    QVERIFY2(value == QStringLiteral("05:10") || value == QStringLiteral("tomorrow 05:10"), qPrintable(value));
+    QCOMPARE(c.dose_value->text(), QStringLiteral("05:10"));
     QVERIFY2(c.dose_sub->text().startsWith(QStringLiteral("in ")), qPrintable(c.dose_sub->text()));
 }
 
