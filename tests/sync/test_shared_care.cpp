@@ -66,9 +66,9 @@ void end_once_journal_is_down()
         _exit(9);
 }
 
-int run_child(const QString& spec)
+int run_child(const QString& folders)
 {
-    const QStringList parts = spec.split('|');
+    const QStringList parts = folders.split('|');
     storage::set_app_dir_for_tests(parts.value(0));
     shared_care::set_settings_dir_for_tests(parts.value(1));
     try {
