@@ -13,13 +13,18 @@
 
 namespace records {
 
+// What another computer sharing the folder wrote of `kind` comes into this
+// computer's own files (a look at the files' stamps when nothing did).
+inline void take_in(Kind kind)
+{
+    if (storage::_shared_layout())
+        shared_care::take_in(files_of(kind));
+}
+
 // The stamps of the files of `kind` now.
 inline std::vector<storage::FileStamp> stamps_of(Kind kind)
 {
-    // What another computer sharing the folder wrote comes into this
-    // computer's own files first (a look at the files' stamps when nothing did).
-    if (storage::_shared_layout())
-        shared_care::take_in(files_of(kind));
+    take_in(kind);  // first, so the stamps are those of what it brought
     std::vector<storage::FileStamp> out;
     for (const QString& f : files_of(kind))
         out.push_back(storage::file_stamp(f));

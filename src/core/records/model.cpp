@@ -355,25 +355,25 @@ QList<Record> Model::readings()
 // store reads the part asked for.
 QStringList Model::curve_dates()
 {
-    (void)stamps_of(Kind::Readings);
+    take_in(Kind::Readings);
     return storage::curve_dates();
 }
 
 QList<Record> Model::curve_readings(const QString& curve_date)
 {
-    (void)stamps_of(Kind::Readings);
+    take_in(Kind::Readings);
     return storage::curve_readings(curve_date);
 }
 
 QList<Record> Model::walks_on(const QString& curve_date)
 {
-    (void)stamps_of(Kind::Readings);
+    take_in(Kind::Readings);
     return storage::load_exercise(curve_date);
 }
 
 storage::ReadingsShown Model::readings_shown(const QString& curve_date, qsizetype spot_count)
 {
-    (void)stamps_of(Kind::Readings);
+    take_in(Kind::Readings);
     return storage::readings_shown(curve_date, spot_count);
 }
 

@@ -133,6 +133,9 @@ void append_field_utf8(QByteArray& out, QByteArrayView f);
 // empty where it has none.
 void append_row(QString& out, const QStringList& fields, const Record& row);
 
+// A file of records (a key-value file) written whole through the atomic writer.
+void write_records(const QString& path, const QList<QStringList>& records);
+
 // The profile file's text.
 QString profile_text(const Profile& record);
 // The settings records with each of `changes` set: earlier records of those

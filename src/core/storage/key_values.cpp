@@ -13,17 +13,13 @@ namespace storage {
 
 using namespace detail;
 
-namespace {
-
-void write_records(const QString& path, const QList<QStringList>& records)
+void detail::write_records(const QString& path, const QList<QStringList>& records)
 {
     _atomic_write(path, [&](QString& out) {
         for (const auto& r : records)
             append_record(out, r);
     });
 }
-
-} // namespace
 
 Profile load_profile()
 {

@@ -277,10 +277,7 @@ void _before_replacing(const QStringList& paths)
         if (!found)
             records << QStringList{name, QStringLiteral("1")};
     }
-    _atomic_write(counts, [&](QString& out) {
-        for (const QStringList& r : std::as_const(records))
-            append_record(out, r);
-    });
+    detail::write_records(counts, records);
 }
 
 void _note_removed(const QString& name, const QStringList& ids)

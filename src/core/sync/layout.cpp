@@ -37,42 +37,22 @@ bool is_removal(const storage::Record& row)
     return row.value(QLatin1String(REMOVED_FIELD)) == QLatin1String(REMOVED_MARK);
 }
 
-namespace {
-
-// Where a row's record id, clock and removal mark are: looked up once for
-// each list of column names (rows read from one file share theirs), the last
-// of equal names counting as Record::value() counts it.
-class Columns {
-public:
-    QByteArrayView id(const storage::Record& row) { return field(row, 0); }
-    QByteArrayView clock(const storage::Record& row) { return field(row, 1); }
-    QByteArrayView removed(const storage::Record& row) { return field(row, 2); }
-
-private:
-    QByteArrayView field(const storage::Record& row, int which)
-    {
-        if (&row.names() != names_ || row.size() != count_) {
-            names_ = &row.names();
-            count_ = row.size();
-            const QLatin1String wanted[3] = {QLatin1String(RECORD_ID_FIELD),
-                                             QLatin1String(CLOCK_FIELD),
-                                             QLatin1String(REMOVED_FIELD)};
-            for (int k = 0; k < 3; ++k) {
-                at_[k] = -1;
-                for (qsizetype i = count_ - 1; i >= 0 && at_[k] < 0; --i)
-                    if (names_->at(i) == wanted[k])
-                        at_[k] = i;
-            }
+QByteArrayView MarkColumns::field(const storage::Record& row, int which)
+{
+    if (&row.names() != names_ || row.size() != count_) {
+        names_ = &row.names();
+        count_ = row.size();
+        const QLatin1String wanted[3] = {QLatin1String(RECORD_ID_FIELD), QLatin1String(CLOCK_FIELD),
+                                         QLatin1String(REMOVED_FIELD)};
+        for (int k = 0; k < 3; ++k) {
+            at_[k] = -1;
+            for (qsizetype i = count_ - 1; i >= 0 && at_[k] < 0; --i)
+                if (names_->at(i) == wanted[k])
+                    at_[k] = i;
         }
-        return at_[which] >= 0 ? row.at(at_[which]) : QByteArrayView();
     }
-
-    const QStringList* names_ = nullptr;
-    qsizetype count_ = -1;
-    qsizetype at_[3] = {-1, -1, -1};
-};
-
-} // namespace
+    return at_[which] >= 0 ? row.at(at_[which]) : QByteArrayView();
+}
 
 QList<storage::Record> union_rows(const QList<QList<storage::Record>>& per_computer)
 {
@@ -83,7 +63,7 @@ QList<storage::Record> union_rows(const QList<QList<storage::Record>>& per_compu
         const storage::Record* row = nullptr;
         bool removed = false;
     };
-    Columns columns;
+    MarkColumns columns;
     QList<storage::Record> out;
     QHash<QByteArrayView, Latest> latest;
     for (const QList<storage::Record>& rows : per_computer) {

@@ -11,6 +11,7 @@
 #include "core/storage/records.h"
 #include "core/sync/clock.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,23 @@ inline constexpr char REMOVED_MARK[] = "yes";
 // The row that removes record `record_id` as of `clock`.
 storage::Record removal_row(const QString& record_id, const ClockValue& clock);
 bool is_removal(const storage::Record& row);
+
+// Where a row's record id, clock value and removal mark are, as the bytes
+// of its values (empty when it has none): looked up once for each list of
+// column names (rows read from one file share theirs), the last of equal
+// names counting as Record::value() counts it.
+class MarkColumns {
+public:
+    QByteArrayView id(const storage::Record& row) { return field(row, 0); }
+    QByteArrayView clock(const storage::Record& row) { return field(row, 1); }
+    QByteArrayView removed(const storage::Record& row) { return field(row, 2); }
+
+private:
+    QByteArrayView field(const storage::Record& row, int which);
+    const QStringList* names_ = nullptr;
+    qsizetype count_ = -1;
+    qsizetype at_[3] = {-1, -1, -1};
+};
 
 // The union of the rows of every computer's file of one kind (one list per
 // computer, each in its file's order): for each record id, its latest row by

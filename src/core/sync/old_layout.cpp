@@ -80,7 +80,7 @@ void move_key_values(const QString& from, const QString& to)
         changed = true;
     }
     if (changed)
-        write_key_values(to, own);
+        storage::detail::write_records(to, own);
 }
 
 // The old file `from` written to `to` (which doesn't exist yet) with its

@@ -38,14 +38,6 @@ QString when_of(const Record& row)
 const QString& id_of_field() { return storage::id_columns().at(0); }
 const QString& clock_of_field() { return storage::id_columns().at(1); }
 
-void write_key_values(const QString& path, const QList<QStringList>& records)
-{
-    storage::_atomic_write(path, [&](QString& out) {
-        for (const QStringList& r : records)
-            storage::append_record(out, r);
-    });
-}
-
 QStringList own_columns(const QStringList& header)
 {
     QStringList out;

@@ -35,9 +35,6 @@ QString when_of(const storage::Record& row);
 const QString& id_of_field();
 const QString& clock_of_field();
 
-// A key-value file written whole, through the atomic writer.
-void write_key_values(const QString& path, const QList<QStringList>& records);
-
 // A file's own columns: its first line's, the marks left out.
 QStringList own_columns(const QStringList& header);
 

@@ -81,7 +81,7 @@ QStringList mark_unmarked(const QStringList& names)
                         unmarked = true;
                     }
                 if (unmarked) {
-                    write_key_values(path, records);
+                    storage::detail::write_records(path, records);
                     changed << name;
                 }
                 continue;
@@ -92,9 +92,9 @@ QStringList mark_unmarked(const QStringList& names)
             if (own.isEmpty())
                 continue;
             const QStringList header = own.first().names();
-            const qsizetype id_at = header.lastIndexOf(id_of_field());
-            const bool unmarked = id_at < 0 || std::any_of(own.begin(), own.end(), [&](const Record& r) {
-                return r.size() <= id_at || r.at(id_at).isEmpty();
+            MarkColumns marks;
+            const bool unmarked = std::any_of(own.begin(), own.end(), [&](const Record& r) {
+                return marks.id(r).isEmpty();
             });
             if (!unmarked)
                 continue;

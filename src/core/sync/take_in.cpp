@@ -92,7 +92,7 @@ void save_taken(const Taken& t)
                                QString::number(it->stamp.modified_ns), QString::number(it->stamp.inode),
                                QString::number(it->rewrites), QString::fromLatin1(it->last.toHex())};
     std::sort(records.begin(), records.end());
-    write_key_values(QDir(t.folder).filePath(storage::TAKEN_IN_FILE), records);
+    storage::detail::write_records(QDir(t.folder).filePath(storage::TAKEN_IN_FILE), records);
 }
 
 // The latest removal of each record of `name` that any computer noted.
@@ -161,7 +161,7 @@ bool take_in_key_values(const QString& name, const QStringList& others, const QH
     for (qsizetype i = 0; i < own.size(); ++i)
         if (!dropped.contains(i))
             kept << own.at(i);
-    write_key_values(own_path, kept);
+    storage::detail::write_records(own_path, kept);
     return true;
 }
 
@@ -202,27 +202,6 @@ std::optional<QList<Record>> added_since(const Seen& seen, const storage::FileSt
         return std::nullopt;  // still arriving: read whole once it is in
     return storage::detail::rows_of(storage::csv_parse(QString::fromUtf8(header + *tail)));
 }
-
-// Where a row's record id and clock value are, looked up once for each list
-// of column names (the rows read from one file share theirs).
-class MarkColumns {
-public:
-    QByteArrayView id(const Record& row) { return at(row, 0); }
-    QByteArrayView clock(const Record& row) { return at(row, 1); }
-
-private:
-    QByteArrayView at(const Record& row, int which)
-    {
-        if (&row.names() != names_) {
-            names_ = &row.names();
-            for (int k = 0; k < 2; ++k)
-                at_[k] = names_->lastIndexOf(storage::id_columns().at(k));
-        }
-        return at_[which] >= 0 && at_[which] < row.size() ? row.at(at_[which]) : QByteArrayView();
-    }
-    const QStringList* names_ = nullptr;
-    qsizetype at_[2] = {-1, -1};
-};
 
 // The first line of a row file.
 QStringList header_of(const QString& path, const QList<Record>& rows)
