@@ -431,6 +431,30 @@ private slots:
         QCOMPARE(storage::load_injections().first().value("time"), QString("08:00"));
     }
 
+    // A backup carries the removals too: restored into a computer's folder
+    // that had gone, a record removed there doesn't come back from another
+    // computer's older copy in the backup.
+    void a_restored_backup_keeps_what_was_removed()
+    {
+        testing::AppDir dir;
+        be(dir, A);
+        storage::add_water(Record(storage::WATER_FIELDS, {"2027-01-05", "900", ""}));
+        storage::add_water(Record(storage::WATER_FIELDS, {"2027-01-06", "1000", ""}));
+        be(dir, B);
+        shared_care::take_in_all();
+        be(dir, A);
+        QVERIFY(storage::remove_vet_record(storage::WATER_FILE, storage::load_water().first()));
+        const QString zip = dir.path() + "/shared.zip";
+        storage::export_backup(zip);
+        QVERIFY(QDir(shared_care::computer_folder(dir.data_dir(), A)).removeRecursively());
+        be(dir, A);
+        storage::restore_backup(zip);
+        shared_care::take_in_all();
+        const QList<Record> rows = storage::load_water();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value("ml"), QString("1000"));
+    }
+
     void killed_at_every_step_of_the_move()
     {
         bool cut_between = false;

@@ -25,6 +25,7 @@
 #include "core/storage/detail.h"
 #include "core/storage/file_set.h"
 #include "core/storage/refusals.h"
+#include "core/storage/shared_rows.h"
 #include "core/storage/row_reader.h"
 #include "core/storage/weights.h"
 #include "core/sync/clock.h"
@@ -293,6 +294,7 @@ QString data_file_words(const QString& name)
         {HYPO_FILE, QStringLiteral("the hypo episodes")},
         {MEDICINES_FILE, QStringLiteral("the other medicines")},
         {SEASONS_FILE, QStringLiteral("the seasons")},
+        {REMOVED_FILE, QStringLiteral("the records removed")},
     };
     return words.value(name, name);
 }

@@ -10,6 +10,7 @@
 
 #include "core/numbers.h"
 #include "core/storage/backup.h"
+#include "core/storage/shared_rows.h"
 #include "core/sync/computer.h"
 #include "core/sync/layout.h"
 
@@ -203,7 +204,10 @@ void check_members_adjoin(
 
 const QStringList& computer_files()
 {
-    return known_files();
+    // The record files, and the removals noted of them (without which a
+    // record removed since would come back from another computer's copy).
+    static const QStringList files = known_files() + QStringList{REMOVED_FILE};
+    return files;
 }
 
 std::optional<ComputerMember> _computer_member(const QString& zip_path, const QString& name)
